@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need. Safe to run again.
+set -euo pipefail
+
+PKGS=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
+  libqt6sql6-ibase
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  zlib1g-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
+  fonts-noto-cjk
+)
+# --with-tests: what only the test run needs (LibreOffice reads back exported sheets)
+if [ "${1:-}" = "--with-tests" ]; then
+  PKGS+=(libreoffice-calc-nogui)
+fi
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -E '^(lock|partial|auxfiles)$')" ] \
+   || ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
+  $SUDO apt-get update
+fi
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

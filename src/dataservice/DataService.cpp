@@ -1,0 +1,1 @@
+// Data service: connections, pool, in-memory tables and packets.

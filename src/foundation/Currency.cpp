@@ -1,0 +1,153 @@
+#include "Currency.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kPow10[] = {1, 10, 100, 1000, 10000};
+
+// a / b rounded half away from zero (b > 0)
+__int128 divRound(__int128 a, __int128 b)
+{
+    const __int128 q = a / b;
+    const __int128 r = a % b;
+    if (r == 0)
+        return q;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice >= b)
+        return a < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+qint64 saturate(__int128 v)
+{
+    if (v > std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max();
+    if (v < std::numeric_limits<qint64>::min())
+        return std::numeric_limits<qint64>::min();
+    return qint64(v);
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double v)
+{
+    if (std::isnan(v))
+        return {};
+    // Going through the shortest decimal text keeps 0.125 and 1.005 as written,
+    // where multiplying by 10 000 first would expose binary noise.
+    const QString text = QString::number(v, 'f', 8);
+    if (auto c = parse(text))
+        return *c;
+    return fromRaw(v > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min());
+}
+
+std::optional<Currency> Currency::parse(QStringView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    __int128 whole = 0;
+    int wholeDigits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
+        whole = whole * 10 + (text[i].unicode() - '0');
+        if (whole > __int128(std::numeric_limits<qint64>::max()) / Scale + 1)
+            return std::nullopt;
+        ++wholeDigits;
+    }
+    __int128 frac = 0;       // first 4 decimals
+    int fracDigits = 0;
+    bool roundUp = false;
+    bool anyFrac = false;
+    if (i < text.size() && (text[i] == u'.' || text[i] == u',')) {
+        ++i;
+        int pos = 0;
+        for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++pos) {
+            anyFrac = true;
+            const int d = text[i].unicode() - '0';
+            if (pos < MaxDecimals) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else if (pos == MaxDecimals) {
+                roundUp = d >= 5;
+            }
+        }
+    }
+    if (i != text.size() || (wholeDigits == 0 && !anyFrac))
+        return std::nullopt;
+    while (fracDigits < MaxDecimals) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
+    if (negative)
+        raw = -raw;
+    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return fromRaw(qint64(raw));
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, MaxDecimals);
+    const qint64 unit = kPow10[MaxDecimals - decimals];
+    return fromRaw(saturate(divRound(m_raw, unit) * unit));
+}
+
+QString Currency::toString(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, MaxDecimals);
+    const __int128 units = divRound(m_raw, kPow10[MaxDecimals - decimals]);
+    const bool negative = units < 0;
+    const unsigned __int128 mag = negative ? -units : units;
+    const unsigned __int128 p = kPow10[decimals];
+    const quint64 whole = quint64(mag / p);
+    const quint64 frac = quint64(mag % p);
+    QString s;
+    if (negative)
+        s += u'-';
+    s += QString::number(whole);
+    if (decimals > 0) {
+        s += u'.';
+        s += QString::number(frac).rightJustified(decimals, u'0');
+    }
+    return s;
+}
+
+QString Currency::toString() const
+{
+    QString s = toString(MaxDecimals);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    if (s == u"-0")
+        s = QStringLiteral("0");
+    return s;
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(saturate(divRound(__int128(m_raw) * o.m_raw, Scale)));
+}
+
+Currency Currency::operator/(Currency o) const
+{
+    if (o.m_raw == 0)
+        return {};
+    __int128 num = __int128(m_raw) * Scale;
+    __int128 den = o.m_raw;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return fromRaw(saturate(divRound(num, den)));
+}

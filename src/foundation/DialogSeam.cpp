@@ -1,0 +1,101 @@
+#include "DialogSeam.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QUrl>
+
+namespace {
+DialogSeam *g_seam = nullptr;
+
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
+} // namespace
+
+DialogSeam &dialogs()
+{
+    static QtDialogs qtDialogs;
+    return g_seam ? *g_seam : qtDialogs;
+}
+
+void setDialogSeam(DialogSeam *seam)
+{
+    g_seam = seam;
+}
+
+void QtDialogs::message(const QString &caption, const QString &text, MessageIcon icon)
+{
+    QMessageBox box(activeParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+Answer QtDialogs::question(const QString &caption, const QString &text)
+{
+    QMessageBox box(activeParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int r = box.exec();
+    if (r == QMessageBox::Yes)
+        return Answer::Yes;
+    if (r == QMessageBox::No)
+        return Answer::No;
+    return Answer::Closed;
+}
+
+int QtDialogs::execModal(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString QtDialogs::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QStringList QtDialogs::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtDialogs::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool QtDialogs::openUrl(const QString &url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}
