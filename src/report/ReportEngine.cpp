@@ -1,0 +1,1 @@
+// The banded report engine.
