@@ -12,7 +12,7 @@ PKGS=(
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets)
 if [ "${1:-}" = "--with-tests" ]; then
-  PKGS+=(libreoffice-calc-nogui)
+  PKGS+=(libreoffice-calc-nogui poppler-utils)
 fi
 
 missing=()
