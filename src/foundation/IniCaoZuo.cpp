@@ -1,0 +1,211 @@
+#include "IniCaoZuo.h"
+
+#include "My_WenBenCuLi.h"
+#include "TextFiles.h"
+
+namespace {
+
+// One line of a settings file, as the profile functions see it.
+struct IniLine {
+    enum Kind { Other, Section, Key };
+    Kind kind = Other;
+    QString name;   // section name or key, trimmed
+    QString value;  // key value, trimmed and unquoted
+};
+
+IniLine parseLine(const QString &raw)
+{
+    IniLine line;
+    const QString text = raw.trimmed();
+    if (text.isEmpty() || text.startsWith(u';'))
+        return line;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.lastIndexOf(u']');
+        if (close > 0) {
+            line.kind = IniLine::Section;
+            line.name = text.mid(1, close - 1).trimmed();
+        }
+        return line;
+    }
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0)
+        return line;
+    line.kind = IniLine::Key;
+    line.name = text.left(eq).trimmed();
+    QString value = text.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    line.value = value;
+    return line;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index of the first header line of the section, or -1.
+qsizetype findSection(const QStringList &lines, const QString &section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const IniLine l = parseLine(lines.at(i));
+        if (l.kind == IniLine::Section && sameName(l.name, section))
+            return i;
+    }
+    return -1;
+}
+
+// One past the last line belonging to the section that starts at header.
+qsizetype sectionEnd(const QStringList &lines, qsizetype header)
+{
+    qsizetype i = header + 1;
+    while (i < lines.size() && parseLine(lines.at(i)).kind != IniLine::Section)
+        ++i;
+    return i;
+}
+
+bool readValue(const QString &key, const QString &section, const QString &fileName, QString &value)
+{
+    const QStringList lines = splitTextLines(readTextFile(fileName));
+    const qsizetype header = findSection(lines, section);
+    if (header < 0)
+        return false;
+    const qsizetype end = sectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const IniLine l = parseLine(lines.at(i));
+        if (l.kind == IniLine::Key && sameName(l.name, key)) {
+            value = l.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parseInt(const QString &text, int &out)
+{
+    bool ok = false;
+    if (text.size() > 2 && text.at(0) == u'0' && (text.at(1) == u'x' || text.at(1) == u'X')) {
+        const QString digits = text.mid(2);
+        if (digits.size() > 8)
+            return false;
+        for (QChar c : digits) {
+            if (!(c >= u'0' && c <= u'9') && !QStringLiteral("abcdefABCDEF").contains(c))
+                return false;
+        }
+        const uint v = digits.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        out = int(v);
+        return true;
+    }
+    const int v = text.toInt(&ok, 10);
+    if (!ok)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+QString IniReadStr(const QString &key, const QString &section, const QString &fileName, const QString &def)
+{
+    QString value;
+    return readValue(key, section, fileName, value) ? value : def;
+}
+
+int IniReadInt(const QString &key, const QString &section, const QString &fileName, int def)
+{
+    QString text;
+    int value = 0;
+    if (readValue(key, section, fileName, text) && parseInt(text, value))
+        return value;
+    return def;
+}
+
+bool IniReadBool(const QString &key, const QString &section, const QString &fileName, bool def)
+{
+    return IniReadInt(key, section, fileName, def ? 1 : 0) != 0;
+}
+
+void IniReadStrArr(const QString &key, const QString &section, const QString &fileName, TStrArr_kv &out,
+                   const TStrArr_kv &def)
+{
+    out = def;
+    const QString joined = def.join(u',');
+    const QString value = IniReadStr(key, section, fileName, joined).trimmed();
+    if (value == joined)
+        return;
+    SplitStr(value, QStringLiteral(","), out);
+}
+
+void IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName)
+{
+    QString flat = value;
+    flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    flat.replace(u'\r', u' ');
+    flat.replace(u'\n', u' ');
+
+    QStringList lines = splitTextLines(readTextFile(fileName));
+    const qsizetype header = findSection(lines, section);
+    if (header < 0) {
+        lines << QStringLiteral("[%1]").arg(section) << key + u'=' + flat;
+        writeTextFile(fileName, lines);
+        return;
+    }
+    const qsizetype end = sectionEnd(lines, header);
+    qsizetype lastContent = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const IniLine l = parseLine(lines.at(i));
+        if (l.kind == IniLine::Key && sameName(l.name, key)) {
+            // Keep the key as the file spells it.
+            const QString stored = lines.at(i).left(lines.at(i).indexOf(u'=')).trimmed();
+            lines[i] = stored + u'=' + flat;
+            writeTextFile(fileName, lines);
+            return;
+        }
+        if (!lines.at(i).trimmed().isEmpty())
+            lastContent = i;
+    }
+    lines.insert(lastContent + 1, key + u'=' + flat);
+    writeTextFile(fileName, lines);
+}
+
+void IniWriteInt(const QString &key, const QString &section, int value, const QString &fileName)
+{
+    IniWriteStr(key, section, QString::number(value), fileName);
+}
+
+void IniWriteBool(const QString &key, const QString &section, bool value, const QString &fileName)
+{
+    IniWriteStr(key, section, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
+}
+
+QStringList IniReadSections(const QString &fileName)
+{
+    QStringList sections;
+    for (const QString &raw : splitTextLines(readTextFile(fileName))) {
+        const IniLine l = parseLine(raw);
+        if (l.kind == IniLine::Section && !sections.contains(l.name, Qt::CaseInsensitive))
+            sections << l.name;
+    }
+    return sections;
+}
+
+QList<QPair<QString, QString>> IniReadSection(const QString &section, const QString &fileName)
+{
+    QList<QPair<QString, QString>> pairs;
+    const QStringList lines = splitTextLines(readTextFile(fileName));
+    const qsizetype header = findSection(lines, section);
+    if (header < 0)
+        return pairs;
+    const qsizetype end = sectionEnd(lines, header);
+    QStringList seen;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const IniLine l = parseLine(lines.at(i));
+        if (l.kind != IniLine::Key || seen.contains(l.name, Qt::CaseInsensitive))
+            continue;
+        seen << l.name;
+        pairs.append({l.name, l.value});
+    }
+    return pairs;
+}

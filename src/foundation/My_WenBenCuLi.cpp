@@ -1,0 +1,353 @@
+#include "My_WenBenCuLi.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+void SplitStr(const QString &text, const QString &sep, TStrArr_kv &out)
+{
+    out.clear();
+    if (text.isEmpty())
+        return;
+    if (sep.isEmpty() || !text.contains(sep)) {
+        out << text;
+        return;
+    }
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const qsizetype at = rest.indexOf(sep);
+        if (at < 0) {
+            out << rest;
+            break;
+        }
+        out << rest.left(at);
+        rest = rest.mid(at + sep.size());
+    }
+}
+
+QString DupeStr(const QString &text, int count)
+{
+    return count > 0 ? text.repeated(count) : QString();
+}
+
+// ---- form routines -------------------------------------------------------------
+
+namespace {
+
+enum class FormOp { Trim, Clear, ReadOnly };
+
+QMetaProperty propertyByName(const QObject *object, const char *name)
+{
+    const QMetaObject *meta = object->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (qstricmp(p.name(), name) == 0)
+            return p;
+    }
+    return {};
+}
+
+template <typename Edit>
+void applyToTextEdit(Edit *edit, FormOp op)
+{
+    switch (op) {
+    case FormOp::Trim: {
+        const QString text = edit->toPlainText();
+        const QString trimmed = text.trimmed();
+        if (trimmed != text)  // leaves rich text alone when there is nothing to trim
+            edit->setPlainText(trimmed);
+        break;
+    }
+    case FormOp::Clear: edit->clear(); break;
+    case FormOp::ReadOnly: edit->setReadOnly(true); break;
+    }
+}
+
+// Applies the operation to one widget. Returns true when the widget is a control
+// whose children are its own inner parts (not to be visited on their own).
+bool applyTo(QWidget *w, FormOp op)
+{
+    if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+        return true;
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (op == FormOp::Trim && combo->isEditable()) {
+            const QString text = combo->currentText();
+            if (text.trimmed() != text)
+                combo->setEditText(text.trimmed());
+        } else if (op == FormOp::Clear) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(QString());
+        }
+        return true;
+    }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+        if (op == FormOp::ReadOnly) {
+            spin->setReadOnly(true);
+        } else if (op == FormOp::Clear) {
+            if (auto *s = qobject_cast<QSpinBox *>(w))
+                s->setValue(s->minimum());
+            else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+                d->setValue(d->minimum());
+        }
+        return true;
+    }
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
+        applyToTextEdit(plain, op);
+        return true;
+    }
+    if (auto *rich = qobject_cast<QTextEdit *>(w)) {
+        applyToTextEdit(rich, op);
+        return true;
+    }
+    if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QCalendarWidget *>(w))
+        return true;
+
+    const QMetaProperty text = propertyByName(w, "text");
+    const QMetaProperty readOnly = propertyByName(w, "readonly");
+    const bool hasText = text.isValid() && text.isWritable() && text.metaType().id() == QMetaType::QString;
+    const bool hasReadOnly = readOnly.isValid() && readOnly.isWritable() && readOnly.metaType().id() == QMetaType::Bool;
+    switch (op) {
+    case FormOp::Trim:
+        if (hasText) {
+            const QString value = text.read(w).toString();
+            if (value.trimmed() != value)
+                text.write(w, value.trimmed());
+        }
+        break;
+    case FormOp::Clear:
+        if (hasText)
+            text.write(w, QString());
+        break;
+    case FormOp::ReadOnly:
+        if (hasReadOnly)
+            readOnly.write(w, true);
+        break;
+    }
+    return hasText || hasReadOnly;
+}
+
+void walkForm(QWidget *parent, FormOp op)
+{
+    const QObjectList children = parent->children();
+    for (QObject *child : children) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w->isWindow())
+            continue;
+        if (!applyTo(w, op))
+            walkForm(w, op);
+    }
+}
+
+} // namespace
+
+void TrimFormTexts(QWidget *form)
+{
+    if (form)
+        walkForm(form, FormOp::Trim);
+}
+
+void ClearFormTexts(QWidget *form)
+{
+    if (form)
+        walkForm(form, FormOp::Clear);
+}
+
+void SetFormReadOnly(QWidget *form)
+{
+    if (form)
+        walkForm(form, FormOp::ReadOnly);
+}
+
+// ---- numbers -------------------------------------------------------------------
+
+namespace {
+
+// Rounds the non-negative decimal number digits × 10^(pointPos − digits.size())
+// half away from zero to `decimals` places and writes it out.
+QString roundDecimalDigits(bool negative, QString digits, int pointPos, int decimals)
+{
+    if (pointPos <= 0) {
+        digits.prepend(QString(1 - pointPos, u'0'));
+        pointPos = 1;
+    }
+    if (pointPos > digits.size())
+        digits.append(QString(pointPos - digits.size(), u'0'));
+    QString whole = digits.left(pointPos);
+    QString frac = digits.mid(pointPos);
+    if (frac.size() < decimals + 1)
+        frac.append(QString(decimals + 1 - frac.size(), u'0'));
+    QString kept = whole + frac.left(decimals);
+    if (frac.at(decimals) >= u'5') {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept.at(i) == u'9') {
+            kept[i] = u'0';
+            --i;
+        }
+        if (i < 0) {
+            kept.prepend(u'1');
+            whole.prepend(u'0');  // one more whole digit
+        } else {
+            kept[i] = QChar(kept.at(i).unicode() + 1);
+        }
+    }
+    QString intPart = kept.left(whole.size());
+    const QString fracPart = kept.mid(whole.size());
+    qsizetype lead = 0;
+    while (lead < intPart.size() - 1 && intPart.at(lead) == u'0')
+        ++lead;
+    intPart = intPart.mid(lead);
+    const bool isZero = std::all_of(kept.cbegin(), kept.cend(), [](QChar c) { return c == u'0'; });
+    QString out = (negative && !isZero) ? QStringLiteral("-") : QString();
+    out += intPart;
+    if (decimals > 0)
+        out += u'.' + fracPart;
+    return out;
+}
+
+} // namespace
+
+QString FormatNumStr(int decimals, double value)
+{
+    decimals = qMax(decimals, 0);
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // "d.dddddddddddddde±XX": 15 significant digits.
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype ePos = e.indexOf(u'e');
+    const QString digits = e.left(1) + e.mid(2, ePos - 2);
+    const int exponent = e.mid(ePos + 1).toInt();
+    return roundDecimalDigits(value < 0, digits, exponent + 1, decimals);
+}
+
+QString FormatNumStr(int decimals, Currency value)
+{
+    decimals = qMax(decimals, 0);
+    if (decimals <= Currency::MaxDecimals)
+        return value.toString(decimals);
+    return value.toString(Currency::MaxDecimals) + QString(decimals - Currency::MaxDecimals, u'0');
+}
+
+// ---- capital numerals ----------------------------------------------------------
+
+QString ShuZiDaXie(int digit)
+{
+    static const QString numerals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    const qint64 d = qAbs(qint64(digit));
+    return d <= 9 ? QString(numerals.at(d)) : QString();
+}
+
+namespace {
+
+// fen: the absolute amount in 分; yuan: the absolute amount in whole 元 (truncated).
+QString capitalAmount(qint64 fen, qint64 yuan, bool negative)
+{
+    if (fen == 0)
+        return QStringLiteral("零元整");
+    const QString s = QString::number(fen);
+    const qsizetype len = s.size();
+    auto digitAt = [&](qsizetype p) { return p >= 0 && p < len ? s.at(len - 1 - p).digitValue() : 0; };
+    const QString yuanWord = QStringLiteral("元");
+    const QString wanWord = QStringLiteral("万");
+
+    QString r;
+    bool zeroState = digitAt(0) == 0;
+    for (qsizetype p = 0; p < len; ++p) {
+        const int d = digitAt(p);
+        const int d1 = digitAt(p - 1), d2 = digitAt(p - 2), d3 = digitAt(p - 3);
+        if (d != 0) {
+            QString unit;
+            switch (p) {
+            case 0: unit = QStringLiteral("分"); break;
+            case 1: unit = QStringLiteral("角"); break;
+            case 2: unit = yuanWord; break;
+            case 3: unit = (yuan % 10 == 0 ? yuanWord : QString()); unit.prepend(QStringLiteral("拾")); break;
+            case 4: unit = (yuan % 100 == 0 ? yuanWord : QString()); unit.prepend(QStringLiteral("佰")); break;
+            case 5: unit = (yuan % 1000 == 0 ? yuanWord : QString()); unit.prepend(QStringLiteral("仟")); break;
+            case 6: unit = (yuan % 10000 == 0 ? yuanWord : QString()); unit.prepend(wanWord); break;
+            case 7:
+                if (d1 != 0)
+                    unit = QStringLiteral("拾");
+                else
+                    unit = QStringLiteral("拾万") + (yuan % 100000 == 0 ? yuanWord : QString());
+                break;
+            case 8:
+                if (!(d1 != 0 && d2 != 0)) {
+                    unit = (yuan % 1000000 == 0 ? yuanWord : QString());
+                    if ((yuan / 10000) % 100 == 0)
+                        unit.prepend(wanWord);
+                }
+                unit.prepend(QStringLiteral("佰"));
+                break;
+            case 9:
+                if (!(d1 != 0 && d2 != 0 && d3 != 0)) {
+                    unit = (yuan % 10000000 == 0 ? yuanWord : QString());
+                    if ((yuan / 10000) % 1000 == 0)
+                        unit.prepend(wanWord);
+                }
+                unit.prepend(QStringLiteral("仟"));
+                break;
+            case 10: unit = QStringLiteral("亿") + (yuan % 100000000 == 0 ? yuanWord : QString()); break;
+            case 11:
+                if (d1 != 0)
+                    unit = QStringLiteral("拾");
+                else
+                    unit = QStringLiteral("拾亿") + (yuan % 1000000000 == 0 ? yuanWord : QString());
+                break;
+            default: break;  // no units above 拾亿
+            }
+            r.prepend(unit);
+        }
+        if (d == 0) {
+            if (!zeroState)
+                r.prepend(QStringLiteral("零"));
+            zeroState = true;
+        } else {
+            r.prepend(ShuZiDaXie(d));
+            zeroState = false;
+        }
+    }
+    r += QStringLiteral("整");
+    if (negative)
+        r.prepend(QStringLiteral("负"));
+    return r;
+}
+
+} // namespace
+
+QString JinEDaXie(double amount)
+{
+    if (!std::isfinite(amount))
+        return QString();
+    const double a = std::fabs(amount);
+    // nearbyint rounds ties to the even neighbour in the default rounding mode.
+    const double fen = std::nearbyint(a * 100.0);
+    if (fen >= 9.2e18)
+        return QString();
+    return capitalAmount(qint64(fen), qint64(std::trunc(a)), amount < 0);
+}
+
+QString JinEDaXie(Currency amount)
+{
+    const qint64 raw = amount.raw();
+    const quint64 absRaw = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    // 1 分 = 100 raw units; ties go to the even 分.
+    quint64 fen = absRaw / 100;
+    const quint64 rest = absRaw % 100;
+    if (rest > 50 || (rest == 50 && (fen % 2) == 1))
+        ++fen;
+    return capitalAmount(qint64(fen), qint64(absRaw / Currency::Scale), raw < 0);
+}

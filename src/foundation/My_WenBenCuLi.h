@@ -1,0 +1,46 @@
+#pragma once
+// Small text and number routines shared by many windows.
+#include "Currency.h"
+#include "IniCaoZuo.h"
+
+#include <QString>
+
+class QWidget;
+
+// Splits at every occurrence of sep. An empty text gives no items; a text without
+// sep gives itself; empty parts are kept, except that a trailing sep adds nothing
+// ("a,b," gives a and b; ",a" gives "" and a). out is replaced.
+void SplitStr(const QString &text, const QString &sep, TStrArr_kv &out);
+// The text repeated count times; empty for count <= 0.
+QString DupeStr(const QString &text, int count);
+
+// The form routines reach every input control of the form (line edits, combo boxes,
+// plain and rich text edits, spin boxes, date and time edits, and any other widget
+// with a writable "text" or "readOnly" property, found by name without regard to
+// case). Labels and buttons are not touched, nor windows of their own.
+// Removes leading and trailing blanks from every control's text.
+void TrimFormTexts(QWidget *form);
+// Empties every control's text: line edits and text edits become empty, combo boxes
+// lose their selection, spin boxes go to their minimum. Date and time edits cannot
+// be empty and keep their value.
+void ClearFormTexts(QWidget *form);
+// Makes every control with a read-only property read-only. Combo boxes have none
+// and stay as they are.
+void SetFormReadOnly(QWidget *form);
+
+// The value with exactly `decimals` digits after the point (none and no point for
+// 0), at least one digit before it, no grouping, C locale, rounded half away from
+// zero. A double is taken at 15 significant digits, the precision it is shown with
+// everywhere else, so 2.675 counts as 2.675 and not as its binary neighbour
+// 2.67499999…. A result that rounds to zero carries no minus sign.
+QString FormatNumStr(int decimals, double value);
+QString FormatNumStr(int decimals, Currency value);
+
+// The amount in Chinese capital numerals as printed on delivery notes, e.g.
+// 100.5 → "壹佰元零伍角整". The amount is taken to 分 with ties to the even 分.
+// An amount that comes to 0 分 gives "零元整".
+QString JinEDaXie(double amount);
+QString JinEDaXie(Currency amount);
+
+// "零" … "玖" for the digit |digit|; an empty text for anything outside 0..9.
+QString ShuZiDaXie(int digit);
