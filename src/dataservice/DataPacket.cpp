@@ -1,0 +1,814 @@
+#include "DataPacket.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace DataPacket {
+
+namespace {
+
+QString formatError(const QString &detail)
+{
+    return QStringLiteral("数据包格式错误：") + detail;
+}
+
+bool fail(QString *error, const QString &detail)
+{
+    if (error)
+        *error = formatError(detail);
+    return false;
+}
+
+// ------------------------------------------------------------------ field type names
+
+struct TypeName {
+    FieldType type;
+    const char *fieldtype;
+    const char *subtype;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {FieldType::String, "string.uni", nullptr},
+    {FieldType::SmallInt, "i2", nullptr},
+    {FieldType::Integer, "i4", nullptr},
+    {FieldType::BigInt, "i8", nullptr},
+    {FieldType::Fixed, "fixed", nullptr},
+    {FieldType::Double, "r8", nullptr},
+    {FieldType::Date, "date", nullptr},
+    {FieldType::Time, "time", nullptr},
+    {FieldType::DateTime, "dateTime", nullptr},
+    {FieldType::TextBlob, "bin.hex", "Text"},
+    {FieldType::BinaryBlob, "bin.hex", "Binary"},
+};
+
+const TypeName &typeName(FieldType t)
+{
+    return kTypeNames[int(t)];
+}
+
+// ------------------------------------------------------------------ XML text helpers
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendEscaped(QString &out, QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        const char16_t u = ch.unicode();
+        switch (u) {
+        case u'&': out += QLatin1String("&amp;"); continue;
+        case u'<': out += QLatin1String("&lt;"); continue;
+        case u'>': out += QLatin1String("&gt;"); continue;
+        case u'"': out += QLatin1String("&quot;"); continue;
+        case u'\n': out += QLatin1String("&#10;"); continue;
+        case u'\r': out += QLatin1String("&#13;"); continue;
+        case u'\t': out += QLatin1String("&#9;"); continue;
+        default: break;
+        }
+        if (ch.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += ch;
+            out += text[++i];
+        } else if (ch.isSurrogate() || !isXmlChar(u)) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += ch;
+        }
+    }
+}
+
+bool isNameStart(QChar c)
+{
+    return c == u'_' || c.isLetter();
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || c.isDigit() || c == u'.' || c == u'-' || c.isMark();
+}
+
+QString xmlNameFor(const QString &name)
+{
+    QString n;
+    n.reserve(name.size() + 1);
+    for (QChar c : name)
+        n += isNameChar(c) ? c : QChar(u'_');
+    if (n.isEmpty() || !isNameStart(n.front()))
+        n.prepend(u'_');
+    // "xml..." names are reserved by XML itself.
+    if (n.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        n.prepend(u'_');
+    return n;
+}
+
+// Fixed-width decimal digits; false on anything else.
+bool digits(QStringView s, qsizetype pos, int count, int *out)
+{
+    if (pos + count > s.size())
+        return false;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = s[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *out = v;
+    return true;
+}
+
+QString twoDigits(int v) { return QString::number(v).rightJustified(2, u'0'); }
+
+QString dateText(QDate d)
+{
+    return QString::number(d.year()).rightJustified(4, u'0') + twoDigits(d.month()) + twoDigits(d.day());
+}
+
+QString timeText(QTime t)
+{
+    return twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second())
+         + QString::number(t.msec()).rightJustified(3, u'0');
+}
+
+bool parseDate(QStringView s, QDate *out)
+{
+    int y, m, d;
+    if (s.size() != 8 || !digits(s, 0, 4, &y) || !digits(s, 4, 2, &m) || !digits(s, 6, 2, &d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    *out = date;
+    return true;
+}
+
+bool parseTime(QStringView s, QTime *out)
+{
+    int h, m, sec, ms;
+    if (s.size() != 11 || s[2] != u':' || s[5] != u':' || !digits(s, 0, 2, &h)
+        || !digits(s, 3, 2, &m) || !digits(s, 6, 2, &sec) || !digits(s, 8, 3, &ms))
+        return false;
+    if (!QTime::isValid(h, m, sec, ms))
+        return false;
+    *out = QTime(h, m, sec, ms);
+    return true;
+}
+
+bool parseDateTime(QStringView s, QDateTime *out)
+{
+    QDate d;
+    QTime t;
+    if (s.size() != 20 || s[8] != u'T' || !parseDate(s.first(8), &d) || !parseTime(s.sliced(9), &t))
+        return false;
+    *out = QDateTime(d, t);
+    return true;
+}
+
+bool parseInteger(QStringView s, qlonglong lo, qlonglong hi, qlonglong *out)
+{
+    bool ok = false;
+    const qlonglong v = s.toLongLong(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool parseXmlValue(FieldType type, QStringView s, QVariant *out)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob:
+        *out = s.toString();
+        return true;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt: {
+        qlonglong v = 0;
+        const qlonglong lo = type == FieldType::SmallInt ? -32768
+                           : type == FieldType::Integer ? std::numeric_limits<int>::min()
+                                                        : std::numeric_limits<qlonglong>::min();
+        const qlonglong hi = type == FieldType::SmallInt ? 32767
+                           : type == FieldType::Integer ? std::numeric_limits<int>::max()
+                                                        : std::numeric_limits<qlonglong>::max();
+        if (!parseInteger(s, lo, hi, &v))
+            return false;
+        *out = type == FieldType::BigInt ? QVariant(v) : QVariant(int(v));
+        return true;
+    }
+    case FieldType::Fixed: {
+        const auto c = Currency::parse(s);
+        if (!c)
+            return false;
+        *out = QVariant::fromValue(*c);
+        return true;
+    }
+    case FieldType::Double: {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (!ok)
+            return false;
+        *out = d;
+        return true;
+    }
+    case FieldType::Date: {
+        QDate d;
+        if (!parseDate(s, &d))
+            return false;
+        *out = d;
+        return true;
+    }
+    case FieldType::Time: {
+        QTime t;
+        if (!parseTime(s, &t))
+            return false;
+        *out = t;
+        return true;
+    }
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (!parseDateTime(s, &dt))
+            return false;
+        *out = dt;
+        return true;
+    }
+    case FieldType::BinaryBlob: {
+        auto r = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!r)
+            return false;
+        *out = std::move(*r);
+        return true;
+    }
+    }
+    return false;
+}
+
+void appendXmlValue(QString &out, FieldType type, const QVariant &v)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob:
+        appendEscaped(out, v.toString());
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::BigInt:
+        out += QString::number(v.toLongLong());
+        break;
+    case FieldType::Fixed:
+        out += v.value<Currency>().toString();
+        break;
+    case FieldType::Double:
+        out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
+    case FieldType::Date:
+        out += dateText(v.toDate());
+        break;
+    case FieldType::Time:
+        out += timeText(v.toTime());
+        break;
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        out += dateText(dt.date());
+        out += u'T';
+        out += timeText(dt.time());
+        break;
+    }
+    case FieldType::BinaryBlob:
+        out += QLatin1String(v.toByteArray().toBase64());
+        break;
+    }
+}
+
+} // namespace
+
+// ============================================================================ XML
+
+QString toXml(const MemTable &table)
+{
+    const int cols = table.columnCount();
+    QStringList attrNames;
+    QSet<QString> used;
+    for (int c = 0; c < cols; ++c) {
+        QString n = xmlNameFor(table.column(c).name);
+        if (used.contains(n)) {
+            int k = 1;
+            while (used.contains(n + u'_' + QString::number(k)))
+                ++k;
+            n += u'_' + QString::number(k);
+        }
+        used.insert(n);
+        attrNames.append(n);
+    }
+
+    QString out;
+    out.reserve(256 + cols * 64 + qsizetype(table.rowCount()) * (16 + cols * 12));
+    out += QLatin1String("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    for (int c = 0; c < cols; ++c) {
+        const MemColumn &col = table.column(c);
+        const TypeName &tn = typeName(col.type);
+        out += QLatin1String("<FIELD attrname=\"");
+        out += attrNames[c];
+        out += u'"';
+        if (attrNames[c] != col.name) {
+            out += QLatin1String(" fieldname=\"");
+            appendEscaped(out, col.name);
+            out += u'"';
+        }
+        out += QLatin1String(" fieldtype=\"");
+        out += QLatin1String(tn.fieldtype);
+        out += u'"';
+        if (tn.subtype) {
+            out += QLatin1String(" SUBTYPE=\"");
+            out += QLatin1String(tn.subtype);
+            out += u'"';
+        }
+        if (col.type == FieldType::String) {
+            out += QLatin1String(" WIDTH=\"") + QString::number(qlonglong(col.size) * 2) + u'"';
+        } else if (col.type == FieldType::Fixed) {
+            out += QLatin1String(" WIDTH=\"") + QString::number(col.size) + u'"';
+            out += QLatin1String(" DECIMALS=\"") + QString::number(col.decimals) + u'"';
+        }
+        out += QLatin1String("/>");
+    }
+    out += QLatin1String("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    const int rows = table.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        out += QLatin1String("<ROW");
+        for (int c = 0; c < cols; ++c) {
+            const QVariant &v = table.value(r, c);
+            if (!v.isValid())
+                continue;
+            out += u' ';
+            out += attrNames[c];
+            out += QLatin1String("=\"");
+            appendXmlValue(out, table.column(c).type, v);
+            out += u'"';
+        }
+        out += QLatin1String("/>");
+    }
+    out += QLatin1String("</ROWDATA></DATAPACKET>");
+    return out;
+}
+
+namespace {
+
+bool readNonNegative(const QXmlStreamAttributes &a, QLatin1String name, int *out)
+{
+    if (!a.hasAttribute(name)) {
+        *out = 0;
+        return true;
+    }
+    bool ok = false;
+    const int v = a.value(name).toInt(&ok);
+    if (!ok || v < 0)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool readField(const QXmlStreamAttributes &a, MemColumn *col, QString *attrName, QString *detail)
+{
+    *attrName = a.value(QLatin1String("attrname")).toString();
+    if (attrName->isEmpty()) {
+        *detail = QStringLiteral("FIELD 缺少 attrname");
+        return false;
+    }
+    col->name = a.hasAttribute(QLatin1String("fieldname")) ? a.value(QLatin1String("fieldname")).toString()
+                                                           : *attrName;
+    const QStringView ft = a.value(QLatin1String("fieldtype"));
+    const QStringView sub = a.value(QLatin1String("SUBTYPE"));
+    int width = 0, decimals = 0;
+    if (!readNonNegative(a, QLatin1String("WIDTH"), &width)
+        || !readNonNegative(a, QLatin1String("DECIMALS"), &decimals)) {
+        *detail = QStringLiteral("字段 %1 的 WIDTH 或 DECIMALS 不是数字").arg(col->name);
+        return false;
+    }
+    if (ft == QLatin1String("string")) {
+        col->type = FieldType::String;
+        col->size = width;
+    } else if (ft == QLatin1String("string.uni")) {
+        col->type = FieldType::String;
+        col->size = (width + 1) / 2;
+    } else if (ft == QLatin1String("bin.hex")) {
+        if (sub == QLatin1String("Text") || sub == QLatin1String("WideText"))
+            col->type = FieldType::TextBlob;
+        else if (sub.isEmpty() || sub == QLatin1String("Binary"))
+            col->type = FieldType::BinaryBlob;
+        else {
+            *detail = QStringLiteral("字段 %1 的 SUBTYPE \"%2\" 未知").arg(col->name, sub.toString());
+            return false;
+        }
+    } else {
+        bool known = false;
+        for (const TypeName &tn : kTypeNames) {
+            if (!tn.subtype && ft == QLatin1String(tn.fieldtype)) {
+                col->type = tn.type;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            *detail = QStringLiteral("字段 %1 的类型 \"%2\" 未知").arg(col->name, ft.toString());
+            return false;
+        }
+        if (col->type == FieldType::Fixed) {
+            if (decimals > Currency::MaxDecimals) {
+                *detail = QStringLiteral("字段 %1 的小数位超过 4").arg(col->name);
+                return false;
+            }
+            col->size = width;
+            col->decimals = decimals;
+        }
+    }
+    return true;
+}
+
+// Expects the reader to stand on an end element or the document end; anything but
+// whitespace in between is refused.
+bool skipToElement(QXmlStreamReader &x)
+{
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement || t == QXmlStreamReader::EndElement)
+            return true;
+        if (t == QXmlStreamReader::Characters && !x.isWhitespace())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool fromXml(const QString &xml, MemTable *out, QString *error)
+{
+    QXmlStreamReader x(xml);
+    MemTable table;
+    QStringList attrNames;
+
+    auto xmlFail = [&](const QString &what) {
+        const QString where = QStringLiteral("（第 %1 行第 %2 列）").arg(x.lineNumber()).arg(x.columnNumber());
+        return fail(error, (x.hasError() ? x.errorString() : what) + where);
+    };
+
+    if (!skipToElement(x) || !x.isStartElement() || x.name() != QLatin1String("DATAPACKET"))
+        return xmlFail(QStringLiteral("根元素不是 DATAPACKET"));
+
+    bool haveMeta = false, haveRows = false;
+    while (skipToElement(x) && x.isStartElement()) {
+        if (x.name() == QLatin1String("METADATA") && !haveMeta && !haveRows) {
+            haveMeta = true;
+            while (skipToElement(x) && x.isStartElement()) {
+                if (x.name() == QLatin1String("FIELDS")) {
+                    while (skipToElement(x) && x.isStartElement()) {
+                        if (x.name() != QLatin1String("FIELD"))
+                            return xmlFail(QStringLiteral("FIELDS 中出现 %1").arg(x.name().toString()));
+                        MemColumn col;
+                        QString attr, detail;
+                        if (!readField(x.attributes(), &col, &attr, &detail))
+                            return xmlFail(detail);
+                        if (attrNames.contains(attr))
+                            return xmlFail(QStringLiteral("字段 %1 重复").arg(attr));
+                        attrNames.append(attr);
+                        table.addColumn(col.name, col.type, col.size, col.decimals);
+                        if (!skipToElement(x) || !x.isEndElement())   // </FIELD>
+                            return xmlFail(QStringLiteral("FIELD 元素不完整"));
+                    }
+                    if (x.hasError() || !x.isEndElement())
+                        return xmlFail(QStringLiteral("FIELDS 元素不完整"));
+                } else if (x.name() == QLatin1String("PARAMS")) {
+                    x.skipCurrentElement();
+                    if (x.hasError())
+                        return xmlFail(QString());
+                } else {
+                    return xmlFail(QStringLiteral("METADATA 中出现 %1").arg(x.name().toString()));
+                }
+            }
+            if (x.hasError() || !x.isEndElement())
+                return xmlFail(QStringLiteral("METADATA 元素不完整"));
+        } else if (x.name() == QLatin1String("ROWDATA") && haveMeta && !haveRows) {
+            haveRows = true;
+            const int cols = table.columnCount();
+            QList<QVariant> row(cols);
+            int rowNo = 0;
+            while (skipToElement(x) && x.isStartElement()) {
+                if (x.name() != QLatin1String("ROW"))
+                    return xmlFail(QStringLiteral("ROWDATA 中出现 %1").arg(x.name().toString()));
+                ++rowNo;
+                const QXmlStreamAttributes attrs = x.attributes();
+                int hint = 0;
+                for (const QXmlStreamAttribute &a : attrs) {
+                    const QStringView name = a.name();
+                    int c = -1;
+                    if (hint < cols && attrNames[hint] == name) {
+                        c = hint;
+                    } else {
+                        for (int k = 0; k < cols; ++k) {
+                            if (attrNames[k] == name) {
+                                c = k;
+                                break;
+                            }
+                        }
+                    }
+                    if (c < 0)
+                        continue;   // bookkeeping attributes such as RowState
+                    hint = c + 1;
+                    if (!parseXmlValue(table.column(c).type, a.value(), &row[c]))
+                        return xmlFail(QStringLiteral("第 %1 条记录的字段 %2 的值 \"%3\" 无效")
+                                           .arg(rowNo).arg(table.column(c).name, a.value().left(40).toString()));
+                }
+                table.appendRawRow(row.data());
+                for (QVariant &v : row)
+                    v = QVariant();
+                if (!skipToElement(x) || !x.isEndElement())   // </ROW>
+                    return xmlFail(QStringLiteral("ROW 元素不完整"));
+            }
+            if (x.hasError() || !x.isEndElement())
+                return xmlFail(QStringLiteral("ROWDATA 元素不完整"));
+        } else {
+            return xmlFail(QStringLiteral("DATAPACKET 中出现 %1").arg(x.name().toString()));
+        }
+    }
+    if (x.hasError() || !x.isEndElement() || x.name() != QLatin1String("DATAPACKET"))
+        return xmlFail(QStringLiteral("DATAPACKET 元素不完整"));
+    if (!haveMeta || !haveRows)
+        return xmlFail(QStringLiteral("缺少 METADATA 或 ROWDATA"));
+    // Nothing but whitespace, comments or processing instructions may follow.
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement || (t == QXmlStreamReader::Characters && !x.isWhitespace()))
+            return xmlFail(QStringLiteral("DATAPACKET 之后还有内容"));
+    }
+    if (x.hasError())
+        return xmlFail(QString());
+    table.first();
+    *out = std::move(table);
+    return true;
+}
+
+// ============================================================================ bytes
+
+namespace {
+
+class ByteWriter {
+public:
+    explicit ByteWriter(QByteArray &out) : m_out(out) {}
+    template<typename T> void put(T v)
+    {
+        char buf[sizeof(T)];
+        qToBigEndian(v, buf);
+        m_out.append(buf, sizeof(T));
+    }
+    void putDouble(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        put<quint64>(bits);
+    }
+    void putBytes(const QByteArray &b)
+    {
+        put<quint32>(quint32(b.size()));
+        m_out.append(b);
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+class ByteReader {
+public:
+    explicit ByteReader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    qsizetype remaining() const { return m_end - m_p; }
+    template<typename T> bool get(T *v)
+    {
+        if (remaining() < qsizetype(sizeof(T)))
+            return false;
+        *v = qFromBigEndian<T>(m_p);
+        m_p += sizeof(T);
+        return true;
+    }
+    bool getDouble(double *d)
+    {
+        quint64 bits;
+        if (!get(&bits))
+            return false;
+        std::memcpy(d, &bits, sizeof bits);
+        return true;
+    }
+    bool getBytes(QByteArray *b)
+    {
+        quint32 n;
+        if (!get(&n) || qsizetype(n) > remaining())
+            return false;
+        *b = QByteArray(m_p, qsizetype(n));
+        m_p += n;
+        return true;
+    }
+    bool getUtf8(QString *s)
+    {
+        quint32 n;
+        if (!get(&n) || qsizetype(n) > remaining())
+            return false;
+        *s = QString::fromUtf8(m_p, qsizetype(n));
+        m_p += n;
+        return true;
+    }
+
+private:
+    const char *m_p;
+    const char *m_end;
+};
+
+void writeCell(ByteWriter &w, FieldType type, const QVariant &v)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob: w.putBytes(v.toString().toUtf8()); break;
+    case FieldType::SmallInt: w.put<qint16>(qint16(v.toInt())); break;
+    case FieldType::Integer: w.put<qint32>(qint32(v.toInt())); break;
+    case FieldType::BigInt: w.put<qint64>(v.toLongLong()); break;
+    case FieldType::Fixed: w.put<qint64>(v.value<Currency>().raw()); break;
+    case FieldType::Double: w.putDouble(v.toDouble()); break;
+    case FieldType::Date: w.put<qint64>(v.toDate().toJulianDay()); break;
+    case FieldType::Time: w.put<qint32>(v.toTime().msecsSinceStartOfDay()); break;
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        w.put<qint64>(dt.date().toJulianDay());
+        w.put<qint32>(dt.time().msecsSinceStartOfDay());
+        break;
+    }
+    case FieldType::BinaryBlob: w.putBytes(v.toByteArray()); break;
+    }
+}
+
+bool readTime(ByteReader &r, QTime *t)
+{
+    qint32 ms;
+    if (!r.get(&ms) || ms < 0 || ms >= 86400000)
+        return false;
+    *t = QTime::fromMSecsSinceStartOfDay(ms);
+    return true;
+}
+
+bool readDate(ByteReader &r, QDate *d)
+{
+    qint64 jd;
+    if (!r.get(&jd))
+        return false;
+    *d = QDate::fromJulianDay(jd);
+    return d->isValid();
+}
+
+bool readCell(ByteReader &r, FieldType type, QVariant *v)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob: {
+        QString s;
+        if (!r.getUtf8(&s))
+            return false;
+        *v = std::move(s);
+        return true;
+    }
+    case FieldType::SmallInt: { qint16 x; if (!r.get(&x)) return false; *v = int(x); return true; }
+    case FieldType::Integer: { qint32 x; if (!r.get(&x)) return false; *v = int(x); return true; }
+    case FieldType::BigInt: { qint64 x; if (!r.get(&x)) return false; *v = qlonglong(x); return true; }
+    case FieldType::Fixed: {
+        qint64 x;
+        if (!r.get(&x))
+            return false;
+        *v = QVariant::fromValue(Currency::fromRaw(x));
+        return true;
+    }
+    case FieldType::Double: { double d; if (!r.getDouble(&d)) return false; *v = d; return true; }
+    case FieldType::Date: { QDate d; if (!readDate(r, &d)) return false; *v = d; return true; }
+    case FieldType::Time: { QTime t; if (!readTime(r, &t)) return false; *v = t; return true; }
+    case FieldType::DateTime: {
+        QDate d;
+        QTime t;
+        if (!readDate(r, &d) || !readTime(r, &t))
+            return false;
+        *v = QDateTime(d, t);
+        return true;
+    }
+    case FieldType::BinaryBlob: {
+        QByteArray b;
+        if (!r.getBytes(&b))
+            return false;
+        *v = std::move(b);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray toBytes(const MemTable &table)
+{
+    QByteArray out;
+    const int cols = table.columnCount();
+    const int rows = table.rowCount();
+    out.reserve(64 + cols * 32 + qsizetype(rows) * cols * 10);
+    ByteWriter w(out);
+    w.put<quint32>(ByteMagic);
+    w.put<quint16>(ByteVersion);
+    w.put<quint32>(quint32(cols));
+    for (int c = 0; c < cols; ++c) {
+        const MemColumn &col = table.column(c);
+        w.putBytes(col.name.toUtf8());
+        w.put<quint8>(quint8(col.type));
+        w.put<qint32>(col.size);
+        w.put<qint32>(col.decimals);
+    }
+    w.put<quint32>(quint32(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QVariant &v = table.value(r, c);
+            if (!v.isValid()) {
+                w.put<quint8>(0);
+                continue;
+            }
+            w.put<quint8>(1);
+            writeCell(w, table.column(c).type, v);
+        }
+    }
+    return out;
+}
+
+bool fromBytes(const QByteArray &bytes, MemTable *out, QString *error)
+{
+    ByteReader r(bytes);
+    quint32 magic = 0;
+    quint16 version = 0;
+    if (!r.get(&magic) || magic != ByteMagic)
+        return fail(error, QStringLiteral("不是数据包"));
+    if (!r.get(&version) || version != ByteVersion)
+        return fail(error, QStringLiteral("版本 %1 不受支持").arg(version));
+    quint32 cols = 0;
+    // A column takes at least 13 bytes; a larger count cannot be honest.
+    if (!r.get(&cols) || qsizetype(cols) * 13 > r.remaining())
+        return fail(error, QStringLiteral("列数无效"));
+    MemTable table;
+    for (quint32 c = 0; c < cols; ++c) {
+        QString name;
+        quint8 type = 0;
+        qint32 size = 0, decimals = 0;
+        if (!r.getUtf8(&name) || !r.get(&type) || !r.get(&size) || !r.get(&decimals))
+            return fail(error, QStringLiteral("第 %1 列的定义不完整").arg(c + 1));
+        if (type >= FieldTypeCount || size < 0 || decimals < 0 || decimals > Currency::MaxDecimals)
+            return fail(error, QStringLiteral("第 %1 列的类型无效").arg(c + 1));
+        table.addColumn(name, FieldType(type), size, decimals);
+    }
+    quint32 rows = 0;
+    // Every cell takes at least its flag byte.
+    if (!r.get(&rows) || (cols > 0 && qsizetype(rows) * cols > r.remaining())
+        || (cols == 0 && rows != 0) || rows > quint32(std::numeric_limits<int>::max()))
+        return fail(error, QStringLiteral("记录数无效"));
+    table.reserveRows(int(rows));
+    QList<QVariant> row(cols);
+    for (quint32 i = 0; i < rows; ++i) {
+        for (quint32 c = 0; c < cols; ++c) {
+            quint8 flag = 0;
+            if (!r.get(&flag) || flag > 1)
+                return fail(error, QStringLiteral("第 %1 条记录不完整").arg(i + 1));
+            if (flag == 1 && !readCell(r, table.column(int(c)).type, &row[c]))
+                return fail(error, QStringLiteral("第 %1 条记录第 %2 列的值无效").arg(i + 1).arg(c + 1));
+        }
+        table.appendRawRow(row.data());
+        for (QVariant &v : row)
+            v = QVariant();
+    }
+    if (r.remaining() != 0)
+        return fail(error, QStringLiteral("数据包末尾有多余的字节"));
+    table.first();
+    *out = std::move(table);
+    return true;
+}
+
+bool fromVariant(const QVariant &packet, MemTable *out, QString *error)
+{
+    if (packet.typeId() == QMetaType::QByteArray)
+        return fromBytes(packet.toByteArray(), out, error);
+    if (packet.typeId() == QMetaType::QString)
+        return fromXml(packet.toString(), out, error);
+    return fail(error, QStringLiteral("不是数据包"));
+}
+
+bool appendPacket(MemTable &table, const QVariant &packet, QString *error)
+{
+    MemTable more;
+    if (!fromVariant(packet, &more, error))
+        return false;
+    return table.appendTable(more, error);
+}
+
+} // namespace DataPacket

@@ -1,0 +1,247 @@
+#include "FbConnection.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString newConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("fbcon_%1").arg(++counter);
+}
+
+// Firebird's sqltype codes (ibase.h) as the QIBASE driver reports them in typeID(),
+// with the nullable bit cleared.
+enum : int {
+    FbText = 452, FbVarying = 448, FbShort = 500, FbLong = 496, FbInt64 = 580,
+    FbFloat = 482, FbDouble = 480, FbTimestamp = 510, FbBlob = 520, FbTime = 560,
+    FbDate = 570, FbBoolean = 32764,
+};
+
+enum class Load { AsIs, ToFixed, BytesToText };
+
+MemColumn columnFor(const QSqlField &f)
+{
+    MemColumn c;
+    c.name = f.name();
+    const int sqlType = f.typeID() & ~1;
+    const int scale = f.precision();
+    switch (sqlType) {
+    case FbText:
+    case FbVarying:
+        c.type = FieldType::String;
+        // UTF8 columns report their length in bytes, four per character.
+        c.size = f.length() % 4 == 0 ? f.length() / 4 : f.length();
+        return c;
+    case FbShort:
+    case FbLong:
+    case FbInt64:
+        if (scale > 0) {
+            c.type = FieldType::Fixed;
+            c.size = f.length();
+            c.decimals = qMin(scale, Currency::MaxDecimals);
+        } else {
+            c.type = sqlType == FbShort ? FieldType::SmallInt
+                   : sqlType == FbLong ? FieldType::Integer : FieldType::BigInt;
+        }
+        return c;
+    case FbFloat:
+    case FbDouble: c.type = FieldType::Double; return c;
+    case FbDate: c.type = FieldType::Date; return c;
+    case FbTime: c.type = FieldType::Time; return c;
+    case FbTimestamp: c.type = FieldType::DateTime; return c;
+    case FbBlob:
+        // For blobs the driver passes the character set in the scale: non-zero for text.
+        c.type = scale != 0 ? FieldType::TextBlob : FieldType::BinaryBlob;
+        return c;
+    case FbBoolean: c.type = FieldType::SmallInt; return c;
+    default:
+        break;
+    }
+    // Another driver: go by the value type.
+    switch (f.metaType().id()) {
+    case QMetaType::Short: case QMetaType::UShort: c.type = FieldType::SmallInt; break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Bool: c.type = FieldType::Integer; break;
+    case QMetaType::LongLong: case QMetaType::ULongLong: c.type = FieldType::BigInt; break;
+    case QMetaType::Double: case QMetaType::Float: c.type = FieldType::Double; break;
+    case QMetaType::QDate: c.type = FieldType::Date; break;
+    case QMetaType::QTime: c.type = FieldType::Time; break;
+    case QMetaType::QDateTime: c.type = FieldType::DateTime; break;
+    case QMetaType::QByteArray: c.type = FieldType::BinaryBlob; break;
+    default: c.type = FieldType::String; c.size = qMax(0, f.length()); break;
+    }
+    return c;
+}
+
+int storedTypeId(FieldType t)
+{
+    switch (t) {
+    case FieldType::String: case FieldType::TextBlob: return QMetaType::QString;
+    case FieldType::SmallInt: case FieldType::Integer: return QMetaType::Int;
+    case FieldType::BigInt: return QMetaType::LongLong;
+    case FieldType::Double: return QMetaType::Double;
+    case FieldType::Date: return QMetaType::QDate;
+    case FieldType::Time: return QMetaType::QTime;
+    case FieldType::DateTime: return QMetaType::QDateTime;
+    case FieldType::BinaryBlob: return QMetaType::QByteArray;
+    case FieldType::Fixed: break;
+    }
+    return QMetaType::UnknownType;
+}
+
+} // namespace
+
+QString sqlErrorText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    const QString drv = error.driverText().trimmed();
+    if (db.isEmpty())
+        return drv;
+    if (drv.isEmpty())
+        return db;
+    return db + u' ' + drv;
+}
+
+FbConnection::FbConnection() : m_name(newConnectionName()) {}
+
+FbConnection::~FbConnection()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool FbConnection::openPrepared(QSqlDatabase db)
+{
+    if (!db.isValid()) {
+        m_error = QStringLiteral("QIBASE 数据库驱动不可用");
+        return false;
+    }
+    if (!db.open()) {
+        m_error = sqlErrorText(db.lastError());
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("不能打开数据库 ") + db.databaseName();
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+bool FbConnection::open(const QString &path)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    db.setDatabaseName(path);
+    db.setUserName(UserName);
+    db.setPassword(Password);
+    db.setConnectOptions(ConnectOptions);
+    return openPrepared(db);
+}
+
+bool FbConnection::cloneFrom(const QSqlDatabase &source)
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    if (!source.isValid()) {
+        m_error = QStringLiteral("没有可复制的数据库连接");
+        return false;
+    }
+    return openPrepared(QSqlDatabase::cloneDatabase(source, m_name));
+}
+
+void FbConnection::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+}
+
+bool FbConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase FbConnection::database() const
+{
+    return QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
+}
+
+bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
+{
+    MemTable table;
+    const QSqlRecord rec = query.record();
+    const int cols = rec.count();
+    QList<Load> load(cols);
+    QList<int> expected(cols);
+    for (int c = 0; c < cols; ++c) {
+        const MemColumn col = columnFor(rec.field(c));
+        table.addColumn(col.name, col.type, col.size, col.decimals);
+        expected[c] = storedTypeId(col.type);
+        load[c] = col.type == FieldType::Fixed ? Load::ToFixed
+                : col.type == FieldType::TextBlob ? Load::BytesToText : Load::AsIs;
+    }
+    if (cols > 0) {
+        QList<QVariant> row(cols);
+        while (query.next()) {
+            for (int c = 0; c < cols; ++c) {
+                QVariant v = query.value(c);
+                if (v.isNull()) {
+                    row[c] = QVariant();
+                    continue;
+                }
+                switch (load[c]) {
+                case Load::ToFixed:
+                    if (v.typeId() == QMetaType::Double) {
+                        row[c] = QVariant::fromValue(Currency::fromDouble(v.toDouble()));
+                        continue;
+                    }
+                    break;
+                case Load::BytesToText:
+                    if (v.typeId() == QMetaType::QByteArray) {
+                        row[c] = QString::fromUtf8(v.toByteArray());
+                        continue;
+                    }
+                    break;
+                case Load::AsIs:
+                    if (v.typeId() == expected[c]) {
+                        row[c] = std::move(v);
+                        continue;
+                    }
+                    break;
+                }
+                if (!coerceToFieldType(table.column(c).type, v, &row[c])) {
+                    if (error)
+                        *error = QStringLiteral("字段 %1 的值不能读取").arg(table.column(c).name);
+                    return false;
+                }
+            }
+            table.appendRawRow(row.data());
+        }
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = sqlErrorText(query.lastError());
+        return false;
+    }
+    table.first();
+    *out = std::move(table);
+    return true;
+}
+
+DbErrorKind classifyDbError(const QString &errorText)
+{
+    if (errorText.contains(QLatin1String("CtrlMemberCanNotDelete"), Qt::CaseInsensitive))
+        return DbErrorKind::CtrlMemberCanNotDelete;
+    if (errorText.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive))
+        return DbErrorKind::ForeignKey;
+    if (errorText.contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("UNIQUE KEY constraint"), Qt::CaseInsensitive))
+        return DbErrorKind::UniqueKey;
+    return DbErrorKind::Other;
+}

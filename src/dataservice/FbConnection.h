@@ -1,0 +1,60 @@
+#pragma once
+// Opening Firebird database files through Qt's QIBASE driver, cloning a connection,
+// reading a result into an in-memory table, and telling database errors apart.
+#include "MemTable.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// One named QIBASE connection, removed from Qt's registry when this object dies.
+// Every database file is opened with user "sysdba", password "quiltbone" and the
+// UTF8 connection character set.
+class FbConnection {
+public:
+    FbConnection();
+    ~FbConnection();
+    FbConnection(const FbConnection &) = delete;
+    FbConnection &operator=(const FbConnection &) = delete;
+
+    // Opens the file at path (closing what was open). On failure errorText() says why.
+    bool open(const QString &path);
+    // Opens a second, independent attachment with the same parameters as source.
+    bool cloneFrom(const QSqlDatabase &source);
+    void close();
+
+    bool isOpen() const;
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_name; }
+    QString errorText() const { return m_error; }
+
+    static inline const QString UserName = QStringLiteral("sysdba");
+    static inline const QString Password = QStringLiteral("quiltbone");
+    static inline const QString ConnectOptions = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+
+private:
+    bool openPrepared(QSqlDatabase db);
+
+    QString m_name;
+    QString m_error;
+};
+
+// Text of a failed query or connection: the database's words, then the driver's.
+QString sqlErrorText(const class QSqlError &error);
+
+// Reads every row of an executed query (use setForwardOnly(true) before exec) into
+// out, mapping the QIBASE column types to the in-memory types: VARCHAR/CHAR -> String,
+// SMALLINT/INTEGER/BIGINT -> integers, NUMERIC/DECIMAL -> Fixed (the driver's double
+// rounded to 4 decimals at once), DOUBLE/FLOAT -> Double, DATE/TIME/TIMESTAMP, text
+// BLOB -> TextBlob, other BLOB -> BinaryBlob. Returns false with the error text when
+// fetching fails.
+bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error = nullptr);
+
+enum class DbErrorKind {
+    ForeignKey,              // "violation of FOREIGN KEY constraint"
+    UniqueKey,               // "violation of PRIMARY or UNIQUE KEY constraint"
+    CtrlMemberCanNotDelete,  // the trigger that guards operators
+    Other,
+};
+DbErrorKind classifyDbError(const QString &errorText);
