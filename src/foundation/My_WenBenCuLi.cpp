@@ -252,11 +252,13 @@ QString ShuZiDaXie(int digit)
 
 namespace {
 
-// fen: the absolute amount in 分; yuan: the absolute amount in whole 元 (truncated).
-QString capitalAmount(qint64 fen, qint64 yuan, bool negative)
+// fen: the absolute amount in 分, already rounded.
+QString capitalAmount(qint64 fen, bool negative)
 {
     if (fen == 0)
         return QStringLiteral("零元整");
+    // Whole 元 of the rounded amount: 9.996 rounds to 1000 分, which is 10 元, not 9.
+    const qint64 yuan = fen / 100;
     const QString s = QString::number(fen);
     const qsizetype len = s.size();
     auto digitAt = [&](qsizetype p) { return p >= 0 && p < len ? s.at(len - 1 - p).digitValue() : 0; };
@@ -337,7 +339,7 @@ QString JinEDaXie(double amount)
     const double fen = std::nearbyint(a * 100.0);
     if (fen >= 9.2e18)
         return QString();
-    return capitalAmount(qint64(fen), qint64(std::trunc(a)), amount < 0);
+    return capitalAmount(qint64(fen), amount < 0);
 }
 
 QString JinEDaXie(Currency amount)
@@ -349,5 +351,5 @@ QString JinEDaXie(Currency amount)
     const quint64 rest = absRaw % 100;
     if (rest > 50 || (rest == 50 && (fen % 2) == 1))
         ++fen;
-    return capitalAmount(qint64(fen), qint64(absRaw / Currency::Scale), raw < 0);
+    return capitalAmount(qint64(fen), raw < 0);
 }

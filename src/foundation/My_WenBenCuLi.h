@@ -38,7 +38,8 @@ QString FormatNumStr(int decimals, Currency value);
 
 // The amount in Chinese capital numerals as printed on delivery notes, e.g.
 // 100.5 → "壹佰元零伍角整". The amount is taken to 分 with ties to the even 分.
-// An amount that comes to 0 分 gives "零元整".
+// An amount that comes to 0 分 gives "零元整". Units go up to 拾亿; digits of
+// 100亿 and above are written without units (such amounts do not occur on notes).
 QString JinEDaXie(double amount);
 QString JinEDaXie(Currency amount);
 
