@@ -47,6 +47,7 @@ private slots:
     void readBool();
     void missingFileGivesDefaults();
     void gbkFileReads();
+    void malformedFileGivesDefaults();
     void writeReplacesInPlace();
     void writeAppendsKeyAndSection();
     void writeIntoMissingFolderDoesNothing();
@@ -173,6 +174,24 @@ void TestIniCaoZuo::gbkFileReads()
     // Writing converts the file to UTF-8 and keeps what was there.
     IniWriteStr(QStringLiteral("新"), QStringLiteral("打印"), QStringLiteral("值"), path);
     QCOMPARE(readTextFile(path), QStringLiteral("[打印]\r\n打印机=默认\r\n新=值\r\n"));
+}
+
+void TestIniCaoZuo::malformedFileGivesDefaults()
+{
+    const QString path = m_dir.filePath(QStringLiteral("bad.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[\0\xFF\xFE]]\r[\r\n=\n[s\nk\x81=\x81\n]\n[]\n=\n\xFF\xFF\xFF", 36));
+    f.close();
+    QCOMPARE(IniReadStr(QStringLiteral("k"), QStringLiteral("s"), path, QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(IniReadInt(QStringLiteral("k"), QStringLiteral("s"), path, 3), 3);
+    // "[s" has no closing bracket and opens no section; "[]" is a section with an empty name.
+    const QStringList sections = IniReadSections(path);
+    QCOMPARE(sections.size(), 2);
+    QCOMPARE(sections.last(), QString());
+    // Writing into it still works and keeps the key readable.
+    IniWriteInt(QStringLiteral("k"), QStringLiteral("s"), 5, path);
+    QCOMPARE(IniReadInt(QStringLiteral("k"), QStringLiteral("s"), path, 3), 5);
 }
 
 void TestIniCaoZuo::writeReplacesInPlace()
