@@ -64,23 +64,6 @@ qsizetype sectionEnd(const QStringList &lines, qsizetype header)
     return i;
 }
 
-bool readValue(const QString &key, const QString &section, const QString &fileName, QString &value)
-{
-    const QStringList lines = splitTextLines(readTextFile(fileName));
-    const qsizetype header = findSection(lines, section);
-    if (header < 0)
-        return false;
-    const qsizetype end = sectionEnd(lines, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const IniLine l = parseLine(lines.at(i));
-        if (l.kind == IniLine::Key && sameName(l.name, key)) {
-            value = l.value;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool parseInt(const QString &text, int &out)
 {
     bool ok = false;
@@ -107,35 +90,108 @@ bool parseInt(const QString &text, int &out)
 
 } // namespace
 
+IniDocument::IniDocument(const QString &fileName)
+{
+    const QStringList lines = splitTextLines(readTextFile(fileName, &m_exists));
+    Section *current = nullptr;  // null outside a section and inside a repeated one
+    for (const QString &raw : lines) {
+        const IniLine l = parseLine(raw);
+        if (l.kind == IniLine::Section) {
+            const QString folded = l.name.toCaseFolded();
+            if (m_index.contains(folded)) {
+                current = nullptr;
+            } else {
+                m_index.insert(folded, m_sections.size());
+                m_sections.append(Section{l.name, {}, {}});
+                current = &m_sections.last();
+            }
+        } else if (l.kind == IniLine::Key && current) {
+            const QString folded = l.name.toCaseFolded();
+            if (!current->index.contains(folded)) {
+                current->index.insert(folded, current->pairs.size());
+                current->pairs.append({l.name, l.value});
+            }
+        }
+    }
+}
+
+const IniDocument::Section *IniDocument::find(const QString &name) const
+{
+    const auto it = m_index.constFind(name.toCaseFolded());
+    return it == m_index.constEnd() ? nullptr : &m_sections.at(*it);
+}
+
+QString IniDocument::readStr(const QString &key, const QString &section, const QString &def, bool *found) const
+{
+    if (found)
+        *found = false;
+    const Section *s = find(section);
+    if (!s)
+        return def;
+    const auto it = s->index.constFind(key.toCaseFolded());
+    if (it == s->index.constEnd())
+        return def;
+    if (found)
+        *found = true;
+    return s->pairs.at(*it).second;
+}
+
+int IniDocument::readInt(const QString &key, const QString &section, int def) const
+{
+    bool found = false;
+    const QString text = readStr(key, section, QString(), &found);
+    int value = 0;
+    return found && parseInt(text, value) ? value : def;
+}
+
+bool IniDocument::readBool(const QString &key, const QString &section, bool def) const
+{
+    return readInt(key, section, def ? 1 : 0) != 0;
+}
+
+void IniDocument::readStrArr(const QString &key, const QString &section, TStrArr_kv &out,
+                             const TStrArr_kv &def) const
+{
+    out = def;
+    const QString joined = def.join(u',');
+    const QString value = readStr(key, section, joined).trimmed();
+    if (value != joined)
+        SplitStr(value, QStringLiteral(","), out);
+}
+
+QStringList IniDocument::sections() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names << s.name;
+    return names;
+}
+
+QList<QPair<QString, QString>> IniDocument::section(const QString &name) const
+{
+    const Section *s = find(name);
+    return s ? s->pairs : QList<QPair<QString, QString>>();
+}
+
 QString IniReadStr(const QString &key, const QString &section, const QString &fileName, const QString &def)
 {
-    QString value;
-    return readValue(key, section, fileName, value) ? value : def;
+    return IniDocument(fileName).readStr(key, section, def);
 }
 
 int IniReadInt(const QString &key, const QString &section, const QString &fileName, int def)
 {
-    QString text;
-    int value = 0;
-    if (readValue(key, section, fileName, text) && parseInt(text, value))
-        return value;
-    return def;
+    return IniDocument(fileName).readInt(key, section, def);
 }
 
 bool IniReadBool(const QString &key, const QString &section, const QString &fileName, bool def)
 {
-    return IniReadInt(key, section, fileName, def ? 1 : 0) != 0;
+    return IniDocument(fileName).readBool(key, section, def);
 }
 
 void IniReadStrArr(const QString &key, const QString &section, const QString &fileName, TStrArr_kv &out,
                    const TStrArr_kv &def)
 {
-    out = def;
-    const QString joined = def.join(u',');
-    const QString value = IniReadStr(key, section, fileName, joined).trimmed();
-    if (value == joined)
-        return;
-    SplitStr(value, QStringLiteral(","), out);
+    IniDocument(fileName).readStrArr(key, section, out, def);
 }
 
 void IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName)
@@ -182,30 +238,10 @@ void IniWriteBool(const QString &key, const QString &section, bool value, const 
 
 QStringList IniReadSections(const QString &fileName)
 {
-    QStringList sections;
-    for (const QString &raw : splitTextLines(readTextFile(fileName))) {
-        const IniLine l = parseLine(raw);
-        if (l.kind == IniLine::Section && !sections.contains(l.name, Qt::CaseInsensitive))
-            sections << l.name;
-    }
-    return sections;
+    return IniDocument(fileName).sections();
 }
 
 QList<QPair<QString, QString>> IniReadSection(const QString &section, const QString &fileName)
 {
-    QList<QPair<QString, QString>> pairs;
-    const QStringList lines = splitTextLines(readTextFile(fileName));
-    const qsizetype header = findSection(lines, section);
-    if (header < 0)
-        return pairs;
-    const qsizetype end = sectionEnd(lines, header);
-    QStringList seen;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const IniLine l = parseLine(lines.at(i));
-        if (l.kind != IniLine::Key || seen.contains(l.name, Qt::CaseInsensitive))
-            continue;
-        seen << l.name;
-        pairs.append({l.name, l.value});
-    }
-    return pairs;
+    return IniDocument(fileName).section(section);
 }

@@ -6,6 +6,7 @@
 // Every call opens the file, does one read or write, and closes it again.
 // Writes are silent: a file that cannot be written (say, its folder is missing)
 // is simply left as it was.
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -38,3 +39,31 @@ QStringList IniReadSections(const QString &fileName);
 // The key/value pairs of a section in file order, values as IniReadStr returns them;
 // a key that occurs twice is listed once, with its first value.
 QList<QPair<QString, QString>> IniReadSection(const QString &section, const QString &fileName);
+
+// A settings file read once, for callers that read many keys in a row (column
+// files). Same rules as the functions above, which are built on it.
+class IniDocument {
+public:
+    explicit IniDocument(const QString &fileName);
+    bool exists() const { return m_exists; }
+
+    // found (optional) tells whether the key is there.
+    QString readStr(const QString &key, const QString &section, const QString &def, bool *found = nullptr) const;
+    int readInt(const QString &key, const QString &section, int def) const;
+    bool readBool(const QString &key, const QString &section, bool def) const;
+    void readStrArr(const QString &key, const QString &section, TStrArr_kv &out, const TStrArr_kv &def) const;
+    QStringList sections() const;
+    QList<QPair<QString, QString>> section(const QString &name) const;
+
+private:
+    struct Section {
+        QString name;
+        QList<QPair<QString, QString>> pairs;  // first occurrence of each key, in file order
+        QHash<QString, qsizetype> index;       // case-folded key -> position in pairs
+    };
+    const Section *find(const QString &name) const;
+
+    bool m_exists = false;
+    QList<Section> m_sections;               // first occurrence of each section, in file order
+    QHash<QString, qsizetype> m_index;       // case-folded name -> position in m_sections
+};

@@ -313,6 +313,19 @@ void TestIniCaoZuo::sectionsAndPairs()
     QCOMPARE(pairs.at(12), (QPair<QString, QString>{"DQuoted", "  spaced  "}));
     QCOMPARE(pairs.last(), (QPair<QString, QString>{"", "emptykey"}));
     QVERIFY(IniReadSection(QStringLiteral("none"), fixture()).isEmpty());
+
+    // The document read once answers like the single calls.
+    const IniDocument doc(fixture());
+    QVERIFY(doc.exists());
+    bool found = false;
+    QCOMPARE(doc.readStr(QStringLiteral("EMPTY"), QStringLiteral("sys"), QStringLiteral("d"), &found), QString());
+    QVERIFY(found);
+    QCOMPARE(doc.readInt(QStringLiteral("hex"), QStringLiteral("Sys"), 0), 31);
+    QVERIFY(doc.readBool(QStringLiteral("qiyonshishitishi"), QStringLiteral("sys"), false));
+    TStrArr_kv arr;
+    doc.readStrArr(QStringLiteral("Eq"), QStringLiteral("sys"), arr, {});
+    QCOMPARE(arr, QStringList{"a=b"});
+    QVERIFY(!IniDocument(m_dir.filePath(QStringLiteral("none.ini"))).exists());
 }
 
 QTEST_GUILESS_MAIN(TestIniCaoZuo)
