@@ -60,8 +60,15 @@ TestInstall::TestInstall()
         if (!copyTree(stage + u'/' + QLatin1String(sub), root + u'/' + QLatin1String(sub), &m_error))
             return;
     }
-    QDir().mkpath(root + QStringLiteral("/fblock"));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(root + QStringLiteral("/fblock")));
+    // The embedded engine reads FIREBIRD_LOCK once per process: every installation of
+    // one test program shares the lock folder of the first.
+    static QTemporaryDir lockDir;
+    if (!lockDir.isValid()) {
+        m_error = QStringLiteral("cannot create the lock folder");
+        return;
+    }
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir.path()));
     FillAppInfo(AppInfo, root);
     m_ok = true;
 }

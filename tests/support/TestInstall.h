@@ -1,7 +1,8 @@
 #pragma once
 // A throw-away installation folder for one test: a copy of the staged program
 // folder's data/, set/ and defzt/ (real Firebird database files) in a temporary
-// directory, with FIREBIRD_LOCK pointing inside it and AppInfo filled for it.
+// directory, with AppInfo filled for it. FIREBIRD_LOCK is set once per process to
+// a temporary folder (the engine reads it only once).
 #include <QString>
 #include <QTemporaryDir>
 
