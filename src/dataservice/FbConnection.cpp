@@ -22,7 +22,7 @@ enum : int {
     FbDate = 570, FbBoolean = 32764,
 };
 
-enum class Load { AsIs, ToFixed, BytesToText };
+enum class Load { AsIs, ToFixed, BytesToText, FixedChar };
 
 MemColumn columnFor(const QSqlField &f)
 {
@@ -184,7 +184,8 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
         table.addColumn(col.name, col.type, col.size, col.decimals);
         expected[c] = storedTypeId(col.type);
         load[c] = col.type == FieldType::Fixed ? Load::ToFixed
-                : col.type == FieldType::TextBlob ? Load::BytesToText : Load::AsIs;
+                : col.type == FieldType::TextBlob ? Load::BytesToText
+                : (rec.field(c).typeID() & ~1) == FbText ? Load::FixedChar : Load::AsIs;
     }
     if (cols > 0) {
         QList<QVariant> row(cols);
@@ -205,6 +206,18 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
                 case Load::BytesToText:
                     if (v.typeId() == QMetaType::QByteArray) {
                         row[c] = QString::fromUtf8(v.toByteArray());
+                        continue;
+                    }
+                    break;
+                case Load::FixedChar:
+                    // The driver pads CHAR(n) to its byte length (4n in UTF8): cut the
+                    // padding back to n characters.
+                    if (v.typeId() == QMetaType::QString) {
+                        QString text = v.toString();
+                        const int n = table.column(c).size;
+                        if (text.size() > n && QStringView(text).sliced(n).trimmed().isEmpty())
+                            text.truncate(n);
+                        row[c] = std::move(text);
                         continue;
                     }
                     break;

@@ -4,6 +4,7 @@
 #include "MemTable.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 class QSqlQuery;
@@ -41,7 +42,7 @@ private:
 };
 
 // Text of a failed query or connection: the database's words, then the driver's.
-QString sqlErrorText(const class QSqlError &error);
+QString sqlErrorText(const QSqlError &error);
 
 // Reads every row of an executed query (use setForwardOnly(true) before exec) into
 // out, mapping the QIBASE column types to the in-memory types: VARCHAR/CHAR -> String,
