@@ -1,1 +1,0 @@
-// The banded report engine.

@@ -1,0 +1,767 @@
+// Preparing pages: walks the bands of each template page, iterates the data
+// bands over their data sets, stretches and wraps memos, breaks pages when a
+// band does not fit and repeats page headers and footers. Runs twice when the
+// template needs the page total.
+#include "ReportEngine.h"
+#include "ReportExpression.h"
+#include "ReportFonts.h"
+#include "TemplateXml.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextLayout>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace report {
+
+namespace {
+
+struct AggValues {
+    double sum = 0, min = 0, max = 0;
+    qint64 count = 0;
+    void add(double v)
+    {
+        if (count == 0 || v < min) min = v;
+        if (count == 0 || v > max) max = v;
+        sum += v;
+        ++count;
+    }
+};
+
+struct Aggregate {
+    const ExprNode *node = nullptr;
+    const ReportBand *target = nullptr;
+    QString error;
+    AggValues group, page, total;
+};
+
+struct DataNode {
+    const ReportBand *band = nullptr;
+    const ReportBand *header = nullptr;
+    const ReportBand *footer = nullptr;
+    const ReportBand *groupHeader = nullptr;
+    const ReportBand *groupFooter = nullptr;
+    QList<DataNode *> children;
+};
+
+bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData; }
+
+struct MeasuredText {
+    QStringList lines;
+    double lineHeight = 0;
+};
+
+}  // namespace
+
+QStringList PreparedReport::texts(int page) const
+{
+    QStringList out;
+    if (page < 0 || page >= pages.size())
+        return out;
+    for (const PreparedItem &i : pages[page].items)
+        if (i.kind == PreparedItem::Text)
+            out << i.text;
+    return out;
+}
+
+class LayoutRun : public EvalContext {
+public:
+    using MemoCache = QHash<const ReportObject *, QList<MemoPart>>;
+    // The parsed memos are shared by both passes so aggregates keep their identity.
+    LayoutRun(const ReportEngine &e, MemoCache &cache) : engine(e), memoCache(cache) {}
+
+    PreparedReport run(int totalPagesKnown, const QHash<const ExprNode *, AggValues> *previousTotals)
+    {
+        totalPages = totalPagesKnown;
+        priorTotals = previousTotals;
+        result = PreparedReport();
+        pageNo = 0;
+        for (const ReportPage &p : engine.m_template.pages)
+            runPage(p);
+        return result;
+    }
+
+    QHash<const ExprNode *, AggValues> totals() const
+    {
+        QHash<const ExprNode *, AggValues> out;
+        for (const auto &a : aggregates)
+            out.insert(a->node, a->total);
+        return out;
+    }
+
+    bool usesPageTotal() const
+    {
+        for (const ReportPage &p : engine.m_template.pages)
+            for (const ReportBand &b : p.bands) {
+                if (!b.printOnLastPage)
+                    return true;
+                for (const ReportObject &o : b.objects)
+                    if (o.text.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+                        return true;
+            }
+        return false;
+    }
+
+    // --- EvalContext ---------------------------------------------------------
+    QVariant fieldValue(const QString &dataSet, const QString &field, QString *error) override
+    {
+        const ReportDataSource *ds = engine.dataSet(dataSet);
+        if (!ds) {
+            *error = QStringLiteral("未知的数据集“%1”").arg(dataSet);
+            return {};
+        }
+        const int f = ds->fieldIndex(field);
+        if (f < 0) {
+            *error = QStringLiteral("数据集“%1”中没有字段“%2”").arg(dataSet, field);
+            return {};
+        }
+        const int rows = ds->rowCount();
+        if (rows == 0)
+            return {};
+        const int row = qBound(0, rowOf.value(ds, 0), rows - 1);
+        return ds->value(row, f);
+    }
+
+    bool nameValue(const QString &name, QVariant *value) override
+    {
+        const QString key = name.toLower();
+        if (key == QLatin1String("page#") || key == QLatin1String("page")) {
+            *value = pageNo;
+            return true;
+        }
+        if (key == QLatin1String("totalpages#") || key == QLatin1String("totalpages")) {
+            *value = totalPages;
+            return true;
+        }
+        if (key == QLatin1String("line#") || key == QLatin1String("line")) {
+            *value = line;
+            return true;
+        }
+        auto it = engine.m_variables.find(key);
+        if (it != engine.m_variables.end()) {
+            *value = *it;
+            return true;
+        }
+        for (const ReportVariable &v : engine.m_template.variables) {
+            if (v.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (variableDepth > 8) {
+                *value = QVariant();
+                return true;
+            }
+            ParsedExpression e = parseExpression(v.expression);
+            if (!e.expr) {
+                *value = v.expression;
+                return true;
+            }
+            ++variableDepth;
+            QString err;
+            *value = evaluate(*e.expr, *this, &err);
+            --variableDepth;
+            return true;
+        }
+        return false;
+    }
+
+    QVariant aggregateValue(const ExprNode &node, QString *error) override
+    {
+        Aggregate *a = aggregates.value(&node).get();
+        if (!a) {
+            *error = QStringLiteral("聚合函数不在数据带中");
+            return {};
+        }
+        if (!a->error.isEmpty()) {
+            *error = a->error;
+            return {};
+        }
+        const AggValues *v = &a->total;
+        const BandKind k = currentBand ? currentBand->kind : BandKind::ReportSummary;
+        if (k == BandKind::PageFooter || k == BandKind::PageHeader || k == BandKind::ColumnFooter)
+            v = &a->page;
+        else if (k == BandKind::Footer || k == BandKind::GroupFooter || isDataBand(k))
+            v = &a->group;
+        else if ((k == BandKind::ReportTitle || k == BandKind::Header || k == BandKind::ColumnHeader)
+                 && priorTotals && priorTotals->contains(&node))
+            v = &priorTotals->find(&node).value();
+        if (node.name == QLatin1String("COUNT"))
+            return double(v->count);
+        if (node.name == QLatin1String("SUM"))
+            return v->sum;
+        if (node.name == QLatin1String("MIN"))
+            return v->min;
+        if (node.name == QLatin1String("MAX"))
+            return v->max;
+        return v->count ? v->sum / double(v->count) : 0.0;
+    }
+
+    bool callUserFunction(const QString &name, const QVariantList &args, QVariant *result) override
+    {
+        if (!engine.m_functions.isRegistered(name))
+            return false;
+        *result = engine.m_functions.call(name, args);
+        return true;
+    }
+
+private:
+    const ReportEngine &engine;
+    PreparedReport result;
+    const ReportPage *page = nullptr;
+    int pageNo = 0;
+    int totalPages = 0;
+    int line = 0;
+    int variableDepth = 0;
+    double curY = 0, freeBottom = 0, contentTop = 0;
+    const ReportBand *currentBand = nullptr;
+    QHash<const ReportDataSource *, int> rowOf;
+    MemoCache &memoCache;
+    QHash<const ReportObject *, QImage> imageCache;
+    QHash<const ExprNode *, std::shared_ptr<Aggregate>> aggregates;
+    QHash<const ReportBand *, QList<Aggregate *>> aggregatesByBand;
+    const QHash<const ExprNode *, AggValues> *priorTotals = nullptr;
+    std::vector<std::unique_ptr<DataNode>> nodes;
+    QList<DataNode *> topNodes;
+    QList<DataNode *> iterating;  // data bands being printed, outermost first
+    const ReportBand *pageHeader = nullptr, *pageFooter = nullptr, *title = nullptr, *summary = nullptr,
+                     *columnHeader = nullptr, *columnFooter = nullptr;
+
+    const QList<MemoPart> &memoParts(const ReportObject &o)
+    {
+        auto it = memoCache.find(&o);
+        if (it == memoCache.end()) {
+            QList<MemoPart> parts;
+            if (o.allowExpressions)
+                parts = parseMemoText(o.text);
+            else
+                parts << MemoPart{o.text, {}, {}, {}};
+            it = memoCache.insert(&o, parts);
+        }
+        return *it;
+    }
+
+    const ReportBand *bandNamed(const QString &name) const
+    {
+        for (const ReportBand &b : page->bands)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &b;
+        return nullptr;
+    }
+
+    // ---- setting up a template page ----------------------------------------
+    void buildTree()
+    {
+        nodes.clear();
+        topNodes.clear();
+        pageHeader = pageFooter = title = summary = columnHeader = columnFooter = nullptr;
+        QList<const ReportBand *> sorted;
+        for (const ReportBand &b : page->bands)
+            sorted << &b;
+        std::stable_sort(sorted.begin(), sorted.end(), [](auto *a, auto *b) { return a->top < b->top; });
+        const ReportBand *pendingHeader = nullptr, *pendingGroup = nullptr;
+        QList<DataNode *> open;
+        auto firstOf = [](const ReportBand *&slot, const ReportBand *b) { if (!slot) slot = b; };
+        for (const ReportBand *b : sorted) {
+            switch (b->kind) {
+            case BandKind::PageHeader: firstOf(pageHeader, b); break;
+            case BandKind::PageFooter: firstOf(pageFooter, b); break;
+            case BandKind::ReportTitle: firstOf(title, b); break;
+            case BandKind::ReportSummary: firstOf(summary, b); break;
+            case BandKind::ColumnHeader: firstOf(columnHeader, b); break;
+            case BandKind::ColumnFooter: firstOf(columnFooter, b); break;
+            case BandKind::Header: pendingHeader = b; break;
+            case BandKind::GroupHeader: pendingGroup = b; break;
+            case BandKind::MasterData:
+            case BandKind::DetailData: {
+                auto node = std::make_unique<DataNode>();
+                node->band = b;
+                node->header = pendingHeader;
+                node->groupHeader = pendingGroup;
+                pendingHeader = pendingGroup = nullptr;
+                if (b->kind == BandKind::DetailData && !open.isEmpty()) {
+                    open.first()->children << node.get();
+                    open = {open.first(), node.get()};
+                } else {
+                    topNodes << node.get();
+                    open = {node.get()};
+                }
+                nodes.push_back(std::move(node));
+                break;
+            }
+            case BandKind::Footer:
+                if (!open.isEmpty()) {
+                    if (!open.last()->footer)
+                        open.last()->footer = b;
+                    open.removeLast();
+                }
+                break;
+            case BandKind::GroupFooter:
+                if (!open.isEmpty() && !open.last()->groupFooter)
+                    open.last()->groupFooter = b;
+                break;
+            case BandKind::Child:
+                break;
+            }
+        }
+    }
+
+    const DataNode *nodeOfFooter(const ReportBand *b) const
+    {
+        for (const auto &n : nodes)
+            if (n->footer == b || n->groupFooter == b || n->header == b || n->groupHeader == b)
+                return n.get();
+        return nullptr;
+    }
+
+    void setupAggregates()
+    {
+        aggregates.clear();
+        aggregatesByBand.clear();
+        const ReportBand *firstData = topNodes.isEmpty() ? nullptr : topNodes.first()->band;
+        for (const ReportBand &b : page->bands) {
+            for (const ReportObject &o : b.objects) {
+                if (o.kind != ObjectKind::Memo)
+                    continue;
+                for (const MemoPart &part : memoParts(o)) {
+                    QList<const ExprNode *> found;
+                    collectAggregates(part.expr, found);
+                    for (const ExprNode *n : found) {
+                        auto a = std::make_shared<Aggregate>();
+                        a->node = n;
+                        if (!n->band.isEmpty()) {
+                            const ReportBand *t = bandNamed(n->band);
+                            if (t && isDataBand(t->kind))
+                                a->target = t;
+                            else
+                                a->error = QStringLiteral("未知的数据带“%1”").arg(n->band);
+                        } else {
+                            QStringList sets;
+                            if (!n->args.isEmpty())
+                                collectDataSets(n->args.first(), sets);
+                            const DataNode *owner = nodeOfFooter(&b);
+                            if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
+                                a->target = owner->band;
+                            if (!a->target && isDataBand(b.kind) && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
+                                a->target = &b;
+                            for (const auto &dn : nodes)
+                                if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
+                                    a->target = dn->band;
+                            if (!a->target)
+                                a->target = firstData;
+                            if (!a->target)
+                                a->error = QStringLiteral("模板中没有数据带");
+                        }
+                        if (a->target)
+                            aggregatesByBand[a->target] << a.get();
+                        aggregates.insert(n, a);
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- pages ---------------------------------------------------------------
+    double px(double mm) const { return mm * PixelsPerMm; }
+
+    void runPage(const ReportPage &p)
+    {
+        page = &p;
+        imageCache.clear();
+        rowOf.clear();
+        buildTree();
+        setupAggregates();
+        startPage(true);
+        for (DataNode *n : topNodes)
+            printData(n);
+        if (summary)
+            placeBand(summary);
+        endPage();
+    }
+
+    void startPage(bool firstOfTemplate)
+    {
+        PreparedPage pp;
+        pp.sizeMm = QSizeF(page->paperWidth, page->paperHeight);
+        pp.size = QSizeF(px(page->paperWidth), px(page->paperHeight));
+        pp.landscape = page->landscape;
+        result.pages << pp;
+        ++pageNo;
+        for (auto &a : aggregates)
+            a->page = AggValues();
+        curY = px(page->topMargin);
+        freeBottom = px(page->paperHeight - page->bottomMargin);
+        if (pageFooter)
+            freeBottom -= pageFooter->height;
+        if (columnFooter)
+            freeBottom -= columnFooter->height;
+        if (firstOfTemplate && title && page->titleBeforeHeader)
+            placeBand(title, false);
+        if (pageHeader && (pageNo > 1 || pageHeader->printOnFirstPage))
+            placeBand(pageHeader, false);
+        if (firstOfTemplate && title && !page->titleBeforeHeader)
+            placeBand(title, false);
+        if (columnHeader)
+            placeBand(columnHeader, false);
+        for (DataNode *n : iterating)
+            if (n->header && n->header->reprintOnNewPage)
+                placeBand(n->header, false);
+        contentTop = curY;
+    }
+
+    void endPage()
+    {
+        if (columnFooter) {
+            curY = std::max(curY, freeBottom);
+            placeBand(columnFooter, false);
+        }
+        if (pageFooter && (pageNo > 1 || pageFooter->printOnFirstPage)
+            && (totalPages == 0 || pageNo < totalPages || pageFooter->printOnLastPage)) {
+            curY = px(page->paperHeight - page->bottomMargin) - pageFooter->height;
+            placeBand(pageFooter, false);
+        }
+    }
+
+    void newPage()
+    {
+        endPage();
+        startPage(false);
+    }
+
+    // ---- data ---------------------------------------------------------------
+    void printData(DataNode *node)
+    {
+        const ReportBand *band = node->band;
+        const ReportDataSource *ds = band->dataSet.isEmpty() ? nullptr : engine.dataSet(band->dataSet);
+        const int rows = ds ? ds->rowCount() : (band->dataSet.isEmpty() ? band->rowCount : 0);
+        for (Aggregate *a : aggregatesByBand.value(band))
+            a->group = AggValues();
+        if (rows <= 0)
+            return;
+        const int savedLine = line;
+        line = 1;
+        if (ds)
+            rowOf[ds] = 0;
+        if (node->header)
+            placeBand(node->header);
+        iterating << node;
+        ParsedExpression groupCondition;
+        if (node->groupHeader)
+            groupCondition = parseExpression(node->groupHeader->condition);
+        QString lastGroup;
+        for (int r = 0; r < rows; ++r) {
+            if (ds)
+                rowOf[ds] = r;
+            line = r + 1;
+            if (node->groupHeader) {
+                QString err;
+                const QString key = groupCondition.expr ? valueToText(evaluate(*groupCondition.expr, *this, &err)) : QString();
+                if (r == 0 || key != lastGroup) {
+                    if (r > 0 && node->groupFooter) {
+                        if (ds)
+                            rowOf[ds] = r - 1;
+                        placeBand(node->groupFooter);
+                        if (ds)
+                            rowOf[ds] = r;
+                    }
+                    placeBand(node->groupHeader);
+                    lastGroup = key;
+                }
+            }
+            if (band->startNewPage && curY > contentTop + 0.01)
+                newPage();
+            placeBand(band);
+            for (Aggregate *a : aggregatesByBand.value(band)) {
+                if (a->node->name == QLatin1String("COUNT")) {
+                    a->group.add(0);
+                    a->page.add(0);
+                    a->total.add(0);
+                    continue;
+                }
+                QString err;
+                const double v = toNumber(evaluate(*a->node->args.first(), *this, &err));
+                a->group.add(v);
+                a->page.add(v);
+                a->total.add(v);
+            }
+            for (DataNode *child : node->children)
+                printData(child);
+        }
+        if (node->groupFooter)
+            placeBand(node->groupFooter);
+        iterating.removeLast();
+        if (node->footer)
+            placeBand(node->footer);
+        line = savedLine;
+    }
+
+    // ---- bands --------------------------------------------------------------
+    struct BandOut {
+        double height = 0;
+        QList<PreparedItem> items;  // relative to the band's top-left
+    };
+
+    QString displayText(const ReportObject &o, const QVariant &v)
+    {
+        if (o.hideZeros && isNumeric(v) && toNumber(v) == 0)
+            return {};
+        switch (o.displayKind) {
+        case DisplayKind::Numeric: {
+            bool ok = false;
+            double d = toNumber(v, &ok);
+            if (!ok || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+                return valueToText(v);
+            if (o.hideZeros && d == 0)
+                return {};
+            return o.displayFormat.contains(QLatin1Char('%')) ? formatSpec(o.displayFormat, d) : formatFloat(o.displayFormat, d);
+        }
+        case DisplayKind::DateTime: {
+            QDateTime dt;
+            if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
+            else if (v.typeId() == QMetaType::QTime) dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+            else return valueToText(v);
+            return formatDateTime(o.displayFormat, dt);
+        }
+        case DisplayKind::Boolean: {
+            const QStringList names = o.displayFormat.split(QLatin1Char(','));
+            if (names.size() == 2 && (v.typeId() == QMetaType::Bool || isNumeric(v)))
+                return (v.typeId() == QMetaType::Bool ? v.toBool() : toNumber(v) != 0) ? names[1] : names[0];
+            return valueToText(v);
+        }
+        case DisplayKind::Text:
+            break;
+        }
+        return valueToText(v);
+    }
+
+    QString memoText(const ReportObject &o)
+    {
+        QString out;
+        for (const MemoPart &part : memoParts(o)) {
+            if (!part.expr && part.error.isEmpty()) {
+                out += part.literal;
+                continue;
+            }
+            QString err = part.error;
+            QVariant v;
+            if (part.expr)
+                v = evaluate(*part.expr, *this, &err);
+            if (!err.isEmpty()) {
+                out += QStringLiteral("[错误：%1]").arg(err);
+                const QString msg = QStringLiteral("%1：表达式“%2”：%3").arg(o.name, part.source, err);
+                if (!result.errors.contains(msg))
+                    result.errors << msg;
+                continue;
+            }
+            out += displayText(o, v);
+        }
+        return out;
+    }
+
+    MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap)
+    {
+        MeasuredText m;
+        QFontMetricsF fm(font);
+        m.lineHeight = fm.lineSpacing();
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        for (const QString &para : paragraphs) {
+            if (!wrap || para.isEmpty() || fm.horizontalAdvance(para) <= width) {
+                m.lines << para;
+                continue;
+            }
+            QTextLayout layout(para, font);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine l = layout.createLine();
+                if (!l.isValid())
+                    break;
+                l.setLineWidth(std::max(1.0, width));
+                QString piece = para.mid(l.textStart(), l.textLength());
+                while (piece.endsWith(QLatin1Char(' ')))
+                    piece.chop(1);
+                m.lines << piece;
+            }
+            layout.endLayout();
+        }
+        return m;
+    }
+
+    QImage image(const ReportObject &o)
+    {
+        auto it = imageCache.find(&o);
+        if (it == imageCache.end()) {
+            QImage img;
+            img.loadFromData(o.picture);
+            it = imageCache.insert(&o, img);
+        }
+        return *it;
+    }
+
+    BandOut layoutBand(const ReportBand *band)
+    {
+        BandOut out;
+        out.height = band->height;
+        const ReportBand *saved = currentBand;
+        currentBand = band;
+        QList<int> maxHeightItems;
+        for (const ReportObject &o : band->objects) {
+            PreparedItem it;
+            it.name = o.name;
+            it.rect = QRectF(o.left, o.top, o.width, o.height);
+            it.frameLines = o.frameLines;
+            it.frameWidth = o.frameWidth;
+            it.frameColor = o.frameColor;
+            it.fill = o.fill;
+            switch (o.kind) {
+            case ObjectKind::Memo: {
+                it.kind = PreparedItem::Text;
+                it.text = memoText(o);
+                it.font = reportFont(o);
+                it.color = o.fontColor;
+                it.align = o.hAlign | o.vAlign;
+                const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap);
+                it.lines = m.lines;
+                it.lineHeight = m.lineHeight;
+                if (band->stretched && o.stretch != StretchMode::None) {
+                    const double need = m.lines.size() * m.lineHeight + 2 * it.gapY;
+                    it.rect.setHeight(std::max(o.height, need));
+                }
+                break;
+            }
+            case ObjectKind::Line:
+                it.kind = PreparedItem::Line;
+                it.line = o.diagonal ? QLineF(o.left, o.top, o.left + o.width, o.top + o.height)
+                                     : (o.width == 0 ? QLineF(o.left, o.top, o.left, o.top + o.height)
+                                                     : QLineF(o.left, o.top, o.left + o.width, o.top));
+                it.rect = QRectF(it.line.p1(), it.line.p2()).normalized();
+                break;
+            case ObjectKind::Shape:
+                it.kind = o.shape == ShapeKind::Ellipse ? PreparedItem::Ellipse
+                        : o.shape == ShapeKind::RoundRectangle ? PreparedItem::RoundRectangle
+                        : o.shape == ShapeKind::Triangle ? PreparedItem::Triangle
+                        : o.shape == ShapeKind::Diamond ? PreparedItem::Diamond : PreparedItem::Rectangle;
+                break;
+            case ObjectKind::Picture:
+                it.kind = PreparedItem::Picture;
+                it.image = image(o);
+                it.keepAspect = o.keepAspect;
+                break;
+            }
+            if (band->stretched && o.stretch == StretchMode::MaxHeight)
+                maxHeightItems << int(out.items.size());
+            if (band->stretched)
+                out.height = std::max(out.height, it.rect.bottom());
+            out.items << it;
+        }
+        for (int i : maxHeightItems) {
+            PreparedItem &it = out.items[i];
+            it.rect.setBottom(out.height);
+            if (it.kind == PreparedItem::Line && it.line.dx() == 0)
+                it.line.setP2(QPointF(it.line.x1(), out.height));
+        }
+        currentBand = saved;
+        return out;
+    }
+
+    void placeBand(const ReportBand *band, bool mayBreak = true)
+    {
+        BandOut out = layoutBand(band);
+        if (mayBreak && curY + out.height > freeBottom + 0.01 && curY > contentTop + 0.01) {
+            newPage();
+            out = layoutBand(band);  // page values changed
+        }
+        const QPointF origin(px(page->leftMargin), curY);
+        PreparedPage &pp = result.pages.last();
+        for (PreparedItem &it : out.items) {
+            it.rect.translate(origin);
+            it.line.translate(origin);
+            pp.items << std::move(it);
+        }
+        curY += out.height;
+        if (!band->child.isEmpty()) {
+            const ReportBand *child = bandNamed(band->child);
+            if (child && child != band && child->kind == BandKind::Child && childDepth < 16) {
+                ++childDepth;
+                placeBand(child, mayBreak);
+                --childDepth;
+            }
+        }
+    }
+
+    int childDepth = 0;
+};
+
+bool ReportEngine::loadFromFile(const QString &path)
+{
+    TemplateLoadResult r = readTemplateFile(path);
+    m_loaded = r.ok;
+    m_error = r.error;
+    m_notes = r.notes;
+    m_template = r.ok ? r.report : ReportTemplate();
+    return r.ok;
+}
+
+bool ReportEngine::loadFromData(const QByteArray &xml)
+{
+    TemplateLoadResult r = readTemplate(xml);
+    m_loaded = r.ok;
+    m_error = r.error;
+    m_notes = r.notes;
+    m_template = r.ok ? r.report : ReportTemplate();
+    return r.ok;
+}
+
+void ReportEngine::setTemplate(const ReportTemplate &tpl)
+{
+    m_template = tpl;
+    m_loaded = true;
+    m_error.clear();
+    m_notes.clear();
+}
+
+void ReportEngine::addDataSet(const ReportDataSource *ds)
+{
+    if (!ds)
+        return;
+    removeDataSet(ds->userName());
+    m_dataSets << ds;
+}
+
+void ReportEngine::removeDataSet(const QString &userName)
+{
+    m_dataSets.removeIf([&](const ReportDataSource *d) { return d->userName().compare(userName, Qt::CaseInsensitive) == 0; });
+}
+
+const ReportDataSource *ReportEngine::dataSet(const QString &userName) const
+{
+    for (const ReportDataSource *d : m_dataSets)
+        if (d->userName().compare(userName, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+void ReportEngine::setVariable(const QString &name, const QVariant &value)
+{
+    m_variables.insert(name.toLower(), value);
+}
+
+PreparedReport ReportEngine::prepare() const
+{
+    if (!m_loaded)
+        return {};
+    LayoutRun::MemoCache cache;
+    LayoutRun first(*this, cache);
+    PreparedReport r = first.run(0, nullptr);
+    const auto totals = first.totals();
+    if (!first.usesPageTotal() && totals.isEmpty())
+        return r;
+    // Second pass: the page total and the grand totals are known now.
+    LayoutRun second(*this, cache);
+    return second.run(int(r.pages.size()), &totals);
+}
+
+}  // namespace report

@@ -1,0 +1,179 @@
+// Expressions of memo texts: parsing, evaluation, formatting.
+#include "ReportExpression.h"
+#include "ReportFixtures.h"
+
+#include "Clock.h"
+#include "Currency.h"
+
+using namespace report;
+
+namespace {
+
+// One row of the delivery-note header, the way the layout answers.
+class RowContext : public EvalContext {
+public:
+    MemoryDataSet ds{QStringLiteral("主表"), {QStringLiteral("djbh"), QStringLiteral("je"), QStringLiteral("rq"), QStringLiteral("sl")}};
+    QStringList userCalls;
+
+    RowContext()
+    {
+        ds.setAliases({QStringLiteral("djbh=单据编号"), QStringLiteral("je=金额")});
+        ds.appendRow({QStringLiteral("SH'01"), QVariant::fromValue(Currency::fromRaw(1234567)), QDate(2024, 1, 31), 3});
+    }
+    QVariant fieldValue(const QString &set, const QString &field, QString *error) override
+    {
+        if (set != ds.userName()) {
+            *error = "no set " + set;
+            return {};
+        }
+        int f = ds.fieldIndex(field);
+        if (f < 0) {
+            *error = "no field " + field;
+            return {};
+        }
+        return ds.value(0, f);
+    }
+    bool nameValue(const QString &name, QVariant *value) override
+    {
+        if (name == "Page#") { *value = 2; return true; }
+        return false;
+    }
+    QVariant aggregateValue(const ExprNode &, QString *) override { return 99.5; }
+    bool callUserFunction(const QString &name, const QVariantList &args, QVariant *result) override
+    {
+        if (name.compare("f大写", Qt::CaseInsensitive) != 0)
+            return false;
+        userCalls << name;
+        *result = "大写:" + valueToText(args.value(0));
+        return true;
+    }
+};
+
+QString run(const QString &text, RowContext &ctx, QString *error)
+{
+    ParsedExpression p = parseExpression(text);
+    if (!p.expr) {
+        *error = p.error;
+        return {};
+    }
+    return valueToText(evaluate(*p.expr, ctx, error));
+}
+
+}  // namespace
+
+class TestReportExpression : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); }); }
+    void cleanupTestCase() { setClock({}); }
+
+    void evaluates_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("precedence") << "1 + 2 * 3 - 4 / 2" << "5";
+        QTest::newRow("brackets") << "(1 + 2) * 3" << "9";
+        QTest::newRow("unary minus") << "-2 * -3" << "6";
+        QTest::newRow("div mod") << "17 div 5 + 17 mod 5" << "5";
+        QTest::newRow("decimal") << "0.1 + 0.2" << "0.3";
+        QTest::newRow("concat") << "'共' + 3 + '页'" << "共3页";
+        QTest::newRow("quote in string") << "'it''s'" << "it's";
+        QTest::newRow("field by alias") << "<主表.\"单据编号\">" << "SH'01";
+        QTest::newRow("field by name") << "主表.\"djbh\"" << "SH'01";
+        QTest::newRow("field bare name") << "主表.sl * 2" << "6";
+        QTest::newRow("currency field") << "<主表.\"金额\"> * 2" << "246.9134";
+        QTest::newRow("compare") << "IIF(<主表.\"sl\"> >= 3, '多', '少')" << "多";
+        QTest::newRow("compare text") << "IIF('b' > 'a', 1, 0)" << "1";
+        QTest::newRow("and or not") << "(1 < 2) and not (2 < 1) or False" << "True";
+        QTest::newRow("system name") << "<Page#>" << "2";
+        QTest::newRow("Page# bare") << "Page# + 1" << "3";
+        QTest::newRow("aggregate") << "SUM(<主表.\"je\">, MasterData1)" << "99.5";
+        QTest::newRow("FormatFloat grouping") << "FormatFloat('#,##0.00', 1234567.891)" << "1,234,567.89";
+        QTest::newRow("FormatFloat half up") << "FormatFloat('0.00', 2.675)" << "2.68";
+        QTest::newRow("FormatFloat optional") << "FormatFloat('0.##', 3.10)" << "3.1";
+        QTest::newRow("FormatFloat negative") << "FormatFloat('0.00', -0.5)" << "-0.50";
+        QTest::newRow("FormatFloat literal") << "FormatFloat('¥#,##0.00元', 1000)" << "¥1,000.00元";
+        QTest::newRow("Format spec") << "Format('%2.2f', 3)" << "3.00";
+        QTest::newRow("Format spec n") << "Format('%.1n', 12345.67)" << "12,345.7";
+        QTest::newRow("FormatDateTime") << "FormatDateTime('yyyy年mm月dd日 hh:nn', <主表.\"rq\">)" << "2024年01月31日 00:00";
+        QTest::newRow("FormatDateTime m after h") << "FormatDateTime('h:mm', Now)" << "7:08";
+        QTest::newRow("Date") << "Date" << "2024-05-06";
+        QTest::newRow("Time()") << "Time()" << "07:08:09";
+        QTest::newRow("Copy Length") << "Copy('送货单据', 2, 2) + IntToStr(Length('abc'))" << "货单3";
+        QTest::newRow("user function any case") << "F大写(1.5)" << "大写:1.5";
+        QTest::newRow("unregistered function") << "f不存在(7)" << "0";
+        QTest::newRow("char code") << "'a' + #65" << "aA";
+    }
+
+    void evaluates()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, expected);
+        RowContext ctx;
+        QString error;
+        QCOMPARE(run(expr, ctx, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void reportsErrors_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("division by zero") << "1 / (2 - 2)" << "除数为零";
+        QTest::newRow("unknown field") << "<主表.\"无此字段\">" << "no field 无此字段";
+        QTest::newRow("unknown set") << "<别表.\"x\">" << "no set 别表";
+        QTest::newRow("unknown variable") << "无此变量 + 1" << "无此变量";
+        QTest::newRow("unfinished") << "(1 + 2" << "缺少";
+        QTest::newRow("dangling operator") << "1 +" << "不完整";
+        QTest::newRow("unterminated string") << "'abc" << "没有结束";
+        QTest::newRow("unclosed reference") << "<主表.\"x\"" << "缺少";
+        QTest::newRow("not a number") << "'abc' * 2" << "不是数字";
+        QTest::newRow("trailing junk") << "1 2" << "多余";
+        QTest::newRow("too few arguments") << "IIF(1, 2)" << "IIF";
+    }
+
+    void reportsErrors()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, expected);
+        RowContext ctx;
+        QString error;
+        run(expr, ctx, &error);
+        QVERIFY2(error.contains(expected), qPrintable(error));
+    }
+
+    void memoTextSplitsAtBrackets()
+    {
+        const QList<MemoPart> parts = parseMemoText(QStringLiteral("第[Page#]页 [IIF(1>0,'[a]','b')] [1 + ] 尾["));
+        QCOMPARE(parts.size(), 7);
+        QCOMPARE(parts[0].literal, QStringLiteral("第"));
+        QCOMPARE(parts[1].source, QStringLiteral("Page#"));
+        QVERIFY(parts[1].expr);
+        QCOMPARE(parts[3].source, QStringLiteral("IIF(1>0,'[a]','b')"));
+        QVERIFY(parts[3].expr);
+        QCOMPARE(parts[5].source, QStringLiteral("1 + "));
+        QVERIFY(!parts[5].error.isEmpty());
+        QCOMPARE(parts[6].literal, QStringLiteral(" 尾["));
+    }
+
+    void functionRegistry()
+    {
+        ReportFunctions f;
+        QVERIFY(f.add(QStringLiteral("栖桐函数"), QStringLiteral("function f数字转大写金额(xx: extended): string;"), QStringLiteral("数字到大写金额")));
+        QVERIFY(!f.add(QStringLiteral("栖桐函数"), QStringLiteral("function (x: Integer);"), QString()));
+        QCOMPARE(f.functions().size(), 1);
+        QCOMPARE(f.functions()[0].name, QStringLiteral("f数字转大写金额"));
+        QStringList seen;
+        f.setCallback([&](const QString &name, const QVariantList &args) {
+            seen << name;
+            return QVariant(args.value(0).toDouble() * 2);
+        });
+        QCOMPARE(f.call(QStringLiteral("F数字转大写金额"), {2.5}).toDouble(), 5.0);
+        QCOMPARE(seen, QStringList{QStringLiteral("f数字转大写金额")});
+        QCOMPARE(f.call(QStringLiteral("f别的"), {1}).toInt(), 0);
+        QCOMPARE(seen.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestReportExpression)
+#include "tst_report_expression.moc"
