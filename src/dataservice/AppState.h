@@ -1,0 +1,45 @@
+#pragma once
+// Program-wide records that live until the program ends: the current account set,
+// its settings, the logged-in operator and the close-confirmation flag.
+#include "KvClasses.h"
+
+#include <QString>
+
+// The current account set. Paths end with "/".
+struct TZtInfo {
+    QString Con;      // unused by the standalone edition
+    QString Name;     // ztm
+    QString Path;     // DataPath + DirName + "/"
+    QString DirName;  // ztdir
+    QString IniFile;  // Path + "Set.Ini"
+};
+
+// The account set's settings (xtsz and the "sys" section of its settings file).
+struct TXtszInfo {
+    int DanJiaXiaoSu = 2;   // decimals of unit prices
+    int SuLiangXiaoSu = 2;  // decimals of quantities
+    int JinEXiaoSu = 2;     // decimals of amounts
+    QString GonSiMin;
+    QString GonSiDiZhi;
+    QString LianXiRen;
+    QString DianHua;
+    QString CuanZen;
+    QString YouBian;
+    QString WangZan;
+    QString YouJian;
+    bool ZiDonJiXinSangPin = true;
+    bool ZiDonJiXinYuanGon = true;
+    bool ZiDonJiXinDanWei = true;
+    bool QiYonShiShiTiShi = false;
+    int ShiShiTiShiHs = 10;
+};
+
+// The settings used while xtsz holds no row: two decimals everywhere, the three
+// automatic-recording switches on, and our own contact details as company details.
+TXtszInfo DefaultXtszInfo();
+
+extern TZtInfo ZtInfo;
+extern TXtszInfo XtszInfo;
+extern TUser CurrentUser;
+// The main window asks before closing only while this is set.
+extern bool CloseConfirm;
