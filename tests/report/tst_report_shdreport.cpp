@@ -1,0 +1,85 @@
+// The command-line renderer, run as a template author would.
+#include "ReportFixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString err;
+};
+
+Result shdreport(const QStringList &args)
+{
+    QProcess p;
+    p.start(QString::fromLocal8Bit(qgetenv("SHDGL_BUILD_DIR")) + "/tools/shdreport/shdreport", args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestShdreport : public QObject {
+    Q_OBJECT
+private slots:
+    void rendersCsvAndPacketData()
+    {
+        QTemporaryDir dir;
+        write(dir.filePath("head.xml"),
+              "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+              "<FIELD attrname=\"djbh\" fieldtype=\"string\" WIDTH=\"20\"/><FIELD attrname=\"khmc\" fieldtype=\"string\" WIDTH=\"50\"/>"
+              "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW djbh=\"SH9\" khmc=\"&#21326;&#19996;\"/></ROWDATA></DATAPACKET>");
+        write(dir.filePath("head.alias"), "djbh=单据编号\nkhmc=客户名称\n");
+        write(dir.filePath("lines.csv"), "pm,sl,dj,je\n\"螺丝, 大\",2,1.5,3\n垫片,4,0.5,2\n");
+        write(dir.filePath("lines.alias"), "pm=商品名称\r\nje=金额\r\ndj=单价\r\n");
+        const Result r = shdreport({fixture("delivery_note.fr3"),
+                                    "--data", "主表=" + dir.filePath("head.xml") + ":" + dir.filePath("head.alias"),
+                                    "--data", "从表=" + dir.filePath("lines.csv") + ":" + dir.filePath("lines.alias"),
+                                    "--html", dir.filePath("out.html"), "--pdf", dir.filePath("out.pdf"),
+                                    "--png", dir.filePath("png")});
+        // No 空行 and 系统设置 data sets: the title names the missing one.
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("系统设置"), qPrintable(r.err));
+        QFile html(dir.filePath("out.html"));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(html.readAll());
+        for (const char *expected : {"单据编号：SH9", "客户：华东", "螺丝, 大", "垫片", "合计：5.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(QFileInfo(dir.filePath("out.pdf")).size() > 1000);
+        QVERIFY(QFileInfo::exists(dir.filePath("png/delivery_note.png")));
+    }
+
+    void failuresNameTheirCause_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no arguments") << QStringList() << 1 << "usage";
+        QTest::newRow("no output") << QStringList{fixture("delivery_note.fr3")} << 1 << "usage";
+        QTest::newRow("malformed template") << QStringList{fixture("malformed.fr3"), "--html", "/tmp/x.html"} << 2 << "第 5 行";
+        QTest::newRow("missing data file") << QStringList{fixture("delivery_note.fr3"), "--data", "主表=/nonexistent.csv", "--html", "/tmp/x.html"} << 2 << "/nonexistent.csv";
+        QTest::newRow("unwritable output") << QStringList{fixture("unknown_objects.fr3"), "--pdf", "/nonexistent/x.pdf"} << 4 << "/nonexistent/x.pdf";
+    }
+
+    void failuresNameTheirCause()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const Result r = shdreport(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+};
+
+QTEST_MAIN(TestShdreport)
+#include "tst_report_shdreport.moc"
