@@ -361,15 +361,16 @@ QString toXml(const MemTable &table)
 
 namespace {
 
-bool readNonNegative(const QXmlStreamAttributes &a, QLatin1String name, int *out)
+bool readNonNegative(const QXmlStreamAttributes &a, QLatin1String name, qint64 *out)
 {
     if (!a.hasAttribute(name)) {
         *out = 0;
         return true;
     }
     bool ok = false;
-    const int v = a.value(name).toInt(&ok);
-    if (!ok || v < 0)
+    const qint64 v = a.value(name).toLongLong(&ok);
+    // string.uni widths count bytes, two per character: up to twice the int range.
+    if (!ok || v < 0 || v > 2 * qint64(std::numeric_limits<int>::max()))
         return false;
     *out = v;
     return true;
@@ -386,18 +387,19 @@ bool readField(const QXmlStreamAttributes &a, MemColumn *col, QString *attrName,
                                                            : *attrName;
     const QStringView ft = a.value(QLatin1String("fieldtype"));
     const QStringView sub = a.value(QLatin1String("SUBTYPE"));
-    int width = 0, decimals = 0;
+    qint64 width = 0, decimals = 0;
     if (!readNonNegative(a, QLatin1String("WIDTH"), &width)
-        || !readNonNegative(a, QLatin1String("DECIMALS"), &decimals)) {
+        || !readNonNegative(a, QLatin1String("DECIMALS"), &decimals)
+        || (ft != QLatin1String("string.uni") && width > std::numeric_limits<int>::max())) {
         *detail = QStringLiteral("字段 %1 的 WIDTH 或 DECIMALS 不是数字").arg(col->name);
         return false;
     }
     if (ft == QLatin1String("string")) {
         col->type = FieldType::String;
-        col->size = width;
+        col->size = int(width);
     } else if (ft == QLatin1String("string.uni")) {
         col->type = FieldType::String;
-        col->size = (width + 1) / 2;
+        col->size = int((width + 1) / 2);
     } else if (ft == QLatin1String("bin.hex")) {
         if (sub == QLatin1String("Text") || sub == QLatin1String("WideText"))
             col->type = FieldType::TextBlob;
@@ -425,8 +427,8 @@ bool readField(const QXmlStreamAttributes &a, MemColumn *col, QString *attrName,
                 *detail = QStringLiteral("字段 %1 的小数位超过 4").arg(col->name);
                 return false;
             }
-            col->size = width;
-            col->decimals = decimals;
+            col->size = int(width);
+            col->decimals = int(decimals);
         }
     }
     return true;
@@ -664,7 +666,7 @@ bool readDate(ByteReader &r, QDate *d)
     if (!r.get(&jd))
         return false;
     *d = QDate::fromJulianDay(jd);
-    return d->isValid();
+    return isStorableDate(*d);
 }
 
 bool readCell(ByteReader &r, FieldType type, QVariant *v)

@@ -97,6 +97,11 @@ bool isNullInput(const QVariant &in)
 
 } // namespace
 
+bool isStorableDate(QDate d)
+{
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
+
 bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out)
 {
     if (isNullInput(in)) {
@@ -162,7 +167,7 @@ bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out)
             d = in.toDateTime().date();
         else
             d = QDate::fromString(in.toString().trimmed(), Qt::ISODate);
-        if (!d.isValid())
+        if (!isStorableDate(d))
             return false;
         *out = d;
         return true;
@@ -188,7 +193,7 @@ bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out)
             dt = in.toDate().startOfDay();
         else
             dt = QDateTime::fromString(in.toString().trimmed(), Qt::ISODateWithMs);
-        if (!dt.isValid())
+        if (!dt.isValid() || !isStorableDate(dt.date()))
             return false;
         *out = dt;
         return true;

@@ -48,10 +48,14 @@ enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
+// Dates the database can hold: 0001-01-01 to 9999-12-31.
+bool isStorableDate(QDate d);
+
 // Converts a value to the stored form of a column type. A null or empty-invalid input
 // gives a null cell. Returns false when the value cannot be represented (then *out is
 // left untouched).
 bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out);
+// (Dates and timestamps outside the storable range are refused.)
 
 class MemTable;
 

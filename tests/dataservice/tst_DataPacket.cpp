@@ -13,6 +13,7 @@ private slots:
     void roundTrip();
     void xmlShape();
     void columnNamesThatAreNoXmlNames();
+    void widestColumnSizes();
     void controlCharactersInXml();
     void malformedXml_data();
     void malformedXml();
@@ -123,6 +124,16 @@ void tst_DataPacket::columnNamesThatAreNoXmlNames()
     fixtures::compareTables(back, t);
 }
 
+void tst_DataPacket::widestColumnSizes()
+{
+    MemTable t;
+    t.addColumn(QStringLiteral("S"), FieldType::String, std::numeric_limits<int>::max());
+    MemTable back;
+    QString error;
+    QVERIFY2(DataPacket::fromXml(DataPacket::toXml(t), &back, &error), qPrintable(error));
+    QCOMPARE(back.column(0).size, std::numeric_limits<int>::max());
+}
+
 void tst_DataPacket::controlCharactersInXml()
 {
     // XML 1.0 cannot carry these (nor unpaired surrogates); the XML form replaces them.
@@ -180,6 +191,10 @@ void tst_DataPacket::malformedXml_data()
     QTest::newRow("FIELD without attrname") << packet(QStringLiteral("<FIELD fieldtype=\"i4\"/>"), QString());
     QTest::newRow("negative WIDTH")
         << packet(QStringLiteral("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"-3\"/>"), QString());
+    QTest::newRow("WIDTH beyond any column")
+        << packet(QStringLiteral("<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"2147483648\"/>"), QString());
+    QTest::newRow("date after 9999")
+        << packet(QStringLiteral("<FIELD attrname=\"D\" fieldtype=\"date\"/>"), QStringLiteral("<ROW D=\"100000101\"/>"));
     QTest::newRow("duplicate FIELD") << packet(i4 + i4, QString());
     QTest::newRow("duplicate attribute in ROW") << packet(i4, QStringLiteral("<ROW N=\"1\" N=\"2\"/>"));
     QTest::newRow("stranger in ROWDATA") << packet(i4, QStringLiteral("<ROW N=\"1\"/><FOO/>"));
@@ -228,6 +243,10 @@ void tst_DataPacket::malformedBytes_data()
     QByteArray badTime("SHDP\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01T\x07\x00\x00\x00\x00\x00\x00\x00\x00"
                        "\x00\x00\x00\x01\x01\x7f\x00\x00\x00", 33);
     QTest::newRow("time beyond a day") << badTime;
+    // Julian day 5373485 is 10000-01-01: beyond what the database and the XML form hold.
+    QByteArray farDate("SHDP\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01D\x06\x00\x00\x00\x00\x00\x00\x00\x00"
+                       "\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x51\xFE\x2D", 37);
+    QTest::newRow("date after 9999") << farDate;
 }
 
 void tst_DataPacket::malformedBytes()
