@@ -291,7 +291,9 @@ private:
         b.dataSet = a.value(QLatin1String("DataSetName")).toString();
         if (b.dataSet.isEmpty())
             b.dataSet = componentNames.value(a.value(QLatin1String("DataSet")).toString());
-        b.rowCount = int(toNumber(a.value(QLatin1String("RowCount"))));
+        // A band without data set prints RowCount times; a huge count in a damaged
+        // file would only exhaust memory.
+        b.rowCount = int(qBound(0.0, toNumber(a.value(QLatin1String("RowCount"))), 10000.0));
         b.printOnFirstPage = toBool(a.value(QLatin1String("PrintOnFirstPage")), true);
         b.printOnLastPage = toBool(a.value(QLatin1String("PrintOnLastPage")), true);
         b.stretched = toBool(a.value(QLatin1String("Stretched")), false);
