@@ -1,10 +1,15 @@
 #pragma once
-// The data-service unit: the pool of read connections (TNetCon, TNetConClass).
-// The data-service object TDm1 joins this unit later.
+// The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
+// the one data-service object TDm1 through which every window reads and writes.
 #include "FbConnection.h"
+#include "KvClasses.h"
 
 #include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +21,9 @@ public:
 
     FbConnection SqlCon;
     // Set while a caller holds the connection; the holder sets it back to false
-    // when done, also after a failed query.
-    bool OnUse = false;
+    // when done, also after a failed query. Atomic because the holder clears it
+    // without the pool lock while GetCon may be reading it under the lock.
+    std::atomic<bool> OnUse{false};
 };
 
 // The pool of read connections cloned from the account set's connection. It never
@@ -55,3 +61,99 @@ public:
 private:
     TNetCon *m_con;
 };
+
+// Reads, writes, document operations and change commands. Every read and write
+// passes the permission gate with the current operator first; writes run in one
+// transaction on SqlCon1 and queue a change command that the 300 ms timer hands to
+// every registered window, one command per tick.
+class TDm1 : public QObject {
+    Q_OBJECT
+public:
+    explicit TDm1(QObject *parent = nullptr);
+    ~TDm1() override;
+
+    static constexpr int CmdIntervalMs = 300;
+
+    // --- connections
+    bool dmConToZtDb();
+    bool ConToZangTaoLieBiao();
+    bool ConToDyMbDb();
+    bool dmConToServer() { return true; }
+    void CloseDm();
+
+    // --- permission gate: the operator (variant form) must still pass the login
+    // check, and the stored permission text must grant the index.
+    bool QuanXianYanZen(QString &message, const QVariant &userOle, int index);
+
+    // --- reads. Statement i gives packet i. A failing statement shows one error box
+    // ("数据库查询失败！", 201101261431) and stops; packets holds what was read before it.
+    bool dmGetSj1(const QStringList &sqls, QVariantList &packets, int index);   // byte packets
+    bool dmGetSj2(const QStringList &sqls, QVariantList &packets, int index);   // XML packets
+    // The same read into in-memory tables, for windows that need no packet text.
+    bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, int index);
+    bool dmGetZtList(QString &xmlData);
+    bool dmGetUserNameList(QString &xmlData);
+
+    // --- writes. Returns true once the statements are committed. A synchronisation
+    // that breaks down after the commit still returns true, with a notice in reStr
+    // ("命令执行成功，但数据同步发生错误，不影响正常使用。"): the data is saved.
+    bool dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QString &reStr,
+                  const TCommandInfo &cmd, int index);
+
+    // --- numbering and document operations
+    QString dmGetNewBianHao(const QString &stName);
+    bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+                 const QString &viewName, QString &reStr, QString &lsh);
+    bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+                 const QString &table, const QString &lsh, QString &reStr);
+    bool dmDjSc(int index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh);
+    bool dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
+                const QString &table, const QString &lsh);
+
+    // --- login
+    bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr);
+
+    // --- templates are kept in the local template database in this edition
+    bool dmMbJr(const QString &, const QString &, QString &, int, const QByteArray &) { return true; }
+    bool dmMbXg(const QString &, const QString &, QString &, int, const QByteArray &) { return true; }
+
+    // Serial key of a new document: the clock as yyyymmddhhnnsszzz, stepped past the
+    // last key this process issued so two saves within one millisecond never collide.
+    static QString NewLsh();
+
+    // Runs the synchronisation queries on SqlCon1 into cmd.NeiRon (XML packets). A
+    // failing query is logged (201101272257) and turns the command into -1. Returns
+    // false when the step itself broke down.
+    bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls);
+    // Fills the settings record from a packet list holding "select * from xtsz".
+    static void XtszInfoFromXml(const QVariant &neiRon);
+
+    TCommandList &commands() { return fCmdList; }
+    QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
+    QSqlDatabase SqlConZangTaoLieBiao() const { return fSqlConZangTaoLieBiao.database(); }
+    QSqlDatabase SqlConXiangGuanSeZhi() const { return fSqlConXiangGuanSeZhi.database(); }
+    TNetConClass *pool() const { return fNetCon.get(); }
+
+    // Hands the oldest queued command to every registered window (one timer tick).
+    void DistributeOneCommand();
+
+private:
+    enum class StateCheck { Ok, Failed, Missing };
+    bool readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store);
+    StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
+    bool execStatement(const QString &sql, QString *error);
+    void rollback();
+    void onTimer();
+
+    FbConnection fSqlCon1;
+    FbConnection fSqlConXiangGuanSeZhi;
+    FbConnection fSqlConZangTaoLieBiao;
+    QTimer tmr1;
+    QString fClientID;
+    std::unique_ptr<TNetConClass> fNetCon;
+    bool IsWangLuo = false;
+    TCommandList fCmdList;
+};
+
+// The one data service of the program (null until the main window creates it).
+extern TDm1 *Dm1;
