@@ -196,6 +196,20 @@ private slots:
         QCOMPARE(textsOf(r.pages.last(), "FF"), QStringList{"12行 12"});
     }
 
+    void shippedDeliveryNoteTemplatePrepares()
+    {
+        ReportEngine e;
+        const QString path = QString::fromLocal8Bit(qgetenv("SHDGL_SOURCE_DIR")) + "/schema/templates/ShdMb.fr3";
+        QVERIFY2(e.loadFromFile(path), qPrintable(e.lastError()));
+        QVERIFY(e.loadNotes().isEmpty());
+        DeliveryNoteData data(2, 10);
+        data.addTo(e);
+        PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.pages.size(), 1);
+        QVERIFY(r.texts(0).contains(QStringLiteral("合计：37.50")));
+    }
+
     void missingDataSetPrintsNothing()
     {
         ReportEngine e;
