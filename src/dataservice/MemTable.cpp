@@ -425,11 +425,6 @@ bool MemTable::setValue(int row, int column, const QVariant &v)
     return true;
 }
 
-void MemTable::setValueUnchecked(int row, int column, QVariant v)
-{
-    d->values[qsizetype(row) * columnCount() + column] = std::move(v);
-}
-
 QVariantList MemTable::rowValues(int row) const
 {
     QVariantList out;

@@ -112,9 +112,6 @@ public:
     QVariant value(int row, const QString &columnName) const;
     // Coerces to the column type; false for a bad position or an unfit value.
     bool setValue(int row, int column, const QVariant &v);
-    // Stores a value that already has the column's stored form, without checks.
-    // Loaders use it; everyone else uses setValue.
-    void setValueUnchecked(int row, int column, QVariant v);
     QVariantList rowValues(int row) const;
 
     int appendRow();                          // a row of nulls; returns its index; cursor moves to it
