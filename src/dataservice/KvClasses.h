@@ -2,6 +2,7 @@
 // Records that travel with requests and change notifications, the change-command
 // queue, and the query wrapper.
 #include "MemTable.h"
+#include "QuanXian.h"
 
 #include <QList>
 #include <QMutex>
@@ -22,6 +23,8 @@ public:
     // Fills the four fields from elements 0..3; false (fields unchanged) when the
     // value is not a list of at least four elements.
     bool FromOle(const QVariant &ole);
+    // Whether the permission text grants a catalogue index (1..44; 2 always).
+    bool GetQuanXian(int index) const { return QuanXianGranted(QuanXian, index); }
 };
 
 // One change command. CtrlFormHandle identifies the window that caused the change:

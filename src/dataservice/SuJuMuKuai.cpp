@@ -1,7 +1,17 @@
 #include "SuJuMuKuai.h"
 
 #include "AppInfo.h"
+#include "AppState.h"
+#include "Clock.h"
+#include "CmdReceiver.h"
+#include "DataPacket.h"
 #include "My_DlgBox.h"
+#include "QuanXian.h"
+#include "SqlQuote.h"
+#include "SuJuKuCaoZuo.h"
+
+#include <QDir>
+#include <QSqlQuery>
 
 #include <QMutexLocker>
 
@@ -44,4 +54,586 @@ int TNetConClass::Count() const
 {
     QMutexLocker lock(&fLock);
     return int(NetCons.size());
+}
+
+// ---------------------------------------------------------------------------
+// TDm1
+
+namespace {
+constexpr qint64 kErrRead = 201101261431;
+constexpr qint64 kErrSyncQuery = 201101272257;
+constexpr qint64 kErrWindow = 201103041323;
+constexpr qint64 kErrUserList = 201101231816;
+constexpr qint64 kErrZtList = 201101201346;
+constexpr qint64 kErrDymb = 201104140944;
+constexpr qint64 kErrDocStatement = 201102131138;
+constexpr qint64 kErrDocSync = 201102131429;
+constexpr qint64 kErrDocState = 201102131527;
+constexpr qint64 kErrDocWrite = 201102151218;
+
+const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
+const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
+const QString kPlaceholderDjbh = QStringLiteral("||D|J|B|H||");
+const QString kPlaceholderLsh = QStringLiteral("||L|S|H||");
+} // namespace
+
+TDm1 *Dm1 = nullptr;
+
+TDm1::TDm1(QObject *parent) : QObject(parent)
+{
+    CloseConfirm = true;
+    tmr1.setSingleShot(true);
+    connect(&tmr1, &QTimer::timeout, this, &TDm1::onTimer);
+    tmr1.start(CmdIntervalMs);
+}
+
+TDm1::~TDm1()
+{
+    CloseDm();
+    fSqlConXiangGuanSeZhi.close();
+}
+
+// --- connections
+
+bool TDm1::dmConToZtDb()
+{
+    fNetCon.reset();
+    fSqlCon1.close();
+    if (!fSqlCon1.open(ZtInfo.Path + QStringLiteral("data.mdb"))) {
+        ShowPrompt(QStringLiteral("连接到账套数据库失败！"));
+        return false;
+    }
+    fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
+    return true;
+}
+
+bool TDm1::ConToZangTaoLieBiao()
+{
+    fSqlConZangTaoLieBiao.close();
+    if (!fSqlConZangTaoLieBiao.open(AppInfo.DataPath + QStringLiteral("main.mdb"))) {
+        ShowPrompt(QStringLiteral("连接账套数据库失败!错误信息如下:") + u'\n' + fSqlConZangTaoLieBiao.errorText());
+        return false;
+    }
+    return true;
+}
+
+bool TDm1::ConToDyMbDb()
+{
+    QDir::setCurrent(AppInfo.SetPath);
+    fSqlConXiangGuanSeZhi.close();
+    if (!fSqlConXiangGuanSeZhi.open(ZtInfo.Path + QStringLiteral("dymb.mdb"))) {
+        ShowError(QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"),
+                  fSqlConXiangGuanSeZhi.errorText(), AppInfo.LogFile, kErrDymb);
+        return false;
+    }
+    return true;
+}
+
+void TDm1::CloseDm()
+{
+    fSqlConZangTaoLieBiao.close();
+    fNetCon.reset();
+    fSqlCon1.close();
+}
+
+// --- permission gate
+
+bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, int index)
+{
+    QVariant fresh = userOle;
+    QSqlDatabase con = fSqlCon1.database();
+    if (!YongHuYanZen(con, fresh, message))
+        return false;
+    TUser user;
+    user.FromOle(fresh);
+    if (user.GetQuanXian(index))
+        return true;
+    message = QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");
+    return false;
+}
+
+// --- reads
+
+bool TDm1::readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store)
+{
+    QString message;
+    if (!QuanXianYanZen(message, CurrentUser.ToOle(), index))
+        return false;
+    TNetCon *netCon = nullptr;
+    if (!fNetCon || !fNetCon->GetCon(netCon)) {
+        ShowPrompt(QStringLiteral("取得数据库连接时失败！"));
+        return false;
+    }
+    NetConLease lease(netCon);
+    TMyDataSet ds(netCon->SqlCon.database());
+    for (int i = 0; i < sqls.size(); ++i) {
+        ds.Close();
+        ds.setCommandText(sqls.at(i));
+        QString error;
+        if (!ds.Open(&error)) {
+            ShowError(QStringLiteral("数据库查询失败！"), error + QStringLiteral(" ML:") + sqls.at(i),
+                      AppInfo.LogFile, kErrRead);
+            return false;
+        }
+        store(i, ds.Cds());
+    }
+    return true;
+}
+
+bool TDm1::dmGetSj1(const QStringList &sqls, QVariantList &packets, int index)
+{
+    packets.clear();
+    return readInto(sqls, index, [&](int, const MemTable &t) { packets.append(DataPacket::toBytes(t)); });
+}
+
+bool TDm1::dmGetSj2(const QStringList &sqls, QVariantList &packets, int index)
+{
+    packets.clear();
+    return readInto(sqls, index, [&](int, const MemTable &t) { packets.append(DataPacket::toXml(t)); });
+}
+
+bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, int index)
+{
+    tables.clear();
+    return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); });
+}
+
+bool TDm1::dmGetZtList(QString &xmlData)
+{
+    if (!ConToZangTaoLieBiao())
+        return false;
+    TMyDataSet ds(fSqlConZangTaoLieBiao.database());
+    ds.setCommandText(QStringLiteral("select * from ZTLB order by jlrq asc"));
+    QString error;
+    if (!ds.Open(&error)) {
+        LogError(error, AppInfo.LogFile, kErrZtList);
+        return false;
+    }
+    xmlData = ds.XmlData();
+    return true;
+}
+
+bool TDm1::dmGetUserNameList(QString &xmlData)
+{
+    if (!dmConToZtDb())
+        return false;
+    TMyDataSet ds(fSqlCon1.database());
+    ds.setCommandText(QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"));
+    QString error;
+    if (!ds.Open(&error)) {
+        LogError(error, AppInfo.LogFile, kErrUserList);
+        return false;
+    }
+    xmlData = ds.XmlData();
+    return true;
+}
+
+// --- writes
+
+bool TDm1::execStatement(const QString &sql, QString *error)
+{
+    QSqlQuery q(fSqlCon1.database());
+    if (q.exec(sql))
+        return true;
+    *error = sqlErrorText(q.lastError());
+    if (error->isEmpty())
+        *error = QStringLiteral("SQL 语句执行失败");
+    return false;
+}
+
+void TDm1::rollback()
+{
+    QSqlDatabase db = fSqlCon1.database();
+    if (db.isOpen())
+        db.rollback();
+}
+
+bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
+{
+    try {
+        if (syncSqls.isEmpty())
+            return true;
+        QVariantList neiRon;
+        for (int i = 0; i < syncSqls.size(); ++i)
+            neiRon.append(QVariant());
+        TMyDataSet ds(fSqlCon1.database());
+        for (int i = 0; i < syncSqls.size(); ++i) {
+            const QString sql = syncSqls.at(i).trimmed();
+            if (sql.isEmpty())
+                continue;
+            ds.Close();
+            ds.setCommandText(sql);
+            QString error;
+            if (!ds.Open(&error)) {
+                LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrSyncQuery);
+                cmd.MessageID = -1;
+                break;
+            }
+            neiRon[i] = ds.XmlData();
+        }
+        cmd.NeiRon = neiRon;
+        return true;
+    } catch (const std::exception &e) {
+        LogError(QString::fromLocal8Bit(e.what()), AppInfo.LogFile, kErrSyncQuery);
+        return false;
+    }
+}
+
+bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QString &reStr,
+                    const TCommandInfo &cmd, int index)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = QString::number(kErrRead) + sqlErrorText(db.lastError());
+        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrRead);
+        return false;
+    }
+    for (const QString &sql : sqls) {
+        QString error;
+        if (!execStatement(sql, &error)) {
+            reStr = QString::number(kErrRead) + error;
+            LogError(error + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
+            rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        const QString error = sqlErrorText(db.lastError());
+        reStr = QString::number(kErrRead) + error;
+        LogError(error, AppInfo.LogFile, kErrRead);
+        rollback();
+        return false;
+    }
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, syncSqls)) {
+        reStr = kSyncBrokeExc;
+        return true;   // committed: the caller must treat the data as saved
+    }
+    fCmdList.AddCommand(queued);
+    return true;
+}
+
+// --- numbering and documents
+
+QString TDm1::dmGetNewBianHao(const QString &stName)
+{
+    QSqlDatabase con = fSqlCon1.database();
+    TBianHaoGuiZeInfo rule;
+    if (!GetBianHaoGuiZe(con, stName, rule))
+        return {};
+    QString number;
+    GetNewBianHao(con, rule, stName, number);
+    return number;
+}
+
+QString TDm1::NewLsh()
+{
+    static qint64 lastKey = 0;
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    qint64 key = Now().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toLongLong();
+    if (key <= lastKey)
+        key = lastKey + 1;
+    lastKey = key;
+    return QString::number(key);
+}
+
+TDm1::StateCheck TDm1::queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr)
+{
+    const QString sql = QStringLiteral("select yx, ysh from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        reStr = QStringLiteral("在查询这张单据时失败！");
+        LogError(sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrDocState);
+        return StateCheck::Failed;
+    }
+    int rows = 0;
+    while (q.next()) {
+        if (++rows == 1)
+            *ysh = q.value(1).toInt();
+    }
+    return rows == 1 ? StateCheck::Ok : StateCheck::Missing;
+}
+
+bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int /*index*/, const TCommandInfo &cmd,
+                   const QString &viewName, QString &reStr, QString &lsh)
+{
+    reStr.clear();
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = sqlErrorText(db.lastError());
+        return false;
+    }
+    TBianHaoGuiZeInfo rule;
+    if (!GetBianHaoGuiZe(db, viewName, rule)) {
+        reStr = QStringLiteral("取得编号规则失败！");
+        rollback();
+        return false;
+    }
+    QString djbh;
+    GetNewBianHao(db, rule, viewName, djbh);
+    if (djbh.isEmpty()) {
+        reStr = QStringLiteral("取得新编号失败！");
+        rollback();
+        return false;
+    }
+    lsh = NewLsh();
+    for (const QString &raw : sqls) {
+        QString sql = raw.trimmed();
+        sql.replace(kPlaceholderDjbh, djbh);
+        sql.replace(kPlaceholderLsh, lsh);
+        QString error;
+        if (!execStatement(sql, &error)) {
+            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            reStr = error;
+            rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        reStr = sqlErrorText(db.lastError());
+        LogError(reStr, AppInfo.LogFile, kErrDocStatement);
+        rollback();
+        return false;
+    }
+    QStringList sync = syncSqls;
+    for (QString &s : sync)
+        s.replace(kPlaceholderLsh, lsh);
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, sync)) {
+        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
+        reStr = kSyncBrokeDoc;
+        return true;
+    }
+    fCmdList.AddCommand(queued);
+    return true;
+}
+
+bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+                   const QString &table, const QString &lsh, QString &reStr)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = sqlErrorText(db.lastError());
+        return false;
+    }
+    int ysh = 0;
+    switch (queryState(table, lsh, &ysh, reStr)) {
+    case StateCheck::Failed:
+        rollback();
+        return false;
+    case StateCheck::Missing:
+        reStr = QStringLiteral("此单据不存在！");
+        rollback();
+        return false;
+    case StateCheck::Ok:
+        break;
+    }
+    if (ysh == 1) {
+        reStr = QStringLiteral("此单据已审核，如需修改请先反审本单！");
+        rollback();
+        return false;
+    }
+    for (const QString &raw : sqls) {
+        const QString sql = raw.trimmed();
+        QString error;
+        if (!execStatement(sql, &error)) {
+            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            reStr = error;
+            rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        reStr = sqlErrorText(db.lastError());
+        LogError(reStr, AppInfo.LogFile, kErrDocStatement);
+        rollback();
+        return false;
+    }
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, syncSqls)) {
+        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
+        reStr = kSyncBrokeDoc;
+    }
+    fCmdList.AddCommand(queued);
+    return true;
+}
+
+bool TDm1::dmDjSc(int index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = sqlErrorText(db.lastError());
+        return false;
+    }
+    int ysh = 0;
+    const StateCheck state = queryState(table, lsh, &ysh, reStr);
+    if (state == StateCheck::Failed) {
+        rollback();
+        return false;
+    }
+    if (state == StateCheck::Ok) {
+        if (ysh == 1) {
+            reStr = QStringLiteral("此单据已审核，如需删除请先反审本单！");
+            rollback();
+            return false;
+        }
+        const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+        QString error;
+        if (!execStatement(sql, &error)) {
+            reStr = QStringLiteral("数据库操作失败！");
+            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
+            rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        reStr = QStringLiteral("数据库操作失败！");
+        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrDocWrite);
+        rollback();
+        return false;
+    }
+    fCmdList.AddCommand(cmd);
+    return true;
+}
+
+bool TDm1::dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
+                  const QString &table, const QString &lsh)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = sqlErrorText(db.lastError());
+        return false;
+    }
+    int ysh = 0;
+    switch (queryState(table, lsh, &ysh, reStr)) {
+    case StateCheck::Failed:
+        rollback();
+        return false;
+    case StateCheck::Missing:
+        reStr = QStringLiteral("此单据不存在！");
+        rollback();
+        return false;
+    case StateCheck::Ok:
+        break;
+    }
+    QString sql;
+    if (audit && ysh != 1)
+        sql = QStringLiteral("update ") + table + QStringLiteral(" set shr = ") + QuotedStr(CurrentUser.Name)
+            + QStringLiteral(", shsj = current_timestamp, ysh = 1 where lsh = ") + QuotedStr(lsh);
+    else if (!audit && ysh != 0)
+        sql = QStringLiteral("update ") + table + QStringLiteral(" set shr = null, shsj = null, ysh = 0 where lsh = ")
+            + QuotedStr(lsh);
+    if (!sql.isEmpty()) {
+        QString error;
+        if (!execStatement(sql, &error)) {
+            reStr = QStringLiteral("数据库操作失败！");
+            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
+            rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        reStr = QStringLiteral("数据库操作失败！");
+        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrDocWrite);
+        rollback();
+        return false;
+    }
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, syncSqls)) {
+        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
+        reStr = kSyncBrokeDoc;
+    }
+    fCmdList.AddCommand(queued);
+    return true;
+}
+
+// --- login
+
+bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr)
+{
+    reStr.clear();
+    if (!dmConToZtDb())
+        return false;
+    TUser user;
+    user.Name = userName;
+    user.Pass = userPass;
+    QVariant ole = user.ToOle();
+    QSqlDatabase con = fSqlCon1.database();
+    if (!YongHuYanZen(con, ole, reStr))
+        return false;
+    CurrentUser.FromOle(ole);
+    return true;
+}
+
+// --- change commands
+
+void TDm1::XtszInfoFromXml(const QVariant &neiRon)
+{
+    const QVariantList packets = neiRon.toList();
+    if (packets.isEmpty())
+        return;
+    MemTable t;
+    if (!DataPacket::fromVariant(packets.first(), &t) || t.rowCount() == 0)
+        return;
+    auto text = [&](const char *col) { return t.value(0, QString::fromLatin1(col)).toString(); };
+    auto number = [&](const char *col, int def) {
+        bool ok = false;
+        const int v = t.value(0, QString::fromLatin1(col)).toInt(&ok);
+        return ok ? v : def;
+    };
+    XtszInfo.DanJiaXiaoSu = number("djxsw", XtszInfo.DanJiaXiaoSu);
+    XtszInfo.JinEXiaoSu = number("jexsw", XtszInfo.JinEXiaoSu);
+    XtszInfo.SuLiangXiaoSu = number("slxsw", XtszInfo.SuLiangXiaoSu);
+    XtszInfo.GonSiMin = text("gsm");
+    XtszInfo.GonSiDiZhi = text("gsdz");
+    XtszInfo.LianXiRen = text("lxr");
+    XtszInfo.DianHua = text("dh");
+    XtszInfo.CuanZen = text("cz");
+    XtszInfo.YouBian = text("yb");
+    XtszInfo.WangZan = text("wz");
+    XtszInfo.YouJian = text("yj");
+}
+
+void TDm1::DistributeOneCommand()
+{
+    TCommandInfo cmd;
+    if (!fCmdList.FirstCommand(&cmd))
+        return;
+    if (cmd.MessageID == 1140 && cmd.Par1.toString() == CurrentUser.Name)
+        CurrentUser.QuanXian = cmd.Par2.toString();
+    else if (cmd.MessageID == 1138)
+        XtszInfoFromXml(cmd.NeiRon);
+    const QList<TCmdReceiver *> windows = TCmdReceiver::receivers();
+    for (TCmdReceiver *w : windows) {
+        if (!TCmdReceiver::receivers().contains(w))
+            continue;   // closed by an earlier window's handling
+        try {
+            w->ExecuteCmd(cmd);
+        } catch (const std::exception &e) {
+            LogError(QString::fromUtf8(e.what()), AppInfo.LogFile, kErrWindow);
+        } catch (...) {
+            LogError(QStringLiteral("处理刷新命令时发生未知错误"), AppInfo.LogFile, kErrWindow);
+        }
+    }
+    fCmdList.DelFirstCommand();
+}
+
+void TDm1::onTimer()
+{
+    DistributeOneCommand();
+    tmr1.start(CmdIntervalMs);
 }

@@ -1,1 +1,0 @@
-// Data service: connections, pool, in-memory tables and packets.

@@ -1,1 +1,0 @@
-// Column sets and grids.
