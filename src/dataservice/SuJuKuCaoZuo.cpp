@@ -84,6 +84,10 @@ bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message)
     int rows = 0;
     QString id, mm, qx;
     while (q.next()) {
+        // The database ignores trailing blanks when comparing texts; the operator's
+        // name must match as typed, so "默认员工 " is nobody.
+        if (q.value(1).toString() != user.Name)
+            continue;
         if (++rows == 1) {
             id = q.value(0).toString();
             mm = q.value(2).toString();

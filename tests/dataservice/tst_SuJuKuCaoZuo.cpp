@@ -182,7 +182,8 @@ void TestSuJuKuCaoZuo::login_data()
     QTest::newRow("empty mm accepts empty") << "update ygzl set mm = ''" << "默认员工" << "" << true << "";
     QTest::newRow("unknown operator") << "" << "无此人" << "" << false << "此用户不存在！";
     QTest::newRow("not an operator") << "update ygzl set kdl = 0" << "默认员工" << "" << false << "此用户不存在！";
-    QTest::newRow("name is not trimmed") << "" << " 默认员工" << "" << false << "此用户不存在！";
+    QTest::newRow("leading blank is another name") << "" << " 默认员工" << "" << false << "此用户不存在！";
+    QTest::newRow("trailing blank is another name") << "" << "默认员工 " << "" << false << "此用户不存在！";
     QTest::newRow("Chinese password digest")
         << QStringLiteral("update ygzl set mm = '%1'").arg(StrToMd5(QStringLiteral("密码1")))
         << "默认员工" << "密码1" << true << "";
