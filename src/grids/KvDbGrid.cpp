@@ -130,8 +130,19 @@ QString FormatDisplayValue(const QVariant &value, FieldType type, const KvDispla
 
 KvGridModel::KvGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void KvGridModel::setCurrentRowMark(int row)
+{
+    const int old = m_currentRow;
+    m_currentRow = row;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 void KvGridModel::setTable(const MemTable &table)
 {
+    m_currentRow = -1;
     beginResetModel();
     m_table = table;
     remap();
@@ -223,7 +234,7 @@ QVariant KvGridModel::headerData(int section, Qt::Orientation orientation, int r
         return QVariant();
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-        return QString();
+        return section == m_currentRow ? QStringLiteral("▶") : QString();
     return QVariant();
 }
 
@@ -271,33 +282,14 @@ public:
     }
 };
 
-// The row indicator: a narrow vertical header marking the current row with a triangle.
+// The row indicator: a narrow vertical header; the model marks the current row.
 class KvRowIndicator : public QHeaderView {
 public:
     explicit KvRowIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
     {
         setSectionResizeMode(QHeaderView::Fixed);
-        setMinimumWidth(12);
-        setMaximumWidth(12);
-    }
-    int current = -1;
-
-protected:
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (logicalIndex != current)
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::WindowText));
-        const int h = qMin(8, rect.height() - 4);
-        const QPoint c = rect.center();
-        const QPolygon tri({QPoint(c.x() - h / 4 - 1, c.y() - h / 2), QPoint(c.x() - h / 4 - 1, c.y() + h / 2),
-                            QPoint(c.x() + h / 4 + 1, c.y())});
-        painter->drawPolygon(tri);
-        painter->restore();
+        setDefaultAlignment(Qt::AlignCenter);
+        setFixedWidth(14);
     }
 };
 
@@ -393,6 +385,11 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
     m_frozenView->setSelectionModel(m_view->selectionModel());
     m_frozenView->setItemDelegate(new KvGridDelegate(m_frozenView));
     m_frozenView->setFocusPolicy(Qt::NoFocus);
+    // The frozen part never scrolls sideways, also not when the shared current
+    // cell moves to a column it hides.
+    m_frozenView->setAutoScroll(false);
+    connect(m_frozenView->horizontalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView,
+            [this](int v) { if (v != 0) m_frozenView->horizontalScrollBar()->setValue(0); });
     m_frozenView->verticalHeader()->hide();
     m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_frozenView->verticalHeader()->setDefaultSectionSize(indicator->defaultSectionSize());
@@ -409,6 +406,7 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
     m_frozenView->setContextMenuPolicy(Qt::CustomContextMenu);
     m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     m_frozenView->hide();
+    m_view->viewport()->installEventFilter(this);
 
     connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
             &QAbstractSlider::setValue);
@@ -442,15 +440,12 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
     connect(m_frozenView, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, indicator](const QModelIndex &current) {
-                indicator->current = current.isValid() ? current.row() : -1;
-                indicator->viewport()->update();
-                emit currentRowChanged(indicator->current);
+            [this](const QModelIndex &current) {
+                const int row = current.isValid() ? current.row() : -1;
+                m_model->setCurrentRowMark(row);
+                emit currentRowChanged(row);
             });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this, indicator] {
-        indicator->current = -1;
-        invalidateFooter();
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { invalidateFooter(); });
 }
 
 TKvDbGrid::~TKvDbGrid() = default;
@@ -636,6 +631,14 @@ void TKvDbGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutFrozen();
+}
+
+bool TKvDbGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // The view's viewport gets its size only after our own resize; follow it.
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        layoutFrozen();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TKvDbGrid::setData(const MemTable &table)

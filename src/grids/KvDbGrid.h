@@ -47,6 +47,9 @@ public:
     const QList<KvGridColumn> &columns() const { return m_columns; }
     void setCaption(int logical, const QString &caption);
     void setDisplayFormats(const QHash<QString, QString> &formats);
+    // The row the indicator marks.
+    void setCurrentRowMark(int row);
+    int currentRowMark() const { return m_currentRow; }
 
     // Data column of a grid column, -1 when the table has no such field.
     int tableColumn(int logical) const { return m_map.value(logical, -1); }
@@ -66,6 +69,7 @@ private:
     QList<int> m_map;                       // grid column -> table column
     QList<KvDisplayFormat> m_formats;       // per grid column
     QHash<QString, QString> m_formatTexts;  // lower-case field -> format text
+    int m_currentRow = -1;
 };
 
 class TKvDbGrid : public QWidget {
@@ -135,6 +139,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class KvGridFooter;

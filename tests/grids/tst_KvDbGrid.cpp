@@ -1,0 +1,406 @@
+// The data grid filled from a column set and a data packet: columns, hidden columns,
+// check boxes, footers, frozen columns, title clicks, widths back into the column
+// file, export read back by LibreOffice, and a screenshot.
+#include "AppState.h"
+#include "ColInfo.h"
+#include "DataPacket.h"
+#include "DefaultColInfos.h"
+#include "KvDbGrid.h"
+#include "ScriptedDialogs.h"
+#include "TestInstall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Delivery note headers as the management window loads them (a subset of fields,
+// in another order than the set, plus a field the set does not know).
+MemTable headerPacket()
+{
+    MemTable t;
+    t.addColumn("LSH", FieldType::String, 20);
+    t.addColumn("DJBH", FieldType::String, 20);
+    t.addColumn("WLDW", FieldType::String, 50);
+    t.addColumn("DJJE", FieldType::Fixed, 18, 4);
+    t.addColumn("YJQ", FieldType::String, 1);
+    t.addColumn("YWRQ", FieldType::Date);
+    t.addColumn("WLDWID", FieldType::String, 20);
+    t.addColumn("EXTRA", FieldType::String, 10);
+    t.appendRow({"L0001", "SHD-0001", "上海东方贸易有限公司", QVariant::fromValue(Currency::fromRaw(1234500)), "1",
+                 QDate(2024, 1, 5), "W1", "x"});
+    t.appendRow({"L0002", "SHD-0002", "北京华联商厦", QVariant::fromValue(Currency::fromRaw(99999)), "0",
+                 QDate(2024, 2, 29), "W2", "y"});
+    t.appendRow({"L0003", "SHD-0003", "广州白云批发", QVariant::fromValue(Currency::fromRaw(-5000)), "1",
+                 QDate(2023, 12, 31), "W3", "z"});
+    return t;
+}
+
+// The header set trimmed to the packet's fields, so that positions are easy to read.
+TCols_kv headerSet()
+{
+    TCols_kv cols;
+    SonHuoDanZbzdSet(cols);
+    const QStringList keep{"LSH", "DJBH", "WLDW", "DJJE", "YJQ", "YWRQ", "WLDWID"};
+    TColinfos_kv kept;
+    for (const TColInfo_kv &c : cols.ColInfos) {
+        if (keep.contains(c.DbZdm))
+            kept << c;
+    }
+    cols.ColInfos = kept;
+    return cols;
+}
+
+QString visibleCaptions(const TKvDbGrid &g)
+{
+    QStringList s;
+    for (int p = 0; p < g.columnCount(); ++p) {
+        if (g.isColumnVisible(p))
+            s << g.titleCaption(p);
+    }
+    return s.join(u'|');
+}
+
+QPoint titleCentre(QTableView *view, int logical)
+{
+    QHeaderView *h = view->horizontalHeader();
+    return QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+}
+
+} // namespace
+
+class TestKvDbGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { XtszInfo = DefaultXtszInfo(); }
+
+    void fillsFromSetAndPacket();
+    void columnFileOrderAndFrozen();
+    void userWidthsAndOrderLandInColumnFile();
+    void titleClickReportsField();
+    void sortArrows();
+    void footerSumsAndText();
+    void exportReadBackByLibreOffice();
+    void saveExcelFlow();
+    void screenshot();
+};
+
+void TestKvDbGrid::fillsFromSetAndPacket()
+{
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    cols.FormatCds(&grid);
+
+    QCOMPARE(grid.columnCount(), 7);
+    QCOMPARE(visibleCaptions(grid), QStringLiteral("流水号|单据编号|客户名称|单据金额|已结清|业务日期"));
+    QCOMPARE(grid.columnField(6), QStringLiteral("WLDWID"));
+    QVERIFY(!grid.isColumnVisible(6));   // always hidden
+    QCOMPARE(grid.cellText(0, 2), QStringLiteral("上海东方贸易有限公司"));
+    QCOMPARE(grid.cellText(0, 3), QStringLiteral("123.45"));   // two amount decimals
+    QCOMPARE(grid.cellText(2, 3), QStringLiteral("-0.50"));
+    QCOMPARE(grid.cellText(1, 5), QStringLiteral("2024-02-29"));
+
+    // The logical column draws check boxes over "1"/"0".
+    KvGridModel *m = grid.model();
+    QCOMPARE(m->data(m->index(0, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(m->data(m->index(1, 4), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!m->data(m->index(0, 4), Qt::DisplayRole).isValid());
+    QVERIFY(!m->data(m->index(0, 3), Qt::CheckStateRole).isValid());
+    // Alignment comes from the set (all centred here).
+    QCOMPARE(m->data(m->index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignHCenter | Qt::AlignVCenter);
+
+    // Whole-row, single selection, read-only; a row indicator.
+    QCOMPARE(grid.view()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(grid.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(grid.view()->alternatingRowColors());
+    QSignalSpy rows(&grid, &TKvDbGrid::currentRowChanged);
+    grid.setCurrentRow(2);
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(m->headerData(2, Qt::Vertical).toString(), QStringLiteral("▶"));
+    QCOMPARE(m->headerData(1, Qt::Vertical).toString(), QString());
+
+    // A plain fill: no check boxes, no title buttons, no frozen columns.
+    cols.FSuoDinLieSu = 2;
+    cols.FillDbgrdCol(&grid, true);
+    QVERIFY(!m->data(m->index(0, 4), Qt::CheckStateRole).isValid());
+    QVERIFY(!grid.titleButtons());
+    QCOMPARE(grid.frozenColumns(), 0);
+}
+
+void TestKvDbGrid::columnFileOrderAndFrozen()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ShdGlSname_db1.db");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[WLDW]\r\nxh=0\r\nfLk=150\r\n[DJBH]\r\nxh=1\r\n[LSH]\r\nxh=2\r\nfXianShiFangShi=1\r\n"
+            "[DJJE]\r\nxh=3\r\nfLk=900\r\nfDqfs=1\r\n[YJQ]\r\nxh=4\r\n[YWRQ]\r\nxh=5\r\n[WLDWID]\r\nxh=6\r\n"
+            "[ColSortConfig]\r\nLockedColCount=2\r\n");
+    f.close();
+
+    TCols_kv cols = headerSet();
+    cols.SetFromFile(file);
+    TKvDbGrid grid;
+    grid.resize(500, 300);
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    QCOMPARE(visibleCaptions(grid), QStringLiteral("客户名称|单据编号|单据金额|已结清|业务日期"));
+    QVERIFY(!grid.isColumnVisible(2));              // hidden by the file
+    QCOMPARE(grid.columnWidth(0), 150);
+    QCOMPARE(grid.columnWidth(3), 400);             // cut in the grid ...
+    QCOMPARE(cols.ColInfos[3].Lk, 400);             // ... and in the set
+    QCOMPARE(grid.model()->data(grid.model()->index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+
+    // The frozen part shows exactly the two leading columns, over the left edge.
+    QCOMPARE(grid.frozenColumns(), 2);
+    QTableView *fv = grid.frozenView();
+    QVERIFY(fv->isVisible());
+    QVERIFY(!fv->isColumnHidden(0));
+    QVERIFY(!fv->isColumnHidden(1));
+    for (int l = 2; l < 7; ++l)
+        QVERIFY(fv->isColumnHidden(l));
+    QCOMPARE(fv->width(), 150 + 80);
+    // Scrolling sideways leaves the frozen part where it is; scrolling down moves both.
+    grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+    QCOMPARE(fv->x(), grid.view()->verticalHeader()->width() + grid.view()->frameWidth());
+    QCOMPARE(fv->horizontalHeader()->sectionViewportPosition(0), 0);
+}
+
+void TestKvDbGrid::userWidthsAndOrderLandInColumnFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ShdGlSname_db1.db");
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+
+    // The user widens "客户名称" and drags "单据金额" to the front.
+    grid.view()->horizontalHeader()->resizeSection(2, 222);
+    grid.moveColumn(3, 0);
+    QCOMPARE(grid.columnField(0), QStringLiteral("DJJE"));
+
+    cols.SetColSortandWidthFromDbGrd(&grid);
+    QVERIFY(cols.SaveToFile(file));
+
+    TCols_kv next = headerSet();
+    next.SetFromFile(file);
+    QCOMPARE(next.ColInfos[0].DbZdm, QStringLiteral("DJJE"));
+    QCOMPARE(next.ColInfos[next.IndexOfDbZdm("WLDW")].Lk, 222);
+    QCOMPARE(next.ColInfos[next.IndexOfDbZdm("WLDW")].Xh, 3);
+    // The hidden column keeps its width.
+    QCOMPARE(next.ColInfos[next.IndexOfDbZdm("WLDWID")].Lk, 80);
+
+    TKvDbGrid again;
+    next.FillDbgrdCol(&again);
+    QCOMPARE(again.columnField(0), QStringLiteral("DJJE"));
+    QCOMPARE(again.columnWidth(3), 222);
+}
+
+void TestKvDbGrid::titleClickReportsField()
+{
+    TCols_kv cols = headerSet();
+    cols.FSuoDinLieSu = 1;
+    TKvDbGrid grid;
+    grid.resize(600, 300);
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy spy(&grid, &TKvDbGrid::titleClicked);
+
+    QTest::mouseClick(grid.view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      titleCentre(grid.view(), 3));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("DJJE"));
+    QCOMPARE(spy.last().at(1).toInt(), 3);
+
+    // The frozen column's title lies over the main one and reports too.
+    QTest::mouseClick(grid.frozenView()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      titleCentre(grid.frozenView(), 0));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("LSH"));
+
+    grid.setTitleButtons(false);
+    QTest::mouseClick(grid.view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      titleCentre(grid.view(), 2));
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestKvDbGrid::sortArrows()
+{
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    cols.SortField = "DJJE";
+    cols.SortValue = "ASC";
+    grid.SetSortArrows(cols);
+    QCOMPARE(grid.titleCaption(3), QStringLiteral("单据金额↑"));
+    cols.SortValue = "desc";
+    grid.SetSortArrows(cols);
+    QCOMPARE(grid.titleCaption(3), QStringLiteral("单据金额↓"));
+
+    cols.SortType = MuiltFieldSort;
+    cols.SortFields = {"WLDW", "DJJE", "WLDW"};
+    cols.SortValues = {"asc", "asc", "desc"};
+    grid.SetSortArrows(cols);
+    QCOMPARE(grid.titleCaption(2), QStringLiteral("客户名称↑"));   // first entry counts
+    QCOMPARE(grid.titleCaption(3), QStringLiteral("单据金额↑"));
+    QCOMPARE(grid.titleCaption(0), QStringLiteral("流水号"));
+    // The reconciliation statements mark ascending with a down arrow.
+    grid.SetSortArrows(cols, false);
+    QCOMPARE(grid.titleCaption(2), QStringLiteral("客户名称↓"));
+}
+
+void TestKvDbGrid::footerSumsAndText()
+{
+    XtszInfo.JinEXiaoSu = 3;
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    cols.FormatCds(&grid);
+    grid.setFooterVisible(true);
+    grid.setFooterText("LSH", "合计");
+    grid.setFooterSum("djje");
+    QVERIFY(grid.footerVisible());
+    QCOMPARE(grid.footerText(0), QStringLiteral("合计"));
+    QCOMPARE(grid.footerText(3), QStringLiteral("132.950"));   // 123.45 + 9.9999 - 0.5
+    QCOMPARE(grid.footerText(1), QString());
+
+    // New data gives a new sum; clearing removes all footers.
+    MemTable t = headerPacket();
+    t.deleteRow(0);
+    grid.setData(t);
+    QCOMPARE(grid.footerText(3), QStringLiteral("9.500"));
+    grid.clearFooters();
+    QCOMPARE(grid.footerText(0), QString());
+}
+
+void TestKvDbGrid::exportReadBackByLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; run scripts/install-deps.sh --with-tests to read the export back");
+
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    cols.FormatCds(&grid);
+    grid.moveColumn(2, 0);
+    cols.SortField = "WLDW";
+    cols.SortValue = "asc";
+    grid.SetSortArrows(cols);
+
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath("导出.xlsx");
+    QString error;
+    QVERIFY2(grid.exportToXlsx(xlsx, &error), qPrintable(error));
+
+    QProcess p;
+    p.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("lo-profile"), "--headless", "--convert-to",
+                      "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", dir.path(), xlsx});
+    QVERIFY(p.waitForFinished(180000));
+    QFile csv(dir.filePath("导出.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(p.readAllStandardError()));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    // Titles without the sort arrow, visible columns in their order; the hidden
+    // WLDWID and the field outside the set are left out.
+    QCOMPARE(lines[0], QStringLiteral("客户名称,流水号,单据编号,单据金额,已结清,业务日期"));
+    QCOMPARE(lines[1], QStringLiteral("上海东方贸易有限公司,L0001,SHD-0001,123.45,1,2024-01-05"));
+    QCOMPARE(lines[2], QStringLiteral("北京华联商厦,L0002,SHD-0002,10.00,0,2024-02-29"));
+    QCOMPARE(lines[3], QStringLiteral("广州白云批发,L0003,SHD-0003,-0.50,1,2023-12-31"));
+
+    QVERIFY(!grid.exportToXlsx("/nonexistent-folder/x.xlsx", &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestKvDbGrid::saveExcelFlow()
+{
+    ScriptedDialogs dlg;
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    cols.FillDbgrdCol(&grid);
+    QVERIFY(!grid.SaveExcel());
+    QCOMPARE(dlg.lastText(), QStringLiteral("当前没有可供操作的记录！"));
+
+    grid.setData(headerPacket());
+    QTemporaryDir dir;
+    // The extension is forced to .xlsx.
+    dlg.fileNames.enqueue(dir.filePath("list.xls"));
+    QVERIFY(grid.SaveExcel());
+    QVERIFY(QFile::exists(dir.filePath("list.xlsx")));
+
+    // An existing file is replaced only after "Yes".
+    const qint64 before = QFileInfo(dir.filePath("list.xlsx")).size();
+    QFile::resize(dir.filePath("list.xlsx"), 3);
+    dlg.fileNames.enqueue(dir.filePath("list.xlsx"));
+    dlg.answers.enqueue(Answer::No);
+    QVERIFY(!grid.SaveExcel());
+    QCOMPARE(dlg.lastText(), QStringLiteral("目标文件已存在，确认覆盖目标文件吗？"));
+    QCOMPARE(QFileInfo(dir.filePath("list.xlsx")).size(), 3);
+    dlg.fileNames.enqueue(dir.filePath("list.xlsx"));
+    dlg.answers.enqueue(Answer::Yes);
+    QVERIFY(grid.SaveExcel());
+    QCOMPARE(QFileInfo(dir.filePath("list.xlsx")).size(), before);
+
+    dlg.fileNames.enqueue(QString());   // cancelled
+    QVERIFY(!grid.SaveExcel());
+    QCOMPARE(dlg.unscripted, 0);
+}
+
+void TestKvDbGrid::screenshot()
+{
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(13);
+    TCols_kv cols = headerSet();
+    cols.FSuoDinLieSu = 2;
+    cols.ColInfos[2].Lk = 180;
+    TKvDbGrid grid;
+    grid.setFont(font);
+    grid.resize(520, 220);
+    cols.FillDbgrdCol(&grid);
+    MemTable t = headerPacket();
+    for (int i = 0; i < 10; ++i)
+        t.appendTable(headerPacket());
+    grid.setData(t);
+    cols.FormatCds(&grid);
+    grid.setFooterVisible(true);
+    grid.setFooterText("LSH", "合计");
+    grid.setFooterSum("DJJE");
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentRow(1);
+    grid.view()->horizontalScrollBar()->setValue(120);   // the frozen columns stay
+    QTest::qWait(20);
+
+    // The frozen part spans the whole height of the rows area.
+    QCOMPARE(grid.frozenView()->height(),
+             grid.view()->viewport()->height() + grid.view()->horizontalHeader()->height());
+    const QImage image = grid.grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString out = QDir(TestInstall::buildDir()).filePath("grid_screenshot.png");
+    QVERIFY2(image.save(out), qPrintable(out));
+    qInfo("screenshot written to %s", qPrintable(out));
+}
+
+QTEST_MAIN(TestKvDbGrid)
+#include "tst_KvDbGrid.moc"
