@@ -83,6 +83,7 @@ private slots:
     void permissionCommandUpdatesOperator();
     void settingsCommandUpdatesSettings();
     void loginAndUserList();
+    void connectionFailuresAreShown();
 
     void newDocumentNumberPlaceholders();
     void failedNewDocumentConsumesNoNumber();
@@ -353,6 +354,34 @@ void TestDm1::loginAndUserList()
     QVERIFY(!m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
     QVERIFY(reStr.isEmpty());
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("连接到账套数据库失败！"));
+}
+
+void TestDm1::connectionFailuresAreShown()
+{
+    QString xml;
+    QVERIFY(m_dm->dmGetZtList(xml));
+    MemTable list;
+    QVERIFY(DataPacket::fromXml(xml, &list));
+    QCOMPARE(list.rowCount(), 0);
+    QVERIFY(list.indexOf(QStringLiteral("ztdir")) >= 0);
+    QVERIFY(m_dm->ConToDyMbDb());
+    QCOMPARE(QDir::currentPath() + u'/', AppInfo.SetPath);
+
+    const TAppInfo_kv saved = AppInfo;
+    AppInfo.DataPath = m_install->path() + QStringLiteral("nowhere/");
+    QVERIFY(!m_dm->dmGetZtList(xml));
+    QVERIFY(m_dialogs->lastText().startsWith(QStringLiteral("连接账套数据库失败!错误信息如下:\n")));
+    AppInfo = saved;
+
+    ZtInfo.Path = AppInfo.DataPath + QStringLiteral("missing/");
+    QVERIFY(!m_dm->ConToDyMbDb());
+    QCOMPARE(m_dialogs->shown.last().caption, QStringLiteral("软件出错："));
+    QCOMPARE(m_dialogs->lastText(),
+             QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！错误号为：201104140944"));
+    // without an account-set connection a read says so instead of crashing
+    QVERIFY(!m_dm->dmConToZtDb());
+    QVariantList packets;
+    QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, packets, 2));
 }
 
 void TestDm1::newDocumentNumberPlaceholders()
