@@ -7,13 +7,27 @@
 #include "My_DlgBox.h"
 #include "SqlQuote.h"
 
+#include "FbConnection.h"
+#include "ZtFuWuJinDu.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <filesystem>
+#include <firebird/Interface.h>
+#include <ibase.h>
 
 namespace {
 constexpr qint64 kErrRule = 201003162138;
 constexpr qint64 kErrNumber = 20100316;
 constexpr qint64 kErrLogin = 201101241450;
+constexpr qint64 kErrInitOpen = 201102231628;
+constexpr qint64 kErrInitSql = 201102231629;
+constexpr qint64 kErrBackup = 201110280827;
+constexpr qint64 kErrRestore = 201110280852;
 } // namespace
 
 bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeInfo &rule)
@@ -107,5 +121,355 @@ bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message)
     user.ID = id;
     user.QuanXian = qx;
     userOle = user.ToOle();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Account sets
+
+QStringList ZangTaoChuShiHua()
+{
+    QStringList sqls;
+    sqls << QStringLiteral("update ygzl set kdl = 0");
+    for (const char *table : {"SHDZB", "WLDWFL", "WLDWZL", "SPFL", "SPZL", "YGFL", "YGZL", "xtsz", "bhgz"})
+        sqls << QStringLiteral("delete from ") + QLatin1String(table);
+    sqls << QStringLiteral("insert into bhgz(stm, qz, bhw) values (") + QuotedStr(QStringLiteral("SHDZBST"))
+                + u',' + QuotedStr(QStringLiteral("No-")) + u',' + QuotedStr(QStringLiteral("4204")) + u')';
+    // The key is quoted: a bare 001 would be stored as "1".
+    sqls << QStringLiteral("insert into ygzl(id, ygxm, kdl, qx) values ('001', '默认员工', 1,")
+                + QuotedStr(QString(300, u'1')) + u')';
+    return sqls;
+}
+
+bool InitZangTaoDb(const QString &dbPath)
+{
+    FbConnection con;
+    if (!con.open(dbPath)) {
+        ShowError(QStringLiteral("创建数据库时失败002"), con.errorText(), AppInfo.LogFile, kErrInitOpen);
+        return false;
+    }
+    QSqlDatabase db = con.database();
+    for (const QString &sql : ZangTaoChuShiHua()) {
+        // Without an open transaction the driver commits each statement on its own.
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            ShowError(QStringLiteral("初始数据库时失败002"), sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql,
+                      AppInfo.LogFile, kErrInitSql);
+            return false;
+        }
+    }
+    con.close();
+    return true;
+}
+
+bool CopyZtFolder(const QString &from, const QString &to)
+{
+    const QDir src(from);
+    if (!src.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString dst = QDir(to).filePath(fi.fileName());
+        if (fi.isDir()) {
+            if (!CopyZtFolder(fi.filePath(), dst))
+                return false;
+            continue;
+        }
+        if (QFileInfo::exists(dst) && !QFile::remove(dst))
+            return false;
+        if (!QFile::copy(fi.filePath(), dst))
+            return false;
+        QFile::setPermissions(dst, QFile::permissions(dst) | QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
+// --- the services API
+
+namespace {
+
+using namespace Firebird;
+
+QString statusText(IUtil *util, IStatus *status)
+{
+    char buf[2048];
+    util->formatStatus(buf, sizeof buf, status);
+    return QString::fromUtf8(buf).trimmed();
+}
+
+bool failed(IStatus *status)
+{
+    return (status->getState() & IStatus::STATE_ERRORS) != 0;
+}
+
+// Attaches the service manager of the embedded engine, starts the action described
+// by addAction and reads the verbose output line by line until it ends. The service
+// reports its own failure through the status of the last query.
+bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
+                const FbServiceLineFn &onLine, QString *error)
+{
+    IMaster *master = fb_get_master_interface();
+    IUtil *util = master->getUtilInterface();
+    IProvider *provider = master->getDispatcher();
+    CheckStatusWrapper status(master->getStatus());
+    IXpbBuilder *attachSpb = nullptr;
+    IXpbBuilder *startSpb = nullptr;
+    IService *service = nullptr;
+    bool ok = false;
+
+    auto fail = [&](const QString &where) {
+        *error = statusText(util, &status);
+        if (error->isEmpty())
+            *error = where;
+    };
+
+    do {
+        attachSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        if (failed(&status)) { fail(QStringLiteral("服务参数错误")); break; }
+        attachSpb->insertString(&status, isc_spb_user_name, FbConnection::UserName.toUtf8().constData());
+        attachSpb->insertString(&status, isc_spb_password, FbConnection::Password.toUtf8().constData());
+        service = provider->attachServiceManager(&status, "service_mgr", attachSpb->getBufferLength(&status),
+                                                 attachSpb->getBuffer(&status));
+        if (failed(&status)) { fail(QStringLiteral("不能连接到数据库服务")); service = nullptr; break; }
+
+        startSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
+        addAction(startSpb, &status);
+        if (failed(&status)) { fail(QStringLiteral("服务参数错误")); break; }
+        service->start(&status, startSpb->getBufferLength(&status), startSpb->getBuffer(&status));
+        if (failed(&status)) { fail(QStringLiteral("服务不能启动")); break; }
+
+        const unsigned char items[] = {isc_info_svc_line};
+        std::vector<unsigned char> buf(16384);
+        bool done = false;
+        bool broken = false;
+        while (!done && !broken) {
+            service->query(&status, 0, nullptr, sizeof items, items, unsigned(buf.size()), buf.data());
+            if (failed(&status)) { fail(QStringLiteral("读取服务输出失败")); broken = true; break; }
+            const unsigned char *p = buf.data();
+            const unsigned char *end = buf.data() + buf.size();
+            while (p < end && *p != isc_info_end) {
+                const unsigned char tag = *p++;
+                if (tag == isc_info_svc_line) {
+                    if (p + 2 > end) { broken = true; break; }
+                    const unsigned len = unsigned(p[0]) | (unsigned(p[1]) << 8);
+                    p += 2;
+                    if (p + len > end) { broken = true; break; }
+                    if (len == 0)
+                        done = true;   // an empty line: the output has ended
+                    else if (onLine)
+                        onLine(QString::fromUtf8(reinterpret_cast<const char *>(p), int(len)));
+                    p += len;
+                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready
+                           || tag == isc_info_svc_timeout) {
+                    break;             // ask again
+                } else {
+                    broken = true;     // nothing this loop asked for
+                    *error = QStringLiteral("数据库服务返回了无法识别的信息");
+                    break;
+                }
+            }
+        }
+        if (broken) {
+            if (error->isEmpty())
+                *error = QStringLiteral("数据库服务返回了无法识别的信息");
+            break;
+        }
+        ok = true;
+    } while (false);
+
+    if (service) {
+        CheckStatusWrapper detachStatus(master->getStatus());
+        service->detach(&detachStatus);
+        if (failed(&detachStatus))
+            service->release();
+        detachStatus.dispose();
+    }
+    if (startSpb)
+        startSpb->dispose();
+    if (attachSpb)
+        attachSpb->dispose();
+    status.dispose();
+    return ok;
+}
+
+QByteArray pathBytes(const QString &path)
+{
+    return QFile::encodeName(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbServiceLineFn &onLine,
+                     QString *error)
+{
+    const QByteArray db = pathBytes(dbPath);
+    const QByteArray file = pathBytes(backupFile);
+    return runService(
+        [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
+            spb->insertTag(st, isc_action_svc_backup);
+            spb->insertString(st, isc_spb_dbname, db.constData());
+            spb->insertString(st, isc_spb_bkp_file, file.constData());
+            spb->insertTag(st, isc_spb_verbose);
+        },
+        onLine, error);
+}
+
+bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pageSize,
+                      const FbServiceLineFn &onLine, QString *error)
+{
+    const QByteArray db = pathBytes(targetDb);
+    const QByteArray file = pathBytes(backupFile);
+    // A backup file that ends too early makes the engine ask for a next volume on
+    // the console and then report success with half the data restored: only a run
+    // whose output reaches gbak's closing line counts as complete.
+    bool complete = false;
+    const bool ok = runService(
+        [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
+            spb->insertTag(st, isc_action_svc_restore);
+            spb->insertString(st, isc_spb_bkp_file, file.constData());
+            spb->insertString(st, isc_spb_dbname, db.constData());
+            spb->insertInt(st, isc_spb_options, isc_spb_res_replace);
+            spb->insertInt(st, isc_spb_res_page_size, pageSize);
+            spb->insertTag(st, isc_spb_verbose);
+        },
+        [&](const QString &line) {
+            if (line.contains(QLatin1String("finishing, closing, and going home")))
+                complete = true;
+            if (onLine)
+                onLine(line);
+        },
+        error);
+    if (ok && !complete) {
+        *error = QStringLiteral("恢复没有完成：备份文件不完整或已损坏。");
+        return false;
+    }
+    return ok;
+}
+
+// --- backup and restore of an account set
+
+QString ZtBackupFileName(const QString &dirName)
+{
+    return dirName + Now().toString(QStringLiteral(" yyyy-MM-dd ")) + QStringLiteral("备份.KvBak");
+}
+
+namespace {
+
+const QString kBakFilter = QStringLiteral("备份文件(.KvBak) (*.KvBak)");
+
+QString withKvBakSuffix(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".KvBak"));
+}
+
+// Runs a service with its progress window on screen, fed line by line.
+bool runWithProgress(const QString &title, const std::function<bool(const FbServiceLineFn &)> &run)
+{
+    TFrmFuWuJinDu progress(title);
+    progress.show();
+    return run([&](const QString &line) { progress.addLine(line); });
+}
+
+} // namespace
+
+bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
+{
+    message.clear();
+    const QString cancelled = QStringLiteral("账套数据备份已取消。");
+    QString fileName = dialogs().saveFileName(nullptr, QStringLiteral("请输入备份文件名及备份位置"),
+                                              ZtBackupFileName(dirName), kBakFilter);
+    if (fileName.isEmpty()) {
+        message = cancelled;
+        return false;
+    }
+    fileName = withKvBakSuffix(fileName);
+    if (QFileInfo::exists(fileName)) {
+        if (AskYesNo(QStringLiteral("文件已存在，确认覆盖目标文件吗？")) == Answer::No) {
+            message = cancelled;
+            return false;
+        }
+        if (!QFile::remove(fileName)) {
+            ShowPrompt(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
+            return false;
+        }
+    }
+    QString error;
+    const bool ok = runWithProgress(QStringLiteral("正在备份账套数据……"), [&](const FbServiceLineFn &onLine) {
+        return FbServiceBackup(dbPath, fileName, onLine, &error);
+    });
+    if (!ok) {
+        QFile::remove(fileName);   // a half-written backup must not pass for a good one
+        LogError(error + QStringLiteral(" db:") + dbPath + QStringLiteral(" file:") + fileName, AppInfo.LogFile,
+                 kErrBackup);
+        message = QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error;
+        return false;
+    }
+    return true;
+}
+
+bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
+                 const std::function<void()> &closeConnections)
+{
+    message.clear();
+    const QString cancelled = QStringLiteral("账套数据恢复已取消，原账套数据没有改动。");
+    if (AskYesNo(QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！")) == Answer::No) {
+        message = cancelled;
+        return false;
+    }
+    const QString bakFile = dialogs().openFileName(nullptr, QStringLiteral("请选择备份文件"), QString(), kBakFilter);
+    if (bakFile.isEmpty()) {
+        message = cancelled;
+        return false;
+    }
+    if (!QFileInfo(bakFile).isFile()) {
+        ShowPrompt(QStringLiteral("备份文件不存在！"));
+        return false;
+    }
+    if (AskYesNo(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm) == Answer::No) {
+        message = cancelled;
+        return false;
+    }
+
+    const QString folder = AppInfo.DataPath + dirName + u'/';
+    const QString target = folder + QStringLiteral("data.mdb");
+    const QString temp = folder + QStringLiteral("data.mdb.restoring");
+    auto failure = [&](const QString &detail) {
+        QFile::remove(temp);
+        LogError(detail + QStringLiteral(" file:") + bakFile + QStringLiteral(" db:") + target, AppInfo.LogFile,
+                 kErrRestore);
+        message = QStringLiteral("账套数据恢复失败，原账套数据没有改动！错误信息如下:") + u'\n' + detail;
+        return false;
+    };
+
+    QFile::remove(temp);   // a leftover of an earlier attempt
+    QString error;
+    const bool restored = runWithProgress(QStringLiteral("正在恢复账套数据……"), [&](const FbServiceLineFn &onLine) {
+        return FbServiceRestore(bakFile, temp, 16384, onLine, &error);
+    });
+    if (!restored)
+        return failure(error);
+
+    // The restored file must open and hold the operators of an account set.
+    {
+        FbConnection check;
+        if (!check.open(temp))
+            return failure(check.errorText());
+        QSqlQuery q(check.database());
+        if (!q.exec(QStringLiteral("select count(*) from ygzl")) || !q.next()) {
+            const QString detail = sqlErrorText(q.lastError());
+            q.finish();
+            check.close();
+            return failure(QStringLiteral("备份文件中没有账套数据。") + detail);
+        }
+        q.finish();
+        check.close();
+    }
+
+    if (closeConnections)
+        closeConnections();
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
+    if (ec)
+        return failure(QStringLiteral("不能替换账套数据库：") + QString::fromLocal8Bit(ec.message().c_str()));
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
-// Database routines below the data service: numbering rules and the login check.
+// Database routines below the data service: numbering rules, the login check and
+// the account-set routines (initialisation, backup, restore).
 #include "BianHaoGuiZe.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Reads the rule of a view from bhgz; no row (or several) gives the default rule.
 // A failed query is logged (201003162138) and gives false.
@@ -17,3 +20,49 @@ void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QStri
 // must match. On success the variant form receives ID, Name, Pass and QuanXian.
 // Messages: "此用户不存在！", "用户密码错误！", "用户验证失败！" (query failed, logged 201101241450).
 bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message);
+
+// --- account sets
+
+// The statements that turn a copy of the template account set into an empty one:
+// no notes, partners, products, categories or settings, the numbering rule of
+// delivery notes and the one operator "默认员工" with every permission and no password.
+// Also run by "清除所有数据".
+QStringList ZangTaoChuShiHua();
+// Opens a private connection to the file and runs ZangTaoChuShiHua, each statement
+// committed on its own. Failures are shown ("创建数据库时失败002" 201102231628,
+// "初始数据库时失败002" 201102231629); statements before a failing one stay done.
+bool InitZangTaoDb(const QString &dbPath);
+// Copies the folder tree from -> to, replacing files of the same name. False when a
+// folder cannot be made or a file cannot be copied.
+bool CopyZtFolder(const QString &from, const QString &to);
+
+// One line of a service's verbose output, as the service produced it.
+using FbServiceLineFn = std::function<void(const QString &line)>;
+// The database's own backup through the services API (embedded, no server), verbose.
+// onLine (may be empty) receives every output line while the service runs. On
+// failure *error holds the database's message and false is returned.
+bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbServiceLineFn &onLine,
+                     QString *error);
+// The database's own restore into targetDb (replaced if it exists), verbose. A run
+// whose output stops before gbak's closing line (a cut-off backup file) is a failure.
+bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pageSize,
+                      const FbServiceLineFn &onLine, QString *error);
+
+// The backup file name offered for an account-set folder: the folder name, the date
+// of the clock seam as " yyyy-MM-dd ", then "备份.KvBak".
+QString ZtBackupFileName(const QString &dirName);
+
+// Backs the account-set database up to a file the user chooses (save dialog, question
+// before overwriting). The service's lines show in a progress window while it runs.
+// False when cancelled or failed; message then says so in words (empty when a box
+// was already shown). Failures are logged with 201110280827.
+bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message);
+
+// Restores the account set's data.mdb from a backup file the user chooses, after two
+// questions. The restore goes into a temporary file beside data.mdb, which is then
+// opened and checked; only then closeConnections runs (every attachment to data.mdb
+// must be gone after it) and the temporary file replaces data.mdb. A failed or
+// cancelled restore leaves data.mdb as it was: message says why (empty when a box was
+// already shown), failures are logged with 201110280852.
+bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
+                 const std::function<void()> &closeConnections);

@@ -9,8 +9,11 @@
 #include "QuanXian.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
+#include "ZangTaoXinXi.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 #include <QMutexLocker>
@@ -636,4 +639,185 @@ void TDm1::onTimer()
 {
     DistributeOneCommand();
     tmr1.start(CmdIntervalMs);
+}
+
+// --- account sets
+
+bool TDm1::ensureZangTaoLieBiao()
+{
+    return fSqlConZangTaoLieBiao.isOpen() || ConToZangTaoLieBiao();
+}
+
+bool TDm1::execOnZangTaoLieBiao(const QString &sql, QString *error)
+{
+    QSqlQuery q(fSqlConZangTaoLieBiao.database());
+    if (q.exec(sql))
+        return true;
+    *error = sqlErrorText(q.lastError());
+    return false;
+}
+
+bool TDm1::ZangTaoGuanLiMiMaYanZen()
+{
+    QString typed;
+    if (!InputPrompt(QStringLiteral("请输入管理密码(默认密码为“123”)："), typed, u'*'))
+        return false;
+    if (!ensureZangTaoLieBiao())
+        return false;
+    TMyDataSet ds(fSqlConZangTaoLieBiao.database());
+    ds.setCommandText(QStringLiteral("select * from ZTGLMM"));
+    QString error;
+    if (!ds.Open(&error)) {
+        ShowError(QStringLiteral("验证管理密码时出错！"), error, AppInfo.LogFile, ErrGuanLiMiMa);
+        return false;
+    }
+    if (ds.RecordCount() != 1)
+        return false;
+    ds.First();
+    if (typed == ds.FieldByName(QStringLiteral("mm")).value().toString())
+        return true;
+    ShowPrompt(QStringLiteral("输入密码错误！"));
+    return false;
+}
+
+bool TDm1::dmXinJianZangTao()
+{
+    if (!ZangTaoGuanLiMiMaYanZen())
+        return false;
+    if (!ensureZangTaoLieBiao())
+        return false;
+    TMyDataSet list(fSqlConZangTaoLieBiao.database());
+    list.setCommandText(QStringLiteral("select * from ztlb"));
+    QString error;
+    if (!list.Open(&error)) {
+        ShowError(QStringLiteral("取得账套列表时失败！"), error, AppInfo.LogFile, ErrZtListCreate);
+        return false;
+    }
+
+    TFrmZangTaoXinXi form;
+    dialogs().execModal(&form);
+    if (!form.HadSave)
+        return false;
+    const QString name = form.Edtztm->text();
+    const QString folder = form.EdtZtwjj->text();
+    const QString remark = form.EdtBeiZu->text();
+
+    const MemTable &rows = list.Cds();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, QStringLiteral("ztm")).toString().compare(name, Qt::CaseInsensitive) == 0) {
+            ShowPrompt(QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！"));
+            return false;
+        }
+    }
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, QStringLiteral("ztdir")).toString().compare(folder, Qt::CaseInsensitive) == 0) {
+            ShowPrompt(QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！"));
+            return false;
+        }
+    }
+
+    const QString path = AppInfo.DataPath + folder;
+    if (QFileInfo::exists(path) && !QDir().rmdir(path)) {
+        // Left by a failed creation or a deleted account set: the copy below
+        // replaces the template's files in it.
+        ShowPrompt(QStringLiteral("账套文件夹被占用！"));
+    }
+    if (!CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), path)) {
+        ShowPrompt(QStringLiteral("创建账套数据库失败！"));
+        return false;
+    }
+    if (!InitZangTaoDb(path + QStringLiteral("/data.mdb")))
+        return false;
+
+    const QString sql = QStringLiteral("insert into ztlb(ztm, ztdir, bz, jlrq) values (") + QuotedStr(name) + u','
+        + QuotedStr(folder) + u',' + QuotedStr(remark) + QStringLiteral(",current_timestamp)");
+    if (!execOnZangTaoLieBiao(sql, &error)) {
+        LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, ErrZtListCreate);
+        ShowPrompt(QStringLiteral("创建失败！"));
+        return false;
+    }
+    ShowPrompt(QStringLiteral("创建成功！"));
+    return true;
+}
+
+bool TDm1::dmSanCuZangTao(const QString &ztm)
+{
+    if (!ZangTaoGuanLiMiMaYanZen())
+        return false;
+    if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
+        return false;
+    if (!ensureZangTaoLieBiao())
+        return false;
+    QString error;
+    if (!execOnZangTaoLieBiao(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm), &error)) {
+        ShowError(QStringLiteral("删除账套失败！"), error, AppInfo.LogFile, ErrSanCuZangTao);
+        return false;
+    }
+    ShowPrompt(QStringLiteral("删除账套成功！"));
+    return true;
+}
+
+bool TDm1::dmXiuGaiGuanLiMiMa()
+{
+    if (!ZangTaoGuanLiMiMaYanZen())
+        return false;
+    QString first;
+    QString second;
+    if (!InputPrompt(QStringLiteral("请输入新的密码："), first, u'*'))
+        return false;
+    if (!InputPrompt(QStringLiteral("请再次确认您的新密码："), second, u'*'))
+        return false;
+    first = first.trimmed();
+    second = second.trimmed();
+    if (first != second) {
+        ShowPrompt(QStringLiteral("您两次输入的密码不一致!"));
+        return false;
+    }
+    if (!ensureZangTaoLieBiao())
+        return false;
+    QString error;
+    if (!execOnZangTaoLieBiao(QStringLiteral("update ztglmm set mm = ") + QuotedStr(first), &error)) {
+        ShowError(QStringLiteral("密码修改失败！"), error, AppInfo.LogFile, ErrXiuGaiMiMa);
+        return false;
+    }
+    ShowPrompt(QStringLiteral("密码修改成功！"));
+    return true;
+}
+
+void TDm1::Ztbf()
+{
+    QString gate;
+    if (!QuanXianYanZen(gate, CurrentUser.ToOle(), 6)) {
+        ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(6) + QStringLiteral("”权限！"));
+        return;
+    }
+    QString message;
+    if (BackupZtDb(AppInfo.DataPath + ZtInfo.DirName + QStringLiteral("/data.mdb"), ZtInfo.DirName, message)) {
+        ShowPrompt(QStringLiteral("账套数据备份成功！"));
+        return;
+    }
+    if (!message.isEmpty())
+        ShowPrompt(message);
+}
+
+void TDm1::ZtHf()
+{
+    QString gate;
+    if (!QuanXianYanZen(gate, CurrentUser.ToOle(), 7)) {
+        ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(7) + QStringLiteral("”权限！"));
+        return;
+    }
+    QString message;
+    const bool ok = RestoreZtDb(ZtInfo.Name, ZtInfo.DirName, message, [this] { CloseDm(); });
+    if (ok) {
+        ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
+        CloseConfirm = false;
+        emit closeRequested();
+        return;
+    }
+    if (!message.isEmpty())
+        ShowPrompt(message);
+    // The old database is untouched; connect again if the connections were closed.
+    if (!fSqlCon1.isOpen())
+        dmConToZtDb();
 }

@@ -153,6 +153,39 @@ private:
     std::unique_ptr<TNetConClass> fNetCon;
     bool IsWangLuo = false;
     TCommandList fCmdList;
+
+    // --- account sets (main.mdb) and backup/restore of the current account set
+public:
+    // Asks for the management password ("请输入管理密码(默认密码为“123”)："); yes when
+    // it equals the single row of ztglmm exactly.
+    bool ZangTaoGuanLiMiMaYanZen();
+    // Management password, the new-account-set form, checks against the list, a copy
+    // of defzt initialised with ZangTaoChuShiHua, and the row in ztlb.
+    bool dmXinJianZangTao();
+    // Management password, the question, then the row of ztm leaves ztlb (its folder
+    // goes with the next orphan-folder sweep).
+    bool dmSanCuZangTao(const QString &ztm);
+    // Management password, the new password twice; an empty one is accepted.
+    bool dmXiuGaiGuanLiMiMa();
+    // Backs up the current account set (permission 6 "数据备份").
+    void Ztbf();
+    // Restores the current account set (permission 7 "数据恢复"). On success the
+    // close question is switched off and closeRequested() asks the main window to
+    // close; otherwise the account set stays (or is again) connected.
+    void ZtHf();
+
+    static constexpr qint64 ErrGuanLiMiMa = 201011111719;
+    static constexpr qint64 ErrZtListCreate = 201105100812;
+    static constexpr qint64 ErrSanCuZangTao = 201011111812;
+    static constexpr qint64 ErrXiuGaiMiMa = 201011120109;
+
+signals:
+    // The program must end now (after a restore): the main window closes itself.
+    void closeRequested();
+
+private:
+    bool ensureZangTaoLieBiao();
+    bool execOnZangTaoLieBiao(const QString &sql, QString *error);
 };
 
 // The one data service of the program (null until the main window creates it).

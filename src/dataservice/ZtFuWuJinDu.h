@@ -1,0 +1,23 @@
+#pragma once
+// The small window that shows a backup or restore while it runs: a title and the
+// service's output lines as they come. It never waits for the user; whoever runs the
+// service shows it, feeds it lines and deletes it when the service is done.
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+
+class TFrmFuWuJinDu : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmFuWuJinDu(const QString &title, QWidget *parent = nullptr);
+
+    // Appends a line and lets the window repaint (user input is held back meanwhile).
+    void addLine(const QString &line);
+    QStringList lines() const { return m_lines; }
+
+private:
+    QLabel *m_title;
+    QPlainTextEdit *m_text;
+    QStringList m_lines;
+};
