@@ -1,6 +1,7 @@
 #include "MyStringGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -144,6 +145,18 @@ bool TInplaceEditListMy::eventFilter(QObject *watched, QEvent *event)
             if (m_style == esPickList && key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
                 dropDown();
                 return true;
+            }
+            // Keys that end the edit go to the editor as a whole, where the grid's
+            // delegate commits and closes it.
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                QCoreApplication::sendEvent(this, event);
+                return true;
+            default: break;
             }
         }
     }
