@@ -5,9 +5,8 @@
 #include "KvClasses.h"
 #include "Md5Routines.h"
 #include "My_DlgBox.h"
-#include "SqlQuote.h"
-
 #include "FbConnection.h"
+#include "SqlQuote.h"
 #include "ZtFuWuJinDu.h"
 
 #include <QDir>
@@ -16,9 +15,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <unistd.h>
 
 namespace {
 constexpr qint64 kErrRule = 201003162138;
@@ -291,6 +292,17 @@ bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &
     return ok;
 }
 
+void detachConsoleInput()
+{
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull < 0)
+        return;
+    if (devNull != STDIN_FILENO) {
+        ::dup2(devNull, STDIN_FILENO);
+        ::close(devNull);
+    }
+}
+
 QByteArray pathBytes(const QString &path)
 {
     return QFile::encodeName(QDir::toNativeSeparators(path));
@@ -320,7 +332,10 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
     const QByteArray file = pathBytes(backupFile);
     // A backup file that ends too early makes the engine ask for a next volume on
     // the console and then report success with half the data restored: only a run
-    // whose output reaches gbak's closing line counts as complete.
+    // whose output reaches gbak's closing line counts as complete. The question must
+    // not wait on a terminal either, so the console input is emptied first (the
+    // program never reads it).
+    detachConsoleInput();
     bool complete = false;
     const bool ok = runService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {

@@ -87,6 +87,7 @@ private slots:
     void duplicatesRefused();
     void leftOverFolderIsReused();
     void failedInitialisationLeavesListUnchanged();
+    void initialisationStopsAtFailingStatement();
     void deleteAccountSet();
     void changePassword();
 
@@ -283,6 +284,23 @@ void TestZangTao::failedInitialisationLeavesListUnchanged()
     QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("创建数据库时失败002")), qPrintable(m_dialogs->lastText()));
     QVERIFY(m_dialogs->lastText().contains(QLatin1String("201102231628")));
     QVERIFY(listRows().isEmpty());
+}
+
+void TestZangTao::initialisationStopsAtFailingStatement()
+{
+    // main.mdb has no operators: the first statement already fails
+    const QString db = AppInfo.DataPath + QStringLiteral("notzt.mdb");
+    QVERIFY(QFile::copy(m_install->mainDb(), db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!InitZangTaoDb(db));
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("初始数据库时失败002")), qPrintable(m_dialogs->lastText()));
+    QFile log(AppInfo.LogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    QVERIFY(logText.contains(QLatin1String("201102231629")));
+    QVERIFY(logText.contains(QLatin1String(" sql:update ygzl set kdl = 0")));
+    QVERIFY(QFile::remove(db));
 }
 
 void TestZangTao::deleteAccountSet()

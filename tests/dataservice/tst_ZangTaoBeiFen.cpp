@@ -11,14 +11,17 @@
 #include "SuJuMuKuai.h"
 #include "TestInstall.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include <QtTest>
-#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void backupRestoreRoundTrip();
     void backupReadableByGbak();
     void serviceReportsVerboseLines();
+    void progressShownWhileRunning();
     void backupOverwriteQuestion();
     void backupFailureShownInWords();
     void malformedBackupLeavesDatabase();
@@ -72,9 +76,6 @@ private:
 
 void TestZangTaoBeiFen::initTestCase()
 {
-    // On a cut-off backup file the engine asks for the next volume on the console;
-    // with nothing to read there it gives up instead of waiting.
-    QVERIFY(std::freopen("/dev/null", "r", stdin));
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     m_out = m_install->path() + QStringLiteral("backups/");
@@ -266,6 +267,35 @@ void TestZangTaoBeiFen::serviceReportsVerboseLines()
     QCOMPARE(q.value(0).toInt(), 16384);
 }
 
+void TestZangTaoBeiFen::progressShownWhileRunning()
+{
+    // Looks at the screen at the first chance the running service gives the event loop.
+    QStringList seen;
+    auto look = [&] {
+        QTimer::singleShot(0, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("frmFuWuJinDu") && w->isVisible())
+                    seen << w->windowTitle() + u':' + w->findChild<QPlainTextEdit *>()->toPlainText().section(u'\n', 0, 0);
+            }
+        });
+    };
+    look();
+    const QString file = backupNow(QStringLiteral("progress.KvBak"));
+    QCOMPARE(m_dialogs->lastText(), kBackupOk);
+    look();
+    m_dialogs->clear();
+    m_dialogs->answers << Answer::Yes << Answer::Yes;
+    m_dialogs->fileNames << file;
+    m_dm->ZtHf();
+    QCOMPARE(m_dialogs->lastText(), kRestoreOk);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].startsWith(QStringLiteral("正在备份账套数据……:gbak:")), qPrintable(seen[0]));
+    QVERIFY2(seen[1].startsWith(QStringLiteral("正在恢复账套数据……:gbak:")), qPrintable(seen[1]));
+    // and gone afterwards
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(w->objectName() == QLatin1String("frmFuWuJinDu") && w->isVisible()));
+}
+
 void TestZangTaoBeiFen::backupOverwriteQuestion()
 {
     const QString file = m_out + QStringLiteral("again.KvBak");
@@ -324,6 +354,13 @@ void TestZangTaoBeiFen::malformedBackupLeavesDatabase()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(in.read(in.size() / 3));
     }
+    // Console input that never answers: on the cut-off file the engine asks for the
+    // next volume there, and the restore must not wait for it.
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    QVERIFY(::dup2(fds[0], STDIN_FILENO) == STDIN_FILENO);
+    ::close(fds[0]);
+    const auto closeWriter = qScopeGuard([&] { ::close(fds[1]); });
 
     for (const QByteArray &content : {QByteArray(), QByteArray("this is no backup\n")}) {
         const QString name = content.isNull() ? file : m_out + QStringLiteral("text.KvBak");
