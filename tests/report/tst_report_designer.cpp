@@ -409,6 +409,35 @@ private slots:
         QCOMPARE(prepareFile(s.path).items.size(), prepareFile(fixture(QStringLiteral("delivery_note.fr3"))).items.size());
     }
 
+    void aNewBandWithoutSelectionGoesWhereItsKindBelongs_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("after");  // the band shown just above it; empty: first
+        QTest::newRow("page header first") << int(BandKind::PageHeader) << QString();
+        QTest::newRow("master after the data bands") << int(BandKind::MasterData) << QStringLiteral("MasterData2");
+        QTest::newRow("footer before the summary") << int(BandKind::Footer) << QStringLiteral("MasterData2");
+        QTest::newRow("column footer after the summary") << int(BandKind::ColumnFooter) << QStringLiteral("ReportSummary1");
+        QTest::newRow("page footer last") << int(BandKind::PageFooter) << QStringLiteral("PageFooter1");
+    }
+
+    void aNewBandWithoutSelectionGoesWhereItsKindBelongs()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, after);
+        ReportDesignDocument doc;
+        QVERIFY(doc.load(fixture(QStringLiteral("delivery_note.fr3")), nullptr));
+        const QByteArray original = writeTemplate(doc.report());
+        const int added = doc.addBand(BandKind(kind));
+        QVERIFY(added >= 0);
+        const QStringList order = bandsInOrder(doc.report());
+        const int at = int(order.indexOf(doc.band(added).name));
+        QCOMPARE(at == 0 ? QString() : order[at - 1], after);
+        QCOMPARE(doc.report().pages[0].bands.size(), 8);
+        doc.undoStack()->undo();
+        QCOMPARE(writeTemplate(doc.report()), original);
+        QVERIFY(!doc.isModified());
+    }
+
     void bandHeightFollowsItsLowerEdge()
     {
         Session s;
