@@ -168,7 +168,7 @@ bool parseDateTime(QStringView s, QDateTime *out)
     QTime t;
     if (s.size() != 20 || s[8] != u'T' || !parseDate(s.first(8), &d) || !parseTime(s.sliced(9), &t))
         return false;
-    *out = QDateTime(d, t);
+    *out = wallClock(d, t);
     return true;
 }
 
@@ -698,7 +698,7 @@ bool readCell(ByteReader &r, FieldType type, QVariant *v)
         QTime t;
         if (!readDate(r, &d) || !readTime(r, &t))
             return false;
-        *v = QDateTime(d, t);
+        *v = wallClock(d, t);
         return true;
     }
     case FieldType::BinaryBlob: {

@@ -22,7 +22,7 @@ enum : int {
     FbDate = 570, FbBoolean = 32764,
 };
 
-enum class Load { AsIs, ToFixed, BytesToText, FixedChar };
+enum class Load { AsIs, ToFixed, BytesToText, FixedChar, ToWallClock };
 
 MemColumn columnFor(const QSqlField &f)
 {
@@ -185,7 +185,8 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
         expected[c] = storedTypeId(col.type);
         load[c] = col.type == FieldType::Fixed ? Load::ToFixed
                 : col.type == FieldType::TextBlob ? Load::BytesToText
-                : (rec.field(c).typeID() & ~1) == FbText ? Load::FixedChar : Load::AsIs;
+                : (rec.field(c).typeID() & ~1) == FbText ? Load::FixedChar
+                : col.type == FieldType::DateTime ? Load::ToWallClock : Load::AsIs;
     }
     if (cols > 0) {
         QList<QVariant> row(cols);
@@ -218,6 +219,12 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
                         if (text.size() > n && QStringView(text).sliced(n).trimmed().isEmpty())
                             text.truncate(n);
                         row[c] = std::move(text);
+                        continue;
+                    }
+                    break;
+                case Load::ToWallClock:
+                    if (v.typeId() == QMetaType::QDateTime) {
+                        row[c] = toWallClock(v.toDateTime());
                         continue;
                     }
                     break;

@@ -188,11 +188,11 @@ bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out)
     case FieldType::DateTime: {
         QDateTime dt;
         if (in.typeId() == QMetaType::QDateTime)
-            dt = in.toDateTime();
+            dt = toWallClock(in.toDateTime());
         else if (in.typeId() == QMetaType::QDate)
-            dt = in.toDate().startOfDay();
+            dt = wallClock(in.toDate(), QTime(0, 0));
         else
-            dt = QDateTime::fromString(in.toString().trimmed(), Qt::ISODateWithMs);
+            dt = toWallClock(QDateTime::fromString(in.toString().trimmed(), Qt::ISODateWithMs));
         if (!dt.isValid() || !isStorableDate(dt.date()))
             return false;
         *out = dt;
@@ -293,9 +293,9 @@ QDateTime MemField::asDateTime() const
 {
     const QVariant in = value();
     switch (in.typeId()) {
-    case QMetaType::QDate: return in.toDate().startOfDay();
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), in.toTime());
-    case QMetaType::QDateTime: return in.toDateTime();
+    case QMetaType::QDate: return wallClock(in.toDate(), QTime(0, 0));
+    case QMetaType::QTime: return wallClock(QDate(1899, 12, 30), in.toTime());
+    case QMetaType::QDateTime: return toWallClock(in.toDateTime());
     default: return QDateTime();
     }
 }

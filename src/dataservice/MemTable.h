@@ -57,6 +57,15 @@ bool isStorableDate(QDate d);
 bool coerceToFieldType(FieldType type, const QVariant &in, QVariant *out);
 // (Dates and timestamps outside the storable range are refused.)
 
+// Timestamps are wall-clock values (the database's TIMESTAMP has no time zone): the
+// in-memory table keeps them as QDateTime with the UTC spec, holding the same date and
+// time of day. That is exact across daylight-saving changes and cheap to build.
+inline QDateTime wallClock(const QDate &d, const QTime &t) { return QDateTime(d, t, Qt::UTC); }
+inline QDateTime toWallClock(const QDateTime &dt)
+{
+    return dt.timeSpec() == Qt::UTC || !dt.isValid() ? dt : QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
+
 class MemTable;
 
 // A cell of the current row addressed by column name, as returned by fieldByName().
