@@ -1,14 +1,14 @@
-// The program: sets up identity, folders and the Firebird lock folder, then shows
-// the main frame. The start-up sequence proper (account set, login, settings)
-// runs from the main window once it is shown.
+// The program: identity, folders and the Firebird lock folder, the main window and
+// the data service. The start-up sequence (account set, login, settings) runs from
+// the main window once it is shown.
 #include "AppInfo.h"
+#include "SuJuMuKuai.h"
+#include "ZuCuangKou.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTranslator>
 
 namespace {
@@ -35,8 +35,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     FillAppInfo(AppInfo, QCoreApplication::applicationDirPath());
-    QApplication::setApplicationName(AppInfo.Name);
-    QApplication::setApplicationDisplayName(AppInfo.Name);
+    QApplication::setApplicationName(QStringLiteral("栖桐送货单管理助手"));
+    QApplication::setApplicationDisplayName(QStringLiteral("栖桐送货单管理助手"));
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     QApplication::setFont(font);
@@ -44,13 +44,12 @@ int main(int argc, char *argv[])
     setFirebirdLock();
     QDir::setCurrent(AppInfo.SetPath);
 
-    QMainWindow frame;
-    frame.setObjectName(QStringLiteral("FrmZuCuangKou"));
+    TDm1 dm;
+    Dm1 = &dm;
+    TFrmZuCuangKou frame;
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
-    auto *mdi = new QMdiArea(&frame);
-    mdi->setViewMode(QMdiArea::TabbedView);
-    frame.setCentralWidget(mdi);
-    frame.resize(1024, 700);
     frame.showMaximized();
-    return app.exec();
+    const int rc = app.exec();
+    Dm1 = nullptr;
+    return rc;
 }

@@ -44,6 +44,8 @@ void TFrmBase::showEvent(QShowEvent *event)
 void TFrmBase::FormShow()
 {
     if (isChildWindow()) {
+        if (!TabSheetName.isEmpty())
+            return;   // the frame shows a child window more than once; one tab
         TabSheetName = u'_' + sName + QString::number(handle());
         if (g_host) {
             g_host->tsAdd(TabSheetName, windowTitle());

@@ -1,0 +1,431 @@
+#include "ZuCuangKou.h"
+
+#include "AppInfo.h"
+#include "AppState.h"
+#include "DataPacket.h"
+#include "DenLu.h"
+#include "DialogSeam.h"
+#include "IniCaoZuo.h"
+#include "MyPageControl.h"
+#include "My_DlgBox.h"
+#include "QuanXian.h"
+#include "SuJuKuCaoZuo.h"
+#include "SuJuMuKuai.h"
+#include "ZangTaoXuanZe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qint64 kErrCloseTab = 201010141743;
+const QString kWebSite = QStringLiteral("http://www.qitong-soft.example");
+const QString kChatContact = QStringLiteral("tencent://message/?uin=800000000");
+} // namespace
+
+TFrmZuCuangKou::TFrmZuCuangKou(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmZuCuangKou"));
+    setMinimumSize(1024, 500);
+    CurrentUser = TUser();
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Pgc1 = new TMyPageControl(central);
+    Pgc1->ActivePageColor = QColor(Qt::yellow);
+    Pgc1->DeActivePageColor = palette().color(QPalette::Light);
+    Pgc1->setFixedHeight(30);
+    layout->addWidget(Pgc1);
+    pnl1 = new QLabel(central);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    pnl1->setAlignment(Qt::AlignCenter);
+    pnl1->setFixedHeight(45);
+    QFont busy = pnl1->font();
+    busy.setBold(true);
+    busy.setPixelSize(20);
+    pnl1->setFont(busy);
+    pnl1->setStyleSheet(QStringLiteral("color: red;"));
+    pnl1->hide();
+    layout->addWidget(pnl1);
+    mdi = new QMdiArea(central);
+    mdi->setViewMode(QMdiArea::SubWindowView);
+    layout->addWidget(mdi, 1);
+    setCentralWidget(central);
+
+    const int widths[3] = {250, 200, 50};
+    for (int i = 0; i < 3; ++i) {
+        stat1[i] = new QLabel(this);
+        stat1[i]->setObjectName(QStringLiteral("stat1_%1").arg(i + 1));
+        stat1[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(stat1[i]);
+    }
+    stat1[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    connect(Pgc1, &TMyPageControl::OnBtnClick, this, &TFrmZuCuangKou::Pgc1BtnClick);
+    connect(Pgc1, &QTabBar::currentChanged, this, &TFrmZuCuangKou::Pgc1Change);
+
+    chooseZangTao = [](QWidget *owner) {
+        TFrmZangTaoXuanZe chooser(owner);
+        chooser.ChuShiZhi();
+        dialogs().execModal(&chooser);
+        return chooser.HadSelect;
+    };
+    login = [](QWidget *owner) {
+        TFrmDenLu dlg(Dm1, owner);
+        dialogs().execModal(&dlg);
+        return dlg.CanLogin;
+    };
+    buildMenu();
+    TFrmBase::setHost(this);
+    if (Dm1)
+        connect(Dm1, &TDm1::closeRequested, this, &QWidget::close);
+}
+
+TFrmZuCuangKou::~TFrmZuCuangKou()
+{
+    if (TFrmBase::host() == this)
+        TFrmBase::setHost(nullptr);
+    CurrentUser = TUser();
+}
+
+// --- menu
+
+void TFrmZuCuangKou::addEntry(MenuEntry entry)
+{
+    m_entries.append(std::move(entry));
+}
+
+void TFrmZuCuangKou::buildMenu()
+{
+    using K = MenuEntry::Kind;
+    const QString xt = QStringLiteral("系统维护");
+    addEntry({xt, QStringLiteral("相关设置/系统设置"), 3, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("相关设置/杂项设置"), 0, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("操作员管理"), 4, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("修改当前用户密码"), 0, K::Command, nullptr, [] { XiuGaiDangQianYongHuMiMa(*Dm1); }});
+    addEntry({xt, QStringLiteral("单据编号规则设置"), 5, K::Modal, nullptr, nullptr});
+    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("账套数据备份"), 0, K::Command, nullptr, [] { Dm1->Ztbf(); }});
+    addEntry({xt, QStringLiteral("账套数据恢复"), 0, K::Command, nullptr, [] { Dm1->ZtHf(); }});
+    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("清除所有数据"), 0, K::Command, nullptr, [this] { ClearAllData(); }});
+    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("软件在线升级"), 0, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("退出系统"), 0, K::Command, nullptr, [this] { close(); }});
+
+    const QString yw = QStringLiteral("业务管理");
+    addEntry({yw, QStringLiteral("送货单据管理"), 2, K::Tab, nullptr, nullptr});
+    addEntry({yw, QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("商品资料管理"), 2, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("客户资料管理"), 2, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("员工资料管理"), 2, K::Tab, nullptr, nullptr});
+
+    const QString dz = QStringLiteral("送货对账");
+    addEntry({dz, QStringLiteral("送货明细对账"), 37, K::Tab, nullptr, nullptr});
+    addEntry({dz, QStringLiteral("送货单据对账"), 37, K::Tab, nullptr, nullptr});
+
+    for (const QString &menu : {QStringLiteral("整体统计"), QStringLiteral("明细统计")}) {
+        for (const char *item : {"日报表", "月报表", "年报表", "", "客户报表", "经手人报表"})
+            addEntry({menu, QString::fromUtf8(item), *item ? 38 : 0, K::Tab, nullptr, nullptr});
+    }
+    addEntry({QStringLiteral("明细统计"), QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), 38, K::Tab, nullptr, nullptr});
+
+    const QString lx = QStringLiteral("联系我们");
+    addEntry({lx, QStringLiteral("栖桐网站"), 0, K::Command, nullptr, [] { dialogs().openUrl(kWebSite); }});
+    addEntry({lx, QString(), 0, K::Command, nullptr, nullptr});
+    addEntry({lx, QStringLiteral("在线QQ（要求本机装有QQ)"), 0, K::Command, nullptr,
+              [] { dialogs().openUrl(kChatContact); }});
+    addEntry({lx, QStringLiteral("联系我们"), 0, K::Command, nullptr, [] {
+                  const TXtszInfo maker = DefaultXtszInfo();
+                  ShowPrompt(maker.GonSiMin + u'\n' + maker.GonSiDiZhi + QStringLiteral("\n电话：") + maker.DianHua
+                             + QStringLiteral("\n网址：") + maker.WangZan + QStringLiteral("\n邮件：") + maker.YouJian);
+              }});
+
+    QMap<QString, QMenu *> menus;
+    QMap<QString, QMenu *> subMenus;
+    for (MenuEntry &e : m_entries) {
+        QMenu *menu = menus.value(e.menu);
+        if (!menu) {
+            menu = menuBar()->addMenu(e.menu);
+            menus.insert(e.menu, menu);
+        }
+        if (e.item.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QString text = e.item;
+        const int slash = text.indexOf(u'/');
+        if (slash > 0) {
+            const QString key = e.menu + u'/' + text.left(slash);
+            QMenu *sub = subMenus.value(key);
+            if (!sub) {
+                sub = menu->addMenu(text.left(slash));
+                subMenus.insert(key, sub);
+            }
+            menu = sub;
+            text = text.mid(slash + 1);
+        }
+        e.action = menu->addAction(text);
+        const bool available = (e.kind == MenuEntry::Command && e.run) || (e.kind != MenuEntry::Command && e.create);
+        e.action->setEnabled(available);
+        const int index = int(&e - m_entries.data());
+        connect(e.action, &QAction::triggered, this, [this, index] { openMenuEntry(m_entries.at(index)); });
+    }
+}
+
+const TFrmZuCuangKou::MenuEntry *TFrmZuCuangKou::menuEntry(const QString &menu, const QString &item) const
+{
+    for (const MenuEntry &e : m_entries)
+        if (e.menu == menu && e.item == item)
+            return &e;
+    return nullptr;
+}
+
+void TFrmZuCuangKou::openMenuEntry(const MenuEntry &entry)
+{
+    switch (entry.kind) {
+    case MenuEntry::Command:
+        if (entry.run)
+            entry.run();
+        return;
+    case MenuEntry::Tab:
+        OpenChild(entry.create, entry.permission);
+        return;
+    case MenuEntry::Modal:
+        showModal(entry);
+        return;
+    }
+}
+
+TFrmBase *TFrmZuCuangKou::OpenChild(const std::function<TFrmBase *(QWidget *)> &create, int permission)
+{
+    if (!CurrentUser.GetQuanXian(permission)) {
+        ShowPrompt(QStringLiteral("该操作需要“") + QuanXianMinCen(permission) + QStringLiteral("”权限"));
+        return nullptr;
+    }
+    if (!create)
+        return nullptr;
+    TFrmBase *form = create(this);
+    form->fIsShowModal = false;
+    form->ChuShiZhi();
+    QMdiSubWindow *sub = mdi->addSubWindow(form, Qt::FramelessWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+    form->show();
+    return form;
+}
+
+void TFrmZuCuangKou::showModal(const MenuEntry &entry)
+{
+    if (entry.permission > 0 && !CurrentUser.GetQuanXian(entry.permission)) {
+        ShowPrompt(QStringLiteral("此操作需要：“") + QuanXianMinCen(entry.permission) + QStringLiteral("”权限"));
+        return;
+    }
+    if (!entry.create)
+        return;
+    std::unique_ptr<TFrmBase> form(entry.create(this));
+    form->fIsShowModal = true;
+    form->ChuShiZhi();
+    dialogs().execModal(form.get());
+}
+
+// --- tabs
+
+void TFrmZuCuangKou::tsAdd(const QString &vName, const QString &tsCaption)
+{
+    Pgc1->AddPage(vName, tsCaption);
+}
+
+void TFrmZuCuangKou::TsActive(const QString &name)
+{
+    const int i = Pgc1->indexOfName(name);
+    if (i >= 0)
+        Pgc1->setCurrentIndex(i);
+}
+
+void TFrmZuCuangKou::TsFree(const QString &tsName)
+{
+    const int i = Pgc1->indexOfName(tsName);
+    if (i >= 0)
+        Pgc1->FreePage(i);
+}
+
+QSize TFrmZuCuangKou::childAreaSize() const
+{
+    return mdi->viewport()->size();
+}
+
+QList<TFrmBase *> TFrmZuCuangKou::childForms() const
+{
+    QList<TFrmBase *> out;
+    for (QMdiSubWindow *sub : mdi->subWindowList())
+        if (auto *f = qobject_cast<TFrmBase *>(sub->widget()))
+            out.append(f);
+    return out;
+}
+
+void TFrmZuCuangKou::Pgc1BtnClick(QToolButton *button)
+{
+    const QString tsName = button->objectName().remove(QStringLiteral("btn"));
+    for (TFrmBase *f : childForms()) {
+        if (f->TabSheetName == tsName) {
+            if (!f->close())
+                ShowPrompt(QStringLiteral("关闭子窗体时出错，但不影响程序使用，错误号：") + QString::number(kErrCloseTab));
+            return;
+        }
+    }
+}
+
+void TFrmZuCuangKou::Pgc1Change(int index)
+{
+    const QString name = Pgc1->tabName(index);
+    setUpdatesEnabled(false);
+    for (TFrmBase *f : childForms())
+        if (f->TabSheetName == name)
+            mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(f->parentWidget()));
+    setUpdatesEnabled(true);
+}
+
+void TFrmZuCuangKou::closeChild()
+{
+    for (TFrmBase *f : childForms())
+        f->close();
+}
+
+// --- start-up
+
+void TFrmZuCuangKou::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started && autoStart) {
+        m_started = true;
+        QTimer::singleShot(1, this, &TFrmZuCuangKou::RunStartUp);
+    }
+}
+
+void TFrmZuCuangKou::endProgram()
+{
+    CloseConfirm = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFrmZuCuangKou::RunStartUp()
+{
+    FillAppInfo(AppInfo, AppInfo.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : AppInfo.AppPath);
+    QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
+    QDir::setCurrent(AppInfo.SetPath);
+    setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
+    if (!chooseZangTao || !chooseZangTao(this)) {
+        endProgram();
+        return;
+    }
+    if (!login || !login(this)) {
+        endProgram();
+        return;
+    }
+    if (!GetXtSz()) {
+        endProgram();
+        return;
+    }
+    SetState();
+}
+
+bool TFrmZuCuangKou::GetXtSz()
+{
+    pnl1->setText(QStringLiteral("正在载入用户配置。。。"));
+    pnl1->show();
+    setEnabled(false);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    bool ok = false;
+    QVariantList packets;
+    MemTable Cds1;
+    if (Dm1->dmGetSj1({QStringLiteral("select * from xtsz")}, packets, 2)
+        && DataPacket::fromVariant(packets.value(0), &Cds1)) {
+        XtszInfo = DefaultXtszInfo();
+        if (Cds1.rowCount() > 0) {
+            auto text = [&](const char *c) { return Cds1.value(0, QString::fromLatin1(c)).toString(); };
+            auto number = [&](const char *c, int def) {
+                bool good = false;
+                const int v = Cds1.value(0, QString::fromLatin1(c)).toInt(&good);
+                return good ? v : def;
+            };
+            XtszInfo.DanJiaXiaoSu = number("djxsw", 2);
+            XtszInfo.SuLiangXiaoSu = number("slxsw", 2);
+            XtszInfo.JinEXiaoSu = number("jexsw", 2);
+            XtszInfo.GonSiMin = text("gsm");
+            XtszInfo.GonSiDiZhi = text("gsdz");
+            XtszInfo.LianXiRen = text("lxr");
+            XtszInfo.DianHua = text("dh");
+            XtszInfo.CuanZen = text("cz");
+            XtszInfo.YouBian = text("yb");
+            XtszInfo.WangZan = text("wz");
+            XtszInfo.YouJian = text("yj");
+            XtszInfo.ZiDonJiXinSangPin = number("ZDJXSP", 1) == 1;
+            XtszInfo.ZiDonJiXinYuanGon = number("ZDJXYG", 1) == 1;
+            XtszInfo.ZiDonJiXinDanWei = number("ZDJXWLDW", 1) == 1;
+        }
+        if (Dm1->ConToDyMbDb()) {
+            XtszInfo.QiYonShiShiTiShi = IniReadBool(QStringLiteral("QiYonShiShiTiShi"), QStringLiteral("sys"),
+                                                    ZtInfo.IniFile, false);
+            XtszInfo.ShiShiTiShiHs = IniReadInt(QStringLiteral("ShiShiTiShiHangSu"), QStringLiteral("sys"),
+                                                ZtInfo.IniFile, 10);
+            ok = true;
+        }
+    }
+    pnl1->hide();
+    setEnabled(true);
+    return ok;
+}
+
+void TFrmZuCuangKou::SetState()
+{
+    stat1[0]->setText(QStringLiteral("当前账套： ") + ZtInfo.Name);
+    stat1[1]->setText(QStringLiteral("登录操作员： ") + CurrentUser.Name);
+    stat1[2]->setText(QStringLiteral("单机版"));
+}
+
+// --- commands
+
+void TFrmZuCuangKou::ClearAllData()
+{
+    if (AskYesNo(QStringLiteral("此操作将清除所有单据记录和基本资料，不可挽回，请谨慎使用！！！")) == Answer::No)
+        return;
+    TCommandInfo cmd;
+    cmd.MessageID = -1;
+    QString reStr;
+    if (!Dm1->dmExcSql(ZangTaoChuShiHua(), {}, reStr, cmd, 40)) {
+        ShowPrompt(QStringLiteral("清除数据失败！") + reStr);
+        return;
+    }
+    ShowPrompt(QStringLiteral("数据清除成功，软件将自动关闭！"));
+    CloseConfirm = false;
+    close();
+}
+
+// --- closing
+
+void TFrmZuCuangKou::closeEvent(QCloseEvent *event)
+{
+    if (CloseConfirm && AskYesNo(QStringLiteral("确认要关闭软件吗？")) == Answer::No) {
+        event->ignore();
+        return;
+    }
+    if (Dm1)
+        Dm1->CloseDm();
+    closeChild();
+    m_closed = true;
+    event->accept();
+}

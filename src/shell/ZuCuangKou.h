@@ -1,0 +1,82 @@
+#pragma once
+// The program's frame: child windows as tabs, the main menu, the status bar, the busy
+// panel, and the start-up sequence from account-set choice through login to work.
+#include "BaseForm.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+class TMyPageControl;
+
+class TFrmZuCuangKou : public QMainWindow, public TFrmHost {
+    Q_OBJECT
+public:
+    explicit TFrmZuCuangKou(QWidget *parent = nullptr);
+    ~TFrmZuCuangKou() override;
+
+    // A menu item: where it sits, what it needs, what it does.
+    struct MenuEntry {
+        enum Kind { Tab, Modal, Command };
+        QString menu;
+        QString item;        // "相关设置/系统设置" for a sub-menu
+        int permission = 0;  // 0: none tested here
+        Kind kind = Command;
+        std::function<TFrmBase *(QWidget *)> create;   // Tab and Modal
+        std::function<void()> run;                     // Command
+        QAction *action = nullptr;
+    };
+
+    // The start-up sequence (normally run by the 1 ms timer after the first show).
+    void RunStartUp();
+    bool GetXtSz();
+    void SetState();
+    // Runs a menu entry as the user's click would; entries whose window is not
+    // available are disabled in the menu.
+    void openMenuEntry(const MenuEntry &entry);
+    const MenuEntry *menuEntry(const QString &menu, const QString &item) const;
+    // Opens a window as a tab when the operator holds the permission.
+    TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, int permission);
+    void ClearAllData();
+    void closeChild();
+
+    // The steps of the start-up that show windows; replaceable for the graphic menu
+    // and chooser issues and for tests.
+    std::function<bool(QWidget *)> chooseZangTao;   // true when an account set was entered
+    std::function<bool(QWidget *)> login;           // true when the operator logged in
+    // Whether the first show starts the start-up sequence (tests of the frame alone turn it off).
+    bool autoStart = true;
+
+    // TFrmHost
+    void tsAdd(const QString &vName, const QString &tsCaption) override;
+    void TsActive(const QString &name) override;
+    void TsFree(const QString &tsName) override;
+    QSize childAreaSize() const override;
+
+    TMyPageControl *Pgc1;
+    QLabel *stat1[3];
+    QLabel *pnl1;
+    QMdiArea *mdi;
+    QList<MenuEntry> menuEntries() const { return m_entries; }
+    QList<TFrmBase *> childForms() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenu();
+    void addEntry(MenuEntry entry);
+    void endProgram();
+    void Pgc1BtnClick(QToolButton *button);
+    void Pgc1Change(int index);
+    void showModal(const MenuEntry &entry);
+
+    QList<MenuEntry> m_entries;
+    bool m_started = false;
+    bool m_closed = false;
+};

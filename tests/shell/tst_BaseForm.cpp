@@ -1,0 +1,151 @@
+// Child windows as tabs of the main frame, and the sizes dialogs remember.
+#include "AppState.h"
+#include "BaseForm.h"
+#include "IniCaoZuo.h"
+#include "MyPageControl.h"
+#include "ScriptedDialogs.h"
+#include "ZuCuangKou.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+class ListForm : public TFrmBase {
+public:
+    explicit ListForm(QWidget *parent) : TFrmBase(parent)
+    {
+        setWindowTitle(QStringLiteral("送货单据管理"));
+        sName = QStringLiteral("ShdGlSname");
+    }
+};
+
+std::function<TFrmBase *(QWidget *)> listForm()
+{
+    return [](QWidget *owner) { return new ListForm(owner); };
+}
+} // namespace
+
+class TestBaseForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { CurrentUser.QuanXian = QString(44, u'1'); }
+    void twoInstancesTwoTabs();
+    void closeButtonClosesItsOwnWindow();
+    void removingFirstTabKeepsOthersWorking();
+    void permissionRefusedOpensNothing();
+    void dialogRemembersSize();
+};
+
+void TestBaseForm::twoInstancesTwoTabs()
+{
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.show();
+    TFrmBase *a = frame.OpenChild(listForm(), 2);
+    TFrmBase *b = frame.OpenChild(listForm(), 2);
+    QVERIFY(a && b);
+    QVERIFY(a->TabSheetName != b->TabSheetName);
+    QVERIFY(a->TabSheetName.startsWith(QStringLiteral("_ShdGlSname")));
+    QCOMPARE(frame.Pgc1->count(), 2);
+    QCOMPARE(frame.Pgc1->tabText(0).trimmed(), QStringLiteral("送货单据管理"));
+    QCOMPARE(frame.Pgc1->tabText(1).trimmed(), QStringLiteral("送货单据管理"));
+    QCOMPARE(frame.Pgc1->currentIndex(), 1);
+    // only the active tab shows its close button
+    QVERIFY(!frame.Pgc1->closeButton(0)->isVisible());
+    QVERIFY(frame.Pgc1->closeButton(1)->isVisible());
+    // choosing a tab brings its window to the front
+    frame.Pgc1->setCurrentIndex(0);
+    QCOMPARE(frame.mdi->activeSubWindow()->widget(), a);
+    QVERIFY(frame.Pgc1->closeButton(0)->isVisible());
+    QVERIFY(!frame.Pgc1->closeButton(1)->isVisible());
+}
+
+void TestBaseForm::closeButtonClosesItsOwnWindow()
+{
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.show();
+    QPointer<TFrmBase> a = frame.OpenChild(listForm(), 2);
+    QPointer<TFrmBase> b = frame.OpenChild(listForm(), 2);
+    frame.Pgc1->setCurrentIndex(0);
+    frame.Pgc1->closeButton(0)->click();
+    QTRY_VERIFY(a.isNull());
+    QVERIFY(!b.isNull());
+    QCOMPARE(frame.Pgc1->count(), 1);
+    QCOMPARE(frame.Pgc1->tabName(0), b->TabSheetName);
+    QCOMPARE(frame.childForms().size(), 1);
+}
+
+void TestBaseForm::removingFirstTabKeepsOthersWorking()
+{
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.show();
+    QList<QPointer<TFrmBase>> forms;
+    for (int i = 0; i < 3; ++i)
+        forms << QPointer<TFrmBase>(frame.OpenChild(listForm(), 2));
+    forms[0]->close();
+    QTRY_VERIFY(forms[0].isNull());
+    QCOMPARE(frame.Pgc1->count(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(frame.Pgc1->closeButton(i)->objectName(), QStringLiteral("btn") + forms[i + 1]->TabSheetName);
+    frame.Pgc1->setCurrentIndex(1);
+    frame.Pgc1->closeButton(1)->click();
+    QTRY_VERIFY(forms[2].isNull());
+    QVERIFY(!forms[1].isNull());
+    QCOMPARE(frame.Pgc1->count(), 1);
+}
+
+void TestBaseForm::permissionRefusedOpensNothing()
+{
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.show();
+    CurrentUser.QuanXian = QString(37, u'1');
+    QVERIFY(!frame.OpenChild(listForm(), 38));
+    QCOMPARE(dialogs.lastText(), QStringLiteral("该操作需要“销售情况统计”权限"));
+    QCOMPARE(frame.Pgc1->count(), 0);
+}
+
+void TestBaseForm::dialogRemembersSize()
+{
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Set.Ini"));
+    {
+        ListForm dlg(nullptr);
+        dlg.fIniFile = ini;
+        dlg.show();
+        dlg.resize(500, 300);
+        dlg.close();
+    }
+    QCOMPARE(IniReadInt(QStringLiteral("FormWidth"), QStringLiteral("ShdGlSname"), ini, 0), 500);
+    QCOMPARE(IniReadInt(QStringLiteral("FormHeight"), QStringLiteral("ShdGlSname"), ini, 0), 300);
+    {
+        ListForm dlg(nullptr);
+        dlg.fIniFile = ini;
+        dlg.show();
+        QCOMPARE(dlg.size(), QSize(500, 300));
+        dlg.showMaximized();
+        dlg.reject();   // a maximised window keeps the remembered size
+    }
+    QCOMPARE(IniReadInt(QStringLiteral("FormWidth"), QStringLiteral("ShdGlSname"), ini, 0), 500);
+    {
+        ListForm dlg(nullptr);   // no settings file: nothing written
+        dlg.show();
+        dlg.resize(200, 200);
+        dlg.close();
+    }
+    QCOMPARE(IniReadSections(ini), QStringList{QStringLiteral("ShdGlSname")});
+}
+
+QTEST_MAIN(TestBaseForm)
+#include "tst_BaseForm.moc"
