@@ -2,6 +2,7 @@
 // the data service. The start-up sequence (account set, login, settings) runs from
 // the main window once it is shown.
 #include "AppInfo.h"
+#include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZuCuangKou.h"
 
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     loadChineseTranslations(app);
     setFirebirdLock();
     QDir::setCurrent(AppInfo.SetPath);
+    QLockFile instanceLock(InstanceLockFile());
+    if (!TakeInstanceLock(instanceLock))
+        return 0;
 
     TDm1 dm;
     Dm1 = &dm;

@@ -8,6 +8,7 @@
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
+#include "StartUp.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
 
@@ -104,6 +105,7 @@ void TFrmZangTaoXuanZe::FormShow()
     Lbzd.FillDbgrdCol(DbGrd1);
     if (!FillDbGrd1())
         tmr1->start(1);
+    qCInfo(lcStartUp, "chooser shown");
 }
 
 void TFrmZangTaoXuanZe::FormClose()
