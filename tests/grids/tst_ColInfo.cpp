@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "TextFiles.h"
+
 #include <QtTest>
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void load_data();
     void load();
     void missingFileKeepsDefaults();
+    void oldGbkFileLoads();
     void equalPositionsKeepTheirOrder();
 
     void saveIsByteExact();
@@ -275,6 +278,21 @@ void TestColInfo::missingFileKeepsDefaults()
     QCOMPARE(cols.ColInfos[0].DbZdm, QStringLiteral("YGXM"));
     QCOMPARE(cols.ColInfos[2].Xh, 5);
     QCOMPARE(cols.SortValue, QStringLiteral("DESC"));
+}
+
+void TestColInfo::oldGbkFileLoads()
+{
+    // a column file written by an old installation in the ANSI code page
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.db");
+    writeBytes(path, toGbk(QStringLiteral("[旧设置]\r\n说明=商品列表\r\n[DW]\r\nxh=-1\r\n[ColSortConfig]\r\n"
+                                          "LastSortField=DJ\r\nLastSortValue=ASC\r\n")));
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    cols.SetFromFile(path);
+    QCOMPARE(fieldsOf(cols).left(2), QStringLiteral("DW"));
+    QCOMPARE(cols.SortField, QStringLiteral("DJ"));
+    QCOMPARE(cols.SortValue, QStringLiteral("ASC"));
 }
 
 void TestColInfo::equalPositionsKeepTheirOrder()
