@@ -362,177 +362,162 @@ TDm1::StateCheck TDm1::queryState(const QString &table, const QString &lsh, int 
     return rows == 1 ? StateCheck::Ok : StateCheck::Missing;
 }
 
+bool TDm1::beginDocument(QString &reStr)
+{
+    QSqlDatabase db = fSqlCon1.database();
+    if (db.transaction())
+        return true;
+    reStr = sqlErrorText(db.lastError());
+    return false;
+}
+
+TDm1::StateCheck TDm1::beginExistingDocument(int index, const QString &table, const QString &lsh, int *ysh,
+                                             QString &reStr)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index) || !beginDocument(reStr))
+        return StateCheck::Failed;
+    const StateCheck state = queryState(table, lsh, ysh, reStr);
+    if (state == StateCheck::Failed)
+        rollback();
+    return state;
+}
+
+bool TDm1::failDocument(QString &reStr, const QString &text)
+{
+    reStr = text;
+    rollback();
+    return false;
+}
+
+bool TDm1::runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
+                                 QString &reStr)
+{
+    for (const QString &raw : sqls) {
+        const QString sql = prepare(raw.trimmed());
+        QString error;
+        if (!execStatement(sql, &error)) {
+            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            return failDocument(reStr, error);
+        }
+    }
+    return true;
+}
+
+bool TDm1::commitDocument(QString &reStr, const QString &failText, qint64 errorNo)
+{
+    QSqlDatabase db = fSqlCon1.database();
+    if (db.commit())
+        return true;
+    LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, errorNo);
+    return failDocument(reStr, failText.isEmpty() ? sqlErrorText(db.lastError()) : failText);
+}
+
+void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
+                                bool queueAfterBreakdown)
+{
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, syncSqls)) {
+        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
+        reStr = kSyncBrokeDoc;
+        if (!queueAfterBreakdown)
+            return;
+    }
+    fCmdList.AddCommand(queued);
+}
+
 bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int /*index*/, const TCommandInfo &cmd,
                    const QString &viewName, QString &reStr, QString &lsh)
 {
     reStr.clear();
+    if (!beginDocument(reStr))
+        return false;
     QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = sqlErrorText(db.lastError());
-        return false;
-    }
     TBianHaoGuiZeInfo rule;
-    if (!GetBianHaoGuiZe(db, viewName, rule)) {
-        reStr = QStringLiteral("取得编号规则失败！");
-        rollback();
-        return false;
-    }
+    if (!GetBianHaoGuiZe(db, viewName, rule))
+        return failDocument(reStr, QStringLiteral("取得编号规则失败！"));
     QString djbh;
     GetNewBianHao(db, rule, viewName, djbh);
-    if (djbh.isEmpty()) {
-        reStr = QStringLiteral("取得新编号失败！");
-        rollback();
-        return false;
-    }
+    if (djbh.isEmpty())
+        return failDocument(reStr, QStringLiteral("取得新编号失败！"));
     lsh = NewLsh();
-    for (const QString &raw : sqls) {
-        QString sql = raw.trimmed();
+    const auto fill = [&](QString sql) {
         sql.replace(kPlaceholderDjbh, djbh);
         sql.replace(kPlaceholderLsh, lsh);
-        QString error;
-        if (!execStatement(sql, &error)) {
-            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
-            reStr = error;
-            rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        reStr = sqlErrorText(db.lastError());
-        LogError(reStr, AppInfo.LogFile, kErrDocStatement);
-        rollback();
+        return sql;
+    };
+    if (!runDocumentStatements(sqls, fill, reStr) || !commitDocument(reStr, QString(), kErrDocStatement))
         return false;
-    }
     QStringList sync = syncSqls;
-    for (QString &s : sync)
-        s.replace(kPlaceholderLsh, lsh);
-    TCommandInfo queued = cmd;
-    if (!SuJuTonBu(queued, sync)) {
-        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
-        reStr = kSyncBrokeDoc;
-        return true;
-    }
-    fCmdList.AddCommand(queued);
+    for (QString &q : sync)
+        q.replace(kPlaceholderLsh, lsh);
+    queueDocumentCommand(cmd, sync, reStr, false);
     return true;
 }
 
 bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
                    const QString &table, const QString &lsh, QString &reStr)
 {
-    reStr.clear();
-    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
-        return false;
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = sqlErrorText(db.lastError());
-        return false;
-    }
     int ysh = 0;
-    switch (queryState(table, lsh, &ysh, reStr)) {
+    switch (beginExistingDocument(index, table, lsh, &ysh, reStr)) {
     case StateCheck::Failed:
-        rollback();
         return false;
     case StateCheck::Missing:
-        reStr = QStringLiteral("此单据不存在！");
-        rollback();
-        return false;
+        return failDocument(reStr, QStringLiteral("此单据不存在！"));
     case StateCheck::Ok:
         break;
     }
-    if (ysh == 1) {
-        reStr = QStringLiteral("此单据已审核，如需修改请先反审本单！");
-        rollback();
+    if (ysh == 1)
+        return failDocument(reStr, QStringLiteral("此单据已审核，如需修改请先反审本单！"));
+    if (!runDocumentStatements(sqls, [](const QString &sql) { return sql; }, reStr)
+        || !commitDocument(reStr, QString(), kErrDocStatement))
         return false;
-    }
-    for (const QString &raw : sqls) {
-        const QString sql = raw.trimmed();
-        QString error;
-        if (!execStatement(sql, &error)) {
-            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
-            reStr = error;
-            rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        reStr = sqlErrorText(db.lastError());
-        LogError(reStr, AppInfo.LogFile, kErrDocStatement);
-        rollback();
-        return false;
-    }
-    TCommandInfo queued = cmd;
-    if (!SuJuTonBu(queued, syncSqls)) {
-        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
-        reStr = kSyncBrokeDoc;
-    }
-    fCmdList.AddCommand(queued);
+    queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
 }
 
 bool TDm1::dmDjSc(int index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh)
 {
-    reStr.clear();
-    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
-        return false;
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = sqlErrorText(db.lastError());
-        return false;
-    }
     int ysh = 0;
-    const StateCheck state = queryState(table, lsh, &ysh, reStr);
-    if (state == StateCheck::Failed) {
-        rollback();
+    const StateCheck state = beginExistingDocument(index, table, lsh, &ysh, reStr);
+    if (state == StateCheck::Failed)
         return false;
-    }
+    // a document that is already gone counts as deleted
     if (state == StateCheck::Ok) {
-        if (ysh == 1) {
-            reStr = QStringLiteral("此单据已审核，如需删除请先反审本单！");
-            rollback();
-            return false;
-        }
+        if (ysh == 1)
+            return failDocument(reStr, QStringLiteral("此单据已审核，如需删除请先反审本单！"));
         const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
-        QString error;
-        if (!execStatement(sql, &error)) {
-            reStr = QStringLiteral("数据库操作失败！");
-            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
-            rollback();
+        if (!execDocumentUpdate(sql, reStr))
             return false;
-        }
     }
-    if (!db.commit()) {
-        reStr = QStringLiteral("数据库操作失败！");
-        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrDocWrite);
-        rollback();
+    if (!commitDocument(reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
         return false;
-    }
     fCmdList.AddCommand(cmd);
     return true;
+}
+
+bool TDm1::execDocumentUpdate(const QString &sql, QString &reStr)
+{
+    QString error;
+    if (execStatement(sql, &error))
+        return true;
+    LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
+    return failDocument(reStr, QStringLiteral("数据库操作失败！"));
 }
 
 bool TDm1::dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                   const QString &table, const QString &lsh)
 {
-    reStr.clear();
-    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
-        return false;
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = sqlErrorText(db.lastError());
-        return false;
-    }
     int ysh = 0;
-    switch (queryState(table, lsh, &ysh, reStr)) {
+    switch (beginExistingDocument(index, table, lsh, &ysh, reStr)) {
     case StateCheck::Failed:
-        rollback();
         return false;
     case StateCheck::Missing:
-        reStr = QStringLiteral("此单据不存在！");
-        rollback();
-        return false;
+        return failDocument(reStr, QStringLiteral("此单据不存在！"));
     case StateCheck::Ok:
         break;
     }
+    // a document already in the requested state is left as it is
     QString sql;
     if (audit && ysh != 1)
         sql = QStringLiteral("update ") + table + QStringLiteral(" set shr = ") + QuotedStr(CurrentUser.Name)
@@ -540,27 +525,11 @@ bool TDm1::dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool a
     else if (!audit && ysh != 0)
         sql = QStringLiteral("update ") + table + QStringLiteral(" set shr = null, shsj = null, ysh = 0 where lsh = ")
             + QuotedStr(lsh);
-    if (!sql.isEmpty()) {
-        QString error;
-        if (!execStatement(sql, &error)) {
-            reStr = QStringLiteral("数据库操作失败！");
-            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
-            rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        reStr = QStringLiteral("数据库操作失败！");
-        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrDocWrite);
-        rollback();
+    if (!sql.isEmpty() && !execDocumentUpdate(sql, reStr))
         return false;
-    }
-    TCommandInfo queued = cmd;
-    if (!SuJuTonBu(queued, syncSqls)) {
-        LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
-        reStr = kSyncBrokeDoc;
-    }
-    fCmdList.AddCommand(queued);
+    if (!commitDocument(reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
+        return false;
+    queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
 }
 

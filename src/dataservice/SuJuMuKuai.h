@@ -141,6 +141,16 @@ private:
     enum class StateCheck { Ok, Failed, Missing };
     bool readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
+    // Steps shared by the document operations. Every failing step rolls back.
+    bool beginDocument(QString &reStr);
+    StateCheck beginExistingDocument(int index, const QString &table, const QString &lsh, int *ysh, QString &reStr);
+    bool failDocument(QString &reStr, const QString &text);
+    bool runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
+                               QString &reStr);
+    bool execDocumentUpdate(const QString &sql, QString &reStr);
+    bool commitDocument(QString &reStr, const QString &failText, qint64 errorNo);
+    void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
+                              bool queueAfterBreakdown);
     bool execStatement(const QString &sql, QString *error);
     void rollback();
     void onTimer();
