@@ -18,3 +18,31 @@ TXtszInfo DefaultXtszInfo()
     x.YouJian = QStringLiteral("service@qitong-soft.example");
     return x;
 }
+
+void FillXtszInfo(const MemTable &xtsz, TXtszInfo &x, bool withSwitches)
+{
+    if (xtsz.rowCount() == 0)
+        return;
+    auto text = [&](const char *col) { return xtsz.value(0, QString::fromLatin1(col)).toString(); };
+    auto number = [&](const char *col, int def) {
+        bool ok = false;
+        const int v = xtsz.value(0, QString::fromLatin1(col)).toInt(&ok);
+        return ok ? v : def;
+    };
+    x.DanJiaXiaoSu = number("djxsw", x.DanJiaXiaoSu);
+    x.SuLiangXiaoSu = number("slxsw", x.SuLiangXiaoSu);
+    x.JinEXiaoSu = number("jexsw", x.JinEXiaoSu);
+    x.GonSiMin = text("gsm");
+    x.GonSiDiZhi = text("gsdz");
+    x.LianXiRen = text("lxr");
+    x.DianHua = text("dh");
+    x.CuanZen = text("cz");
+    x.YouBian = text("yb");
+    x.WangZan = text("wz");
+    x.YouJian = text("yj");
+    if (withSwitches) {
+        x.ZiDonJiXinSangPin = number("ZDJXSP", 1) == 1;
+        x.ZiDonJiXinYuanGon = number("ZDJXYG", 1) == 1;
+        x.ZiDonJiXinDanWei = number("ZDJXWLDW", 1) == 1;
+    }
+}

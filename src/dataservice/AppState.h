@@ -38,6 +38,11 @@ struct TXtszInfo {
 // automatic-recording switches on, and our own contact details as company details.
 TXtszInfo DefaultXtszInfo();
 
+// Fills the settings from the first row of "select * from xtsz": decimals and company
+// details, and with withSwitches also the three automatic-recording switches. A table
+// without rows changes nothing.
+void FillXtszInfo(const MemTable &xtsz, TXtszInfo &x, bool withSwitches);
+
 extern TZtInfo ZtInfo;
 extern TXtszInfo XtszInfo;
 extern TUser CurrentUser;

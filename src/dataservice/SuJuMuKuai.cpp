@@ -556,28 +556,11 @@ bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QStri
 void TDm1::XtszInfoFromXml(const QVariant &neiRon)
 {
     const QVariantList packets = neiRon.toList();
-    if (packets.isEmpty())
-        return;
     MemTable t;
-    if (!DataPacket::fromVariant(packets.first(), &t) || t.rowCount() == 0)
+    if (packets.isEmpty() || !DataPacket::fromVariant(packets.first(), &t))
         return;
-    auto text = [&](const char *col) { return t.value(0, QString::fromLatin1(col)).toString(); };
-    auto number = [&](const char *col, int def) {
-        bool ok = false;
-        const int v = t.value(0, QString::fromLatin1(col)).toInt(&ok);
-        return ok ? v : def;
-    };
-    XtszInfo.DanJiaXiaoSu = number("djxsw", XtszInfo.DanJiaXiaoSu);
-    XtszInfo.JinEXiaoSu = number("jexsw", XtszInfo.JinEXiaoSu);
-    XtszInfo.SuLiangXiaoSu = number("slxsw", XtszInfo.SuLiangXiaoSu);
-    XtszInfo.GonSiMin = text("gsm");
-    XtszInfo.GonSiDiZhi = text("gsdz");
-    XtszInfo.LianXiRen = text("lxr");
-    XtszInfo.DianHua = text("dh");
-    XtszInfo.CuanZen = text("cz");
-    XtszInfo.YouBian = text("yb");
-    XtszInfo.WangZan = text("wz");
-    XtszInfo.YouJian = text("yj");
+    // the switches belong to the settings window, which sets them itself
+    FillXtszInfo(t, XtszInfo, false);
 }
 
 void TDm1::DistributeOneCommand()

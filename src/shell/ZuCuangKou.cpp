@@ -354,29 +354,9 @@ bool TFrmZuCuangKou::GetXtSz()
     MemTable Cds1;
     if (Dm1->dmGetSj1({QStringLiteral("select * from xtsz")}, packets, 2)
         && DataPacket::fromVariant(packets.value(0), &Cds1)) {
+        // without a row: two decimals everywhere, our own details, the switches on
         XtszInfo = DefaultXtszInfo();
-        if (Cds1.rowCount() > 0) {
-            auto text = [&](const char *c) { return Cds1.value(0, QString::fromLatin1(c)).toString(); };
-            auto number = [&](const char *c, int def) {
-                bool good = false;
-                const int v = Cds1.value(0, QString::fromLatin1(c)).toInt(&good);
-                return good ? v : def;
-            };
-            XtszInfo.DanJiaXiaoSu = number("djxsw", 2);
-            XtszInfo.SuLiangXiaoSu = number("slxsw", 2);
-            XtszInfo.JinEXiaoSu = number("jexsw", 2);
-            XtszInfo.GonSiMin = text("gsm");
-            XtszInfo.GonSiDiZhi = text("gsdz");
-            XtszInfo.LianXiRen = text("lxr");
-            XtszInfo.DianHua = text("dh");
-            XtszInfo.CuanZen = text("cz");
-            XtszInfo.YouBian = text("yb");
-            XtszInfo.WangZan = text("wz");
-            XtszInfo.YouJian = text("yj");
-            XtszInfo.ZiDonJiXinSangPin = number("ZDJXSP", 1) == 1;
-            XtszInfo.ZiDonJiXinYuanGon = number("ZDJXYG", 1) == 1;
-            XtszInfo.ZiDonJiXinDanWei = number("ZDJXWLDW", 1) == 1;
-        }
+        FillXtszInfo(Cds1, XtszInfo, true);
         if (Dm1->ConToDyMbDb()) {
             XtszInfo.QiYonShiShiTiShi = IniReadBool(QStringLiteral("QiYonShiShiTiShi"), QStringLiteral("sys"),
                                                     ZtInfo.IniFile, false);
