@@ -47,7 +47,7 @@ ReportDesigner::ReportDesigner(QWidget *parent) : QDialog(parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
 
-    m_inspector = new ReportDesignInspector(&m_doc, m_canvas);
+    m_inspector = new ReportDesignProperties(&m_doc, m_canvas);
     auto *inspectorScroll = new QScrollArea;
     inspectorScroll->setWidget(m_inspector);
     inspectorScroll->setWidgetResizable(true);
@@ -87,11 +87,11 @@ ReportDesigner::ReportDesigner(QWidget *parent) : QDialog(parent)
         if (QAction *a = action(QString::fromLatin1(names[int(tool)])))
             a->setChecked(true);
     });
-    connect(m_inspector, &ReportDesignInspector::editTextRequested, this, [this] {
+    connect(m_inspector, &ReportDesignProperties::editTextRequested, this, [this] {
         if (!m_canvas->selection().isEmpty())
             editMemo(m_canvas->selection().first());
     });
-    connect(m_inspector, &ReportDesignInspector::loadPictureRequested, this, [this] {
+    connect(m_inspector, &ReportDesignProperties::loadPictureRequested, this, [this] {
         if (!m_canvas->selection().isEmpty())
             loadPicture(m_canvas->selection().first());
     });

@@ -12,7 +12,7 @@
 #include "ReportDataSource.h"
 #include "ReportDesignCanvas.h"
 #include "ReportDesignDocument.h"
-#include "ReportDesignInspector.h"
+#include "ReportDesignProperties.h"
 #include "ReportFunctions.h"
 #include "ReportMemoEditor.h"
 
@@ -59,7 +59,7 @@ public:
 
     ReportDesignDocument *document() { return &m_doc; }
     ReportDesignCanvas *canvas() const { return m_canvas; }
-    ReportDesignInspector *inspector() const { return m_inspector; }
+    ReportDesignProperties *inspector() const { return m_inspector; }
     QToolBar *toolBar() const { return m_toolBar; }
     // The toolbar action with this object name ("save", "undo", "memo", ...).
     QAction *action(const QString &name) const;
@@ -81,7 +81,7 @@ private:
 
     ReportDesignDocument m_doc;
     ReportDesignCanvas *m_canvas;
-    ReportDesignInspector *m_inspector;
+    ReportDesignProperties *m_inspector;
     QScrollArea *m_scroll;
     QToolBar *m_toolBar;
     QComboBox *m_pages;

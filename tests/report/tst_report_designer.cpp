@@ -460,7 +460,7 @@ private slots:
         Session s;
         const ObjectRef ref = s.ref(QStringLiteral("MemoKh"));
         QTest::mouseClick(s.canvas, Qt::LeftButton, {}, at(s.centre(QStringLiteral("MemoKh"))));
-        ReportDesignInspector *in = s.designer.inspector();
+        ReportDesignProperties *in = s.designer.inspector();
         in->editor<QDoubleSpinBox>(QStringLiteral("fontSize"))->setValue(14);
         in->editor<QCheckBox>(QStringLiteral("bold"))->setChecked(true);
         in->editor<QDoubleSpinBox>(QStringLiteral("left"))->setValue(20);  // mm

@@ -1,4 +1,4 @@
-#include "ReportDesignInspector.h"
+#include "ReportDesignProperties.h"
 
 #include "My_DlgBox.h"
 
@@ -34,7 +34,7 @@ const Qt::Alignment vAligns[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom
 
 }  // namespace
 
-ReportDesignInspector::ReportDesignInspector(ReportDesignDocument *doc, ReportDesignCanvas *canvas, QWidget *parent)
+ReportDesignProperties::ReportDesignProperties(ReportDesignDocument *doc, ReportDesignCanvas *canvas, QWidget *parent)
     : QWidget(parent), m_doc(doc), m_canvas(canvas)
 {
     auto *outer = new QVBoxLayout(this);
@@ -168,12 +168,12 @@ ReportDesignInspector::ReportDesignInspector(ReportDesignDocument *doc, ReportDe
     addRow(tr("分组条件"), m_condition, ModeBand, QStringLiteral("condition"));
 
     connectEditors();
-    connect(m_doc, &ReportDesignDocument::changed, this, &ReportDesignInspector::refresh);
-    connect(m_canvas, &ReportDesignCanvas::selectionChanged, this, &ReportDesignInspector::refresh);
+    connect(m_doc, &ReportDesignDocument::changed, this, &ReportDesignProperties::refresh);
+    connect(m_canvas, &ReportDesignCanvas::selectionChanged, this, &ReportDesignProperties::refresh);
     refresh();
 }
 
-void ReportDesignInspector::addRow(const QString &label, QWidget *editor, int modes, const QString &name)
+void ReportDesignProperties::addRow(const QString &label, QWidget *editor, int modes, const QString &name)
 {
     editor->setObjectName(name);
     if (!label.isEmpty()) {
@@ -187,7 +187,7 @@ void ReportDesignInspector::addRow(const QString &label, QWidget *editor, int mo
     m_rowModes.insert(editor, modes);
 }
 
-QDoubleSpinBox *ReportDesignInspector::mmBox(const QString &name)
+QDoubleSpinBox *ReportDesignProperties::mmBox(const QString &name)
 {
     auto *box = new QDoubleSpinBox;
     box->setObjectName(name);
@@ -198,14 +198,14 @@ QDoubleSpinBox *ReportDesignInspector::mmBox(const QString &name)
     return box;
 }
 
-QCheckBox *ReportDesignInspector::checkBox(const QString &text, const QString &name)
+QCheckBox *ReportDesignProperties::checkBox(const QString &text, const QString &name)
 {
     auto *box = new QCheckBox(text);
     box->setObjectName(name);
     return box;
 }
 
-QComboBox *ReportDesignInspector::comboBox(const QStringList &items, const QString &name)
+QComboBox *ReportDesignProperties::comboBox(const QStringList &items, const QString &name)
 {
     auto *box = new QComboBox;
     box->setObjectName(name);
@@ -213,14 +213,14 @@ QComboBox *ReportDesignInspector::comboBox(const QStringList &items, const QStri
     return box;
 }
 
-QPushButton *ReportDesignInspector::colourButton(const QString &name)
+QPushButton *ReportDesignProperties::colourButton(const QString &name)
 {
     auto *b = new QPushButton;
     b->setObjectName(name);
     return b;
 }
 
-void ReportDesignInspector::showColour(QPushButton *button, const QColor &colour)
+void ReportDesignProperties::showColour(QPushButton *button, const QColor &colour)
 {
     if (!colour.isValid()) {
         button->setText(tr("无"));
@@ -232,7 +232,7 @@ void ReportDesignInspector::showColour(QPushButton *button, const QColor &colour
                               .arg(colour.name(), qGray(colour.rgb()) < 128 ? QStringLiteral("white") : QStringLiteral("black")));
 }
 
-bool ReportDesignInspector::pickColour(QColor &colour)
+bool ReportDesignProperties::pickColour(QColor &colour)
 {
     QColorDialog dlg(colour.isValid() ? colour : QColor(Qt::white), this);
     dlg.setWindowTitle(tr("选择颜色"));
@@ -242,7 +242,7 @@ bool ReportDesignInspector::pickColour(QColor &colour)
     return true;
 }
 
-void ReportDesignInspector::editObjects(const QString &key, const std::function<void(ReportObject &)> &change)
+void ReportDesignProperties::editObjects(const QString &key, const std::function<void(ReportObject &)> &change)
 {
     if (m_updating)
         return;
@@ -264,7 +264,7 @@ void ReportDesignInspector::editObjects(const QString &key, const std::function<
     }, mergeKey);
 }
 
-void ReportDesignInspector::editBand(const QString &key, const std::function<void(ReportBand &)> &change)
+void ReportDesignProperties::editBand(const QString &key, const std::function<void(ReportBand &)> &change)
 {
     if (m_updating || !m_canvas->bandSelected())
         return;
@@ -272,7 +272,7 @@ void ReportDesignInspector::editBand(const QString &key, const std::function<voi
     m_doc->changeBand(band, tr("修改栏属性"), change, QStringLiteral("band:%1:%2").arg(key).arg(band));
 }
 
-void ReportDesignInspector::rename(const QString &name)
+void ReportDesignProperties::rename(const QString &name)
 {
     if (m_updating)
         return;
@@ -315,13 +315,13 @@ void ReportDesignInspector::rename(const QString &name)
     }
 }
 
-void ReportDesignInspector::setDataSets(const QList<DesignDataSet> &dataSets)
+void ReportDesignProperties::setDataSets(const QList<DesignDataSet> &dataSets)
 {
     m_dataSets = dataSets;
     refresh();
 }
 
-QStringList ReportDesignInspector::aliasesOf(const QString &dataSet) const
+QStringList ReportDesignProperties::aliasesOf(const QString &dataSet) const
 {
     for (const DesignDataSet &ds : m_dataSets)
         if (ds.name == dataSet)
@@ -329,7 +329,7 @@ QStringList ReportDesignInspector::aliasesOf(const QString &dataSet) const
     return {};
 }
 
-void ReportDesignInspector::fillDataSetBox()
+void ReportDesignProperties::fillDataSetBox()
 {
     QStringList names;
     for (const DesignDataSet &ds : m_dataSets)
@@ -342,14 +342,14 @@ void ReportDesignInspector::fillDataSetBox()
     m_dataSet->addItems(names);
 }
 
-void ReportDesignInspector::fillFieldBox(const QString &dataSet)
+void ReportDesignProperties::fillFieldBox(const QString &dataSet)
 {
     m_dataField->clear();
     m_dataField->addItem(QString());
     m_dataField->addItems(aliasesOf(dataSet));
 }
 
-void ReportDesignInspector::refresh()
+void ReportDesignProperties::refresh()
 {
     m_updating = true;
     const QList<ObjectRef> sel = m_canvas->selection();
@@ -432,7 +432,7 @@ void ReportDesignInspector::refresh()
     m_updating = false;
 }
 
-void ReportDesignInspector::connectEditors()
+void ReportDesignProperties::connectEditors()
 {
     connect(m_name, &QLineEdit::editingFinished, this, [this] { rename(m_name->text()); });
     auto geometry = [this](QDoubleSpinBox *box, const QString &key, double ReportObject::*member) {
@@ -457,8 +457,8 @@ void ReportDesignInspector::connectEditors()
     geometry(m_width, QStringLiteral("width"), &ReportObject::width);
     geometry(m_height, QStringLiteral("height"), &ReportObject::height);
 
-    connect(m_editText, &QPushButton::clicked, this, &ReportDesignInspector::editTextRequested);
-    connect(m_loadPicture, &QPushButton::clicked, this, &ReportDesignInspector::loadPictureRequested);
+    connect(m_editText, &QPushButton::clicked, this, &ReportDesignProperties::editTextRequested);
+    connect(m_loadPicture, &QPushButton::clicked, this, &ReportDesignProperties::loadPictureRequested);
 
     auto fontName = [this] {
         const QString name = m_fontName->currentText().trimmed();

@@ -21,10 +21,10 @@ class QSpinBox;
 
 namespace report {
 
-class ReportDesignInspector : public QWidget {
+class ReportDesignProperties : public QWidget {
     Q_OBJECT
 public:
-    ReportDesignInspector(ReportDesignDocument *doc, ReportDesignCanvas *canvas, QWidget *parent = nullptr);
+    ReportDesignProperties(ReportDesignDocument *doc, ReportDesignCanvas *canvas, QWidget *parent = nullptr);
 
     void setDataSets(const QList<DesignDataSet> &dataSets);
     void refresh();
