@@ -1,4 +1,5 @@
 #include "ReportExport.h"
+#include "PdfFonts.h"
 #include "ReportPainter.h"
 
 #include <QDir>
@@ -44,9 +45,15 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
             writer.setPageLayout(layoutOf(report.pages[i]));
             writer.newPage();
         }
+        // Texts go through fonts that keep the drawn code points in the PDF
+        // text layer (see PdfFonts.h); the glyphs are the same.
+        PreparedPage page = report.pages[i];
+        for (PreparedItem &it : page.items)
+            if (it.kind == PreparedItem::Text && !it.lines.isEmpty())
+                it.font = pdfTextFont(it.font);
         p.save();
         p.scale(scale, scale);
-        paintPage(p, report.pages[i]);
+        paintPage(p, page);
         p.restore();
     }
     if (!p.end()) {

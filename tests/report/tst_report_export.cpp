@@ -1,8 +1,11 @@
 // Exports read back with the tools a user would open them with.
+#include "PdfFonts.h"
 #include "ReportExport.h"
+#include "ReportFonts.h"
 #include "ReportFixtures.h"
 #include "ReportPainter.h"
 
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +22,40 @@ PreparedReport deliveryNote(int lines = 3)
     DeliveryNoteData data(lines, 10);
     data.addTo(e);
     return e.prepare();
+}
+
+// One page with one line of text in the font templates get for 宋体.
+PreparedReport oneText(const QString &text, bool bold)
+{
+    ReportObject o;
+    o.fontName = QStringLiteral("宋体");
+    o.fontSize = 14;
+    o.bold = bold;
+    PreparedItem it;
+    it.kind = PreparedItem::Text;
+    it.rect = QRectF(20, 20, 600, 40);
+    it.text = text;
+    it.lines = QStringList{text};
+    it.font = reportFont(o);
+    it.lineHeight = 24;
+    PreparedPage page;
+    page.sizeMm = QSizeF(210, 100);
+    page.size = page.sizeMm * PixelsPerMm;
+    page.items << it;
+    PreparedReport r;
+    r.pages << page;
+    return r;
+}
+
+QImage drawn(const QString &text, const QFont &font)
+{
+    QImage img(400, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(4, 40), text);
+    return img;
 }
 
 QString run(const QString &program, const QStringList &args)
@@ -46,16 +83,77 @@ private slots:
         const QString text = run("pdftotext", {"-layout", pdf, "-"});
         for (const char *expected : {"栖桐商贸送货单", "单据编号：SH001", "螺丝3", "37.50", "合计：75.00"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + " not in:\n" + text));
-        // Noto Sans CJK draws 页 and the radical U+2EDA with one glyph, and Qt's PDF
-        // text map takes the lowest code point for a glyph, so 页 copies out as ⻚.
-        QVERIFY(text.contains(QStringLiteral("第1")) && text.contains(QStringLiteral("/共1")));
-        QEXPECT_FAIL("", "Qt maps the shared glyph of 页 to the radical U+2EDA in the PDF text layer", Continue);
-        QVERIFY(text.contains(QStringLiteral("第1页/共1页")));
+        // Noto Sans CJK draws 页 and the radical U+2EDA with one glyph; the text
+        // layer must still hold 页.
+        QVERIFY2(text.contains(QStringLiteral("第1页/共1页")), qPrintable(text));
         const QString fonts = run("pdffonts", {pdf});
         QVERIFY2(fonts.contains("NotoSansCJK"), qPrintable(fonts));
         for (const QString &line : fonts.split('\n').mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(" yes "), qPrintable("font not embedded: " + line));
+    }
+
+    // Characters whose glyph Noto Sans CJK shares with a radical or another
+    // look-alike of a lower code point copy out of the PDF as drawn.
+    void pdfTextIsTheDrawnCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        const char *simplified[] = {"页", "门", "长", "见", "车", "马", "鱼", "鸟", "风", "飞", "贝", "齐", "龟", "钅", "讠"};
+        for (const char *c : simplified)
+            QTest::newRow(c) << QString::fromUtf8(c) << false;
+        QTest::newRow("Kangxi radical look-alikes") << QStringLiteral("一人口日月木水火金大小十工土") << false;
+        QTest::newRow("traditional look-alikes") << QStringLiteral("門長見車馬魚鳥風飛貝齊龜頁") << false;
+        QTest::newRow("ideographs with compatibility twins") << QStringLiteral("不來年料理量路") << false;
+        QTest::newRow("page numbers") << QStringLiteral("第1页/共2页") << false;
+        QTest::newRow("bold") << QStringLiteral("送货单 第1页 门市 长城 车马") << true;
+        QTest::newRow("radicals drawn as radicals") << QStringLiteral("⻚⼀⻔⼈") << false;
+        QTest::newRow("radical next to its ideograph") << QStringLiteral("⻚页⼀一") << false;
+        QTest::newRow("three code points, one glyph") << QStringLiteral("老⽼") << false;
+        QTest::newRow("punctuation") << QStringLiteral("A•B／C～D") << false;
+        QTest::newRow("hyphen and dash") << QStringLiteral("M8-20 5–10") << false;
+    }
+
+    void pdfTextIsTheDrawnCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("t.pdf");
+        QString error;
+        QVERIFY2(exportPdf(oneText(text, bold), pdf, &error), qPrintable(error));
+        const QString out = run("pdftotext", {pdf, "-"}).trimmed();
+        QCOMPARE(out, text);
+        const QString fonts = run("pdffonts", {pdf});
+        QVERIFY2(fonts.contains("NotoSansCJK"), qPrintable(fonts));
+        for (const QString &line : fonts.split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                QVERIFY2(line.contains(" yes "), qPrintable("font not embedded: " + line));
+    }
+
+    // The PDF font draws the same glyphs with the same advances as the font of
+    // the screen and the images.
+    void pdfFontLooksLikeTheScreenFont_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("regular") << QStringLiteral("第1页 门长见 一人口 ⻚⼀ M8-20 合计：75.00") << false;
+        QTest::newRow("bold") << QStringLiteral("栖桐商贸送货单 页门 ⼀ A-1") << true;
+    }
+
+    void pdfFontLooksLikeTheScreenFont()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        const QFont screen = oneText(text, bold).pages[0].items[0].font;
+        const QFont pdf = pdfTextFont(screen);
+        QVERIFY2(pdf.families().size() == 2 && pdf.families().last() == screen.family(), qPrintable(pdf.families().join(',')));
+        QCOMPARE(QFontMetricsF(pdf).horizontalAdvance(text), QFontMetricsF(screen).horizontalAdvance(text));
+        const QImage a = drawn(text, screen), b = drawn(text, pdf);
+        QVERIFY(a != drawn(QString(), screen));
+        QVERIFY(a == b);
     }
 
     void pdfKeepsEveryPage()
