@@ -47,13 +47,9 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
         }
         // Texts go through fonts that keep the drawn code points in the PDF
         // text layer (see PdfFonts.h); the glyphs are the same.
-        PreparedPage page = report.pages[i];
-        for (PreparedItem &it : page.items)
-            if (it.kind == PreparedItem::Text && !it.lines.isEmpty())
-                it.font = pdfTextFont(it.font);
         p.save();
         p.scale(scale, scale);
-        paintPage(p, page);
+        paintPage(p, withPdfTextFonts(report.pages[i]));
         p.restore();
     }
     if (!p.end()) {

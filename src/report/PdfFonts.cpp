@@ -387,4 +387,13 @@ QFont pdfTextFont(const QFont &font)
     return f;
 }
 
+PreparedPage withPdfTextFonts(const PreparedPage &page)
+{
+    PreparedPage out = page;
+    for (PreparedItem &it : out.items)
+        if (it.kind == PreparedItem::Text && !it.lines.isEmpty())
+            it.font = pdfTextFont(it.font);
+    return out;
+}
+
 }  // namespace report

@@ -10,6 +10,8 @@
 // which then draws only those lowest code points. Each glyph's code point is
 // then the one that was drawn; glyph outlines and metrics are the font's own,
 // so the page looks the same.
+#include "PreparedReport.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QMap>
@@ -33,5 +35,8 @@ QByteArray writeUnicodeCmap(const QMap<char32_t, quint32> &cmap);
 // point copy of its family first. The font itself when the family shares no
 // glyphs or no copy could be made.
 QFont pdfTextFont(const QFont &font);
+
+// The page with its texts in their PDF text fonts.
+PreparedPage withPdfTextFonts(const PreparedPage &page);
 
 }  // namespace report

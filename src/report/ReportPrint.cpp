@@ -1,4 +1,5 @@
 #include "ReportPrint.h"
+#include "PdfFonts.h"
 #include "ReportPainter.h"
 
 #include "DialogSeam.h"
@@ -42,6 +43,8 @@ bool printToPrinter(const PreparedReport &report, QPrinter &printer, QString *er
             *error = QStringLiteral("无法在打印机“%1”上打印").arg(printer.printerName());
         return false;
     }
+    // Printing to a PDF file keeps a text layer: its texts copy out as drawn.
+    const bool pdfFile = printer.outputFormat() == QPrinter::PdfFormat;
     for (int i = from; i <= to; ++i) {
         if (i > from) {
             printer.setPageLayout(layoutOf(report.pages[i]));
@@ -50,7 +53,7 @@ bool printToPrinter(const PreparedReport &report, QPrinter &printer, QString *er
         const double scale = printer.resolution() / 96.0;
         p.save();
         p.scale(scale, scale);
-        paintPage(p, report.pages[i]);
+        paintPage(p, pdfFile ? withPdfTextFonts(report.pages[i]) : report.pages[i]);
         p.restore();
     }
     return p.end();

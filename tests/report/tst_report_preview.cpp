@@ -127,6 +127,11 @@ private slots:
         QVERIFY(printReport(r, o));
         QVERIFY(QFileInfo(o.outputFile).size() > 1000);
         QCOMPARE(dlg.unscripted, 0);
+        // A PDF file from printing copies out as drawn, 页 included.
+        p.start("pdftotext", {"-f", "1", "-l", "1", o.outputFile, "-"});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("第1页/共%1页").arg(r.pages.size())), qPrintable(text));
     }
 
     void unknownPrinterIsReported()
