@@ -111,9 +111,9 @@ private slots:
         QCOMPARE(report::oneCodePointPerGlyph(cmap), expected);
     }
 
-    void fontWithoutSharedGlyphsIsLeftAlone()
+    void unknownFamilyIsLeftAlone()
     {
-        // A family that does not resolve to itself gets no copy.
+        // A family that resolves to another font gets no copy of that font.
         QFont f(QStringLiteral("No Such Family 8f3a"));
         QCOMPARE(pdfTextFont(f).families(), f.families());
     }
