@@ -585,6 +585,8 @@ private:
     QByteArray &m_out;
 };
 
+// Reads big-endian values. The checked reads refuse to run past the end; the unchecked
+// ones serve a row whose fixed-size parts are known to fit (see RowDecoder).
 class ByteReader {
 public:
     explicit ByteReader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
@@ -597,30 +599,37 @@ public:
         m_p += sizeof(T);
         return true;
     }
-    bool getDouble(double *d)
+    template<typename T> T getUnchecked()
     {
-        quint64 bits;
-        if (!get(&bits))
-            return false;
-        std::memcpy(d, &bits, sizeof bits);
+        const T v = qFromBigEndian<T>(m_p);
+        m_p += sizeof(T);
+        return v;
+    }
+    template<bool Checked, typename T> bool read(T *v)
+    {
+        if constexpr (Checked)
+            return get(v);
+        *v = getUnchecked<T>();
         return true;
     }
-    bool getBytes(QByteArray *b)
+    // A 32-bit length and that many bytes, which stay in the packet.
+    template<bool Checked> bool getChunk(const char **data, quint32 *size)
     {
         quint32 n;
-        if (!get(&n) || qsizetype(n) > remaining())
+        if (!read<Checked>(&n) || qsizetype(n) > remaining())
             return false;
-        *b = QByteArray(m_p, qsizetype(n));
+        *data = m_p;
+        *size = n;
         m_p += n;
         return true;
     }
     bool getUtf8(QString *s)
     {
+        const char *data;
         quint32 n;
-        if (!get(&n) || qsizetype(n) > remaining())
+        if (!getChunk<true>(&data, &n))
             return false;
-        *s = QString::fromUtf8(m_p, qsizetype(n));
-        m_p += n;
+        *s = QString::fromUtf8(data, qsizetype(n));
         return true;
     }
 
@@ -651,66 +660,234 @@ void writeCell(ByteWriter &w, FieldType type, const QVariant &v)
     }
 }
 
-bool readTime(ByteReader &r, QTime *t)
+// Bytes a cell of the type takes besides its flag, counting only the length of a text.
+int fixedCellSize(FieldType type)
 {
-    qint32 ms;
-    if (!r.get(&ms) || ms < 0 || ms >= 86400000)
-        return false;
-    *t = QTime::fromMSecsSinceStartOfDay(ms);
-    return true;
+    switch (type) {
+    case FieldType::SmallInt: return 2;
+    case FieldType::Integer: return 4;
+    case FieldType::Time: return 4;
+    case FieldType::DateTime: return 12;
+    case FieldType::String:
+    case FieldType::TextBlob:
+    case FieldType::BinaryBlob: return 4;
+    case FieldType::BigInt:
+    case FieldType::Fixed:
+    case FieldType::Double:
+    case FieldType::Date: return 8;
+    }
+    return 0;
 }
 
-bool readDate(ByteReader &r, QDate *d)
-{
-    qint64 jd;
-    if (!r.get(&jd))
-        return false;
-    *d = QDate::fromJulianDay(jd);
-    return isStorableDate(*d);
-}
-
-bool readCell(ByteReader &r, FieldType type, QVariant *v)
+QVariant prototypeOf(FieldType type)
 {
     switch (type) {
     case FieldType::String:
-    case FieldType::TextBlob: {
-        QString s;
-        if (!r.getUtf8(&s))
-            return false;
-        *v = std::move(s);
-        return true;
+    case FieldType::TextBlob: return QString();
+    case FieldType::SmallInt:
+    case FieldType::Integer: return int(0);
+    case FieldType::BigInt: return qlonglong(0);
+    case FieldType::Fixed: return QVariant::fromValue(Currency());
+    case FieldType::Double: return 0.0;
+    case FieldType::Date: return QDate();
+    case FieldType::Time: return QTime();
+    case FieldType::DateTime: return QDateTime();
+    case FieldType::BinaryBlob: return QByteArray();
     }
-    case FieldType::SmallInt: { qint16 x; if (!r.get(&x)) return false; *v = int(x); return true; }
-    case FieldType::Integer: { qint32 x; if (!r.get(&x)) return false; *v = int(x); return true; }
-    case FieldType::BigInt: { qint64 x; if (!r.get(&x)) return false; *v = qlonglong(x); return true; }
-    case FieldType::Fixed: {
-        qint64 x;
-        if (!r.get(&x))
-            return false;
-        *v = QVariant::fromValue(Currency::fromRaw(x));
-        return true;
-    }
-    case FieldType::Double: { double d; if (!r.getDouble(&d)) return false; *v = d; return true; }
-    case FieldType::Date: { QDate d; if (!readDate(r, &d)) return false; *v = d; return true; }
-    case FieldType::Time: { QTime t; if (!readTime(r, &t)) return false; *v = t; return true; }
-    case FieldType::DateTime: {
-        QDate d;
-        QTime t;
-        if (!readDate(r, &d) || !readTime(r, &t))
-            return false;
-        *v = wallClock(d, t);
-        return true;
-    }
-    case FieldType::BinaryBlob: {
-        QByteArray b;
-        if (!r.getBytes(&b))
-            return false;
-        *v = std::move(b);
-        return true;
-    }
-    }
-    return false;
+    return QVariant();
 }
+
+// Decodes rows straight into the table's storage. A new row starts as a copy of a row
+// of prototypes, one value of each column's type (every stored type fits inside the
+// variant, so that allocates nothing); each value is then moved into its cell in
+// place, with no temporary variants, and a null cell is cleared. A text equal to the
+// one last decoded in its column shares that string, as lists repeat names.
+// Bounds: while the rest of the packet holds at least the fixed-size parts of the rest
+// of the row (flags, numbers, text lengths), those are read without checks. Text bytes
+// are always checked; text that leaves too little for the rest of the row switches the
+// row to checked reads.
+class RowDecoder {
+public:
+    explicit RowDecoder(const MemTable &table) : m_cols(table.columnCount())
+    {
+        m_columns.reserve(m_cols);
+        for (int c = 0; c < m_cols; ++c) {
+            const FieldType type = table.column(c).type;
+            m_columns.append(Column{type});
+            m_prototypeRow.append(prototypeOf(type));
+        }
+        // m_fixedTail[c]: fixed-size bytes of columns c.. to the end of a row.
+        m_fixedTail.resize(m_cols + 1);
+        for (int c = m_cols - 1; c >= 0; --c)
+            m_fixedTail[c] = m_fixedTail[c + 1] + 1 + fixedCellSize(m_columns[c].type);
+    }
+
+    // Appends row `index` to the table. On failure *badColumn is the 0-based column of
+    // a bad value, or -1 when the row ran short of bytes at a flag.
+    bool decode(ByteReader &r, quint32 index, MemTable &table, int *badColumn)
+    {
+        QVariant *row = table.appendRawRowCopy(m_prototypeRow);
+        return r.remaining() >= m_fixedTail[0] ? decodeRow<false>(r, index, row, 0, badColumn)
+                                               : decodeRow<true>(r, index, row, 0, badColumn);
+    }
+
+private:
+    struct Column {
+        FieldType type;
+        // The text last decoded in this column: its bytes in the packet and its row.
+        const char *lastText = nullptr;
+        quint32 lastTextSize = 0;
+        quint32 lastTextRow = 0;
+    };
+
+    template<typename T> static void store(QVariant *cell, T &&value)
+    {
+        cell->setValue(std::forward<T>(value));   // same type, not shared: assigns in place
+    }
+
+    template<bool Checked> bool decodeRow(ByteReader &r, quint32 index, QVariant *row, int first, int *badColumn)
+    {
+        for (int c = first; c < m_cols; ++c) {
+            quint8 flag = 0;
+            if (!r.read<Checked>(&flag) || flag > 1) {
+                *badColumn = -1;
+                return false;
+            }
+            if (flag == 0)
+                row[c].clear();
+            else if (!decodeCell<Checked>(r, index, row, c)) {
+                *badColumn = c;
+                return false;
+            }
+            if constexpr (!Checked) {
+                if (r.remaining() < m_fixedTail[c + 1])
+                    return decodeRow<true>(r, index, row, c + 1, badColumn);
+            }
+        }
+        return true;
+    }
+
+    template<bool Checked> bool decodeCell(ByteReader &r, quint32 index, QVariant *row, int c)
+    {
+        Column &col = m_columns[c];
+        QVariant *cell = row + c;
+        switch (col.type) {
+        case FieldType::String:
+        case FieldType::TextBlob: {
+            const char *data;
+            quint32 n;
+            if (!r.getChunk<Checked>(&data, &n))
+                return false;
+            if (col.lastText && n == col.lastTextSize
+                && (n == 0 || (data[n - 1] == col.lastText[n - 1] && std::memcmp(data, col.lastText, n) == 0))) {
+                // Rows lie one after another in the storage, this row included.
+                *cell = row[c - qsizetype(index - col.lastTextRow) * m_cols];
+            } else {
+                store(cell, QString::fromUtf8(data, qsizetype(n)));
+                col.lastText = data;
+                col.lastTextSize = n;
+                col.lastTextRow = index;
+            }
+            return true;
+        }
+        case FieldType::SmallInt: {
+            qint16 x;
+            if (!r.read<Checked>(&x))
+                return false;
+            store(cell, int(x));
+            return true;
+        }
+        case FieldType::Integer: {
+            qint32 x;
+            if (!r.read<Checked>(&x))
+                return false;
+            store(cell, int(x));
+            return true;
+        }
+        case FieldType::BigInt: {
+            qint64 x;
+            if (!r.read<Checked>(&x))
+                return false;
+            store(cell, qlonglong(x));
+            return true;
+        }
+        case FieldType::Fixed: {
+            qint64 x;
+            if (!r.read<Checked>(&x))
+                return false;
+            store(cell, Currency::fromRaw(x));
+            return true;
+        }
+        case FieldType::Double: {
+            quint64 bits;
+            if (!r.read<Checked>(&bits))
+                return false;
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            store(cell, d);
+            return true;
+        }
+        case FieldType::Date: {
+            QDate d;
+            if (!readDate<Checked>(r, &d))
+                return false;
+            store(cell, d);
+            return true;
+        }
+        case FieldType::Time: {
+            QTime t;
+            if (!readTime<Checked>(r, &t))
+                return false;
+            store(cell, t);
+            return true;
+        }
+        case FieldType::DateTime: {
+            QDate d;
+            QTime t;
+            if (!readDate<Checked>(r, &d) || !readTime<Checked>(r, &t))
+                return false;
+            store(cell, wallClock(d, t));
+            return true;
+        }
+        case FieldType::BinaryBlob: {
+            const char *data;
+            quint32 n;
+            if (!r.getChunk<Checked>(&data, &n))
+                return false;
+            store(cell, QByteArray(data, qsizetype(n)));
+            return true;
+        }
+        }
+        return false;
+    }
+
+    template<bool Checked> static bool readTime(ByteReader &r, QTime *t)
+    {
+        qint32 ms;
+        if (!r.read<Checked>(&ms) || ms < 0 || ms >= 86400000)
+            return false;
+        *t = QTime::fromMSecsSinceStartOfDay(ms);
+        return true;
+    }
+
+    // Dates the database can hold (isStorableDate()), as a range of julian days that
+    // costs no calendar arithmetic.
+    template<bool Checked> static bool readDate(ByteReader &r, QDate *d)
+    {
+        static const qint64 first = QDate(1, 1, 1).toJulianDay();
+        static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+        qint64 jd;
+        if (!r.read<Checked>(&jd) || jd < first || jd > last)
+            return false;
+        *d = QDate::fromJulianDay(jd);
+        return true;
+    }
+
+    const int m_cols;
+    QList<Column> m_columns;
+    QList<QVariant> m_prototypeRow;
+    QList<qsizetype> m_fixedTail;
+};
 
 } // namespace
 
@@ -776,18 +953,14 @@ bool fromBytes(const QByteArray &bytes, MemTable *out, QString *error)
         || (cols == 0 && rows != 0) || rows > quint32(std::numeric_limits<int>::max()))
         return fail(error, QStringLiteral("记录数无效"));
     table.reserveRows(int(rows));
-    QList<QVariant> row(cols);
+    RowDecoder decoder(table);
     for (quint32 i = 0; i < rows; ++i) {
-        for (quint32 c = 0; c < cols; ++c) {
-            quint8 flag = 0;
-            if (!r.get(&flag) || flag > 1)
+        int badColumn = -1;
+        if (!decoder.decode(r, i, table, &badColumn)) {
+            if (badColumn < 0)
                 return fail(error, QStringLiteral("第 %1 条记录不完整").arg(i + 1));
-            if (flag == 1 && !readCell(r, table.column(int(c)).type, &row[c]))
-                return fail(error, QStringLiteral("第 %1 条记录第 %2 列的值无效").arg(i + 1).arg(c + 1));
+            return fail(error, QStringLiteral("第 %1 条记录第 %2 列的值无效").arg(i + 1).arg(badColumn + 1));
         }
-        table.appendRawRow(row.data());
-        for (QVariant &v : row)
-            v = QVariant();
     }
     if (r.remaining() != 0)
         return fail(error, QStringLiteral("数据包末尾有多余的字节"));

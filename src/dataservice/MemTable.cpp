@@ -508,6 +508,16 @@ void MemTable::appendRawRow(QVariant *values)
         w->values.append(std::move(values[c]));
 }
 
+QVariant *MemTable::appendRawRowCopy(const QList<QVariant> &cells)
+{
+    Data *w = d.data();
+    if (cells.size() != w->columns.size())
+        return nullptr;
+    const qsizetype start = w->values.size();
+    w->values.append(cells);
+    return w->values.data() + start;
+}
+
 bool MemTable::appendTable(const MemTable &other, QString *error)
 {
     if (!sameColumns(other)) {

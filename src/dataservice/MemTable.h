@@ -132,6 +132,11 @@ public:
     void reserveRows(int rows);
     // Raw append used by loaders: moves already-coerced values of one row in.
     void appendRawRow(QVariant *values);
+    // Raw append used by loaders that decode in place: appends a copy of `cells` (one
+    // value of the column's type per column) and returns the new row's first cell, or
+    // nullptr when the count is wrong. The caller stores values of the column types
+    // only. The pointer stays valid until the table is next changed.
+    QVariant *appendRawRowCopy(const QList<QVariant> &cells);
     // Appends the rows of a table with the same columns (names case-insensitive, types
     // equal); refuses otherwise with a message in *error.
     bool appendTable(const MemTable &other, QString *error = nullptr);

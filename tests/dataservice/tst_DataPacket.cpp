@@ -19,7 +19,9 @@ private slots:
     void malformedXml();
     void malformedBytes_data();
     void malformedBytes();
+    void everyTruncationOfBytesIsRefused_data();
     void everyTruncationOfBytesIsRefused();
+    void truncatedLastRowNamesIt();
     void appendPacket();
 };
 
@@ -43,6 +45,44 @@ MemTable bigFixed()
     return t;
 }
 
+// Texts that repeat down a column, with other texts, nulls and empty texts between
+// the repeats, and the same text in two columns.
+MemTable repeatedTexts()
+{
+    MemTable t;
+    t.addColumn(QStringLiteral("WLDW"), FieldType::String, 50);
+    t.addColumn(QStringLiteral("JSR"), FieldType::String, 20);
+    t.addColumn(QStringLiteral("BZ"), FieldType::TextBlob);
+    const QString a = QStringLiteral("客户甲"), b = QStringLiteral("客户乙"), ab = QStringLiteral("客户甲乙");
+    t.appendRow({a, a, a});
+    t.appendRow({a, b, a});
+    t.appendRow({b, QVariant(), ab});
+    t.appendRow({a, b, QStringLiteral("")});
+    t.appendRow({QStringLiteral(""), QVariant(), QStringLiteral("")});
+    t.appendRow({QStringLiteral(""), b, QStringLiteral("客户丙")});   // same size as a, other bytes
+    t.appendRow({QStringLiteral("客户丙"), b, a});
+    return t;
+}
+
+// Long texts ahead of fixed-size values, so that a row's texts can leave too few bytes
+// for the values after them.
+MemTable longTextsBeforeNumbers()
+{
+    MemTable t;
+    t.addColumn(QStringLiteral("BZ"), FieldType::String, 500);
+    t.addColumn(QStringLiteral("XH"), FieldType::Integer);
+    t.addColumn(QStringLiteral("LRSJ"), FieldType::DateTime);
+    t.addColumn(QStringLiteral("DFDZ"), FieldType::String, 500);
+    t.addColumn(QStringLiteral("JE"), FieldType::Fixed, 18, 4);
+    const QString longText = QString(120, u'址');
+    t.appendRow({longText, 1, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), QStringLiteral("x"),
+                 QVariant::fromValue(Currency::fromRaw(15))});
+    t.appendRow({QStringLiteral("y"), QVariant(), QVariant(), longText, QVariant::fromValue(Currency::fromRaw(-1))});
+    t.appendRow({longText, 3, QDateTime(QDate(2024, 5, 7), QTime(0, 0)), longText,
+                 QVariant::fromValue(Currency::fromRaw(2))});
+    return t;
+}
+
 const QString header = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
 
 QString packet(const QString &fields, const QString &rows)
@@ -61,6 +101,8 @@ void tst_DataPacket::roundTrip_data()
     QTest::newRow("columns without rows") << emptyWithColumns();
     QTest::newRow("no columns at all") << MemTable();
     QTest::newRow("large and negative fixed-point") << bigFixed();
+    QTest::newRow("texts repeating down a column") << repeatedTexts();
+    QTest::newRow("long texts before numbers") << longTextsBeforeNumbers();
 }
 
 void tst_DataPacket::roundTrip()
@@ -259,15 +301,50 @@ void tst_DataPacket::malformedBytes()
     QCOMPARE(t.columnCount(), 0);
 }
 
+void tst_DataPacket::everyTruncationOfBytesIsRefused_data()
+{
+    QTest::addColumn<MemTable>("table");
+    QTest::newRow("every type") << fixtures::allTypes();
+    QTest::newRow("long texts before numbers") << longTextsBeforeNumbers();
+}
+
 void tst_DataPacket::everyTruncationOfBytesIsRefused()
 {
-    const QByteArray good = DataPacket::toBytes(fixtures::allTypes());
+    QFETCH(MemTable, table);
+    const QByteArray good = DataPacket::toBytes(table);
     for (qsizetype n = 0; n < good.size(); ++n) {
         MemTable t;
         QString error;
         QVERIFY2(!DataPacket::fromBytes(good.left(n), &t, &error), qPrintable(QString::number(n)));
         QVERIFY(error.startsWith(QStringLiteral("数据包格式错误")));
     }
+}
+
+void tst_DataPacket::truncatedLastRowNamesIt()
+{
+    // A packet cut anywhere inside its last row: the message names that row, whether the
+    // cut falls in a text, a number or at a null flag.
+    const MemTable table = longTextsBeforeNumbers();
+    MemTable withoutLast = table;
+    withoutLast.deleteRow(table.rowCount() - 1);
+    const QByteArray good = DataPacket::toBytes(table);
+    const qsizetype lastRowStart = DataPacket::toBytes(withoutLast).size();
+    const QString lastRow = QStringLiteral("第 %1 条记录").arg(table.rowCount());
+    for (qsizetype n = lastRowStart; n < good.size(); ++n) {
+        MemTable t;
+        QString error;
+        QVERIFY2(!DataPacket::fromBytes(good.left(n), &t, &error), qPrintable(QString::number(n)));
+        QVERIFY2(error.contains(lastRow), qPrintable(QString::number(n) + u' ' + error));
+    }
+    // Cut at the start of the last row's integer (after the flag and the long text): the
+    // value is reported, not the record.
+    const qsizetype intStart = lastRowStart + 1 + 4 + QString(120, u'址').toUtf8().size() + 1;
+    MemTable t;
+    QString error;
+    QVERIFY(!DataPacket::fromBytes(good.left(intStart + 2), &t, &error));
+    QCOMPARE(error, QStringLiteral("数据包格式错误：第 3 条记录第 2 列的值无效"));
+    QVERIFY(!DataPacket::fromBytes(good.left(intStart - 1), &t, &error));
+    QCOMPARE(error, QStringLiteral("数据包格式错误：第 3 条记录不完整"));
 }
 
 void tst_DataPacket::appendPacket()
