@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,8 +44,10 @@ ReportDesignProperties::ReportDesignProperties(ReportDesignDocument *doc, Report
     bold.setBold(true);
     m_title->setFont(bold);
     outer->addWidget(m_title);
-    m_form = new QFormLayout;
-    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A grid rather than a form layout: rows are hidden and shown with the selection,
+    // and the form layout of this Qt release corrupts its row data doing that.
+    m_form = new QGridLayout;
+    m_form->setColumnStretch(1, 1);
     outer->addLayout(m_form);
     outer->addStretch(1);
 
@@ -180,9 +182,12 @@ void ReportDesignProperties::addRow(const QString &label, QWidget *editor, int m
         auto *l = new QLabel(label);
         l->setBuddy(editor);
         editor->setAccessibleName(label);
-        m_form->addRow(l, editor);
+        const int row = m_form->rowCount();
+        m_form->addWidget(l, row, 0);
+        m_form->addWidget(editor, row, 1);
+        m_labels.insert(editor, l);
     } else {
-        m_form->addRow(editor);
+        m_form->addWidget(editor, m_form->rowCount(), 0, 1, 2);
     }
     m_rowModes.insert(editor, modes);
 }
@@ -349,6 +354,13 @@ void ReportDesignProperties::fillFieldBox(const QString &dataSet)
     m_dataField->addItems(aliasesOf(dataSet));
 }
 
+void ReportDesignProperties::setRowShown(QWidget *field, bool shown)
+{
+    if (QWidget *label = m_labels.value(field))
+        label->setVisible(shown);
+    field->setVisible(shown);
+}
+
 void ReportDesignProperties::refresh()
 {
     m_updating = true;
@@ -362,7 +374,7 @@ void ReportDesignProperties::refresh()
         mode = ModeBand;
     }
     for (auto it = m_rowModes.begin(); it != m_rowModes.end(); ++it)
-        m_form->setRowVisible(it.key(), (it.value() & mode) != 0);
+        setRowShown(it.key(), (it.value() & mode) != 0);
     fillDataSetBox();
 
     if (o) {

@@ -13,7 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QFormLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +37,7 @@ signals:
     void loadPictureRequested();
 
 private:
+    void setRowShown(QWidget *field, bool shown);
     enum Mode { ModeNone = 1, ModeMemo = 2, ModeLine = 4, ModeShape = 8, ModePicture = 16, ModeBand = 32 };
     static constexpr int ModeObject = ModeMemo | ModeLine | ModeShape | ModePicture;
 
@@ -59,7 +60,8 @@ private:
     ReportDesignDocument *m_doc;
     ReportDesignCanvas *m_canvas;
     QList<DesignDataSet> m_dataSets;
-    QFormLayout *m_form;
+    QGridLayout *m_form;
+    QHash<QWidget *, QLabel *> m_labels;   // field -> its label
     QLabel *m_title;
     QHash<QWidget *, int> m_rowModes;
     bool m_updating = false;

@@ -107,7 +107,10 @@ ReportDesigner::~ReportDesigner()
 {
     delete m_toolBar;
     delete layout();
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    // One at a time: deleting a child may delete others (a menu its actions' widgets),
+    // so a list taken beforehand could hold pointers that are already gone.
+    while (auto *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 void ReportDesigner::buildToolBar()

@@ -207,7 +207,8 @@ private slots:
         s.drag(from, target);
         QCOMPARE(s.ref(QStringLiteral("MemoDh")).band, header);
         QString band;
-        const ReportObject *o = savedObject(s.saveAndLoad(), QStringLiteral("MemoDh"), &band);
+        const ReportTemplate saved = s.saveAndLoad();
+        const ReportObject *o = savedObject(saved, QStringLiteral("MemoDh"), &band);
         QVERIFY(o);
         QCOMPARE(band, QStringLiteral("Header1"));
         QVERIFY(qAbs(o->top) < 1.0);  // at the band's top, give or take the rounding of mouse positions
@@ -482,7 +483,8 @@ private slots:
         QTest::mouseClick(in->editor<QPushButton>(QStringLiteral("fontColor")), Qt::LeftButton);
         QCOMPARE(s.doc->undoStack()->count(), 7);
 
-        const ReportObject *o = savedObject(s.saveAndLoad(), QStringLiteral("MemoKh"));
+        const ReportTemplate saved = s.saveAndLoad();
+        const ReportObject *o = savedObject(saved, QStringLiteral("MemoKh"));
         QVERIFY(o);
         QVERIFY(qAbs(o->fontSize - 14) < 0.01);
         QVERIFY(o->bold);
