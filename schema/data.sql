@@ -207,6 +207,11 @@ CREATE TABLE shdzb (
 );
 
 CREATE INDEX IX_SHDZB_YWRQ ON shdzb (ywrq);
+-- Numbering asks for the highest number of a head ("order by djbh desc rows 1 to 1")
+-- and the note list pages newest first: both walk this index from the top instead
+-- of sorting every note of the head or of the account set. (Ascending order walks
+-- UQ_SHDZB_DJBH.)
+CREATE DESCENDING INDEX IX_SHDZB_DJBH_DESC ON shdzb (djbh);
 
 CREATE TABLE shdcb (
   lsh   VARCHAR(32) NOT NULL,
@@ -241,7 +246,9 @@ END^
 SET TERM ; ^
 
 -- Header view: the derived amounts and the customer's and handler's keys.
--- Left joins keep every note, even one whose names no longer resolve.
+-- Left joins keep every note, even one whose names no longer resolve. Each join
+-- finds its row through a unique key (UQ_WLDWZL_DWMC, UQ_YGZL_YGXM; the detail
+-- view's lines through FK_SHDCB_SHDZB and products through UQ_SPZL_SPMC_XHGG).
 CREATE VIEW shdzbst (
   lsh, djbh, ddh, wldw, dflxr, dfdh, dfdz, jsr, cydw, cyr, cydh, ydhm,
   yf, djje, yjje, yhje, fphm, ywrq, lrsj, lry, bz, wldwxx, wlxx, yx, ysh, shr, shsj,

@@ -78,6 +78,33 @@ const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同�
 const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
 const QString kPlaceholderDjbh = QStringLiteral("||D|J|B|H||");
 const QString kPlaceholderLsh = QStringLiteral("||L|S|H||");
+// A transaction around queries that only read: one start and one end for all of
+// them. Without it the driver starts and commits a transaction per query, and its
+// column lookups (one query per NUMERIC column) each do the same; with forced
+// writes every one of those costs a synchronous write. Ends by committing when
+// finished, rolling back otherwise; does nothing if the connection already has a
+// transaction open.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(QSqlDatabase db) : m_db(db), m_own(db.isOpen() && db.transaction()) {}
+    ~ReadTransaction()
+    {
+        if (m_own)
+            m_db.rollback();
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+    void finish()
+    {
+        if (m_own && !m_db.commit())
+            m_db.rollback();
+        m_own = false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_own;
+};
 } // namespace
 
 TDm1 *Dm1 = nullptr;
@@ -143,8 +170,12 @@ void TDm1::CloseDm()
 
 bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, int index)
 {
+    return gateOn(fSqlCon1.database(), message, userOle, index);
+}
+
+bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, int index)
+{
     QVariant fresh = userOle;
-    QSqlDatabase con = fSqlCon1.database();
     if (!YongHuYanZen(con, fresh, message))
         return false;
     TUser user;
@@ -160,14 +191,20 @@ bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, int index)
 bool TDm1::readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store)
 {
     QString message;
-    if (!QuanXianYanZen(message, CurrentUser.ToOle(), index))
-        return false;
     TNetCon *netCon = nullptr;
     if (!fNetCon || !fNetCon->GetCon(netCon)) {
+        // a refusing gate stays silent, also when no connection can be had
+        if (!QuanXianYanZen(message, CurrentUser.ToOle(), index))
+            return false;
         ShowPrompt(QStringLiteral("取得数据库连接时失败！"));
         return false;
     }
     NetConLease lease(netCon);
+    // The gate, the statements and the driver's own column lookups share one
+    // transaction: outside a transaction every query starts and commits its own.
+    ReadTransaction transaction(netCon->SqlCon.database());
+    if (!gateOn(netCon->SqlCon.database(), message, CurrentUser.ToOle(), index))
+        return false;
     TMyDataSet ds(netCon->SqlCon.database());
     for (int i = 0; i < sqls.size(); ++i) {
         ds.Close();
@@ -180,6 +217,7 @@ bool TDm1::readInto(const QStringList &sqls, int index, const std::function<void
         }
         store(i, ds.Cds());
     }
+    transaction.finish();
     return true;
 }
 
@@ -259,6 +297,7 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
         QVariantList neiRon;
         for (int i = 0; i < syncSqls.size(); ++i)
             neiRon.append(QVariant());
+        ReadTransaction transaction(fSqlCon1.database());
         TMyDataSet ds(fSqlCon1.database());
         for (int i = 0; i < syncSqls.size(); ++i) {
             const QString sql = syncSqls.at(i).trimmed();
@@ -274,6 +313,7 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
             }
             neiRon[i] = ds.XmlData();
         }
+        transaction.finish();
         cmd.NeiRon = neiRon;
         return true;
     } catch (const std::exception &e) {
@@ -324,11 +364,13 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
 QString TDm1::dmGetNewBianHao(const QString &stName)
 {
     QSqlDatabase con = fSqlCon1.database();
+    ReadTransaction transaction(con);
     TBianHaoGuiZeInfo rule;
     if (!GetBianHaoGuiZe(con, stName, rule))
         return {};
     QString number;
     GetNewBianHao(con, rule, stName, number);
+    transaction.finish();
     return number;
 }
 

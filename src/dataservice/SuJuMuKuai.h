@@ -139,6 +139,8 @@ public:
 
 private:
     enum class StateCheck { Ok, Failed, Missing };
+    // The gate on a given connection (inside the caller's transaction).
+    bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, int index);
     bool readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
     // Steps shared by the document operations. Every failing step rolls back.
