@@ -355,7 +355,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int notes = argc > 1 ? std::max(Months, QByteArray(argv[1]).toInt()) : 200000;
-    const int repeats = 15;
+    // Every figure is dominated by the engine's synchronous writes (forced writes are
+    // on), whose latency follows the disk's load: many runs, interleaved, median.
+    const int repeats = 31;
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -412,6 +414,18 @@ int main(int argc, char **argv)
         if (!q.exec(QStringLiteral("select lsh from shdzb where djbh = ") + QuotedStr(djbh)) || !q.next())
             die(QStringLiteral("no note numbered ") + djbh);
         middleLsh = q.value(0).toString();
+    }
+
+    // The floor under every figure: one empty transaction (start and commit).
+    {
+        QSqlDatabase db = bareCon.database();
+        std::vector<double> ms;
+        for (int i = 0; i < repeats; ++i)
+            ms.push_back(timeMs([&] {
+                if (!db.transaction() || !db.commit())
+                    die(sqlErrorText(db.lastError()));
+            }));
+        print("empty_transaction_ms", median(ms), "ms");
     }
 
     // --- a page of the note list, through the data service and bare
@@ -489,7 +503,7 @@ int main(int argc, char **argv)
     if (!number.startsWith(expectedHead) || number.mid(expectedHead.size()).toInt() < 2)
         die(QStringLiteral("unexpected new number ") + number);
     std::vector<double> numberMs;
-    for (int i = 0; i < repeats * 3; ++i)
+    for (int i = 0; i < repeats * 2; ++i)
         numberMs.push_back(timeMs([&] { number = dm.dmGetNewBianHao(QStringLiteral("Shdzbst")); }));
     note(QStringLiteral("new number %1").arg(number));
     print("dmGetNewBianHao_ms", median(numberMs), "ms");
@@ -501,7 +515,8 @@ int main(int argc, char **argv)
     cmd.Par1 = QStringLiteral("shdzbst");
     std::vector<double> saveMs;
     QString firstSaved, lastSaved;
-    for (int k = 0; k < repeats + 1; ++k) {
+    const int saves = 21;
+    for (int k = 0; k < saves + 1; ++k) {
         const QStringList sqls = newNoteStatements(k);
         QString lsh;
         const double ms = timeMs([&] {
@@ -525,7 +540,7 @@ int main(int argc, char **argv)
                         .arg(QuotedStr(firstSaved), QuotedStr(lastSaved)))
             || !q.next())
             die(sqlErrorText(q.lastError()));
-        if (q.value(0).toInt() != (repeats + 1) * SaveLines)
+        if (q.value(0).toInt() != (saves + 1) * SaveLines)
             die(QStringLiteral("the saved notes hold %1 lines").arg(q.value(0).toInt()));
     }
     print("dmDjbcA_20_lines_ms", median(saveMs), "ms");
