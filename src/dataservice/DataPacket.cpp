@@ -697,6 +697,66 @@ QVariant prototypeOf(FieldType type)
     return QVariant();
 }
 
+// Equal byte runs; rejects most unequal short texts without a library call.
+bool sameBytes(const char *a, const char *b, quint32 n)
+{
+    if (n >= 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        if (x != y)
+            return false;
+        return std::memcmp(a, b, n - 8) == 0;
+    }
+    for (quint32 i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// UTF-8 to a string of exactly the right size in two short loops. Handles the texts
+// lists hold (ASCII and the rest of the BMP); anything else (four-byte sequences,
+// malformed bytes, byte-order marks, noncharacters) goes to QString::fromUtf8, which
+// then decides. Both give the same string for what this accepts.
+QString textFromUtf8(const char *data, quint32 n)
+{
+    const auto *s = reinterpret_cast<const uchar *>(data);
+    qsizetype units = 0;
+    for (quint32 i = 0; i < n; ++i)
+        units += (s[i] & 0xC0) != 0x80;
+    if (units == 0)
+        return QString::fromUtf8(data, qsizetype(n));
+    QString out(units, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const dEnd = d + units;
+    const uchar *const end = s + n;
+    while (s < end) {
+        const uchar b = *s;
+        if (b < 0x80) {
+            *d++ = b;
+            ++s;
+        } else if (b >= 0xC2 && b <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
+            *d++ = char16_t(((b & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && end - s >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+            const char16_t c = char16_t(((b & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFEFF
+                || c >= 0xFFFE)
+                return QString::fromUtf8(data, qsizetype(n));
+            *d++ = c;
+            s += 3;
+        } else {
+            return QString::fromUtf8(data, qsizetype(n));
+        }
+        if (d > dEnd)   // cannot happen for valid input; guards the counting above
+            return QString::fromUtf8(data, qsizetype(n));
+    }
+    if (d != dEnd)
+        return QString::fromUtf8(data, qsizetype(n));
+    return out;
+}
+
 // Decodes rows straight into the table's storage. A new row starts as a copy of a row
 // of prototypes, one value of each column's type (every stored type fits inside the
 // variant, so that allocates nothing); each value is then moved into its cell in
@@ -778,12 +838,11 @@ private:
             quint32 n;
             if (!r.getChunk<Checked>(&data, &n))
                 return false;
-            if (col.lastText && n == col.lastTextSize
-                && (n == 0 || (data[n - 1] == col.lastText[n - 1] && std::memcmp(data, col.lastText, n) == 0))) {
+            if (col.lastText && n == col.lastTextSize && sameBytes(data, col.lastText, n)) {
                 // Rows lie one after another in the storage, this row included.
                 *cell = row[c - qsizetype(index - col.lastTextRow) * m_cols];
             } else {
-                store(cell, QString::fromUtf8(data, qsizetype(n)));
+                store(cell, textFromUtf8(data, n));
                 col.lastText = data;
                 col.lastTextSize = n;
                 col.lastTextRow = index;

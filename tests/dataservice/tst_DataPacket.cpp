@@ -3,7 +3,9 @@
 #include "DataPacket.h"
 #include "PacketFixtures.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <QtEndian>
 
 
 class tst_DataPacket : public QObject {
@@ -22,6 +24,7 @@ private slots:
     void everyTruncationOfBytesIsRefused_data();
     void everyTruncationOfBytesIsRefused();
     void truncatedLastRowNamesIt();
+    void textsReadAsUtf8();
     void appendPacket();
 };
 
@@ -81,6 +84,21 @@ MemTable longTextsBeforeNumbers()
     t.appendRow({longText, 3, QDateTime(QDate(2024, 5, 7), QTime(0, 0)), longText,
                  QVariant::fromValue(Currency::fromRaw(2))});
     return t;
+}
+
+// A byte packet of one text column with the given UTF-8 (or not) bytes, one row each.
+QByteArray textPacket(const QList<QByteArray> &texts)
+{
+    auto be32 = [](quint32 v) {
+        char b[4];
+        qToBigEndian(v, b);
+        return QByteArray(b, 4);
+    };
+    QByteArray p = QByteArray("SHDP\x00\x01", 6) + be32(1) + be32(1) + "T" + QByteArray(1, '\0') + be32(50)
+                 + be32(0) + be32(quint32(texts.size()));
+    for (const QByteArray &t : texts)
+        p += QByteArray(1, '\1') + be32(quint32(t.size())) + t;
+    return p;
 }
 
 const QString header = QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
@@ -345,6 +363,45 @@ void tst_DataPacket::truncatedLastRowNamesIt()
     QCOMPARE(error, QStringLiteral("数据包格式错误：第 3 条记录第 2 列的值无效"));
     QVERIFY(!DataPacket::fromBytes(good.left(intStart - 1), &t, &error));
     QCOMPARE(error, QStringLiteral("数据包格式错误：第 3 条记录不完整"));
+}
+
+void tst_DataPacket::textsReadAsUtf8()
+{
+    // Whatever bytes a text holds, the reader gives what QString::fromUtf8 gives:
+    // well-formed texts of every length of sequence, and the malformed or special ones.
+    QList<QByteArray> texts = {
+        "", "plain ascii", "\xe5\xae\xa2\xe6\x88\xb7\xe7\x94\xb2", "caf\xc3\xa9",
+        "\xef\xbc\x8c\xef\xbc\x9b",               // full-width comma and semicolon
+        "\xef\xbb\xbf" "bom first", "bom \xef\xbb\xbf inside",
+        "\xef\xbf\xbe", "\xef\xbf\xbf", "\xef\xb7\x90", // noncharacters
+        "\xed\xa0\x80", "\xed\xbf\xbf",           // surrogates encoded
+        "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xe0\x9f\xbf", // overlong
+        "\xf0\x9f\x98\x80 emoji", "\xf4\x90\x80\x80",  // four bytes; beyond U+10FFFF
+        "\xe5\xae", "x\xe5", "\x80", "\xbf\xbf", "\xc3\x41", "\xff\xfe", QByteArray("a\0b", 3),
+    };
+    // And a fixed-seed mix of UTF-8 fragments, whole and broken.
+    const QList<QByteArray> pieces = {"a", "Z", "\xe5\xae\xa2", "\xc3\xa9", "\xe5", "\xae", "\x80",
+                                      "\xf0\x9f\x98\x80", "\xef\xbb\xbf", "\xed\xa0\x80", "\xc2", "-"};
+    QRandomGenerator random(20240501);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray t;
+        const int parts = random.bounded(0, 9);
+        for (int k = 0; k < parts; ++k)
+            t += pieces[random.bounded(int(pieces.size()))];
+        texts.append(t);
+    }
+    MemTable t;
+    QString error;
+    QVERIFY2(DataPacket::fromBytes(textPacket(texts), &t, &error), qPrintable(error));
+    QCOMPARE(t.rowCount(), texts.size());
+    for (int r = 0; r < texts.size(); ++r) {
+        const QString want = QString::fromUtf8(texts[r]);
+        const QString got = t.value(r, 0).toString();
+        if (got != want || got.size() != want.size())
+            QFAIL(qPrintable(QStringLiteral("row %1 bytes %2: got %3, want %4")
+                                 .arg(r).arg(QLatin1String(texts[r].toHex(' ')), QDebug::toString(got),
+                                             QDebug::toString(want))));
+    }
 }
 
 void tst_DataPacket::appendPacket()
