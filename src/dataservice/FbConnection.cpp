@@ -1,6 +1,10 @@
 #include "FbConnection.h"
 
 #include <QAtomicInteger>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -106,6 +110,90 @@ QString sqlErrorText(const QSqlError &error)
     return db + u' ' + drv;
 }
 
+namespace {
+
+// The columns of a result, as the driver describes them. The QIBASE driver answers
+// record() with a query of its own per NUMERIC column, which costs more than a page
+// of rows; so the layout is kept per connection and statement, with a paging clause
+// ("rows a to b") left out, and forgotten when the connection closes.
+struct QueryLayout {
+    MemTable columns;
+    QList<Load> load;
+    QList<int> expected;
+};
+
+struct LayoutCache {
+    QMutex lock;
+    QHash<const QSqlDriver *, QHash<QString, QueryLayout>> byDriver;
+};
+
+LayoutCache &layoutCache()
+{
+    static LayoutCache cache;
+    return cache;
+}
+
+QString layoutKey(const QString &sql)
+{
+    static const QRegularExpression paging(QStringLiteral("\\s+rows\\s+\\d+(\\s+to\\s+\\d+)?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString key = sql.trimmed();
+    key.remove(paging);
+    return key;
+}
+
+QueryLayout describe(const QSqlRecord &rec)
+{
+    QueryLayout l;
+    const int cols = rec.count();
+    l.load.resize(cols);
+    l.expected.resize(cols);
+    for (int c = 0; c < cols; ++c) {
+        const MemColumn col = columnFor(rec.field(c));
+        l.columns.addColumn(col.name, col.type, col.size, col.decimals);
+        l.expected[c] = storedTypeId(col.type);
+        l.load[c] = col.type == FieldType::Fixed ? Load::ToFixed
+                  : col.type == FieldType::TextBlob ? Load::BytesToText
+                  : (rec.field(c).typeID() & ~1) == FbText ? Load::FixedChar
+                  : col.type == FieldType::DateTime ? Load::ToWallClock : Load::AsIs;
+    }
+    return l;
+}
+
+QueryLayout layoutOf(QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    const QString key = layoutKey(query.lastQuery());
+    LayoutCache &cache = layoutCache();
+    {
+        QMutexLocker locker(&cache.lock);
+        const auto d = cache.byDriver.constFind(driver);
+        if (d != cache.byDriver.constEnd()) {
+            const auto l = d->constFind(key);
+            if (l != d->constEnd())
+                return *l;
+        }
+    }
+    QueryLayout l = describe(query.record());
+    if (l.columns.columnCount() > 0 && driver) {
+        QMutexLocker locker(&cache.lock);
+        auto &forDriver = cache.byDriver[driver];
+        if (forDriver.size() >= 512)
+            forDriver.clear();
+        forDriver.insert(key, l);
+    }
+    return l;
+}
+
+void forgetLayouts(const QSqlDriver *driver)
+{
+    LayoutCache &cache = layoutCache();
+    QMutexLocker locker(&cache.lock);
+    cache.byDriver.remove(driver);
+}
+
+} // namespace
+
 FbConnection::FbConnection() : m_name(newConnectionName()) {}
 
 FbConnection::~FbConnection()
@@ -158,6 +246,7 @@ void FbConnection::close()
 {
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        forgetLayouts(db.driver());
         db.close();
     }
 }
@@ -174,20 +263,11 @@ QSqlDatabase FbConnection::database() const
 
 bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
 {
-    MemTable table;
-    const QSqlRecord rec = query.record();
-    const int cols = rec.count();
-    QList<Load> load(cols);
-    QList<int> expected(cols);
-    for (int c = 0; c < cols; ++c) {
-        const MemColumn col = columnFor(rec.field(c));
-        table.addColumn(col.name, col.type, col.size, col.decimals);
-        expected[c] = storedTypeId(col.type);
-        load[c] = col.type == FieldType::Fixed ? Load::ToFixed
-                : col.type == FieldType::TextBlob ? Load::BytesToText
-                : (rec.field(c).typeID() & ~1) == FbText ? Load::FixedChar
-                : col.type == FieldType::DateTime ? Load::ToWallClock : Load::AsIs;
-    }
+    const QueryLayout layout = layoutOf(query);
+    MemTable table = layout.columns;
+    const int cols = table.columnCount();
+    const QList<Load> &load = layout.load;
+    const QList<int> &expected = layout.expected;
     if (cols > 0) {
         QList<QVariant> row(cols);
         while (query.next()) {
