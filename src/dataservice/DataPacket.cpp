@@ -60,10 +60,19 @@ bool isXmlChar(char32_t c)
 
 void appendEscaped(QString &out, QStringView text)
 {
+    // Plain characters are copied in runs; only the few that need it are rewritten.
     const qsizetype n = text.size();
+    qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text[i];
         const char16_t u = ch.unicode();
+        const bool plain = u >= 0x20 ? (u != u'&' && u != u'<' && u != u'>' && u != u'"' && !ch.isSurrogate()
+                                        && u != 0xFFFE && u != 0xFFFF)
+                                     : false;
+        if (plain)
+            continue;
+        out += text.sliced(run, i - run);
+        run = i + 1;
         switch (u) {
         case u'&': out += QLatin1String("&amp;"); continue;
         case u'<': out += QLatin1String("&lt;"); continue;
@@ -77,12 +86,14 @@ void appendEscaped(QString &out, QStringView text)
         if (ch.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += ch;
             out += text[++i];
+            run = i + 1;
         } else if (ch.isSurrogate() || !isXmlChar(u)) {
             out += QChar(QChar::ReplacementCharacter);
         } else {
             out += ch;
         }
     }
+    out += text.sliced(run);
 }
 
 bool isNameStart(QChar c)
