@@ -36,8 +36,12 @@ Currency Currency::fromDouble(double v)
 {
     if (std::isnan(v))
         return {};
-    // Going through the shortest decimal text keeps 0.125 and 1.005 as written,
-    // where multiplying by 10 000 first would expose binary noise.
+    // Below 9·10^11 a value scaled by 10 000 stays far inside a double's exact integer
+    // range, so the nearest integer is the written value (1.005 gives 10050) and a
+    // half at the fifth decimal goes away from zero, as the text route below does.
+    if (std::fabs(v) < 9e11)
+        return fromRaw(std::llround(v * double(Scale)));
+    // Larger values go through their decimal text.
     const QString text = QString::number(v, 'f', 8);
     if (auto c = parse(text))
         return *c;
