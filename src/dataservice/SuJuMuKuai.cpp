@@ -239,34 +239,34 @@ bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, int ind
     return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); });
 }
 
-bool TDm1::dmGetZtList(QString &xmlData)
+namespace {
+// One unguarded read into an XML packet; a failure is only logged.
+bool readXmlPacket(const QSqlDatabase &con, const QString &sql, qint64 errorNo, QString &xmlData)
 {
-    if (!ConToZangTaoLieBiao())
-        return false;
-    TMyDataSet ds(fSqlConZangTaoLieBiao.database());
-    ds.setCommandText(QStringLiteral("select * from ZTLB order by jlrq asc"));
+    TMyDataSet ds(con);
+    ds.setCommandText(sql);
     QString error;
     if (!ds.Open(&error)) {
-        LogError(error, AppInfo.LogFile, kErrZtList);
+        LogError(error, AppInfo.LogFile, errorNo);
         return false;
     }
     xmlData = ds.XmlData();
     return true;
 }
+} // namespace
+
+bool TDm1::dmGetZtList(QString &xmlData)
+{
+    return ConToZangTaoLieBiao()
+        && readXmlPacket(fSqlConZangTaoLieBiao.database(), QStringLiteral("select * from ZTLB order by jlrq asc"),
+                         kErrZtList, xmlData);
+}
 
 bool TDm1::dmGetUserNameList(QString &xmlData)
 {
-    if (!dmConToZtDb())
-        return false;
-    TMyDataSet ds(fSqlCon1.database());
-    ds.setCommandText(QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"));
-    QString error;
-    if (!ds.Open(&error)) {
-        LogError(error, AppInfo.LogFile, kErrUserList);
-        return false;
-    }
-    xmlData = ds.XmlData();
-    return true;
+    return dmConToZtDb()
+        && readXmlPacket(fSqlCon1.database(), QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"),
+                         kErrUserList, xmlData);
 }
 
 // --- writes
