@@ -642,6 +642,19 @@ bool TDm1::ensureZangTaoLieBiao()
     return fSqlConZangTaoLieBiao.isOpen() || ConToZangTaoLieBiao();
 }
 
+bool TDm1::writeZangTaoLieBiao(const QString &sql, const QString &done, const QString &failed, qint64 errorNo)
+{
+    if (!ensureZangTaoLieBiao())
+        return false;
+    QString error;
+    if (!execOnZangTaoLieBiao(sql, &error)) {
+        ShowError(failed, error, AppInfo.LogFile, errorNo);
+        return false;
+    }
+    ShowPrompt(done);
+    return true;
+}
+
 bool TDm1::execOnZangTaoLieBiao(const QString &sql, QString *error)
 {
     QSqlQuery q(fSqlConZangTaoLieBiao.database());
@@ -740,15 +753,8 @@ bool TDm1::dmSanCuZangTao(const QString &ztm)
         return false;
     if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
         return false;
-    if (!ensureZangTaoLieBiao())
-        return false;
-    QString error;
-    if (!execOnZangTaoLieBiao(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm), &error)) {
-        ShowError(QStringLiteral("删除账套失败！"), error, AppInfo.LogFile, ErrSanCuZangTao);
-        return false;
-    }
-    ShowPrompt(QStringLiteral("删除账套成功！"));
-    return true;
+    return writeZangTaoLieBiao(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm),
+                               QStringLiteral("删除账套成功！"), QStringLiteral("删除账套失败！"), ErrSanCuZangTao);
 }
 
 bool TDm1::dmXiuGaiGuanLiMiMa()
@@ -767,15 +773,8 @@ bool TDm1::dmXiuGaiGuanLiMiMa()
         ShowPrompt(QStringLiteral("您两次输入的密码不一致!"));
         return false;
     }
-    if (!ensureZangTaoLieBiao())
-        return false;
-    QString error;
-    if (!execOnZangTaoLieBiao(QStringLiteral("update ztglmm set mm = ") + QuotedStr(first), &error)) {
-        ShowError(QStringLiteral("密码修改失败！"), error, AppInfo.LogFile, ErrXiuGaiMiMa);
-        return false;
-    }
-    ShowPrompt(QStringLiteral("密码修改成功！"));
-    return true;
+    return writeZangTaoLieBiao(QStringLiteral("update ztglmm set mm = ") + QuotedStr(first),
+                               QStringLiteral("密码修改成功！"), QStringLiteral("密码修改失败！"), ErrXiuGaiMiMa);
 }
 
 void TDm1::Ztbf()

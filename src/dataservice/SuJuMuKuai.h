@@ -198,6 +198,8 @@ signals:
 private:
     bool ensureZangTaoLieBiao();
     bool execOnZangTaoLieBiao(const QString &sql, QString *error);
+    // One statement on main.mdb: the success text shown, or the failure with its number.
+    bool writeZangTaoLieBiao(const QString &sql, const QString &done, const QString &failed, qint64 errorNo);
 };
 
 // The one data service of the program (null until the main window creates it).
