@@ -1,6 +1,7 @@
 #include "ReportDesignCanvas.h"
 
 #include "PreparedReport.h"
+#include "ReportEngine.h"
 #include "ReportFonts.h"
 #include "ReportPainter.h"
 
@@ -302,10 +303,7 @@ void ReportDesignCanvas::paintObject(QPainter &p, const ReportObject &o, const Q
         break;
     }
     case ObjectKind::Shape:
-        it.kind = o.shape == ShapeKind::Ellipse ? PreparedItem::Ellipse
-                : o.shape == ShapeKind::RoundRectangle ? PreparedItem::RoundRectangle
-                : o.shape == ShapeKind::Triangle ? PreparedItem::Triangle
-                : o.shape == ShapeKind::Diamond ? PreparedItem::Diamond : PreparedItem::Rectangle;
+        it.kind = preparedShapeKind(o.shape);
         break;
     case ObjectKind::Picture:
         it.kind = PreparedItem::Picture;

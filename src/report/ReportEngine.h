@@ -14,6 +14,9 @@
 
 namespace report {
 
+// The drawing item a template shape becomes, on the page and in the designer.
+PreparedItem::Kind preparedShapeKind(ShapeKind shape);
+
 class ReportEngine {
 public:
     // A template that does not load leaves the engine without one; lastError()

@@ -17,6 +17,17 @@
 
 namespace report {
 
+PreparedItem::Kind preparedShapeKind(ShapeKind shape)
+{
+    switch (shape) {
+    case ShapeKind::Ellipse: return PreparedItem::Ellipse;
+    case ShapeKind::RoundRectangle: return PreparedItem::RoundRectangle;
+    case ShapeKind::Triangle: return PreparedItem::Triangle;
+    case ShapeKind::Diamond: return PreparedItem::Diamond;
+    default: return PreparedItem::Rectangle;
+    }
+}
+
 namespace {
 
 struct AggValues {
@@ -640,10 +651,7 @@ private:
                 it.rect = QRectF(it.line.p1(), it.line.p2()).normalized();
                 break;
             case ObjectKind::Shape:
-                it.kind = o.shape == ShapeKind::Ellipse ? PreparedItem::Ellipse
-                        : o.shape == ShapeKind::RoundRectangle ? PreparedItem::RoundRectangle
-                        : o.shape == ShapeKind::Triangle ? PreparedItem::Triangle
-                        : o.shape == ShapeKind::Diamond ? PreparedItem::Diamond : PreparedItem::Rectangle;
+                it.kind = preparedShapeKind(o.shape);
                 break;
             case ObjectKind::Picture:
                 it.kind = PreparedItem::Picture;
