@@ -357,7 +357,8 @@ int main(int argc, char **argv)
     const int notes = argc > 1 ? std::max(Months, QByteArray(argv[1]).toInt()) : 200000;
     // Every figure is dominated by the engine's synchronous writes (forced writes are
     // on), whose latency follows the disk's load: many runs, interleaved, median.
-    const int repeats = 31;
+    // DSBENCH_REPEATS raises the count, for profiling.
+    const int repeats = std::max(31, qEnvironmentVariableIntValue("DSBENCH_REPEATS"));
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -486,6 +487,23 @@ int main(int argc, char **argv)
                     die(QStringLiteral("dmGetSj2 failed on ") + page.sql);
             }));
         }
+        // Where dmGetSj2's time goes: the gate alone (in a transaction of its own), the
+        // read into memory tables (gate included) and the XML of the page.
+        std::vector<double> gateMs, tablesMs, xmlMs;
+        for (int i = 0; i < repeats; ++i) {
+            QString gateMessage;
+            gateMs.push_back(timeMs([&] {
+                if (!dm.QuanXianYanZen(gateMessage, CurrentUser.ToOle(), 2))
+                    die(QStringLiteral("the gate refused: ") + gateMessage);
+            }));
+            QList<MemTable> tables;
+            tablesMs.push_back(timeMs([&] {
+                if (!dm.dmGetTables({page.sql}, tables, 2))
+                    die(QStringLiteral("dmGetTables failed on ") + page.sql);
+            }));
+            QString xml;
+            xmlMs.push_back(timeMs([&] { xml = DataPacket::toXml(tables.first()); }));
+        }
         viaDm();
         if (bareRows == 0 || bareRows != dmRows)
             die(QStringLiteral("%1: bare read gave %2 rows, dmGetSj2 %3").arg(QLatin1String(page.name)).arg(bareRows).arg(dmRows));
@@ -494,6 +512,9 @@ int main(int argc, char **argv)
         print((name + "_bare_ms").constData(), median(bareMs), "ms");
         print((name + "_dmGetSj2_ms").constData(), median(dmMs), "ms");
         print((name + "_vs_bare").constData(), median(dmMs) / median(bareMs), "ratio");
+        print((name + "_gate_alone_ms").constData(), median(gateMs), "ms");
+        print((name + "_tables_ms").constData(), median(tablesMs), "ms");
+        print((name + "_xml_ms").constData(), median(xmlMs), "ms");
     }
 
     // --- numbering

@@ -4,6 +4,8 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
+#include <charconv>
+
 #include <cstring>
 #include <limits>
 
@@ -58,42 +60,100 @@ bool isXmlChar(char32_t c)
         || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void appendEscaped(QString &out, QStringView text)
+// Text output for the XML packet: a buffer written through a raw pointer, grown by
+// doubling. Packets of thousands of cells are built from many short pieces, and
+// QString::append's per-call checks were most of the cost.
+class XmlOut {
+public:
+    explicit XmlOut(qsizetype expected) { m_text.resize(std::max<qsizetype>(expected, 256)); reset(0); }
+
+    void put(QStringView v)
+    {
+        ensure(v.size());
+        std::memcpy(m_p, v.data(), size_t(v.size()) * sizeof(char16_t));
+        m_p += v.size();
+    }
+    void put(char16_t c)
+    {
+        ensure(1);
+        *m_p++ = c;
+    }
+    // ASCII only
+    void put(const char *text, qsizetype n)
+    {
+        ensure(n);
+        for (qsizetype i = 0; i < n; ++i)
+            *m_p++ = char16_t(uchar(text[i]));
+    }
+    template <qsizetype N>
+    void put(const char (&text)[N]) { put(text, N - 1); }
+
+    // Escapes what an attribute value cannot hold as it stands; characters XML 1.0
+    // cannot carry at all become U+FFFD.
+    void putEscaped(QStringView text);
+
+    QString take()
+    {
+        m_text.truncate(m_p - begin());
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text;
+    char16_t *m_p = nullptr;
+    char16_t *m_end = nullptr;
+
+    char16_t *begin() { return reinterpret_cast<char16_t *>(m_text.data()); }
+    void reset(qsizetype used)
+    {
+        m_p = begin() + used;
+        m_end = begin() + m_text.size();
+    }
+    void ensure(qsizetype n)
+    {
+        if (m_end - m_p >= n)
+            return;
+        const qsizetype used = m_p - begin();
+        m_text.resize(std::max(2 * m_text.size(), used + n + 256));
+        reset(used);
+    }
+};
+
+void XmlOut::putEscaped(QStringView text)
 {
     // Plain characters are copied in runs; only the few that need it are rewritten.
     const qsizetype n = text.size();
     qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text[i];
-        const char16_t u = ch.unicode();
-        const bool plain = u >= 0x20 ? (u != u'&' && u != u'<' && u != u'>' && u != u'"' && !ch.isSurrogate()
-                                        && u != 0xFFFE && u != 0xFFFF)
-                                     : false;
-        if (plain)
+        const char16_t u = text[i].unicode();
+        if (u >= 0x20 && u < 0xD800 && u != u'&' && u != u'<' && u != u'>' && u != u'"')
             continue;
-        out += text.sliced(run, i - run);
+        const QChar ch(u);
+        if (u >= 0xE000 && u != 0xFFFE && u != 0xFFFF)
+            continue;
+        put(text.sliced(run, i - run));
         run = i + 1;
         switch (u) {
-        case u'&': out += QLatin1String("&amp;"); continue;
-        case u'<': out += QLatin1String("&lt;"); continue;
-        case u'>': out += QLatin1String("&gt;"); continue;
-        case u'"': out += QLatin1String("&quot;"); continue;
-        case u'\n': out += QLatin1String("&#10;"); continue;
-        case u'\r': out += QLatin1String("&#13;"); continue;
-        case u'\t': out += QLatin1String("&#9;"); continue;
+        case u'&': put("&amp;"); continue;
+        case u'<': put("&lt;"); continue;
+        case u'>': put("&gt;"); continue;
+        case u'"': put("&quot;"); continue;
+        case u'\n': put("&#10;"); continue;
+        case u'\r': put("&#13;"); continue;
+        case u'\t': put("&#9;"); continue;
         default: break;
         }
         if (ch.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            out += ch;
-            out += text[++i];
+            put(u);
+            put(text[++i].unicode());
             run = i + 1;
         } else if (ch.isSurrogate() || !isXmlChar(u)) {
-            out += QChar(QChar::ReplacementCharacter);
+            put(char16_t(QChar::ReplacementCharacter));
         } else {
-            out += ch;
+            put(u);
         }
     }
-    out += text.sliced(run);
+    put(text.sliced(run));
 }
 
 bool isNameStart(QChar c)
@@ -136,17 +196,41 @@ bool digits(QStringView s, qsizetype pos, int count, int *out)
     return true;
 }
 
-QString twoDigits(int v) { return QString::number(v).rightJustified(2, u'0'); }
-
-QString dateText(QDate d)
+// Writes v (0 <= v < 10^width) as exactly width digits.
+char *putDigits(char *p, int v, int width)
 {
-    return QString::number(d.year()).rightJustified(4, u'0') + twoDigits(d.month()) + twoDigits(d.day());
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    return p + width;
 }
 
-QString timeText(QTime t)
+// yyyymmdd; a year outside 0..9999 is written as its number, padded to four places.
+void putDate(XmlOut &out, QDate d)
 {
-    return twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second())
-         + QString::number(t.msec()).rightJustified(3, u'0');
+    const int y = d.year();
+    char buf[8];
+    if (y < 0 || y > 9999) {
+        out.put(QString::number(y).rightJustified(4, u'0'));
+        putDigits(putDigits(buf, d.month(), 2), d.day(), 2);
+        out.put(buf, 4);
+        return;
+    }
+    putDigits(putDigits(putDigits(buf, y, 4), d.month(), 2), d.day(), 2);
+    out.put(buf, 8);
+}
+
+// hh:mm:sszzz
+void putTime(XmlOut &out, QTime t)
+{
+    char buf[11];
+    char *p = putDigits(buf, t.hour(), 2);
+    *p++ = ':';
+    p = putDigits(p, t.minute(), 2);
+    *p++ = ':';
+    putDigits(putDigits(p, t.second(), 2), t.msec(), 3);
+    out.put(buf, 11);
 }
 
 bool parseDate(QStringView s, QDate *out)
@@ -262,39 +346,52 @@ bool parseXmlValue(FieldType type, QStringView s, QVariant *out)
     return false;
 }
 
-void appendXmlValue(QString &out, FieldType type, const QVariant &v)
+void putXmlValue(XmlOut &out, FieldType type, const QVariant &v)
 {
+    // Cells hold their column's type, so the common cases read the value in place
+    // and write digits without building temporary strings.
     switch (type) {
     case FieldType::String:
     case FieldType::TextBlob:
-        appendEscaped(out, v.toString());
+        if (v.typeId() == QMetaType::QString)
+            out.putEscaped(*static_cast<const QString *>(v.constData()));
+        else
+            out.putEscaped(v.toString());
         break;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::BigInt:
-        out += QString::number(v.toLongLong());
+    case FieldType::BigInt: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
+        out.put(buf, r.ptr - buf);
         break;
-    case FieldType::Fixed:
-        out += v.value<Currency>().toString();
+    }
+    case FieldType::Fixed: {
+        char buf[Currency::CharsSize];
+        const Currency c = v.typeId() == qMetaTypeId<Currency>() ? *static_cast<const Currency *>(v.constData())
+                                                                 : v.value<Currency>();
+        out.put(buf, c.toChars(buf));
         break;
+    }
     case FieldType::Double:
-        out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        out.put(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
         break;
     case FieldType::Date:
-        out += dateText(v.toDate());
+        putDate(out, v.toDate());
         break;
     case FieldType::Time:
-        out += timeText(v.toTime());
+        putTime(out, v.toTime());
         break;
     case FieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        out += dateText(dt.date());
-        out += u'T';
-        out += timeText(dt.time());
+        const QDateTime dt = v.typeId() == QMetaType::QDateTime ? *static_cast<const QDateTime *>(v.constData())
+                                                                 : v.toDateTime();
+        putDate(out, dt.date());
+        out.put(u'T');
+        putTime(out, dt.time());
         break;
     }
     case FieldType::BinaryBlob:
-        out += QLatin1String(v.toByteArray().toBase64());
+        out.put(QString::fromLatin1(v.toByteArray().toBase64()));
         break;
     }
 }
@@ -303,13 +400,27 @@ void appendXmlValue(QString &out, FieldType type, const QVariant &v)
 
 // ============================================================================ XML
 
-QString toXml(const MemTable &table)
+namespace {
+
+// What the XML packet of a table holds before its rows, and the pieces each row
+// needs: it depends on the columns only.
+struct XmlHead {
+    QList<MemColumn> columns;
+    QString text;             // up to and including <ROWDATA>
+    QStringList attrStarts;   // ' name="' of every column
+    QList<FieldType> types;
+};
+
+XmlHead makeXmlHead(const QList<MemColumn> &columns)
 {
-    const int cols = table.columnCount();
+    XmlHead head;
+    head.columns = columns;
+    const qsizetype cols = columns.size();
     QStringList attrNames;
     QSet<QString> used;
-    for (int c = 0; c < cols; ++c) {
-        QString n = xmlNameFor(table.column(c).name);
+    used.reserve(cols);
+    for (const MemColumn &col : columns) {
+        QString n = xmlNameFor(col.name);
         if (used.contains(n)) {
             int k = 1;
             while (used.contains(n + u'_' + QString::number(k)))
@@ -320,54 +431,80 @@ QString toXml(const MemTable &table)
         attrNames.append(n);
     }
 
-    QString out;
-    out.reserve(256 + cols * 64 + qsizetype(table.rowCount()) * (16 + cols * 12));
-    out += QLatin1String("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
-    for (int c = 0; c < cols; ++c) {
-        const MemColumn &col = table.column(c);
+    XmlOut out(256 + cols * 64);
+    out.put("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    for (qsizetype c = 0; c < cols; ++c) {
+        const MemColumn &col = columns[c];
         const TypeName &tn = typeName(col.type);
-        out += QLatin1String("<FIELD attrname=\"");
-        out += attrNames[c];
-        out += u'"';
+        out.put("<FIELD attrname=\"");
+        out.put(attrNames[c]);
+        out.put(u'"');
         if (attrNames[c] != col.name) {
-            out += QLatin1String(" fieldname=\"");
-            appendEscaped(out, col.name);
-            out += u'"';
+            out.put(" fieldname=\"");
+            out.putEscaped(col.name);
+            out.put(u'"');
         }
-        out += QLatin1String(" fieldtype=\"");
-        out += QLatin1String(tn.fieldtype);
-        out += u'"';
+        out.put(" fieldtype=\"");
+        out.put(tn.fieldtype, qsizetype(std::strlen(tn.fieldtype)));
+        out.put(u'"');
         if (tn.subtype) {
-            out += QLatin1String(" SUBTYPE=\"");
-            out += QLatin1String(tn.subtype);
-            out += u'"';
+            out.put(" SUBTYPE=\"");
+            out.put(tn.subtype, qsizetype(std::strlen(tn.subtype)));
+            out.put(u'"');
         }
         if (col.type == FieldType::String) {
-            out += QLatin1String(" WIDTH=\"") + QString::number(qlonglong(col.size) * 2) + u'"';
+            out.put(QString(QLatin1String(" WIDTH=\"") + QString::number(qlonglong(col.size) * 2) + u'"'));
         } else if (col.type == FieldType::Fixed) {
-            out += QLatin1String(" WIDTH=\"") + QString::number(col.size) + u'"';
-            out += QLatin1String(" DECIMALS=\"") + QString::number(col.decimals) + u'"';
+            out.put(QString(QLatin1String(" WIDTH=\"") + QString::number(col.size) + u'"'));
+            out.put(QString(QLatin1String(" DECIMALS=\"") + QString::number(col.decimals) + u'"'));
         }
-        out += QLatin1String("/>");
+        out.put("/>");
+        head.attrStarts.append(u' ' + attrNames[c] + QLatin1String("=\""));
+        head.types.append(col.type);
     }
-    out += QLatin1String("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    out.put("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    head.text = out.take();
+    return head;
+}
+
+// Pages of one list share their columns (usually the very same list), so the last
+// head made is kept for the next packet.
+const XmlHead &xmlHeadFor(const MemTable &table)
+{
+    thread_local XmlHead last;
+    thread_local bool made = false;
+    const QList<MemColumn> columns = table.columns();
+    if (!made || last.columns != columns) {
+        last = makeXmlHead(columns);
+        made = true;
+    }
+    return last;
+}
+
+} // namespace
+
+QString toXml(const MemTable &table)
+{
+    const XmlHead &head = xmlHeadFor(table);
+    const int cols = table.columnCount();
     const int rows = table.rowCount();
+    XmlOut out(head.text.size() + 64 + qsizetype(rows) * (16 + cols * 16));
+    out.put(head.text);
     for (int r = 0; r < rows; ++r) {
-        out += QLatin1String("<ROW");
+        out.put("<ROW");
+        const QVariant *cells = table.rowCells(r);
         for (int c = 0; c < cols; ++c) {
-            const QVariant &v = table.value(r, c);
+            const QVariant &v = cells[c];
             if (!v.isValid())
                 continue;
-            out += u' ';
-            out += attrNames[c];
-            out += QLatin1String("=\"");
-            appendXmlValue(out, table.column(c).type, v);
-            out += u'"';
+            out.put(head.attrStarts[c]);
+            putXmlValue(out, head.types[c], v);
+            out.put(u'"');
         }
-        out += QLatin1String("/>");
+        out.put("/>");
     }
-    out += QLatin1String("</ROWDATA></DATAPACKET>");
-    return out;
+    out.put("</ROWDATA></DATAPACKET>");
+    return out.take();
 }
 
 namespace {

@@ -409,6 +409,14 @@ const QVariant &MemTable::value(int row, int column) const
     return cd->values.at(qsizetype(row) * cols + column);
 }
 
+const QVariant *MemTable::rowCells(int row) const
+{
+    const Data *cd = d.constData();
+    if (row < 0 || row >= cd->rows())
+        return nullptr;
+    return cd->values.constData() + qsizetype(row) * cd->columns.size();
+}
+
 QVariant MemTable::value(int row, const QString &columnName) const
 {
     return value(row, indexOf(columnName));

@@ -122,6 +122,9 @@ public:
     // Coerces to the column type; false for a bad position or an unfit value.
     bool setValue(int row, int column, const QVariant &v);
     QVariantList rowValues(int row) const;
+    // The row's cells in column order, for readers that walk many rows; nullptr for a
+    // bad row. Valid until the table is next changed.
+    const QVariant *rowCells(int row) const;
 
     int appendRow();                          // a row of nulls; returns its index; cursor moves to it
     bool appendRow(const QVariantList &values); // values coerced in column order

@@ -128,14 +128,40 @@ QString Currency::toString(int decimals) const
 
 QString Currency::toString() const
 {
-    QString s = toString(MaxDecimals);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    if (s == u"-0")
-        s = QStringLiteral("0");
-    return s;
+    char buf[CharsSize];
+    return QString::fromLatin1(buf, toChars(buf));
+}
+
+int Currency::toChars(char *buf) const
+{
+    const quint64 mag = m_raw < 0 ? 0 - quint64(m_raw) : quint64(m_raw);
+    quint64 whole = mag / Scale;
+    int frac = int(mag % Scale);
+    char *p = buf;
+    if (m_raw < 0)
+        *p++ = '-';
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (n)
+        *p++ = digits[--n];
+    if (frac) {
+        int places = MaxDecimals;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
+        }
+        *p++ = '.';
+        for (int i = places - 1; i >= 0; --i) {
+            p[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += places;
+    }
+    return int(p - buf);
 }
 
 Currency Currency::operator*(Currency o) const

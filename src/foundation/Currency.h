@@ -35,6 +35,10 @@ public:
     QString toString(int decimals) const;
     // Shortest exact text: trailing zeros of the fraction dropped ("15.5", "3", "-0.0001").
     QString toString() const;
+    // The same shortest text as plain ASCII, written without allocating: buf must hold
+    // CharsSize characters; returns the number written.
+    static constexpr int CharsSize = 32;
+    int toChars(char *buf) const;
 
     constexpr Currency operator-() const { return fromRaw(-m_raw); }
     constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }

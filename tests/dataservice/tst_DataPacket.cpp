@@ -15,6 +15,7 @@ private slots:
     void roundTrip();
     void xmlShape();
     void columnNamesThatAreNoXmlNames();
+    void headFollowsTheColumns();
     void widestColumnSizes();
     void controlCharactersInXml();
     void malformedXml_data();
@@ -182,6 +183,29 @@ void tst_DataPacket::columnNamesThatAreNoXmlNames()
     QString error;
     QVERIFY2(DataPacket::fromXml(DataPacket::toXml(t), &back, &error), qPrintable(error));
     fixtures::compareTables(back, t);
+}
+
+void tst_DataPacket::headFollowsTheColumns()
+{
+    // Packets of tables that differ only a little, one after another: each keeps its
+    // own fields and values.
+    MemTable t;
+    t.addColumn(QStringLiteral("DJBH"), FieldType::String, 21);
+    t.appendRow({QStringLiteral("A1")});
+    const QString first = DataPacket::toXml(t);
+    QVERIFY(first.contains(QStringLiteral("<FIELD attrname=\"DJBH\" fieldtype=\"string.uni\" WIDTH=\"42\"/></FIELDS>")));
+
+    MemTable wider;
+    wider.addColumn(QStringLiteral("DJBH"), FieldType::String, 30);
+    wider.appendRow({QStringLiteral("B1")});
+    QVERIFY(DataPacket::toXml(wider).contains(QStringLiteral("WIDTH=\"60\"/></FIELDS>")));
+
+    t.addColumn(QStringLiteral("JE"), FieldType::Fixed, 18, 2);
+    t.setValue(0, 1, QVariant::fromValue(Currency(7)));
+    const QString second = DataPacket::toXml(t);
+    QVERIFY(second.contains(QStringLiteral("<FIELD attrname=\"JE\" fieldtype=\"fixed\" WIDTH=\"18\" DECIMALS=\"2\"/>")));
+    QVERIFY(second.contains(QStringLiteral("<ROW DJBH=\"A1\" JE=\"7\"/>")));
+    QCOMPARE(DataPacket::toXml(t), second);
 }
 
 void tst_DataPacket::widestColumnSizes()

@@ -14,6 +14,8 @@ private slots:
     void parse();
     void formatRounding_data();
     void formatRounding();
+    void shortestText_data();
+    void shortestText();
     void arithmetic();
     void fromDouble();
 };
@@ -71,6 +73,31 @@ void TestCurrency::formatRounding()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(Currency::fromRaw(raw).toString(decimals), text);
+}
+
+void TestCurrency::shortestText_data()
+{
+    QTest::addColumn<qint64>("raw");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("whole") << qint64(30000) << "3";
+    QTest::newRow("trailing zeros dropped") << qint64(155000) << "15.5";
+    QTest::newRow("inner zero kept") << qint64(10500) << "1.05";
+    QTest::newRow("smallest negative") << qint64(-1) << "-0.0001";
+    QTest::newRow("negative whole") << qint64(-70000) << "-7";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "922337203685477.5807";
+    QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-922337203685477.5808";
+}
+
+void TestCurrency::shortestText()
+{
+    QFETCH(qint64, raw);
+    QFETCH(QString, text);
+    const Currency c = Currency::fromRaw(raw);
+    QCOMPARE(c.toString(), text);
+    char buf[Currency::CharsSize];
+    QCOMPARE(QString::fromLatin1(buf, c.toChars(buf)), text);
+    QCOMPARE(Currency::parse(text)->raw(), raw);
 }
 
 void TestCurrency::arithmetic()
