@@ -126,11 +126,11 @@ void XmlOut::putEscaped(QStringView text)
     qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u >= 0x20 && u < 0xD800 && u != u'&' && u != u'<' && u != u'>' && u != u'"')
+        const bool plain = (u >= 0x20 && u < 0xD800 && u != u'&' && u != u'<' && u != u'>' && u != u'"')
+                        || (u >= 0xE000 && u != 0xFFFE && u != 0xFFFF);
+        if (plain)
             continue;
         const QChar ch(u);
-        if (u >= 0xE000 && u != 0xFFFE && u != 0xFFFF)
-            continue;
         put(text.sliced(run, i - run));
         run = i + 1;
         switch (u) {
@@ -194,6 +194,13 @@ bool digits(QStringView s, qsizetype pos, int count, int *out)
     }
     *out = v;
     return true;
+}
+
+void putNumber(XmlOut &out, qlonglong v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.put(buf, r.ptr - buf);
 }
 
 // Writes v (0 <= v < 10^width) as exactly width digits.
@@ -360,12 +367,9 @@ void putXmlValue(XmlOut &out, FieldType type, const QVariant &v)
         break;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::BigInt: {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
-        out.put(buf, r.ptr - buf);
+    case FieldType::BigInt:
+        putNumber(out, v.toLongLong());
         break;
-    }
     case FieldType::Fixed: {
         char buf[Currency::CharsSize];
         const Currency c = v.typeId() == qMetaTypeId<Currency>() ? *static_cast<const Currency *>(v.constData())
@@ -408,7 +412,6 @@ struct XmlHead {
     QList<MemColumn> columns;
     QString text;             // up to and including <ROWDATA>
     QStringList attrStarts;   // ' name="' of every column
-    QList<FieldType> types;
 };
 
 XmlHead makeXmlHead(const QList<MemColumn> &columns)
@@ -453,14 +456,18 @@ XmlHead makeXmlHead(const QList<MemColumn> &columns)
             out.put(u'"');
         }
         if (col.type == FieldType::String) {
-            out.put(QString(QLatin1String(" WIDTH=\"") + QString::number(qlonglong(col.size) * 2) + u'"'));
+            out.put(" WIDTH=\"");
+            putNumber(out, qlonglong(col.size) * 2);
+            out.put(u'"');
         } else if (col.type == FieldType::Fixed) {
-            out.put(QString(QLatin1String(" WIDTH=\"") + QString::number(col.size) + u'"'));
-            out.put(QString(QLatin1String(" DECIMALS=\"") + QString::number(col.decimals) + u'"'));
+            out.put(" WIDTH=\"");
+            putNumber(out, col.size);
+            out.put("\" DECIMALS=\"");
+            putNumber(out, col.decimals);
+            out.put(u'"');
         }
         out.put("/>");
         head.attrStarts.append(u' ' + attrNames[c] + QLatin1String("=\""));
-        head.types.append(col.type);
     }
     out.put("</FIELDS><PARAMS/></METADATA><ROWDATA>");
     head.text = out.take();
@@ -498,7 +505,7 @@ QString toXml(const MemTable &table)
             if (!v.isValid())
                 continue;
             out.put(head.attrStarts[c]);
-            putXmlValue(out, head.types[c], v);
+            putXmlValue(out, head.columns[c].type, v);
             out.put(u'"');
         }
         out.put("/>");
