@@ -478,13 +478,10 @@ XmlHead makeXmlHead(const QList<MemColumn> &columns)
 // head made is kept for the next packet.
 const XmlHead &xmlHeadFor(const MemTable &table)
 {
-    thread_local XmlHead last;
-    thread_local bool made = false;
+    thread_local XmlHead last;   // a made head always has text
     const QList<MemColumn> columns = table.columns();
-    if (!made || last.columns != columns) {
+    if (last.text.isEmpty() || last.columns != columns)
         last = makeXmlHead(columns);
-        made = true;
-    }
     return last;
 }
 

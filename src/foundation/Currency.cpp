@@ -1,6 +1,7 @@
 #include "Currency.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -135,19 +136,11 @@ QString Currency::toString() const
 int Currency::toChars(char *buf) const
 {
     const quint64 mag = m_raw < 0 ? 0 - quint64(m_raw) : quint64(m_raw);
-    quint64 whole = mag / Scale;
     int frac = int(mag % Scale);
     char *p = buf;
     if (m_raw < 0)
         *p++ = '-';
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
-    while (n)
-        *p++ = digits[--n];
+    p = std::to_chars(p, buf + CharsSize, mag / Scale).ptr;
     if (frac) {
         int places = MaxDecimals;
         while (frac % 10 == 0) {
