@@ -467,7 +467,7 @@ int main(int argc, char **argv)
         qint64 dmRows = 0;
         const auto viaDm = [&] {
             QVariantList packets;
-            if (!dm.dmGetSj2({page.sql}, packets, 2))
+            if (!dm.dmGetSj2({page.sql}, packets, Qx::WuXu))
                 die(QStringLiteral("dmGetSj2 failed on ") + page.sql);
             MemTable t;
             if (packets.size() != 1 || !DataPacket::fromVariant(packets.first(), &t))
@@ -483,7 +483,7 @@ int main(int argc, char **argv)
             // the packet is checked outside the timing: only dmGetSj2 itself counts
             QVariantList packets;
             dmMs.push_back(timeMs([&] {
-                if (!dm.dmGetSj2({page.sql}, packets, 2))
+                if (!dm.dmGetSj2({page.sql}, packets, Qx::WuXu))
                     die(QStringLiteral("dmGetSj2 failed on ") + page.sql);
             }));
         }
@@ -493,12 +493,12 @@ int main(int argc, char **argv)
         for (int i = 0; i < repeats; ++i) {
             QString gateMessage;
             gateMs.push_back(timeMs([&] {
-                if (!dm.QuanXianYanZen(gateMessage, CurrentUser.ToOle(), 2))
+                if (!dm.QuanXianYanZen(gateMessage, CurrentUser.ToOle(), Qx::WuXu))
                     die(QStringLiteral("the gate refused: ") + gateMessage);
             }));
             QList<MemTable> tables;
             tablesMs.push_back(timeMs([&] {
-                if (!dm.dmGetTables({page.sql}, tables, 2))
+                if (!dm.dmGetTables({page.sql}, tables, Qx::WuXu))
                     die(QStringLiteral("dmGetTables failed on ") + page.sql);
             }));
             QString xml;
@@ -532,7 +532,7 @@ int main(int argc, char **argv)
     // --- saving a new note with 20 lines
     const QStringList sync{QStringLiteral("select * from shdzbst where lsh = '||L|S|H||'")};
     TCommandInfo cmd;
-    cmd.MessageID = 1134;
+    cmd.MessageID = Cmd::JiLuTianJia;
     cmd.Par1 = QStringLiteral("shdzbst");
     std::vector<double> saveMs;
     QString firstSaved, lastSaved;
@@ -541,7 +541,7 @@ int main(int argc, char **argv)
         const QStringList sqls = newNoteStatements(k);
         QString lsh;
         const double ms = timeMs([&] {
-            if (!dm.dmDjbcA(sqls, sync, 8, cmd, QStringLiteral("Shdzbst"), reStr, lsh))
+            if (!dm.dmDjbcA(sqls, sync, Qx::SonHuoDanTianJia, cmd, QStringLiteral("Shdzbst"), reStr, lsh))
                 die(QStringLiteral("dmDjbcA failed: ") + reStr);
         });
         if (!reStr.isEmpty())

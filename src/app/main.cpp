@@ -2,6 +2,7 @@
 // the data service. The start-up sequence (account set, login, settings) runs from
 // the main window once it is shown.
 #include "AppInfo.h"
+#include "QtDialogs.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZuCuangKou.h"
@@ -35,6 +36,7 @@ void loadChineseTranslations(QApplication &app)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    InstallQtDialogs();
     FillAppInfo(AppInfo, QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("栖桐送货单管理助手"));
     QApplication::setApplicationDisplayName(QStringLiteral("栖桐送货单管理助手"));

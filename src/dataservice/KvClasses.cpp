@@ -36,7 +36,7 @@ void TCommandList::AddCommand(const TCommandInfo &cmd)
     CommandListInfo.append(cmd);
 }
 
-void TCommandList::AddCommand(int messageId, const QVariant &par1, const QVariant &par2, const QVariant &neiRon)
+void TCommandList::AddCommand(Cmd messageId, const QVariant &par1, const QVariant &par2, const QVariant &neiRon)
 {
     TCommandInfo cmd;
     cmd.MessageID = messageId;
@@ -70,13 +70,13 @@ bool TCommandList::FirstCommand(TCommandInfo *cmd) const
 
 QVariant TCommandList::CmdInfoToOle(const TCommandInfo &cmd)
 {
-    return QVariantList{cmd.MessageID, cmd.Par1, cmd.Par2, cmd.NeiRon, QVariant::fromValue<quint64>(cmd.CtrlFormHandle)};
+    return QVariantList{int(cmd.MessageID), cmd.Par1, cmd.Par2, cmd.NeiRon, QVariant::fromValue<quint64>(cmd.CtrlFormHandle)};
 }
 
 TCommandInfo TCommandList::CmdInfoFromOle(const QVariant &ole)
 {
     TCommandInfo cmd;
-    cmd.MessageID = -1;
+    cmd.MessageID = Cmd::Invalid;
     if (ole.typeId() != QMetaType::QVariantList)
         return cmd;
     const QVariantList l = ole.toList();
@@ -84,7 +84,7 @@ TCommandInfo TCommandList::CmdInfoFromOle(const QVariant &ole)
         return cmd;
     bool ok = false;
     const int id = l.at(0).toInt(&ok);
-    cmd.MessageID = ok ? id : -1;
+    cmd.MessageID = ok ? Cmd(id) : Cmd::Invalid;
     cmd.Par1 = l.at(1);
     cmd.Par2 = l.at(2);
     cmd.NeiRon = l.at(3);

@@ -24,14 +24,36 @@ public:
     // value is not a list of at least four elements.
     bool FromOle(const QVariant &ole);
     // Whether the permission text grants a catalogue index (1..44; 2 always).
-    bool GetQuanXian(int index) const { return QuanXianGranted(QuanXian, index); }
+    bool GetQuanXian(Qx index) const { return QuanXianGranted(QuanXian, index); }
+};
+
+// The kind of a change command (its MessageID). The numbers travel in the variant
+// form of a command and are fixed.
+enum class Cmd : int {
+    Invalid = -1,                 // a command that could not be read
+    None = 0,                     // no window reacts (own password changed)
+    FenLeiTianJia = 1131,         // category added
+    FenLeiXiuGai = 1132,          // category name changed
+    FenLeiSanCu = 1133,           // category deleted
+    JiLuTianJia = 1134,           // record(s) added: basic data or a document
+    JiLuXiuGai = 1135,            // record(s) changed: basic data, document edit, audit, payment, discount
+    JiLuSanCu = 1136,             // record deleted
+    PiLiangJieZang = 1137,        // batch settlement
+    XiTonSeZhi = 1138,            // system settings saved
+    CaoZuoYuanTianJia = 1139,     // operator added
+    QuanXianXiuGai = 1140,        // permissions changed
+    CaoZuoYuanSanCu = 1141,       // operator removed
+    SangPinShiShiTiShi = 1144,    // entry window's own message: product suggestion
+    WangLaiDanWeiShiShiTiShi = 1145, // entry window's own message: partner suggestion
+    ExcelDaoRu = 1146,            // spreadsheet import finished
+    GenFenLeiQingKong = 1147,     // root category emptied
 };
 
 // One change command. CtrlFormHandle identifies the window that caused the change:
 // it holds the address of that window's QObject as an integer (0 = none), and is only
 // ever compared, never turned back into a pointer.
 struct TCommandInfo {
-    int MessageID = -1;
+    Cmd MessageID = Cmd::Invalid;
     QVariant Par1;
     QVariant Par2;
     QVariant NeiRon;
@@ -46,7 +68,7 @@ public:
     TCommandList &operator=(const TCommandList &) = delete;
 
     void AddCommand(const TCommandInfo &cmd);
-    void AddCommand(int messageId, const QVariant &par1, const QVariant &par2, const QVariant &neiRon);
+    void AddCommand(Cmd messageId, const QVariant &par1, const QVariant &par2, const QVariant &neiRon);
     void DelFirstCommand();   // nothing happens on an empty queue
     int CmdCount() const;
     // The oldest command (index 0); false on an empty queue.

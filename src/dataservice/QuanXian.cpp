@@ -12,28 +12,32 @@ constexpr std::array<const char *, kQuanXianCount> kNames = {
     "员工分类添加", "员工分类修改", "员工添加", "员工修改", "员工删除", "员工资料导出",
     "生成对账单", "销售情况统计", "打印模板管理", "清除所有数据", "论坛发贴", "论坛回贴",
     "论坛删贴", "止"};
+
+bool inCatalogue(Qx index)
+{
+    return int(index) >= 1 && int(index) <= kQuanXianCount;
+}
 } // namespace
 
-QString QuanXianMinCen(int index)
+QString QuanXianMinCen(Qx index)
 {
-    if (index < 1 || index > kQuanXianCount)
-        return {};
-    return QString::fromUtf8(kNames[index - 1]);
+    return inCatalogue(index) ? QString::fromUtf8(kNames[int(index) - 1]) : QString();
 }
 
-int QuanXianIndex(const QString &name)
+Qx QuanXianIndex(const QString &name)
 {
     for (int i = 0; i < kQuanXianCount; ++i)
         if (name == QString::fromUtf8(kNames[i]))
-            return i + 1;
-    return 0;
+            return Qx(i + 1);
+    return Qx(0);
 }
 
-bool QuanXianGranted(const QString &quanXian, int index)
+bool QuanXianGranted(const QString &quanXian, Qx index)
 {
-    if (index <= 0 || index > kQuanXianCount)
+    if (!inCatalogue(index))
         return false;
-    if (index == kQxWuXu)
+    if (index == Qx::WuXu)
         return true;
-    return quanXian.size() >= index && quanXian.at(index - 1) == u'1';
+    const int pos = int(index);
+    return quanXian.size() >= pos && quanXian.at(pos - 1) == u'1';
 }

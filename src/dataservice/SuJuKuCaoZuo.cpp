@@ -7,7 +7,6 @@
 #include "My_DlgBox.h"
 #include "FbConnection.h"
 #include "SqlQuote.h"
-#include "ZtFuWuJinDu.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +26,6 @@ constexpr qint64 kErrNumber = 20100316;
 constexpr qint64 kErrLogin = 201101241450;
 constexpr qint64 kErrInitOpen = 201102231628;
 constexpr qint64 kErrInitSql = 201102231629;
-constexpr qint64 kErrBackup = 201110280827;
-constexpr qint64 kErrRestore = 201110280852;
 } // namespace
 
 bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeInfo &rule)
@@ -365,126 +362,4 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
 QString ZtBackupFileName(const QString &dirName)
 {
     return dirName + Now().toString(QStringLiteral(" yyyy-MM-dd ")) + QStringLiteral("备份.KvBak");
-}
-
-namespace {
-
-const QString kBakFilter = QStringLiteral("备份文件(.KvBak) (*.KvBak)");
-
-QString withKvBakSuffix(const QString &fileName)
-{
-    const QFileInfo fi(fileName);
-    return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".KvBak"));
-}
-
-// Runs a service with its progress window on screen, fed line by line.
-bool runWithProgress(const QString &title, const std::function<bool(const FbServiceLineFn &)> &run)
-{
-    TFrmFuWuJinDu progress(title);
-    progress.show();
-    return run([&](const QString &line) { progress.addLine(line); });
-}
-
-} // namespace
-
-bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
-{
-    message.clear();
-    const QString cancelled = QStringLiteral("账套数据备份已取消。");
-    QString fileName = dialogs().saveFileName(nullptr, QStringLiteral("请输入备份文件名及备份位置"),
-                                              ZtBackupFileName(dirName), kBakFilter);
-    if (fileName.isEmpty()) {
-        message = cancelled;
-        return false;
-    }
-    fileName = withKvBakSuffix(fileName);
-    if (QFileInfo::exists(fileName)) {
-        if (AskYesNo(QStringLiteral("文件已存在，确认覆盖目标文件吗？")) == Answer::No) {
-            message = cancelled;
-            return false;
-        }
-        if (!QFile::remove(fileName)) {
-            ShowPrompt(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
-            return false;
-        }
-    }
-    QString error;
-    const bool ok = runWithProgress(QStringLiteral("正在备份账套数据……"), [&](const FbServiceLineFn &onLine) {
-        return FbServiceBackup(dbPath, fileName, onLine, &error);
-    });
-    if (!ok) {
-        QFile::remove(fileName);   // a half-written backup must not pass for a good one
-        LogError(error + QStringLiteral(" db:") + dbPath + QStringLiteral(" file:") + fileName, AppInfo.LogFile,
-                 kErrBackup);
-        message = QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error;
-        return false;
-    }
-    return true;
-}
-
-bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
-                 const std::function<void()> &closeConnections)
-{
-    message.clear();
-    const QString cancelled = QStringLiteral("账套数据恢复已取消，原账套数据没有改动。");
-    if (AskYesNo(QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！")) == Answer::No) {
-        message = cancelled;
-        return false;
-    }
-    const QString bakFile = dialogs().openFileName(nullptr, QStringLiteral("请选择备份文件"), QString(), kBakFilter);
-    if (bakFile.isEmpty()) {
-        message = cancelled;
-        return false;
-    }
-    if (!QFileInfo(bakFile).isFile()) {
-        ShowPrompt(QStringLiteral("备份文件不存在！"));
-        return false;
-    }
-    if (AskYesNo(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm) == Answer::No) {
-        message = cancelled;
-        return false;
-    }
-
-    const QString folder = AppInfo.DataPath + dirName + u'/';
-    const QString target = folder + QStringLiteral("data.mdb");
-    const QString temp = folder + QStringLiteral("data.mdb.restoring");
-    auto failure = [&](const QString &detail) {
-        QFile::remove(temp);
-        LogError(detail + QStringLiteral(" file:") + bakFile + QStringLiteral(" db:") + target, AppInfo.LogFile,
-                 kErrRestore);
-        message = QStringLiteral("账套数据恢复失败，原账套数据没有改动！错误信息如下:") + u'\n' + detail;
-        return false;
-    };
-
-    QFile::remove(temp);   // a leftover of an earlier attempt
-    QString error;
-    const bool restored = runWithProgress(QStringLiteral("正在恢复账套数据……"), [&](const FbServiceLineFn &onLine) {
-        return FbServiceRestore(bakFile, temp, 16384, onLine, &error);
-    });
-    if (!restored)
-        return failure(error);
-
-    // The restored file must open and hold the operators of an account set.
-    {
-        FbConnection check;
-        if (!check.open(temp))
-            return failure(check.errorText());
-        QSqlQuery q(check.database());
-        if (!q.exec(QStringLiteral("select count(*) from ygzl")) || !q.next()) {
-            const QString detail = sqlErrorText(q.lastError());
-            q.finish();
-            check.close();
-            return failure(QStringLiteral("备份文件中没有账套数据。") + detail);
-        }
-        q.finish();
-        check.close();
-    }
-
-    if (closeConnections)
-        closeConnections();
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
-    if (ec)
-        return failure(QStringLiteral("不能替换账套数据库：") + QString::fromLocal8Bit(ec.message().c_str()));
-    return true;
 }

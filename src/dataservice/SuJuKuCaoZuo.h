@@ -51,18 +51,3 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
 // The backup file name offered for an account-set folder: the folder name, the date
 // of the clock seam as " yyyy-MM-dd ", then "备份.KvBak".
 QString ZtBackupFileName(const QString &dirName);
-
-// Backs the account-set database up to a file the user chooses (save dialog, question
-// before overwriting). The service's lines show in a progress window while it runs.
-// False when cancelled or failed; message then says so in words (empty when a box
-// was already shown). Failures are logged with 201110280827.
-bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message);
-
-// Restores the account set's data.mdb from a backup file the user chooses, after two
-// questions. The restore goes into a temporary file beside data.mdb, which is then
-// opened and checked; only then closeConnections runs (every attachment to data.mdb
-// must be gone after it) and the temporary file replaces data.mdb. A failed or
-// cancelled restore leaves data.mdb as it was: message says why (empty when a box was
-// already shown), failures are logged with 201110280852.
-bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
-                 const std::function<void()> &closeConnections);

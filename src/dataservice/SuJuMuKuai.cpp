@@ -9,11 +9,9 @@
 #include "QuanXian.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
-#include "ZangTaoXinXi.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSqlQuery>
 
 #include <QMutexLocker>
@@ -168,12 +166,12 @@ void TDm1::CloseDm()
 
 // --- permission gate
 
-bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, int index)
+bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, Qx index)
 {
     return gateOn(fSqlCon1.database(), message, userOle, index);
 }
 
-bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, int index)
+bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index)
 {
     QVariant fresh = userOle;
     if (!YongHuYanZen(con, fresh, message))
@@ -188,7 +186,7 @@ bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, i
 
 // --- reads
 
-bool TDm1::readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store)
+bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store)
 {
     QString message;
     TNetCon *netCon = nullptr;
@@ -221,19 +219,19 @@ bool TDm1::readInto(const QStringList &sqls, int index, const std::function<void
     return true;
 }
 
-bool TDm1::dmGetSj1(const QStringList &sqls, QVariantList &packets, int index)
+bool TDm1::dmGetSj1(const QStringList &sqls, QVariantList &packets, Qx index)
 {
     packets.clear();
     return readInto(sqls, index, [&](int, const MemTable &t) { packets.append(DataPacket::toBytes(t)); });
 }
 
-bool TDm1::dmGetSj2(const QStringList &sqls, QVariantList &packets, int index)
+bool TDm1::dmGetSj2(const QStringList &sqls, QVariantList &packets, Qx index)
 {
     packets.clear();
     return readInto(sqls, index, [&](int, const MemTable &t) { packets.append(DataPacket::toXml(t)); });
 }
 
-bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, int index)
+bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index)
 {
     tables.clear();
     return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); });
@@ -308,7 +306,7 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
             QString error;
             if (!ds.Open(&error)) {
                 LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrSyncQuery);
-                cmd.MessageID = -1;
+                cmd.MessageID = Cmd::Invalid;
                 break;
             }
             neiRon[i] = ds.XmlData();
@@ -323,7 +321,7 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
 }
 
 bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QString &reStr,
-                    const TCommandInfo &cmd, int index)
+                    const TCommandInfo &cmd, Qx index)
 {
     reStr.clear();
     if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
@@ -413,7 +411,7 @@ bool TDm1::beginDocument(QString &reStr)
     return false;
 }
 
-TDm1::StateCheck TDm1::beginExistingDocument(int index, const QString &table, const QString &lsh, int *ysh,
+TDm1::StateCheck TDm1::beginExistingDocument(Qx index, const QString &table, const QString &lsh, int *ysh,
                                              QString &reStr)
 {
     reStr.clear();
@@ -468,7 +466,7 @@ void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &sync
     fCmdList.AddCommand(queued);
 }
 
-bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int /*index*/, const TCommandInfo &cmd,
+bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*index*/, const TCommandInfo &cmd,
                    const QString &viewName, QString &reStr, QString &lsh)
 {
     reStr.clear();
@@ -497,7 +495,7 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int /*i
     return true;
 }
 
-bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                    const QString &table, const QString &lsh, QString &reStr)
 {
     int ysh = 0;
@@ -518,7 +516,7 @@ bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int ind
     return true;
 }
 
-bool TDm1::dmDjSc(int index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh)
+bool TDm1::dmDjSc(Qx index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh)
 {
     int ysh = 0;
     const StateCheck state = beginExistingDocument(index, table, lsh, &ysh, reStr);
@@ -547,7 +545,7 @@ bool TDm1::execDocumentUpdate(const QString &sql, QString &reStr)
     return failDocument(reStr, QStringLiteral("数据库操作失败！"));
 }
 
-bool TDm1::dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
+bool TDm1::dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                   const QString &table, const QString &lsh)
 {
     int ysh = 0;
@@ -610,9 +608,9 @@ void TDm1::DistributeOneCommand()
     TCommandInfo cmd;
     if (!fCmdList.FirstCommand(&cmd))
         return;
-    if (cmd.MessageID == 1140 && cmd.Par1.toString() == CurrentUser.Name)
+    if (cmd.MessageID == Cmd::QuanXianXiuGai && cmd.Par1.toString() == CurrentUser.Name)
         CurrentUser.QuanXian = cmd.Par2.toString();
-    else if (cmd.MessageID == 1138)
+    else if (cmd.MessageID == Cmd::XiTonSeZhi)
         XtszInfoFromXml(cmd.NeiRon);
     const QList<TCmdReceiver *> windows = TCmdReceiver::receivers();
     for (TCmdReceiver *w : windows) {
@@ -642,19 +640,6 @@ bool TDm1::ensureZangTaoLieBiao()
     return fSqlConZangTaoLieBiao.isOpen() || ConToZangTaoLieBiao();
 }
 
-bool TDm1::writeZangTaoLieBiao(const QString &sql, const QString &done, const QString &failed, qint64 errorNo)
-{
-    if (!ensureZangTaoLieBiao())
-        return false;
-    QString error;
-    if (!execOnZangTaoLieBiao(sql, &error)) {
-        ShowError(failed, error, AppInfo.LogFile, errorNo);
-        return false;
-    }
-    ShowPrompt(done);
-    return true;
-}
-
 bool TDm1::execOnZangTaoLieBiao(const QString &sql, QString *error)
 {
     QSqlQuery q(fSqlConZangTaoLieBiao.database());
@@ -664,153 +649,14 @@ bool TDm1::execOnZangTaoLieBiao(const QString &sql, QString *error)
     return false;
 }
 
-bool TDm1::ZangTaoGuanLiMiMaYanZen()
+bool TDm1::readZangTaoLieBiao(const QString &sql, MemTable &result, QString *error)
 {
-    QString typed;
-    if (!InputPrompt(QStringLiteral("请输入管理密码(默认密码为“123”)："), typed, u'*'))
-        return false;
     if (!ensureZangTaoLieBiao())
         return false;
     TMyDataSet ds(fSqlConZangTaoLieBiao.database());
-    ds.setCommandText(QStringLiteral("select * from ZTGLMM"));
-    QString error;
-    if (!ds.Open(&error)) {
-        ShowError(QStringLiteral("验证管理密码时出错！"), error, AppInfo.LogFile, ErrGuanLiMiMa);
+    ds.setCommandText(sql);
+    if (!ds.Open(error))
         return false;
-    }
-    if (ds.RecordCount() != 1)
-        return false;
-    ds.First();
-    if (typed == ds.FieldByName(QStringLiteral("mm")).value().toString())
-        return true;
-    ShowPrompt(QStringLiteral("输入密码错误！"));
-    return false;
-}
-
-bool TDm1::dmXinJianZangTao()
-{
-    if (!ZangTaoGuanLiMiMaYanZen())
-        return false;
-    if (!ensureZangTaoLieBiao())
-        return false;
-    TMyDataSet list(fSqlConZangTaoLieBiao.database());
-    list.setCommandText(QStringLiteral("select * from ztlb"));
-    QString error;
-    if (!list.Open(&error)) {
-        ShowError(QStringLiteral("取得账套列表时失败！"), error, AppInfo.LogFile, ErrZtListCreate);
-        return false;
-    }
-
-    TFrmZangTaoXinXi form;
-    dialogs().execModal(&form);
-    if (!form.HadSave)
-        return false;
-    const QString name = form.Edtztm->text();
-    const QString folder = form.EdtZtwjj->text();
-    const QString remark = form.EdtBeiZu->text();
-
-    const MemTable &rows = list.Cds();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.value(r, QStringLiteral("ztm")).toString().compare(name, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！"));
-            return false;
-        }
-    }
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.value(r, QStringLiteral("ztdir")).toString().compare(folder, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！"));
-            return false;
-        }
-    }
-
-    const QString path = AppInfo.DataPath + folder;
-    if (QFileInfo::exists(path) && !QDir().rmdir(path)) {
-        // Left by a failed creation or a deleted account set: the copy below
-        // replaces the template's files in it.
-        ShowPrompt(QStringLiteral("账套文件夹被占用！"));
-    }
-    if (!CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), path)) {
-        ShowPrompt(QStringLiteral("创建账套数据库失败！"));
-        return false;
-    }
-    if (!InitZangTaoDb(path + QStringLiteral("/data.mdb")))
-        return false;
-
-    const QString sql = QStringLiteral("insert into ztlb(ztm, ztdir, bz, jlrq) values (") + QuotedStr(name) + u','
-        + QuotedStr(folder) + u',' + QuotedStr(remark) + QStringLiteral(",current_timestamp)");
-    if (!execOnZangTaoLieBiao(sql, &error)) {
-        LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, ErrZtListCreate);
-        ShowPrompt(QStringLiteral("创建失败！"));
-        return false;
-    }
-    ShowPrompt(QStringLiteral("创建成功！"));
+    result = ds.Cds();
     return true;
-}
-
-bool TDm1::dmSanCuZangTao(const QString &ztm)
-{
-    if (!ZangTaoGuanLiMiMaYanZen())
-        return false;
-    if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
-        return false;
-    return writeZangTaoLieBiao(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm),
-                               QStringLiteral("删除账套成功！"), QStringLiteral("删除账套失败！"), ErrSanCuZangTao);
-}
-
-bool TDm1::dmXiuGaiGuanLiMiMa()
-{
-    if (!ZangTaoGuanLiMiMaYanZen())
-        return false;
-    QString first;
-    QString second;
-    if (!InputPrompt(QStringLiteral("请输入新的密码："), first, u'*'))
-        return false;
-    if (!InputPrompt(QStringLiteral("请再次确认您的新密码："), second, u'*'))
-        return false;
-    first = first.trimmed();
-    second = second.trimmed();
-    if (first != second) {
-        ShowPrompt(QStringLiteral("您两次输入的密码不一致!"));
-        return false;
-    }
-    return writeZangTaoLieBiao(QStringLiteral("update ztglmm set mm = ") + QuotedStr(first),
-                               QStringLiteral("密码修改成功！"), QStringLiteral("密码修改失败！"), ErrXiuGaiMiMa);
-}
-
-void TDm1::Ztbf()
-{
-    QString gate;
-    if (!QuanXianYanZen(gate, CurrentUser.ToOle(), 6)) {
-        ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(6) + QStringLiteral("”权限！"));
-        return;
-    }
-    QString message;
-    if (BackupZtDb(AppInfo.DataPath + ZtInfo.DirName + QStringLiteral("/data.mdb"), ZtInfo.DirName, message)) {
-        ShowPrompt(QStringLiteral("账套数据备份成功！"));
-        return;
-    }
-    if (!message.isEmpty())
-        ShowPrompt(message);
-}
-
-void TDm1::ZtHf()
-{
-    QString gate;
-    if (!QuanXianYanZen(gate, CurrentUser.ToOle(), 7)) {
-        ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(7) + QStringLiteral("”权限！"));
-        return;
-    }
-    QString message;
-    const bool ok = RestoreZtDb(ZtInfo.Name, ZtInfo.DirName, message, [this] { CloseDm(); });
-    if (ok) {
-        ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
-        CloseConfirm = false;
-        emit closeRequested();
-        return;
-    }
-    if (!message.isEmpty())
-        ShowPrompt(message);
-    // The old database is untouched; connect again if the connections were closed.
-    if (!fSqlCon1.isOpen())
-        dmConToZtDb();
 }

@@ -83,14 +83,14 @@ public:
 
     // --- permission gate: the operator (variant form) must still pass the login
     // check, and the stored permission text must grant the index.
-    bool QuanXianYanZen(QString &message, const QVariant &userOle, int index);
+    bool QuanXianYanZen(QString &message, const QVariant &userOle, Qx index);
 
     // --- reads. Statement i gives packet i. A failing statement shows one error box
     // ("数据库查询失败！", 201101261431) and stops; packets holds what was read before it.
-    bool dmGetSj1(const QStringList &sqls, QVariantList &packets, int index);   // byte packets
-    bool dmGetSj2(const QStringList &sqls, QVariantList &packets, int index);   // XML packets
+    bool dmGetSj1(const QStringList &sqls, QVariantList &packets, Qx index);   // byte packets
+    bool dmGetSj2(const QStringList &sqls, QVariantList &packets, Qx index);   // XML packets
     // The same read into in-memory tables, for windows that need no packet text.
-    bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, int index);
+    bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index);
     bool dmGetZtList(QString &xmlData);
     bool dmGetUserNameList(QString &xmlData);
 
@@ -98,16 +98,16 @@ public:
     // that breaks down after the commit still returns true, with a notice in reStr
     // ("命令执行成功，但数据同步发生错误，不影响正常使用。"): the data is saved.
     bool dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QString &reStr,
-                  const TCommandInfo &cmd, int index);
+                  const TCommandInfo &cmd, Qx index);
 
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
-    bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+    bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &viewName, QString &reStr, QString &lsh);
-    bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, int index, const TCommandInfo &cmd,
+    bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &table, const QString &lsh, QString &reStr);
-    bool dmDjSc(int index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh);
-    bool dmDjsh(int index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
+    bool dmDjSc(Qx index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh);
+    bool dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                 const QString &table, const QString &lsh);
 
     // --- login
@@ -140,12 +140,12 @@ public:
 private:
     enum class StateCheck { Ok, Failed, Missing };
     // The gate on a given connection (inside the caller's transaction).
-    bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, int index);
-    bool readInto(const QStringList &sqls, int index, const std::function<void(int, const MemTable &)> &store);
+    bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index);
+    bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
     // Steps shared by the document operations. Every failing step rolls back.
     bool beginDocument(QString &reStr);
-    StateCheck beginExistingDocument(int index, const QString &table, const QString &lsh, int *ysh, QString &reStr);
+    StateCheck beginExistingDocument(Qx index, const QString &table, const QString &lsh, int *ysh, QString &reStr);
     bool failDocument(QString &reStr, const QString &text);
     bool runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
                                QString &reStr);
@@ -166,40 +166,20 @@ private:
     bool IsWangLuo = false;
     TCommandList fCmdList;
 
-    // --- account sets (main.mdb) and backup/restore of the current account set
+    // --- the account-set list (main.mdb). The administration flows that ask for the
+    // management password and open forms (ZangTaoGuanLi in the shell) run on these.
 public:
-    // Asks for the management password ("请输入管理密码(默认密码为“123”)："); yes when
-    // it equals the single row of ztglmm exactly.
-    bool ZangTaoGuanLiMiMaYanZen();
-    // Management password, the new-account-set form, checks against the list, a copy
-    // of defzt initialised with ZangTaoChuShiHua, and the row in ztlb.
-    bool dmXinJianZangTao();
-    // Management password, the question, then the row of ztm leaves ztlb (its folder
-    // goes with the next orphan-folder sweep).
-    bool dmSanCuZangTao(const QString &ztm);
-    // Management password, the new password twice; an empty one is accepted.
-    bool dmXiuGaiGuanLiMiMa();
-    // Backs up the current account set (permission 6 "数据备份").
-    void Ztbf();
-    // Restores the current account set (permission 7 "数据恢复"). On success the
-    // close question is switched off and closeRequested() asks the main window to
-    // close; otherwise the account set stays (or is again) connected.
-    void ZtHf();
-
-    static constexpr qint64 ErrGuanLiMiMa = 201011111719;
-    static constexpr qint64 ErrZtListCreate = 201105100812;
-    static constexpr qint64 ErrSanCuZangTao = 201011111812;
-    static constexpr qint64 ErrXiuGaiMiMa = 201011120109;
+    // Opens the list's connection when it is not open yet.
+    bool ensureZangTaoLieBiao();
+    // One statement on main.mdb, committed; the database's message in *error on failure.
+    bool execOnZangTaoLieBiao(const QString &sql, QString *error);
+    // A query on main.mdb into result; the database's message in *error on failure.
+    bool readZangTaoLieBiao(const QString &sql, MemTable &result, QString *error);
 
 signals:
     // The program must end now (after a restore): the main window closes itself.
     void closeRequested();
 
-private:
-    bool ensureZangTaoLieBiao();
-    bool execOnZangTaoLieBiao(const QString &sql, QString *error);
-    // One statement on main.mdb: the success text shown, or the failure with its number.
-    bool writeZangTaoLieBiao(const QString &sql, const QString &done, const QString &failed, qint64 errorNo);
 };
 
 // The one data service of the program (null until the main window creates it).

@@ -1,101 +1,47 @@
 #include "DialogSeam.h"
 
-#include <QApplication>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPrinterInfo>
-#include <QUrl>
+#include <QtGlobal>
 
 namespace {
+
+// Used when no seam is installed (a tool or test that forgot to install one):
+// refuses everything that would need a user.
+class NoUserDialogs : public DialogSeam {
+public:
+    void message(const QString &caption, const QString &text, MessageIcon) override
+    {
+        qWarning("%s %s", qUtf8Printable(caption), qUtf8Printable(text));
+    }
+    Answer question(const QString &caption, const QString &text) override
+    {
+        qWarning("%s %s (no one to answer: No)", qUtf8Printable(caption), qUtf8Printable(text));
+        return Answer::No;
+    }
+    bool inputText(const QString &prompt, QString &, QChar, int) override
+    {
+        qWarning("%s (no one to answer: cancelled)", qUtf8Printable(prompt));
+        return false;
+    }
+    int execModal(QDialog *) override { return 0; }   // QDialog::Rejected
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    QStringList printerNames() override { return {}; }
+    QString defaultPrinterName() override { return {}; }
+    bool openUrl(const QString &) override { return false; }
+};
+
 DialogSeam *g_seam = nullptr;
 
-QWidget *activeParent()
-{
-    return QApplication::activeWindow();
-}
 } // namespace
 
 DialogSeam &dialogs()
 {
-    static QtDialogs qtDialogs;
-    return g_seam ? *g_seam : qtDialogs;
+    static NoUserDialogs fallback;
+    return g_seam ? *g_seam : fallback;
 }
 
 void setDialogSeam(DialogSeam *seam)
 {
     g_seam = seam;
-}
-
-void QtDialogs::message(const QString &caption, const QString &text, MessageIcon icon)
-{
-    QMessageBox box(activeParent());
-    box.setWindowTitle(caption);
-    box.setText(text);
-    switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-}
-
-Answer QtDialogs::question(const QString &caption, const QString &text)
-{
-    QMessageBox box(activeParent());
-    box.setWindowTitle(caption);
-    box.setText(text);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    const int r = box.exec();
-    if (r == QMessageBox::Yes)
-        return Answer::Yes;
-    if (r == QMessageBox::No)
-        return Answer::No;
-    return Answer::Closed;
-}
-
-int QtDialogs::execModal(QDialog *dialog)
-{
-    return dialog->exec();
-}
-
-QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filter)
-{
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-}
-
-QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                const QString &filter)
-{
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-}
-
-QString QtDialogs::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)
-{
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
-}
-
-QStringList QtDialogs::printerNames()
-{
-    return QPrinterInfo::availablePrinterNames();
-}
-
-QString QtDialogs::defaultPrinterName()
-{
-    return QPrinterInfo::defaultPrinterName();
-}
-
-bool QtDialogs::openUrl(const QString &url)
-{
-    return QDesktopServices::openUrl(QUrl(url));
 }

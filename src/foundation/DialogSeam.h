@@ -1,8 +1,11 @@
 #pragma once
 // Everything that would stop and wait for the user goes through one replaceable
-// interface: message boxes, file dialogs, the printer list, opening a web address
-// and running a modal window. The program installs QtDialogs; a test installs a
-// scripted implementation that records every text and answers from a queue.
+// interface: message boxes, the input box, file dialogs, the printer list, opening a
+// web address and running a modal window. The program installs the Qt implementation
+// (QtDialogs, in the widget library); a test installs a scripted implementation that
+// records every text and answers from a queue. This header names widget types only as
+// pointers, so the logic libraries that call it never depend on widgets.
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +25,8 @@ public:
     virtual void message(const QString &caption, const QString &text, MessageIcon icon) = 0;
     // A Yes/No box.
     virtual Answer question(const QString &caption, const QString &text) = 0;
+    // The small input box of InputPrompt (My_DlgBox.h): true and value set when confirmed.
+    virtual bool inputText(const QString &prompt, QString &value, QChar mask, int maxLength) = 0;
     // Runs a dialog modally; returns its result code (QDialog::Accepted / Rejected).
     virtual int execModal(QDialog *dialog) = 0;
     // File dialogs: an empty result means cancelled.
@@ -37,23 +42,9 @@ public:
     virtual bool openUrl(const QString &url) = 0;
 };
 
-// The seam in force. Until something is installed the Qt implementation is used.
+// The seam in force. Until something is installed a silent fallback answers: it
+// logs every text as a warning, answers questions with No, cancels every dialog
+// and lists no printers, so nothing is ever done that a user did not confirm.
 DialogSeam &dialogs();
-// Installs a seam (not owned); nullptr restores the Qt implementation.
+// Installs a seam (not owned); nullptr restores the fallback.
 void setDialogSeam(DialogSeam *seam);
-
-// The real thing: QMessageBox, QFileDialog, QPrinterInfo, QDesktopServices.
-class QtDialogs : public DialogSeam {
-public:
-    void message(const QString &caption, const QString &text, MessageIcon icon) override;
-    Answer question(const QString &caption, const QString &text) override;
-    int execModal(QDialog *dialog) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
-    QStringList printerNames() override;
-    QString defaultPrinterName() override;
-    bool openUrl(const QString &url) override;
-};

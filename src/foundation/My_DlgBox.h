@@ -24,12 +24,3 @@ bool ShowError(const QString &message, const QString &detail, const QString &log
 // Old lines beyond the first 100 are dropped before the entry goes in. Returns false
 // when the log could not be written (it is then left as it was).
 bool LogError(const QString &detail, const QString &logFile, qint64 errorNo);
-
-// Object names of the input dialog's parts, for tests and accessibility tools.
-namespace InputPromptNames {
-inline constexpr const char *Dialog = "dlgInputPrompt";
-inline constexpr const char *Label = "lblPrompt";
-inline constexpr const char *Edit = "edtValue";
-inline constexpr const char *Ok = "btnOk";
-inline constexpr const char *Cancel = "btnCancel";
-}

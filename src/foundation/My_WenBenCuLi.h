@@ -5,28 +5,12 @@
 
 #include <QString>
 
-class QWidget;
-
 // Splits at every occurrence of sep. An empty text gives no items; a text without
 // sep gives itself; empty parts are kept, except that a trailing sep adds nothing
 // ("a,b," gives a and b; ",a" gives "" and a). out is replaced.
 void SplitStr(const QString &text, const QString &sep, TStrArr_kv &out);
 // The text repeated count times; empty for count <= 0.
 QString DupeStr(const QString &text, int count);
-
-// The form routines reach every input control of the form (line edits, combo boxes,
-// plain and rich text edits, spin boxes, date and time edits, and any other widget
-// with a writable "text" or "readOnly" property, found by name without regard to
-// case). Labels and buttons are not touched, nor windows of their own.
-// Removes leading and trailing blanks from every control's text.
-void TrimFormTexts(QWidget *form);
-// Empties every control's text: line edits and text edits become empty, combo boxes
-// lose their selection, spin boxes go to their minimum. Date and time edits cannot
-// be empty and keep their value.
-void ClearFormTexts(QWidget *form);
-// Makes every control with a read-only property read-only. Combo boxes have none
-// and stay as they are.
-void SetFormReadOnly(QWidget *form);
 
 // The value with exactly `decimals` digits after the point (none and no point for
 // 0), at least one digit before it, no grouping, C locale, rounded half away from

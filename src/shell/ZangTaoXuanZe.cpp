@@ -11,6 +11,7 @@
 #include "StartUp.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "ZangTaoGuanLi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,7 +187,7 @@ void TFrmZangTaoXuanZe::btn1Click()
 
 void TFrmZangTaoXuanZe::btn2Click()
 {
-    if (Dm1 && Dm1->dmXinJianZangTao())
+    if (Dm1 && dmXinJianZangTao(*Dm1))
         FillDbGrd1();
 }
 
@@ -195,7 +196,7 @@ void TFrmZangTaoXuanZe::btn3Click()
     const int row = currentRow();
     if (row < 0 || !Dm1)
         return;
-    if (!Dm1->dmSanCuZangTao(Cds1.value(row, QStringLiteral("ZTM")).toString()))
+    if (!dmSanCuZangTao(*Dm1, Cds1.value(row, QStringLiteral("ZTM")).toString()))
         return;
     Cds1.deleteRow(row);
     showList();
@@ -205,5 +206,5 @@ void TFrmZangTaoXuanZe::btn3Click()
 void TFrmZangTaoXuanZe::btn4Click()
 {
     if (Dm1)
-        Dm1->dmXiuGaiGuanLiMiMa();
+        dmXiuGaiGuanLiMiMa(*Dm1);
 }

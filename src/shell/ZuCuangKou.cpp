@@ -11,6 +11,7 @@
 #include "QuanXian.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
 
 #include <QApplication>
@@ -110,44 +111,44 @@ void TFrmZuCuangKou::buildMenu()
 {
     using K = MenuEntry::Kind;
     const QString xt = QStringLiteral("系统维护");
-    addEntry({xt, QStringLiteral("相关设置/系统设置"), 3, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("相关设置/杂项设置"), 0, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("操作员管理"), 4, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("修改当前用户密码"), 0, K::Command, nullptr, [] { XiuGaiDangQianYongHuMiMa(*Dm1); }});
-    addEntry({xt, QStringLiteral("单据编号规则设置"), 5, K::Modal, nullptr, nullptr});
-    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("账套数据备份"), 0, K::Command, nullptr, [] { Dm1->Ztbf(); }});
-    addEntry({xt, QStringLiteral("账套数据恢复"), 0, K::Command, nullptr, [] { Dm1->ZtHf(); }});
-    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("清除所有数据"), 0, K::Command, nullptr, [this] { ClearAllData(); }});
-    addEntry({xt, QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("软件在线升级"), 0, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("退出系统"), 0, K::Command, nullptr, [this] { close(); }});
+    addEntry({xt, QStringLiteral("相关设置/系统设置"), Qx::XiTonSeZhi, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("相关设置/杂项设置"), Qx::WuXu, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("操作员管理"), Qx::CaoZuoYuanGuanLi, K::Modal, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("修改当前用户密码"), Qx::WuXu, K::Command, nullptr, [] { XiuGaiDangQianYongHuMiMa(*Dm1); }});
+    addEntry({xt, QStringLiteral("单据编号规则设置"), Qx::BianHaoGuiZeSeZhi, K::Modal, nullptr, nullptr});
+    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("账套数据备份"), Qx::WuXu, K::Command, nullptr, [] { Ztbf(*Dm1); }});
+    addEntry({xt, QStringLiteral("账套数据恢复"), Qx::WuXu, K::Command, nullptr, [] { ZtHf(*Dm1); }});
+    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("清除所有数据"), Qx::WuXu, K::Command, nullptr, [this] { ClearAllData(); }});
+    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("软件在线升级"), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("退出系统"), Qx::WuXu, K::Command, nullptr, [this] { close(); }});
 
     const QString yw = QStringLiteral("业务管理");
-    addEntry({yw, QStringLiteral("送货单据管理"), 2, K::Tab, nullptr, nullptr});
-    addEntry({yw, QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("商品资料管理"), 2, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("客户资料管理"), 2, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("员工资料管理"), 2, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({yw, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
 
     const QString dz = QStringLiteral("送货对账");
-    addEntry({dz, QStringLiteral("送货明细对账"), 37, K::Tab, nullptr, nullptr});
-    addEntry({dz, QStringLiteral("送货单据对账"), 37, K::Tab, nullptr, nullptr});
+    addEntry({dz, QStringLiteral("送货明细对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
+    addEntry({dz, QStringLiteral("送货单据对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
 
     for (const QString &menu : {QStringLiteral("整体统计"), QStringLiteral("明细统计")}) {
         for (const char *item : {"日报表", "月报表", "年报表", "", "客户报表", "经手人报表"})
-            addEntry({menu, QString::fromUtf8(item), *item ? 38 : 0, K::Tab, nullptr, nullptr});
+            addEntry({menu, QString::fromUtf8(item), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
     }
-    addEntry({QStringLiteral("明细统计"), QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), 38, K::Tab, nullptr, nullptr});
+    addEntry({QStringLiteral("明细统计"), QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
 
     const QString lx = QStringLiteral("联系我们");
-    addEntry({lx, QStringLiteral("栖桐网站"), 0, K::Command, nullptr, [] { dialogs().openUrl(kWebSite); }});
-    addEntry({lx, QString(), 0, K::Command, nullptr, nullptr});
-    addEntry({lx, QStringLiteral("在线QQ（要求本机装有QQ)"), 0, K::Command, nullptr,
+    addEntry({lx, QStringLiteral("栖桐网站"), Qx::WuXu, K::Command, nullptr, [] { dialogs().openUrl(kWebSite); }});
+    addEntry({lx, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({lx, QStringLiteral("在线QQ（要求本机装有QQ)"), Qx::WuXu, K::Command, nullptr,
               [] { dialogs().openUrl(kChatContact); }});
-    addEntry({lx, QStringLiteral("联系我们"), 0, K::Command, nullptr, [] {
+    addEntry({lx, QStringLiteral("联系我们"), Qx::WuXu, K::Command, nullptr, [] {
                   const TXtszInfo maker = DefaultXtszInfo();
                   ShowPrompt(maker.GonSiMin + u'\n' + maker.GonSiDiZhi + QStringLiteral("\n电话：") + maker.DianHua
                              + QStringLiteral("\n网址：") + maker.WangZan + QStringLiteral("\n邮件：") + maker.YouJian);
@@ -209,7 +210,7 @@ void TFrmZuCuangKou::openMenuEntry(const MenuEntry &entry)
     }
 }
 
-TFrmBase *TFrmZuCuangKou::OpenChild(const std::function<TFrmBase *(QWidget *)> &create, int permission)
+TFrmBase *TFrmZuCuangKou::OpenChild(const std::function<TFrmBase *(QWidget *)> &create, Qx permission)
 {
     if (!CurrentUser.GetQuanXian(permission)) {
         ShowPrompt(QStringLiteral("该操作需要“") + QuanXianMinCen(permission) + QStringLiteral("”权限"));
@@ -229,7 +230,7 @@ TFrmBase *TFrmZuCuangKou::OpenChild(const std::function<TFrmBase *(QWidget *)> &
 
 void TFrmZuCuangKou::showModal(const MenuEntry &entry)
 {
-    if (entry.permission > 0 && !CurrentUser.GetQuanXian(entry.permission)) {
+    if (!CurrentUser.GetQuanXian(entry.permission)) {
         ShowPrompt(QStringLiteral("此操作需要：“") + QuanXianMinCen(entry.permission) + QStringLiteral("”权限"));
         return;
     }
@@ -352,7 +353,7 @@ bool TFrmZuCuangKou::GetXtSz()
     bool ok = false;
     QVariantList packets;
     MemTable Cds1;
-    if (Dm1->dmGetSj1({QStringLiteral("select * from xtsz")}, packets, 2)
+    if (Dm1->dmGetSj1({QStringLiteral("select * from xtsz")}, packets, Qx::WuXu)
         && DataPacket::fromVariant(packets.value(0), &Cds1)) {
         // without a row: two decimals everywhere, our own details, the switches on
         XtszInfo = DefaultXtszInfo();
@@ -384,9 +385,9 @@ void TFrmZuCuangKou::ClearAllData()
     if (AskYesNo(QStringLiteral("此操作将清除所有单据记录和基本资料，不可挽回，请谨慎使用！！！")) == Answer::No)
         return;
     TCommandInfo cmd;
-    cmd.MessageID = -1;
+    cmd.MessageID = Cmd::Invalid;
     QString reStr;
-    if (!Dm1->dmExcSql(ZangTaoChuShiHua(), {}, reStr, cmd, 40)) {
+    if (!Dm1->dmExcSql(ZangTaoChuShiHua(), {}, reStr, cmd, Qx::QingChuSuoYouSuJu)) {
         ShowPrompt(QStringLiteral("清除数据失败！") + reStr);
         return;
     }

@@ -2,6 +2,7 @@
 // The program's frame: child windows as tabs, the main menu, the status bar, the busy
 // panel, and the start-up sequence from account-set choice through login to work.
 #include "BaseForm.h"
+#include "QuanXian.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -24,7 +25,7 @@ public:
         enum Kind { Tab, Modal, Command };
         QString menu;
         QString item;        // "相关设置/系统设置" for a sub-menu
-        int permission = 0;  // 0: none tested here
+        Qx permission = Qx::WuXu;   // WuXu: nothing to test
         Kind kind = Command;
         std::function<TFrmBase *(QWidget *)> create;   // Tab and Modal
         std::function<void()> run;                     // Command
@@ -40,7 +41,7 @@ public:
     void openMenuEntry(const MenuEntry &entry);
     const MenuEntry *menuEntry(const QString &menu, const QString &item) const;
     // Opens a window as a tab when the operator holds the permission.
-    TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, int permission);
+    TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, Qx permission);
     void ClearAllData();
     void closeChild();
 

@@ -21,7 +21,7 @@
 namespace {
 
 struct Received {
-    int id;
+    Cmd id;
     QVariant par1;
     QVariant neiRon;
     qint64 ms;
@@ -55,7 +55,7 @@ bool copyDir(const QString &from, const QString &to)
     return true;
 }
 
-TCommandInfo command(int id, const QString &par1 = {})
+TCommandInfo command(Cmd id, const QString &par1 = {})
 {
     TCommandInfo c;
     c.MessageID = id;
@@ -144,7 +144,7 @@ void TestDm1::cleanup()
 QString TestDm1::scalar(const QString &sql)
 {
     QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, 2) || tables.first().rowCount() == 0)
+    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
         return QStringLiteral("<none>");
     return tables.first().value(0, 0).toString();
 }
@@ -152,7 +152,7 @@ QString TestDm1::scalar(const QString &sql)
 void TestDm1::write(const QString &sql)
 {
     QString reStr;
-    QVERIFY2(m_dm->dmExcSql({sql}, {}, reStr, command(-1), 2), qPrintable(reStr));
+    QVERIFY2(m_dm->dmExcSql({sql}, {}, reStr, command(Cmd::Invalid), Qx::WuXu), qPrintable(reStr));
 }
 
 void TestDm1::addNote(const QString &lsh, const QString &djbh)
@@ -164,35 +164,35 @@ void TestDm1::addNote(const QString &lsh, const QString &djbh)
 void TestDm1::gateFollowsStoredPermissions()
 {
     QList<MemTable> tables;
-    QVERIFY(m_dm->dmGetTables({QStringLiteral("select count(*) from shdzbst")}, tables, 38));
+    QVERIFY(m_dm->dmGetTables({QStringLiteral("select count(*) from shdzbst")}, tables, Qx::XiaoSouQingKuangTonJi));
     // withdraw "销售情况统计" (38) in the stored text; the record in memory still has it
     QString text(300, u'1');
     text[37] = u'0';
     write(QStringLiteral("update ygzl set qx = %1 where ygxm = '默认员工'").arg(QuotedStr(text)));
-    QVERIFY(CurrentUser.GetQuanXian(38));
+    QVERIFY(CurrentUser.GetQuanXian(Qx::XiaoSouQingKuangTonJi));
     QString message;
-    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), 38));
+    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::XiaoSouQingKuangTonJi));
     QCOMPARE(message, QStringLiteral("该操作需要：销售情况统计 权限"));
-    QVERIFY(!m_dm->dmGetTables({QStringLiteral("select count(*) from shdzbst")}, tables, 38));
+    QVERIFY(!m_dm->dmGetTables({QStringLiteral("select count(*) from shdzbst")}, tables, Qx::XiaoSouQingKuangTonJi));
     QString reStr;
-    QVERIFY(!m_dm->dmExcSql({QStringLiteral("delete from shdzb")}, {}, reStr, command(-1), 38));
+    QVERIFY(!m_dm->dmExcSql({QStringLiteral("delete from shdzb")}, {}, reStr, command(Cmd::Invalid), Qx::XiaoSouQingKuangTonJi));
     QCOMPARE(reStr, QStringLiteral("该操作需要：销售情况统计 权限"));
     QVERIFY(m_dialogs->shown.isEmpty());   // the gate itself shows nothing
     // plain reads still pass
-    QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), 2));
+    QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
 }
 
 void TestDm1::gateFollowsPasswordAndKdl()
 {
     QString message;
     write(QStringLiteral("update ygzl set mm = %1").arg(QuotedStr(StrToMd5(QStringLiteral("新")))));
-    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), 2));
+    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
     QCOMPARE(message, QStringLiteral("用户密码错误！"));
     // the operator logs in with the new password, then loses the right to log in
     QString reStr;
     QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QStringLiteral("新")), reStr));
     write(QStringLiteral("update ygzl set kdl = 0"));
-    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), 2));
+    QVERIFY(!m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
     QCOMPARE(message, QStringLiteral("此用户不存在！"));
 }
 
@@ -201,7 +201,7 @@ void TestDm1::readStopsAtFailingStatement()
     QVariantList packets;
     const QStringList sqls{QStringLiteral("select * from bhgz"), QStringLiteral("select * from no_such_table"),
                            QStringLiteral("select * from ygzl")};
-    QVERIFY(!m_dm->dmGetSj2(sqls, packets, 2));
+    QVERIFY(!m_dm->dmGetSj2(sqls, packets, Qx::WuXu));
     QCOMPARE(packets.size(), 1);
     MemTable first;
     QVERIFY(DataPacket::fromVariant(packets.first(), &first));
@@ -214,7 +214,7 @@ void TestDm1::readStopsAtFailingStatement()
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" ML:select * from no_such_table")));
 
     // byte packets of a good read load back with the same rows
-    QVERIFY(m_dm->dmGetSj1({QStringLiteral("select * from bhgz")}, packets, 2));
+    QVERIFY(m_dm->dmGetSj1({QStringLiteral("select * from bhgz")}, packets, Qx::WuXu));
     MemTable bytes;
     QVERIFY(DataPacket::fromVariant(packets.first(), &bytes));
     QCOMPARE(bytes.value(0, QStringLiteral("bhw")).toString(), QStringLiteral("4204"));
@@ -223,8 +223,8 @@ void TestDm1::readStopsAtFailingStatement()
 void TestDm1::readReturnsConnectionAfterFailure()
 {
     QVariantList packets;
-    QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select nonsense")}, packets, 2));
-    QVERIFY(m_dm->dmGetSj2({QStringLiteral("select * from bhgz")}, packets, 2));
+    QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select nonsense")}, packets, Qx::WuXu));
+    QVERIFY(m_dm->dmGetSj2({QStringLiteral("select * from bhgz")}, packets, Qx::WuXu));
     QCOMPARE(m_dm->pool()->Count(), 1);
 }
 
@@ -234,13 +234,13 @@ void TestDm1::writeRollsBackOnFailure()
     const QStringList sqls{QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w2', '乙', 'c')"),
                            QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w3', '丙', 'c')"),
                            QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w4', '丁', 'nope')")};
-    QVERIFY(!m_dm->dmExcSql(sqls, {}, reStr, command(1134, QStringLiteral("wldwzl")), 2));
+    QVERIFY(!m_dm->dmExcSql(sqls, {}, reStr, command(Cmd::JiLuTianJia, QStringLiteral("wldwzl")), Qx::WuXu));
     QVERIFY2(reStr.startsWith(QStringLiteral("201101261431")), qPrintable(reStr));
     QVERIFY(reStr.contains(QStringLiteral("FOREIGN KEY")));
     QCOMPARE(scalar(QStringLiteral("select count(*) from wldwzl")), QStringLiteral("1"));
     QCOMPARE(m_dm->commands().CmdCount(), 0);
     // the service stays usable: no transaction left open
-    QVERIFY(m_dm->dmExcSql({sqls.first()}, {}, reStr, command(1134), 2));
+    QVERIFY(m_dm->dmExcSql({sqls.first()}, {}, reStr, command(Cmd::JiLuTianJia), Qx::WuXu));
     QCOMPARE(scalar(QStringLiteral("select count(*) from wldwzl")), QStringLiteral("2"));
 }
 
@@ -250,11 +250,11 @@ void TestDm1::writeSynchronises()
     const QString insert = QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w2', '乙''s', 'c')");
     // an empty query keeps its place empty; the command keeps its kind
     QVERIFY(m_dm->dmExcSql({insert}, {QStringLiteral("select * from wldwzl where id = 'w2'"), QStringLiteral("  ")},
-                           reStr, command(1134, QStringLiteral("wldwzl")), 2));
+                           reStr, command(Cmd::JiLuTianJia, QStringLiteral("wldwzl")), Qx::WuXu));
     QVERIFY(reStr.isEmpty());
     TCommandInfo queued;
     QVERIFY(m_dm->commands().FirstCommand(&queued));
-    QCOMPARE(queued.MessageID, 1134);
+    QCOMPARE(queued.MessageID, Cmd::JiLuTianJia);
     const QVariantList neiRon = queued.NeiRon.toList();
     QCOMPARE(neiRon.size(), 2);
     QVERIFY(neiRon.at(1).isNull());
@@ -265,9 +265,9 @@ void TestDm1::writeSynchronises()
 
     // a failing synchronisation query: committed, queued as -1
     QVERIFY(m_dm->dmExcSql({QStringLiteral("update wldwzl set bz = 'x'")}, {QStringLiteral("select broken from")},
-                           reStr, command(1135, QStringLiteral("wldwzl")), 2));
+                           reStr, command(Cmd::JiLuXiuGai, QStringLiteral("wldwzl")), Qx::WuXu));
     QVERIFY(m_dm->commands().FirstCommand(&queued));
-    QCOMPARE(queued.MessageID, -1);
+    QCOMPARE(queued.MessageID, Cmd::Invalid);
     QCOMPARE(scalar(QStringLiteral("select max(bz) from wldwzl")), QStringLiteral("x"));
 }
 
@@ -277,13 +277,14 @@ void TestDm1::commandsDeliveredOnePerTick()
     clock.start();
     Recorder a(&clock), b(&clock);
     QString reStr;
+    const Cmd kinds[] = {Cmd::FenLeiTianJia, Cmd::FenLeiXiuGai, Cmd::FenLeiSanCu, Cmd::JiLuTianJia, Cmd::JiLuXiuGai};
     for (int i = 1; i <= 5; ++i)
         QVERIFY(m_dm->dmExcSql({QStringLiteral("update wldwzl set bz = '%1'").arg(i)}, {}, reStr,
-                               command(1130 + i, QString::number(i)), 2));
+                               command(kinds[i - 1], QString::number(i)), Qx::WuXu));
     QTRY_COMPARE_WITH_TIMEOUT(a.got.size(), 5, 5000);
     QCOMPARE(b.got.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(a.got[i].id, 1131 + i);
+        QCOMPARE(a.got[i].id, kinds[i]);
         QCOMPARE(a.got[i].par1.toString(), QString::number(i + 1));
         if (i > 0)
             QVERIFY2(a.got[i].ms - a.got[i - 1].ms >= 280, qPrintable(QString::number(a.got[i].ms - a.got[i - 1].ms)));
@@ -297,7 +298,7 @@ void TestDm1::windowFailureDoesNotStopOthers()
     clock.start();
     Recorder bad(&clock, true), good(&clock);
     QString reStr;
-    QVERIFY(m_dm->dmExcSql({}, {}, reStr, command(1135, QStringLiteral("x")), 2));
+    QVERIFY(m_dm->dmExcSql({}, {}, reStr, command(Cmd::JiLuXiuGai, QStringLiteral("x")), Qx::WuXu));
     QTRY_COMPARE_WITH_TIMEOUT(good.got.size(), 1, 3000);
     QCOMPARE(bad.got.size(), 1);
     QFile log(AppInfo.LogFile);
@@ -308,9 +309,9 @@ void TestDm1::windowFailureDoesNotStopOthers()
 
 void TestDm1::permissionCommandUpdatesOperator()
 {
-    TCommandInfo other = command(1140, QStringLiteral("别人"));
+    TCommandInfo other = command(Cmd::QuanXianXiuGai, QStringLiteral("别人"));
     other.Par2 = QStringLiteral("0");
-    TCommandInfo mine = command(1140, QStringLiteral("默认员工"));
+    TCommandInfo mine = command(Cmd::QuanXianXiuGai, QStringLiteral("默认员工"));
     mine.Par2 = QStringLiteral("0101");
     m_dm->commands().AddCommand(other);
     m_dm->commands().AddCommand(mine);
@@ -324,7 +325,7 @@ void TestDm1::settingsCommandUpdatesSettings()
 {
     QString reStr;
     QVERIFY(m_dm->dmExcSql({QStringLiteral("insert into xtsz (djxsw, slxsw, jexsw, gsm, ZDJXSP) values (4, 3, 1, '新公司', 0)")},
-                           {QStringLiteral("select * from xtsz")}, reStr, command(1138), 3));
+                           {QStringLiteral("select * from xtsz")}, reStr, command(Cmd::XiTonSeZhi), Qx::XiTonSeZhi));
     XtszInfo.ZiDonJiXinSangPin = true;
     m_dm->DistributeOneCommand();
     QCOMPARE(XtszInfo.DanJiaXiaoSu, 4);
@@ -381,7 +382,7 @@ void TestDm1::connectionFailuresAreShown()
     // without an account-set connection a read says so instead of crashing
     QVERIFY(!m_dm->dmConToZtDb());
     QVariantList packets;
-    QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, packets, 2));
+    QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, packets, Qx::WuXu));
 }
 
 void TestDm1::newDocumentNumberPlaceholders()
@@ -395,8 +396,8 @@ void TestDm1::newDocumentNumberPlaceholders()
     write(QStringLiteral("insert into spfl (lbbh, lbmc, cc) values ('p', '件', 1)"));
     write(QStringLiteral("insert into spzl (id, spmc, lbbh) values ('s1', '螺丝', 'p')"));
     drain();
-    QVERIFY2(m_dm->dmDjbcA(sqls, {QStringLiteral("select * from shdzbst where lsh = '||L|S|H||'")}, 8,
-                           command(1134, QStringLiteral("shdzbst")), QStringLiteral("Shdzbst"), reStr, lsh),
+    QVERIFY2(m_dm->dmDjbcA(sqls, {QStringLiteral("select * from shdzbst where lsh = '||L|S|H||'")}, Qx::SonHuoDanTianJia,
+                           command(Cmd::JiLuTianJia, QStringLiteral("shdzbst")), QStringLiteral("Shdzbst"), reStr, lsh),
              qPrintable(reStr));
     QCOMPARE(lsh, QStringLiteral("20121008093000123"));
     QCOMPARE(scalar(QStringLiteral("select djbh from shdzb")), QStringLiteral("No-2012100001"));
@@ -404,7 +405,7 @@ void TestDm1::newDocumentNumberPlaceholders()
     QCOMPARE(scalar(QStringLiteral("select lsh from shdcb")), lsh);
     TCommandInfo queued;
     QVERIFY(m_dm->commands().FirstCommand(&queued));
-    QCOMPARE(queued.MessageID, 1134);
+    QCOMPARE(queued.MessageID, Cmd::JiLuTianJia);
     QCOMPARE(queued.NeiRon.toList().size(), 1);
     MemTable row;
     QVERIFY(DataPacket::fromVariant(queued.NeiRon.toList().first(), &row));
@@ -420,12 +421,12 @@ void TestDm1::failedNewDocumentConsumesNoNumber()
         QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values ('||L|S|H||', '||D|J|B|H||', '甲公司', '默认员工')"),
         QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('||L|S|H||', 1, '不存在的商品')"),
         QStringLiteral("update shdzb set bz = 'x'")};
-    QVERIFY(!m_dm->dmDjbcA(sqls, {}, 8, command(1134), QStringLiteral("Shdzbst"), reStr, lsh));
+    QVERIFY(!m_dm->dmDjbcA(sqls, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh));
     QVERIFY(reStr.contains(QStringLiteral("FOREIGN KEY")));
     QCOMPARE(scalar(QStringLiteral("select count(*) from shdzb")), QStringLiteral("0"));
     QCOMPARE(scalar(QStringLiteral("select count(*) from shdcb")), QStringLiteral("0"));
     QCOMPARE(m_dm->commands().CmdCount(), 0);
-    QVERIFY(m_dm->dmDjbcA({sqls.first()}, {}, 8, command(1134), QStringLiteral("Shdzbst"), reStr, lsh));
+    QVERIFY(m_dm->dmDjbcA({sqls.first()}, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh));
     QCOMPARE(scalar(QStringLiteral("select djbh from shdzb")), QStringLiteral("No-2012100001"));
 }
 
@@ -435,8 +436,8 @@ void TestDm1::serialKeysUniqueWithinOneMillisecond()
     QString reStr, lsh1, lsh2;
     const QString header = QStringLiteral(
         "insert into shdzb (lsh, djbh, wldw, jsr) values ('||L|S|H||', '||D|J|B|H||', '甲公司', '默认员工')");
-    QVERIFY2(m_dm->dmDjbcA({header}, {}, 8, command(1134), QStringLiteral("Shdzbst"), reStr, lsh1), qPrintable(reStr));
-    QVERIFY2(m_dm->dmDjbcA({header}, {}, 8, command(1134), QStringLiteral("Shdzbst"), reStr, lsh2), qPrintable(reStr));
+    QVERIFY2(m_dm->dmDjbcA({header}, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh1), qPrintable(reStr));
+    QVERIFY2(m_dm->dmDjbcA({header}, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh2), qPrintable(reStr));
     QVERIFY(lsh1 != lsh2);
     QCOMPARE(lsh1.size(), 17);
     QCOMPARE(lsh2.size(), 17);
@@ -447,7 +448,7 @@ void TestDm1::auditAndUnaudit()
 {
     addNote(QStringLiteral("L1"), QStringLiteral("N1"));
     QString reStr;
-    QVERIFY(m_dm->dmDjsh(11, reStr, {}, true, command(1135), QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(m_dm->dmDjsh(Qx::SonHuoDanSenHe, reStr, {}, true, command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(scalar(QStringLiteral("select ysh from shdzb")), QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("select shr from shdzb")), QStringLiteral("默认员工"));
     const QString shsj = scalar(QStringLiteral("select shsj from shdzb"));
@@ -456,16 +457,16 @@ void TestDm1::auditAndUnaudit()
     // auditing again changes nothing, even under another operator's name
     CurrentUser.Name = QStringLiteral("默认员工");
     QTest::qWait(20);
-    QVERIFY(m_dm->dmDjsh(11, reStr, {}, true, command(1135), QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(m_dm->dmDjsh(Qx::SonHuoDanSenHe, reStr, {}, true, command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(scalar(QStringLiteral("select shsj from shdzb")), shsj);
 
-    QVERIFY(m_dm->dmDjsh(12, reStr, {}, false, command(1135), QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(m_dm->dmDjsh(Qx::SonHuoDanFanSen, reStr, {}, false, command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(scalar(QStringLiteral("select ysh from shdzb")), QStringLiteral("0"));
     QCOMPARE(scalar(QStringLiteral("select coalesce(shr, 'null') from shdzb")), QStringLiteral("null"));
     QCOMPARE(scalar(QStringLiteral("select coalesce(cast(shsj as varchar(30)), 'null') from shdzb")),
              QStringLiteral("null"));
 
-    QVERIFY(!m_dm->dmDjsh(11, reStr, {}, true, command(1135), QStringLiteral("Shdzb"), QStringLiteral("gone")));
+    QVERIFY(!m_dm->dmDjsh(Qx::SonHuoDanSenHe, reStr, {}, true, command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("gone")));
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
 }
 
@@ -475,18 +476,18 @@ void TestDm1::changeOfAuditedRefusedBeforeStatements()
     write(QStringLiteral("update shdzb set ysh = 1"));
     QString reStr;
     // the first statement would succeed; it must not even run
-    QVERIFY(!m_dm->dmDjBcU({QStringLiteral("update shdzb set bz = 'changed'"), QStringLiteral("select broken")}, {}, 9,
-                           command(1135), QStringLiteral("Shdzb"), QStringLiteral("L1"), reStr));
+    QVERIFY(!m_dm->dmDjBcU({QStringLiteral("update shdzb set bz = 'changed'"), QStringLiteral("select broken")}, {}, Qx::SonHuoDanXiuGai,
+                           command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("L1"), reStr));
     QCOMPARE(reStr, QStringLiteral("此单据已审核，如需修改请先反审本单！"));
     QCOMPARE(scalar(QStringLiteral("select coalesce(bz, '') from shdzb")), QString());
-    QVERIFY(!m_dm->dmDjSc(10, reStr, command(1136), QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(!m_dm->dmDjSc(Qx::SonHuoDanSanCu, reStr, command(Cmd::JiLuSanCu), QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(reStr, QStringLiteral("此单据已审核，如需删除请先反审本单！"));
 
     write(QStringLiteral("update shdzb set ysh = 0"));
-    QVERIFY(m_dm->dmDjBcU({QStringLiteral("update shdzb set bz = 'changed'")}, {}, 9, command(1135),
+    QVERIFY(m_dm->dmDjBcU({QStringLiteral("update shdzb set bz = 'changed'")}, {}, Qx::SonHuoDanXiuGai, command(Cmd::JiLuXiuGai),
                           QStringLiteral("Shdzb"), QStringLiteral("L1"), reStr));
     QCOMPARE(scalar(QStringLiteral("select bz from shdzb")), QStringLiteral("changed"));
-    QVERIFY(!m_dm->dmDjBcU({}, {}, 9, command(1135), QStringLiteral("Shdzb"), QStringLiteral("gone"), reStr));
+    QVERIFY(!m_dm->dmDjBcU({}, {}, Qx::SonHuoDanXiuGai, command(Cmd::JiLuXiuGai), QStringLiteral("Shdzb"), QStringLiteral("gone"), reStr));
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
 }
 
@@ -495,11 +496,11 @@ void TestDm1::deleteOfVanishedNoteSucceeds()
     addNote(QStringLiteral("L1"), QStringLiteral("N1"));
     drain();
     QString reStr;
-    TCommandInfo cmd = command(1136, QStringLiteral("Shdzbst"));
+    TCommandInfo cmd = command(Cmd::JiLuSanCu, QStringLiteral("Shdzbst"));
     cmd.Par2 = QStringLiteral("L1");
-    QVERIFY(m_dm->dmDjSc(10, reStr, cmd, QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(m_dm->dmDjSc(Qx::SonHuoDanSanCu, reStr, cmd, QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(scalar(QStringLiteral("select count(*) from shdzb")), QStringLiteral("0"));
-    QVERIFY(m_dm->dmDjSc(10, reStr, cmd, QStringLiteral("Shdzb"), QStringLiteral("L1")));
+    QVERIFY(m_dm->dmDjSc(Qx::SonHuoDanSanCu, reStr, cmd, QStringLiteral("Shdzb"), QStringLiteral("L1")));
     QCOMPARE(m_dm->commands().CmdCount(), 2);
     TCommandInfo queued;
     QVERIFY(m_dm->commands().FirstCommand(&queued));

@@ -25,7 +25,7 @@ private:
     QString count(const QString &table)
     {
         QList<MemTable> tables;
-        if (!m_dm->dmGetTables({QStringLiteral("select count(*) from ") + table}, tables, 2))
+        if (!m_dm->dmGetTables({QStringLiteral("select count(*) from ") + table}, tables, Qx::WuXu))
             return QStringLiteral("<failed>");
         return tables.first().value(0, 0).toString();
     }
@@ -33,8 +33,8 @@ private:
     {
         QString reStr;
         TCommandInfo cmd;
-        cmd.MessageID = 1134;
-        const bool ok = m_dm->dmExcSql({sql}, sync, reStr, cmd, 2) && reStr.isEmpty();
+        cmd.MessageID = Cmd::JiLuTianJia;
+        const bool ok = m_dm->dmExcSql({sql}, sync, reStr, cmd, Qx::WuXu) && reStr.isEmpty();
         if (queued)
             m_dm->commands().FirstCommand(queued);
         while (m_dm->commands().CmdCount() > 0)
@@ -83,7 +83,7 @@ private slots:
 
         // a read that fails halfway gives its connection back without a transaction
         QVariantList packets;
-        QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select * from wldwzl"), QStringLiteral("select nonsense")}, packets, 2));
+        QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select * from wldwzl"), QStringLiteral("select nonsense")}, packets, Qx::WuXu));
         QCOMPARE(m_dialogs->shown.size(), 1);
         QVERIFY(write(QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w2', '乙', 'c')")));
         QCOMPARE(count(QStringLiteral("wldwzl")), QStringLiteral("2"));
@@ -96,10 +96,10 @@ private slots:
         text[37] = u'0';
         QVERIFY(write(QStringLiteral("update ygzl set qx = '%1'").arg(text)));
         QList<MemTable> tables;
-        QVERIFY(!m_dm->dmGetTables({QStringLiteral("select count(*) from wldwzl")}, tables, 38));
+        QVERIFY(!m_dm->dmGetTables({QStringLiteral("select count(*) from wldwzl")}, tables, Qx::XiaoSouQingKuangTonJi));
         QVERIFY(m_dialogs->shown.isEmpty());
         QVERIFY(write(QStringLiteral("update ygzl set qx = '%1'").arg(QString(300, u'1'))));
-        QVERIFY(m_dm->dmGetTables({QStringLiteral("select count(*) from wldwzl")}, tables, 38));
+        QVERIFY(m_dm->dmGetTables({QStringLiteral("select count(*) from wldwzl")}, tables, Qx::XiaoSouQingKuangTonJi));
     }
 
     void synchronisationAndNumberingLeaveNoTransaction()

@@ -62,7 +62,7 @@ void tst_KvClasses::userFromBadVariant()
 void tst_KvClasses::commandRoundTrip()
 {
     TCommandInfo cmd;
-    cmd.MessageID = 1134;
+    cmd.MessageID = Cmd::JiLuTianJia;
     cmd.Par1 = QStringLiteral("shdzbst");
     cmd.Par2 = QVariant();
     cmd.NeiRon = QVariantList{QStringLiteral("<DATAPACKET/>"), QVariant()};
@@ -70,7 +70,7 @@ void tst_KvClasses::commandRoundTrip()
     const QVariant ole = TCommandList::CmdInfoToOle(cmd);
     QCOMPARE(ole.toList().size(), 5);
     const TCommandInfo back = TCommandList::CmdInfoFromOle(ole);
-    QCOMPARE(back.MessageID, 1134);
+    QCOMPARE(back.MessageID, Cmd::JiLuTianJia);
     QCOMPARE(back.Par1, cmd.Par1);
     QVERIFY(!back.Par2.isValid());
     QCOMPARE(back.NeiRon, cmd.NeiRon);
@@ -81,39 +81,43 @@ void tst_KvClasses::commandFromOle_data()
 {
     QTest::addColumn<QVariant>("ole");
     QTest::addColumn<int>("messageId");
-    QTest::newRow("four elements") << QVariant(QVariantList{1134, "a", "b", "c"}) << -1;
-    QTest::newRow("six elements") << QVariant(QVariantList{1134, "a", "b", "c", 0, 0}) << -1;
-    QTest::newRow("not a list") << QVariant(1134) << -1;
-    QTest::newRow("empty") << QVariant() << -1;
-    QTest::newRow("five elements") << QVariant(QVariantList{1140, "op", "111", QVariant(), 0u}) << 1140;
-    QTest::newRow("message id as text") << QVariant(QVariantList{"1136", "t", "k", QVariant(), 0u}) << 1136;
+    const int added = int(Cmd::JiLuTianJia);
+    const int invalid = int(Cmd::Invalid);
+    QTest::newRow("four elements") << QVariant(QVariantList{added, "a", "b", "c"}) << invalid;
+    QTest::newRow("six elements") << QVariant(QVariantList{added, "a", "b", "c", 0, 0}) << invalid;
+    QTest::newRow("not a list") << QVariant(added) << invalid;
+    QTest::newRow("empty") << QVariant() << invalid;
+    QTest::newRow("five elements") << QVariant(QVariantList{int(Cmd::QuanXianXiuGai), "op", "111", QVariant(), 0u})
+                                   << int(Cmd::QuanXianXiuGai);
+    QTest::newRow("message id as text")
+        << QVariant(QVariantList{QString::number(int(Cmd::JiLuSanCu)), "t", "k", QVariant(), 0u}) << int(Cmd::JiLuSanCu);
 }
 
 void tst_KvClasses::commandFromOle()
 {
     QFETCH(QVariant, ole);
     QFETCH(int, messageId);
-    QCOMPARE(TCommandList::CmdInfoFromOle(ole).MessageID, messageId);
+    QCOMPARE(int(TCommandList::CmdInfoFromOle(ole).MessageID), messageId);
 }
 
 void tst_KvClasses::queueIsFirstInFirstOut()
 {
     TCommandList list;
-    list.AddCommand(1134, QStringLiteral("a"), QVariant(), QVariant());
+    list.AddCommand(Cmd::JiLuTianJia, QStringLiteral("a"), QVariant(), QVariant());
     TCommandInfo second;
-    second.MessageID = 1135;
+    second.MessageID = Cmd::JiLuXiuGai;
     second.CtrlFormHandle = 42;
     list.AddCommand(second);
-    second.MessageID = 9999;   // the queue holds a copy
+    second.MessageID = Cmd::Invalid;   // the queue holds a copy
     QCOMPARE(list.CmdCount(), 2);
 
     TCommandInfo first;
     QVERIFY(list.FirstCommand(&first));
-    QCOMPARE(first.MessageID, 1134);
+    QCOMPARE(first.MessageID, Cmd::JiLuTianJia);
     QCOMPARE(first.CtrlFormHandle, quintptr(0));   // AddCommand by values leaves no window
     list.DelFirstCommand();
     QVERIFY(list.FirstCommand(&first));
-    QCOMPARE(first.MessageID, 1135);
+    QCOMPARE(first.MessageID, Cmd::JiLuXiuGai);
     QCOMPARE(first.CtrlFormHandle, quintptr(42));
     list.DelFirstCommand();
     QCOMPARE(list.CmdCount(), 0);
@@ -125,7 +129,7 @@ void tst_KvClasses::delFirstOnEmptyQueue()
     TCommandList list;
     list.DelFirstCommand();
     QCOMPARE(list.CmdCount(), 0);
-    list.AddCommand(1, QVariant(), QVariant(), QVariant());
+    list.AddCommand(Cmd::JiLuTianJia, QVariant(), QVariant(), QVariant());
     list.DelFirstCommand();
     list.DelFirstCommand();
     QCOMPARE(list.CmdCount(), 0);
@@ -134,12 +138,12 @@ void tst_KvClasses::delFirstOnEmptyQueue()
 void tst_KvClasses::toOlleChecksIndex()
 {
     TCommandList list;
-    list.AddCommand(1137, QStringLiteral("shdzbst"), QVariant(), QVariant());
-    list.AddCommand(1138, QVariant(), QVariant(), QVariantList{QStringLiteral("<x/>")});
+    list.AddCommand(Cmd::PiLiangJieZang, QStringLiteral("shdzbst"), QVariant(), QVariant());
+    list.AddCommand(Cmd::XiTonSeZhi, QVariant(), QVariant(), QVariantList{QStringLiteral("<x/>")});
     QVariant ole;
     QString error;
     QVERIFY(list.ToOlle(1, &ole, &error));
-    QCOMPARE(TCommandList::CmdInfoFromOle(ole).MessageID, 1138);
+    QCOMPARE(TCommandList::CmdInfoFromOle(ole).MessageID, Cmd::XiTonSeZhi);
     for (int bad : {2, 3, -1}) {
         error.clear();
         QVERIFY(!list.ToOlle(bad, &ole, &error));
@@ -155,7 +159,7 @@ void tst_KvClasses::queueIsSafeAcrossThreads()
     for (int t = 0; t < 4; ++t) {
         threads << QThread::create([&list, t] {
             for (int i = 0; i < perThread; ++i)
-                list.AddCommand(t, i, QVariant(), QVariant());
+                list.AddCommand(Cmd(t), i, QVariant(), QVariant());   // the kind tells the producer
         });
     }
     for (QThread *th : threads)
@@ -169,8 +173,8 @@ void tst_KvClasses::queueIsSafeAcrossThreads()
     QList<int> lastSeen(4, -1);
     TCommandInfo cmd;
     while (list.FirstCommand(&cmd)) {
-        QVERIFY(cmd.Par1.toInt() > lastSeen[cmd.MessageID]);
-        lastSeen[cmd.MessageID] = cmd.Par1.toInt();
+        QVERIFY(cmd.Par1.toInt() > lastSeen[int(cmd.MessageID)]);
+        lastSeen[int(cmd.MessageID)] = cmd.Par1.toInt();
         list.DelFirstCommand();
     }
 }

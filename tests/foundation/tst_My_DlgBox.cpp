@@ -1,4 +1,5 @@
 #include "My_DlgBox.h"
+#include "InputPromptDialog.h"
 
 #include "Clock.h"
 #include "ScriptedDialogs.h"

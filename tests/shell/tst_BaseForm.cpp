@@ -46,8 +46,8 @@ void TestBaseForm::twoInstancesTwoTabs()
     TFrmZuCuangKou frame;
     frame.autoStart = false;
     frame.show();
-    TFrmBase *a = frame.OpenChild(listForm(), 2);
-    TFrmBase *b = frame.OpenChild(listForm(), 2);
+    TFrmBase *a = frame.OpenChild(listForm(), Qx::WuXu);
+    TFrmBase *b = frame.OpenChild(listForm(), Qx::WuXu);
     QVERIFY(a && b);
     QVERIFY(a->TabSheetName != b->TabSheetName);
     QVERIFY(a->TabSheetName.startsWith(QStringLiteral("_ShdGlSname")));
@@ -71,8 +71,8 @@ void TestBaseForm::closeButtonClosesItsOwnWindow()
     TFrmZuCuangKou frame;
     frame.autoStart = false;
     frame.show();
-    QPointer<TFrmBase> a = frame.OpenChild(listForm(), 2);
-    QPointer<TFrmBase> b = frame.OpenChild(listForm(), 2);
+    QPointer<TFrmBase> a = frame.OpenChild(listForm(), Qx::WuXu);
+    QPointer<TFrmBase> b = frame.OpenChild(listForm(), Qx::WuXu);
     frame.Pgc1->setCurrentIndex(0);
     frame.Pgc1->closeButton(0)->click();
     QTRY_VERIFY(a.isNull());
@@ -90,7 +90,7 @@ void TestBaseForm::removingFirstTabKeepsOthersWorking()
     frame.show();
     QList<QPointer<TFrmBase>> forms;
     for (int i = 0; i < 3; ++i)
-        forms << QPointer<TFrmBase>(frame.OpenChild(listForm(), 2));
+        forms << QPointer<TFrmBase>(frame.OpenChild(listForm(), Qx::WuXu));
     forms[0]->close();
     QTRY_VERIFY(forms[0].isNull());
     QCOMPARE(frame.Pgc1->count(), 2);
@@ -110,7 +110,7 @@ void TestBaseForm::permissionRefusedOpensNothing()
     frame.autoStart = false;
     frame.show();
     CurrentUser.QuanXian = QString(37, u'1');
-    QVERIFY(!frame.OpenChild(listForm(), 38));
+    QVERIFY(!frame.OpenChild(listForm(), Qx::XiaoSouQingKuangTonJi));
     QCOMPARE(dialogs.lastText(), QStringLiteral("该操作需要“销售情况统计”权限"));
     QCOMPARE(frame.Pgc1->count(), 0);
 }

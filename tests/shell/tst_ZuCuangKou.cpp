@@ -134,14 +134,14 @@ void TestZuCuangKou::newUserStartsAndWorks()
     QVERIFY(frame.isVisible());
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("确认要关闭软件吗？")});
     QVariantList packets;
-    QVERIFY(dm.dmGetSj2({QStringLiteral("select count(*) from ygzl")}, packets, 2));
+    QVERIFY(dm.dmGetSj2({QStringLiteral("select count(*) from ygzl")}, packets, Qx::WuXu));
 
     // clearing all data empties the account set and ends without the close question
     QString reStr;
     TCommandInfo cmd;
     QVERIFY2(dm.dmExcSql({QStringLiteral("insert into wldwfl (lbbh, lbmc, cc) values ('c', '客户', 1)"),
                           QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('1', '甲', 'c')")},
-                         {}, reStr, cmd, 2),
+                         {}, reStr, cmd, Qx::WuXu),
              qPrintable(reStr));
     dialogs.shown.clear();
     dialogs.answers.enqueue(Answer::Yes);

@@ -1,7 +1,7 @@
 #pragma once
 // Modal handlers for InputPrompt dialogs: type a text and press OK, or cancel.
 // Each records the prompt it answered.
-#include "My_DlgBox.h"
+#include "InputPromptDialog.h"
 
 #include <QDialog>
 #include <QLabel>

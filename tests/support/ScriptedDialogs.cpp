@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include "InputPromptDialog.h"
+
 #include <QDialog>
 #include <QtTest>
 
@@ -49,6 +51,11 @@ Answer ScriptedDialogs::question(const QString &caption, const QString &text)
         return Answer::No;
     }
     return answers.dequeue();
+}
+
+bool ScriptedDialogs::inputText(const QString &prompt, QString &value, QChar mask, int maxLength)
+{
+    return RunInputPromptDialog(prompt, value, mask, maxLength);
 }
 
 int ScriptedDialogs::execModal(QDialog *dialog)

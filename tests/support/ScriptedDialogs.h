@@ -40,6 +40,9 @@ public:
 
     void message(const QString &caption, const QString &text, MessageIcon icon) override;
     Answer question(const QString &caption, const QString &text) override;
+    // Shows the program's real input box, answered through modalHandlers like any
+    // other modal window.
+    bool inputText(const QString &prompt, QString &value, QChar mask, int maxLength) override;
     int execModal(QDialog *dialog) override;
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override;
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;

@@ -137,11 +137,11 @@ bool XiuGaiDangQianYongHuMiMa(TDm1 &dm)
     }
     const QString digest = StrToMd5(first);
     TCommandInfo cmd;
-    cmd.MessageID = 0;
+    cmd.MessageID = Cmd::None;
     QString reStr;
     const QString sql = QStringLiteral("update ygzl set mm = ") + QuotedStr(digest) + QStringLiteral(" where ygxm = ")
         + QuotedStr(CurrentUser.Name);
-    if (!dm.dmExcSql({sql}, {}, reStr, cmd, 2)) {
+    if (!dm.dmExcSql({sql}, {}, reStr, cmd, Qx::WuXu)) {
         ShowError(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile, kErrChangePassword);
         return false;
     }

@@ -1,7 +1,7 @@
 #include "ZangTaoXinXi.h"
 
+#include "FormTexts.h"
 #include "My_DlgBox.h"
-#include "My_WenBenCuLi.h"
 
 #include <QFont>
 #include <QFormLayout>

@@ -10,6 +10,7 @@
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
 #include "TestInstall.h"
+#include "ZangTaoGuanLi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,14 +116,14 @@ void TestZangTaoBeiFen::write(const QString &sql)
 {
     QString reStr;
     TCommandInfo cmd;
-    QVERIFY2(m_dm->dmExcSql({sql}, {}, reStr, cmd, 2), qPrintable(reStr));
+    QVERIFY2(m_dm->dmExcSql({sql}, {}, reStr, cmd, Qx::WuXu), qPrintable(reStr));
 }
 
 // Every row of a query as "a|b|c", through the data service.
 QStringList TestZangTaoBeiFen::rows(const QString &sql)
 {
     QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, 2))
+    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu))
         return {QStringLiteral("<read failed>")};
     QStringList out;
     const MemTable &t = tables.first();
@@ -158,7 +159,7 @@ QString TestZangTaoBeiFen::backupNow(const QString &name)
 {
     const QString file = m_out + name;
     m_dialogs->fileNames.enqueue(file);
-    m_dm->Ztbf();
+    Ztbf(*m_dm);
     return file;
 }
 
@@ -198,7 +199,7 @@ void TestZangTaoBeiFen::backupRestoreRoundTrip()
     m_dialogs->clear();
     m_dialogs->answers << Answer::Yes << Answer::Yes;
     m_dialogs->fileNames << file;
-    m_dm->ZtHf();
+    ZtHf(*m_dm);
     QCOMPARE(m_dialogs->texts(),
              (QStringList{QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！"),
                           QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ZtInfo.Name, kRestoreOk}));
@@ -286,7 +287,7 @@ void TestZangTaoBeiFen::progressShownWhileRunning()
     m_dialogs->clear();
     m_dialogs->answers << Answer::Yes << Answer::Yes;
     m_dialogs->fileNames << file;
-    m_dm->ZtHf();
+    ZtHf(*m_dm);
     QCOMPARE(m_dialogs->lastText(), kRestoreOk);
     QCOMPARE(seen.size(), 2);
     QVERIFY2(seen[0].startsWith(QStringLiteral("正在备份账套数据……:gbak:")), qPrintable(seen[0]));
@@ -306,7 +307,7 @@ void TestZangTaoBeiFen::backupOverwriteQuestion()
 
     m_dialogs->fileNames << file;
     m_dialogs->answers << Answer::No;
-    m_dm->Ztbf();
+    Ztbf(*m_dm);
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("文件已存在，确认覆盖目标文件吗？"),
                                               QStringLiteral("账套数据备份已取消。")}));
     QCOMPARE(QFileInfo(file).size(), qint64(3));
@@ -314,14 +315,14 @@ void TestZangTaoBeiFen::backupOverwriteQuestion()
     m_dialogs->clear();
     m_dialogs->fileNames << file;
     m_dialogs->answers << Answer::Yes;
-    m_dm->Ztbf();
+    Ztbf(*m_dm);
     QCOMPARE(m_dialogs->lastText(), kBackupOk);
     QVERIFY(QFileInfo(file).size() > 1000);
 
     // cancelling the save dialog is said in words too
     m_dialogs->clear();
     m_dialogs->fileNames << QString();
-    m_dm->Ztbf();
+    Ztbf(*m_dm);
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("账套数据备份已取消。")});
 }
 
@@ -329,7 +330,7 @@ void TestZangTaoBeiFen::backupFailureShownInWords()
 {
     const QString file = m_out + QStringLiteral("no/such/folder/x.KvBak");
     m_dialogs->fileNames << file;
-    m_dm->Ztbf();
+    Ztbf(*m_dm);
     QCOMPARE(m_dialogs->shown.size(), 1);
     QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("账套数据备份失败！错误信息如下:\n")),
              qPrintable(m_dialogs->lastText()));
@@ -373,7 +374,7 @@ void TestZangTaoBeiFen::malformedBackupLeavesDatabase()
         m_dialogs->answers << Answer::Yes << Answer::Yes;
         m_dialogs->fileNames << name;
         QSignalSpy closing(m_dm.get(), &TDm1::closeRequested);
-        m_dm->ZtHf();
+        ZtHf(*m_dm);
         QCOMPARE(m_dialogs->shown.size(), 3);
         QVERIFY2(m_dialogs->lastText().startsWith(
                      QStringLiteral("账套数据恢复失败，原账套数据没有改动！错误信息如下:\n")),
@@ -398,7 +399,7 @@ void TestZangTaoBeiFen::backupOfOtherDatabaseRefused()
     QVERIFY2(FbServiceBackup(m_install->mainDb(), file, {}, &error), qPrintable(error));
     m_dialogs->answers << Answer::Yes << Answer::Yes;
     m_dialogs->fileNames << file;
-    m_dm->ZtHf();
+    ZtHf(*m_dm);
     QVERIFY2(m_dialogs->lastText().contains(QStringLiteral("备份文件中没有账套数据。")),
              qPrintable(m_dialogs->lastText()));
     QCOMPARE(rows(QStringLiteral("select count(*) from shdzb")), QStringList{QStringLiteral("1")});
@@ -436,7 +437,7 @@ void TestZangTaoBeiFen::refusedRestoreChangesNothing()
         m_dialogs->fileNames << (f == QLatin1String("@") ? good : f);
     for (QString &t : texts)
         t.replace(u'@', ZtInfo.Name);
-    m_dm->ZtHf();
+    ZtHf(*m_dm);
     QCOMPARE(m_dialogs->texts(), texts);
     QVERIFY(CloseConfirm);
     QCOMPARE(rows(QStringLiteral("select count(*) from shdzb")), QStringList{QStringLiteral("0")});
@@ -448,8 +449,8 @@ void TestZangTaoBeiFen::permissionsGateBackupAndRestore()
     qx[5] = u'0';   // 6 数据备份
     qx[6] = u'0';   // 7 数据恢复
     write(QStringLiteral("update ygzl set qx = '%1'").arg(qx));
-    m_dm->Ztbf();
-    m_dm->ZtHf();
+    Ztbf(*m_dm);
+    ZtHf(*m_dm);
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("当前用户没有“数据备份”权限！"),
                                               QStringLiteral("当前用户没有“数据恢复”权限！")}));
     QVERIFY(m_dm->SqlCon1().isOpen());

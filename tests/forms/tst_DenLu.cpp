@@ -77,7 +77,7 @@ void TestDenLu::listsOperatorsAndRemembersLastUser()
     TCommandInfo cmd;
     const QStringList sqls{QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('2', 'A员工', 1, '1')"),
                            QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('3', '普通员工', 0)")};
-    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, cmd, 2), qPrintable(reStr));
+    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, cmd, Qx::WuXu), qPrintable(reStr));
     QCOMPARE(IniReadStr(QStringLiteral("LastUser"), QStringLiteral("FrmDenLu"), ZtInfo.IniFile, {}),
              QStringLiteral("默认员工"));
 
@@ -161,7 +161,7 @@ void TestDenLu::changeOwnPassword()
     QCOMPARE(CurrentUser.Pass, expectedDigest);
     // the stored digest follows, and the gate still lets the operator in
     QString message;
-    QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), 2));
+    QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
 }
 
 QTEST_MAIN(TestDenLu)

@@ -8,6 +8,7 @@
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
 #include "TestInstall.h"
+#include "ZangTaoGuanLi.h"
 #include "ZangTaoXinXi.h"
 
 #include <QDir>
@@ -139,7 +140,7 @@ void TestZangTao::cleanup()
 void TestZangTao::passwordCheck()
 {
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"), &m_prompts);
-    QVERIFY(m_dm->ZangTaoGuanLiMiMaYanZen());
+    QVERIFY(ZangTaoGuanLiMiMaYanZen(*m_dm));
     QCOMPARE(m_prompts, QStringList{kPasswordPrompt});
     QVERIFY(m_dialogs->shown.isEmpty());
 
@@ -147,19 +148,19 @@ void TestZangTao::passwordCheck()
     for (const QString &typed : {QStringLiteral("123 "), QStringLiteral("12")}) {
         m_dialogs->clear();
         m_dialogs->modalHandlers << typeAndConfirm(typed);
-        QVERIFY(!m_dm->ZangTaoGuanLiMiMaYanZen());
+        QVERIFY(!ZangTaoGuanLiMiMaYanZen(*m_dm));
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("输入密码错误！")});
     }
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = 'Ab'")));
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("ab"));
-    QVERIFY(!m_dm->ZangTaoGuanLiMiMaYanZen());
+    QVERIFY(!ZangTaoGuanLiMiMaYanZen(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("输入密码错误！")});
 
     // cancelling says nothing
     m_dialogs->clear();
     m_dialogs->modalHandlers << cancelPrompt();
-    QVERIFY(!m_dm->ZangTaoGuanLiMiMaYanZen());
+    QVERIFY(!ZangTaoGuanLiMiMaYanZen(*m_dm));
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
@@ -169,7 +170,7 @@ void TestZangTao::createHoldsInitialisedContent()
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"), &m_prompts)
                              << fillForm(QStringLiteral("  甲公司 "), QStringLiteral(" ABC1 "),
                                          QStringLiteral("备注 'x'"), &folderAfter);
-    QVERIFY(m_dm->dmXinJianZangTao());
+    QVERIFY(dmXinJianZangTao(*m_dm));
     QCOMPARE(m_prompts, QStringList{kPasswordPrompt});
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
     QCOMPARE(folderAfter, QStringLiteral("abc1"));
@@ -209,7 +210,7 @@ void TestZangTao::formRefuses()
     QFETCH(QString, folder);
     QFETCH(QString, message);
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123")) << fillForm(name, folder, QString());
-    QVERIFY(!m_dm->dmXinJianZangTao());
+    QVERIFY(!dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{message});
     QVERIFY(listRows().isEmpty());
 }
@@ -232,7 +233,7 @@ void TestZangTao::duplicatesRefused()
     QFETCH(QString, message);
     addRow(QStringLiteral("Shop"), QStringLiteral("shop1"));
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123")) << fillForm(name, folder, QString());
-    QVERIFY(!m_dm->dmXinJianZangTao());
+    QVERIFY(!dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{message});
     QCOMPARE(listRows(), QStringList{QStringLiteral("Shop|shop1|<null>")});
     QVERIFY(!QFileInfo::exists(AppInfo.DataPath + QStringLiteral("x2")));
@@ -249,7 +250,7 @@ void TestZangTao::leftOverFolderIsReused()
     stale.close();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"))
                              << fillForm(QStringLiteral("旧"), QStringLiteral("old1"), QString());
-    QVERIFY(m_dm->dmXinJianZangTao());
+    QVERIFY(dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("账套文件夹被占用！"), QStringLiteral("创建成功！")}));
     QCOMPARE(query(folder + QStringLiteral("data.mdb"), QStringLiteral("select ygxm from ygzl")),
              QStringList{QStringLiteral("默认员工")});
@@ -259,7 +260,7 @@ void TestZangTao::leftOverFolderIsReused()
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"))
                              << fillForm(QStringLiteral("空"), QStringLiteral("empty1"), QString());
-    QVERIFY(m_dm->dmXinJianZangTao());
+    QVERIFY(dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
 }
 
@@ -275,7 +276,7 @@ void TestZangTao::failedInitialisationLeavesListUnchanged()
 
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"))
                              << fillForm(QStringLiteral("坏"), QStringLiteral("bad1"), QString());
-    const bool created = m_dm->dmXinJianZangTao();
+    const bool created = dmXinJianZangTao(*m_dm);
     QVERIFY(QFile::remove(tpl));
     QVERIFY(QFile::rename(saved, tpl));
     QVERIFY(!created);
@@ -311,19 +312,19 @@ void TestZangTao::deleteAccountSet()
 
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"));
     m_dialogs->answers << Answer::No;
-    QVERIFY(!m_dm->dmSanCuZangTao(QStringLiteral("乙'记")));
+    QVERIFY(!dmSanCuZangTao(*m_dm, QStringLiteral("乙'记")));
     QCOMPARE(m_dialogs->texts(), QStringList{question});
     QCOMPARE(listRows().size(), 2);
 
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("bad"));
-    QVERIFY(!m_dm->dmSanCuZangTao(QStringLiteral("乙'记")));
+    QVERIFY(!dmSanCuZangTao(*m_dm, QStringLiteral("乙'记")));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("输入密码错误！")});
 
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"));
     m_dialogs->answers << Answer::Yes;
-    QVERIFY(m_dm->dmSanCuZangTao(QStringLiteral("乙'记")));
+    QVERIFY(dmSanCuZangTao(*m_dm, QStringLiteral("乙'记")));
     QCOMPARE(m_dialogs->texts(), (QStringList{question, QStringLiteral("删除账套成功！")}));
     QCOMPARE(listRows(), QStringList{QStringLiteral("甲|a1|<null>")});
 }
@@ -333,7 +334,7 @@ void TestZangTao::changePassword()
     const QString mismatch = QStringLiteral("您两次输入的密码不一致!");
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123")) << typeAndConfirm(QStringLiteral("new"), &m_prompts)
                              << typeAndConfirm(QStringLiteral("New"), &m_prompts);
-    QVERIFY(!m_dm->dmXiuGaiGuanLiMiMa());
+    QVERIFY(!dmXiuGaiGuanLiMiMa(*m_dm));
     QCOMPARE(m_prompts, (QStringList{QStringLiteral("请输入新的密码："), QStringLiteral("请再次确认您的新密码：")}));
     QCOMPARE(m_dialogs->texts(), QStringList{mismatch});
     QCOMPARE(query(m_install->mainDb(), QStringLiteral("select mm from ztglmm")), QStringList{QStringLiteral("123")});
@@ -342,29 +343,29 @@ void TestZangTao::changePassword()
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123")) << typeAndConfirm(QStringLiteral(" n'w "))
                              << typeAndConfirm(QStringLiteral("n'w"));
-    QVERIFY(m_dm->dmXiuGaiGuanLiMiMa());
+    QVERIFY(dmXiuGaiGuanLiMiMa(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("密码修改成功！")});
     QCOMPARE(query(m_install->mainDb(), QStringLiteral("select mm from ztglmm")), QStringList{QStringLiteral("n'w")});
 
     // the old password no longer opens the gate; an empty new one is accepted
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"));
-    QVERIFY(!m_dm->dmXiuGaiGuanLiMiMa());
+    QVERIFY(!dmXiuGaiGuanLiMiMa(*m_dm));
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("n'w")) << typeAndConfirm(QString())
                              << typeAndConfirm(QStringLiteral("  "));
-    QVERIFY(m_dm->dmXiuGaiGuanLiMiMa());
+    QVERIFY(dmXiuGaiGuanLiMiMa(*m_dm));
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QString());
-    QVERIFY(m_dm->ZangTaoGuanLiMiMaYanZen());
+    QVERIFY(ZangTaoGuanLiMiMaYanZen(*m_dm));
 
     // cancelling the second prompt changes nothing
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QString()) << typeAndConfirm(QStringLiteral("x")) << cancelPrompt();
-    QVERIFY(!m_dm->dmXiuGaiGuanLiMiMa());
+    QVERIFY(!dmXiuGaiGuanLiMiMa(*m_dm));
     QVERIFY(m_dialogs->shown.isEmpty());
     QCOMPARE(query(m_install->mainDb(), QStringLiteral("select mm from ztglmm")), QStringList{QString()});
 }
 
 QTEST_MAIN(TestZangTao)
-#include "tst_ZangTao.moc"
+#include "tst_ZangTaoGuanLi.moc"
