@@ -1,5 +1,7 @@
 #include "FbConnection.h"
 
+#include "FbTransactions.h"
+
 #include <QAtomicInteger>
 #include <QHash>
 #include <QMutex>
@@ -208,6 +210,8 @@ bool FbConnection::openPrepared(QSqlDatabase db)
         m_error = QStringLiteral("QIBASE 数据库驱动不可用");
         return false;
     }
+    if (!FbReadCommittedInForce())
+        qWarning("FbConnection: transactions of this program are not read committed (start routine not exported)");
     if (!db.open()) {
         m_error = sqlErrorText(db.lastError());
         if (m_error.isEmpty())

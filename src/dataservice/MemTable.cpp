@@ -1,5 +1,6 @@
 #include "MemTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -377,9 +378,38 @@ int MemTable::addColumn(const QString &name, FieldType type, int size, int decim
     return oldCount;
 }
 
+namespace {
+
+void defaultMissingField(const QString &name, const QStringList &columns)
+{
+    qWarning("MemTable: no field \"%s\" among %s", qUtf8Printable(name), qUtf8Printable(columns.join(u',')));
+    Q_ASSERT_X(false, "MemTable", "field name not in the table");
+}
+
+std::atomic<MissingFieldHandler> g_missingField{&defaultMissingField};
+
+} // namespace
+
+MissingFieldHandler setMissingFieldHandler(MissingFieldHandler handler)
+{
+    return g_missingField.exchange(handler ? handler : &defaultMissingField);
+}
+
 int MemTable::indexOf(const QString &name) const
 {
     return d->index.value(name.toUpper(), -1);
+}
+
+int MemTable::fieldIndex(const QString &name) const
+{
+    const int c = indexOf(name);
+    if (c < 0) {
+        QStringList names;
+        for (const MemColumn &col : d->columns)
+            names << col.name;
+        g_missingField.load()(name, names);
+    }
+    return c;
 }
 
 bool MemTable::sameColumns(const MemTable &other) const
@@ -419,7 +449,7 @@ const QVariant *MemTable::rowCells(int row) const
 
 QVariant MemTable::value(int row, const QString &columnName) const
 {
-    return value(row, indexOf(columnName));
+    return value(row, fieldIndex(columnName));
 }
 
 bool MemTable::setValue(int row, int column, const QVariant &v)
@@ -611,12 +641,12 @@ bool MemTable::setCurrentRow(int row)
 
 MemField MemTable::fieldByName(const QString &name)
 {
-    return MemField(this, indexOf(name));
+    return MemField(this, fieldIndex(name));
 }
 
 QVariant MemTable::fieldValue(const QString &name) const
 {
-    return value(m_row, indexOf(name));
+    return value(m_row, fieldIndex(name));
 }
 
 namespace {
@@ -651,7 +681,7 @@ int MemTable::findRow(const QString &keyFields, const QVariant &keyValues, Locat
         return -1;
     QList<int> cols;
     for (const QString &n : names) {
-        const int c = indexOf(n.trimmed());
+        const int c = fieldIndex(n.trimmed());
         if (c < 0)
             return -1;
         cols.append(c);

@@ -68,8 +68,19 @@ inline QDateTime toWallClock(const QDateTime &dt)
 
 class MemTable;
 
+// Called when a field is addressed by a name its table does not have: fieldByName,
+// fieldValue, value by name, the key fields of locate/findRow. Hundreds of field
+// names are typed into windows, and a typo must not pass for a null value. The
+// default handler logs a warning and, in debug builds, fails an assertion; test
+// programs install one that fails the running test. indexOf() is the quiet lookup
+// for code that asks whether a field exists.
+using MissingFieldHandler = void (*)(const QString &name, const QStringList &columns);
+// Installs a handler (nullptr: the default) and returns the one it replaces.
+MissingFieldHandler setMissingFieldHandler(MissingFieldHandler handler);
+
 // A cell of the current row addressed by column name, as returned by fieldByName().
-// Reading an unknown field gives null values; isValid() tells it apart.
+// An unknown field is reported (see MissingFieldHandler) and reads as null;
+// isValid() tells it apart.
 class MemField {
 public:
     MemField() = default;
@@ -110,8 +121,11 @@ public:
     const MemColumn &column(int index) const;
     QList<MemColumn> columns() const;
     int addColumn(const QString &name, FieldType type, int size = 0, int decimals = 0);
-    // Case-insensitive lookup, -1 when absent.
+    // Case-insensitive lookup, -1 when absent (quiet: no missing-field report).
     int indexOf(const QString &name) const;
+    // The same lookup for a field the caller relies on: a missing one is reported
+    // through the missing-field handler, then -1.
+    int fieldIndex(const QString &name) const;
     bool sameColumns(const MemTable &other) const;
 
     // Rows.

@@ -78,7 +78,6 @@ public:
     bool dmConToZtDb();
     bool ConToZangTaoLieBiao();
     bool ConToDyMbDb();
-    bool dmConToServer() { return true; }
     void CloseDm();
 
     // --- permission gate: the operator (variant form) must still pass the login
@@ -113,10 +112,6 @@ public:
     // --- login
     bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr);
 
-    // --- templates are kept in the local template database in this edition
-    bool dmMbJr(const QString &, const QString &, QString &, int, const QByteArray &) { return true; }
-    bool dmMbXg(const QString &, const QString &, QString &, int, const QByteArray &) { return true; }
-
     // Serial key of a new document: the clock as yyyymmddhhnnsszzz, stepped past the
     // last key this process issued so two saves within one millisecond never collide.
     static QString NewLsh();
@@ -130,8 +125,6 @@ public:
 
     TCommandList &commands() { return fCmdList; }
     QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
-    QSqlDatabase SqlConZangTaoLieBiao() const { return fSqlConZangTaoLieBiao.database(); }
-    QSqlDatabase SqlConXiangGuanSeZhi() const { return fSqlConXiangGuanSeZhi.database(); }
     TNetConClass *pool() const { return fNetCon.get(); }
 
     // Hands the oldest queued command to every registered window (one timer tick).
@@ -161,9 +154,7 @@ private:
     FbConnection fSqlConXiangGuanSeZhi;
     FbConnection fSqlConZangTaoLieBiao;
     QTimer tmr1;
-    QString fClientID;
     std::unique_ptr<TNetConClass> fNetCon;
-    bool IsWangLuo = false;
     TCommandList fCmdList;
 
     // --- the account-set list (main.mdb). The administration flows that ask for the

@@ -27,7 +27,7 @@ const QString kLast = QStringLiteral("LastZangTao");
 }
 
 TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent)
-    : TFrmBase(parent), DbGrd1(new TKvDbGrid(this)), btn1(new QPushButton(QStringLiteral("进入当前账套"), this)),
+    : TFrmLieBiaoBase(parent), DbGrd1(new TKvDbGrid(this)), btn1(new QPushButton(QStringLiteral("进入当前账套"), this)),
       btn2(new QPushButton(QStringLiteral("建立新的账套"), this)),
       btn3(new QPushButton(QStringLiteral("删除所选账套"), this)),
       btn4(new QPushButton(QStringLiteral("修改管理密码"), this)), btn5(new QPushButton(QStringLiteral("关闭"), this)),
@@ -38,6 +38,7 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     DbGrd1->setObjectName(QStringLiteral("DbGrd1"));
     DbGrd1->setAccessibleName(QStringLiteral("账套列表"));
+    AddListGrid(DbGrd1, &ZangTaoLbzdSet, QStringLiteral("dg1.db"));
     btn1->setObjectName(QStringLiteral("btn1"));
     btn2->setObjectName(QStringLiteral("btn2"));
     btn3->setObjectName(QStringLiteral("btn3"));
@@ -91,29 +92,13 @@ void TFrmZangTaoXuanZe::ChuShiZhi()
         b->setVisible(true);
 }
 
-QString TFrmZangTaoXuanZe::ColumnFile() const
-{
-    return fConfigPath + sName + QStringLiteral("dg1.db");
-}
-
 void TFrmZangTaoXuanZe::FormShow()
 {
-    TFrmBase::FormShow();
+    TFrmLieBiaoBase::FormShow();
     HadSelect = false;
-    ZangTaoLbzdSet(Lbzd);
-    Lbzd.SetFromFile(ColumnFile());
-    Lbzd.SetSortByXh();
-    Lbzd.FillDbgrdCol(DbGrd1);
     if (!FillDbGrd1())
         tmr1->start(1);
     qCInfo(lcStartUp, "chooser shown");
-}
-
-void TFrmZangTaoXuanZe::FormClose()
-{
-    Lbzd.SetColSortandWidthFromDbGrd(DbGrd1);
-    Lbzd.SaveToFile(ColumnFile());
-    TFrmBase::FormClose();
 }
 
 int TFrmZangTaoXuanZe::currentRow() const
@@ -126,8 +111,7 @@ int TFrmZangTaoXuanZe::currentRow() const
 
 void TFrmZangTaoXuanZe::showList()
 {
-    DbGrd1->setData(Cds1);
-    Lbzd.FormatCds(DbGrd1);
+    ShowTable(0, Cds1);
 }
 
 bool TFrmZangTaoXuanZe::FillDbGrd1()

@@ -2,15 +2,14 @@
 // The account-set chooser shown at every start: the list of account sets in main.mdb,
 // with entering, creating, deleting and the management password. Folders under the
 // data folder that no account set names are removed whenever the list is filled.
-#include "BaseForm.h"
-#include "ColInfo.h"
+#include "LieBiaoBase.h"
 #include "MemTable.h"
 
 class QPushButton;
 class QTimer;
 class TKvDbGrid;
 
-class TFrmZangTaoXuanZe : public TFrmBase {
+class TFrmZangTaoXuanZe : public TFrmLieBiaoBase {
     Q_OBJECT
 public:
     explicit TFrmZangTaoXuanZe(QWidget *parent = nullptr);
@@ -19,9 +18,6 @@ public:
     void ChuShiZhi() override;
     // Reads the list, sweeps orphan folders and moves to the last account set entered.
     bool FillDbGrd1();
-    // The column file of the grid.
-    QString ColumnFile() const;
-
     TKvDbGrid *DbGrd1;
     MemTable Cds1;
     QPushButton *btn1;   // 进入当前账套
@@ -31,14 +27,12 @@ public:
     QPushButton *btn5;   // 关闭
     QPushButton *Button1;   // hidden: refills the list
     QTimer *tmr1;           // closes the chooser when the list cannot be read
-    TCols_kv Lbzd;
     bool HadSelect = false;
     QString Cds1DspName;
     QString CdsZtCaoZuoDspName;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void btn1Click();

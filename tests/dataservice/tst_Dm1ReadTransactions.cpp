@@ -10,6 +10,7 @@
 #include "TestInstall.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -73,6 +74,32 @@ private slots:
         m_dm.reset();
         m_dialogs.reset();
         setClock({});
+    }
+
+    // Every transaction of the program is read committed (record version) and waits
+    // on locks: reads through the pool, the write connection's own statements and a
+    // write's synchronisation queries.
+    void connectionsAreReadCommittedAndWait()
+    {
+        const QString mine = QStringLiteral(
+            "select mon$isolation_mode, mon$lock_timeout from mon$transactions where mon$transaction_id = current_transaction");
+        QList<MemTable> tables;
+        QVERIFY(m_dm->dmGetTables({mine}, tables, Qx::WuXu));
+        QCOMPARE(tables.first().value(0, 0).toInt(), 2);    // read committed, record version
+        QCOMPARE(tables.first().value(0, 1).toInt(), -1);   // wait without limit
+
+        QSqlQuery q(m_dm->SqlCon1());
+        QVERIFY(q.exec(mine) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(1).toInt(), -1);
+        q.finish();
+
+        TCommandInfo queued;
+        QVERIFY(write(QStringLiteral("update wldwfl set lbmc = lbmc"), {mine}, &queued));
+        MemTable synced;
+        QVERIFY(DataPacket::fromVariant(queued.NeiRon.toList().value(0), &synced));
+        QCOMPARE(synced.value(0, 0).toInt(), 2);
+        QCOMPARE(synced.value(0, 1).toInt(), -1);
     }
 
     void readsSeeWritesMadeAfterThem()

@@ -13,6 +13,7 @@ class tst_MemTable : public QObject {
 private slots:
     void navigation();
     void fieldByNameIgnoresCase();
+    void missingFieldIsReported();
     void locate_data();
     void locate();
     void locateLeavesCursorWhenNotFound();
@@ -72,6 +73,31 @@ void tst_MemTable::navigation()
     QCOMPARE(t.currentRow(), 3);
 }
 
+namespace {
+QStringList g_missing;
+void recordMissing(const QString &name, const QStringList &)
+{
+    g_missing << name;
+}
+} // namespace
+
+void tst_MemTable::missingFieldIsReported()
+{
+    MemTable t = partners();
+    t.first();
+    g_missing.clear();
+    const MissingFieldHandler strict = setMissingFieldHandler(&recordMissing);
+    QVERIFY(!t.fieldByName(QStringLiteral("nosuch")).isValid());
+    QVERIFY(t.fieldByName(QStringLiteral("dwnc")).isNull());
+    QVERIFY(!t.fieldByName(QStringLiteral("x1")).setValue(1));
+    QVERIFY(!t.fieldValue(QStringLiteral("x2")).isValid());
+    QVERIFY(!t.value(0, QStringLiteral("x3")).isValid());
+    QCOMPARE(t.findRow(QStringLiteral("id;x4"), QVariantList{1, 2}), -1);
+    QCOMPARE(t.indexOf(QStringLiteral("quiet")), -1);   // asking is not reading
+    setMissingFieldHandler(strict);
+    QCOMPARE(g_missing, QStringList({"nosuch", "dwnc", "x1", "x2", "x3", "x4"}));
+}
+
 void tst_MemTable::fieldByNameIgnoresCase()
 {
     MemTable t = partners();
@@ -81,9 +107,6 @@ void tst_MemTable::fieldByNameIgnoresCase()
     QCOMPARE(t.fieldByName(QStringLiteral("QCYS")).asString(), QStringLiteral("10.5"));
     QCOMPARE(t.fieldByName(QStringLiteral("jlrq")).asDateTime(), QDate(2024, 1, 1).startOfDay());
     QCOMPARE(t.fieldByName(QStringLiteral("id")).asInteger(), 1);
-    QVERIFY(!t.fieldByName(QStringLiteral("nosuch")).isValid());
-    QVERIFY(t.fieldByName(QStringLiteral("nosuch")).isNull());
-    QVERIFY(!t.fieldByName(QStringLiteral("nosuch")).setValue(1));
     t.setCurrentRow(2);
     QVERIFY(t.fieldByName(QStringLiteral("QCYS")).isNull());
     QCOMPARE(t.fieldByName(QStringLiteral("QCYS")).asCurrency(), Currency());
@@ -112,7 +135,6 @@ void tst_MemTable::locate_data()
     QTest::newRow("fixed-point by number") << "QCYS" << QVariant(10.5) << 0 << 0;
     QTest::newRow("null key") << "QCYS" << QVariant() << 0 << 2;
     QTest::newRow("date") << "JLRQ" << QVariant(QDate(2024, 1, 2)) << 0 << 1;
-    QTest::newRow("unknown field") << "NOSUCH" << QVariant(1) << 0 << -1;
     QTest::newRow("wrong number of values") << "ID;DWMC" << QVariant(QStringLiteral("1")) << 0 << -1;
 }
 

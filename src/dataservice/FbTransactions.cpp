@@ -1,0 +1,53 @@
+#include "FbTransactions.h"
+
+#include <cstdarg>
+#include <dlfcn.h>
+#include <ibase.h>
+#include <vector>
+
+namespace {
+
+// The element the client library's isc_start_multiple reads per database.
+struct TransactionElement {
+    isc_db_handle *database;
+    int tpbLength;
+    const char *tpb;
+};
+
+const char kReadCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_wait};
+
+} // namespace
+
+QByteArray ReadCommittedTpb()
+{
+    return QByteArray(kReadCommitted, sizeof kReadCommitted);
+}
+
+// The driver (a plugin that binds to the first isc_start_transaction the process
+// exports) lands here. The variadic call carries, per database, its handle, the
+// length of its parameter block and the block.
+extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status, isc_tr_handle *transaction,
+                                                              short count, ...)
+{
+    std::vector<TransactionElement> elements(count > 0 ? size_t(count) : 0, TransactionElement{nullptr, 0, nullptr});
+    va_list args;
+    va_start(args, count);
+    for (TransactionElement &e : elements) {
+        e.database = va_arg(args, isc_db_handle *);
+        e.tpbLength = va_arg(args, int);
+        e.tpb = va_arg(args, const char *);
+        if (e.tpbLength == 0 || !e.tpb) {
+            e.tpbLength = int(sizeof kReadCommitted);
+            e.tpb = kReadCommitted;
+        }
+    }
+    va_end(args);
+    return isc_start_multiple(status, transaction, count, elements.data());
+}
+
+bool FbReadCommittedInForce()
+{
+    void *exported = dlsym(RTLD_DEFAULT, "isc_start_transaction");
+    return exported == reinterpret_cast<void *>(&isc_start_transaction);
+}

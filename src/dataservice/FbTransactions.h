@@ -1,0 +1,19 @@
+#pragma once
+// Transactions of the program's connections: read committed (the newest committed
+// version of a row), waiting on locks. Qt's QIBASE driver starts every transaction
+// with an empty parameter block, which the engine takes as snapshot isolation; a
+// snapshot keeps showing a state that other transactions have moved past, and once
+// several workstations share one server that shows stale lists and fails updates.
+// The driver offers no option for it, so the program supplies the client library's
+// start-transaction routine itself (FbTransactions.cpp): an empty parameter block is
+// replaced by ReadCommittedTpb, any other block is passed on unchanged.
+#include <QByteArray>
+
+// isc_tpb_version3, write, read committed with record version, wait.
+QByteArray ReadCommittedTpb();
+
+// True when the driver's transactions go through the program's routine (the
+// executable exports it; see the dynamic list beside this file). Checked when a
+// connection opens, so a program linked without it says so instead of silently
+// running snapshot transactions.
+bool FbReadCommittedInForce();

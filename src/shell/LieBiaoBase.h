@@ -1,0 +1,76 @@
+#pragma once
+// The base of every list window (basic-data lists, note management, statements,
+// statistics, the choosers): data grids over in-memory tables with their column sets
+// and column files, and the paging state of a paged list. A concrete window registers
+// its grids with their default column sets and loads its pages; the base does the
+// rest of the column-set lifecycle: default set, column file, building the grid's
+// columns on showing, reading widths and order back and writing the file on closing,
+// and the settings change (1138) that brings new decimals to the display formats.
+#include "BaseForm.h"
+#include "ColInfo.h"
+#include "FenYe.h"
+#include "MemTable.h"
+
+#include <functional>
+#include <vector>
+
+class TKvDbGrid;
+
+class TFrmLieBiaoBase : public TFrmBase {
+    Q_OBJECT
+public:
+    explicit TFrmLieBiaoBase(QWidget *parent = nullptr);
+
+    // Fills a column set with its default columns (one of the DefaultColInfos routines).
+    using ColumnDefaults = std::function<void(TCols_kv &)>;
+
+    // Registers a grid: its column set starts from defaults, and its column file is
+    // fConfigPath + sName + fileSuffix ("dg1.db" for the first grid by custom).
+    // plain: no title buttons, check boxes or frozen columns. Returns the grid's number.
+    int AddListGrid(TKvDbGrid *grid, ColumnDefaults defaults, const QString &fileSuffix, bool plain = false);
+    TCols_kv &Lbzd(int grid = 0) { return m_grids.at(size_t(grid)).cols; }
+    const TCols_kv &Lbzd(int grid = 0) const { return m_grids.at(size_t(grid)).cols; }
+    QString ColumnFile(int grid = 0) const;
+    // Shows a table in a grid with the display formats of its column set.
+    void ShowTable(int grid, const MemTable &table);
+
+    // Reads widths and order back from every grid and writes the column files (also
+    // done on closing).
+    void SaveColumnSets();
+    // The settings changed: widths and order are read back, each set is replaced by
+    // its default set (which takes the new decimals) with those widths and order, and
+    // the display formats are applied again. The grids' columns are not rebuilt.
+    void ReapplyColumnDefaults();
+
+    // Paging of the list; the concrete window loads pages with Fy.RowsClause().
+    TFenYe Fy;
+    // Reads "fRecordInAPage" of section sName from fIniFile (default 50).
+    void ReadRecordInAPage();
+    // The page buttons: refusals are shown; a move loads the page (LoadPage).
+    void PriorPage();
+    void NextPage();
+    void FirstPage();
+    void LastPage();
+    void GoToPage();
+    void ChangeRecordInAPage();
+
+    void ExecuteCmd(const TCommandInfo &cmd) override;
+
+protected:
+    // Loads the current page (Fy.CurrentPage()); lists without paging ignore it.
+    virtual void LoadPage() {}
+    // Builds every registered grid's columns from its column file.
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    struct ListGrid {
+        TKvDbGrid *grid;
+        ColumnDefaults defaults;
+        QString fileSuffix;
+        bool plain;
+        TCols_kv cols;
+    };
+    std::vector<ListGrid> m_grids;
+    void pageMove(const QString &refusal);
+};
