@@ -2,6 +2,7 @@
 // the data service. The start-up sequence (account set, login, settings) runs from
 // the main window once it is shown.
 #include "AppInfo.h"
+#include "QuitOnSignal.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZuCuangKou.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     TFrmZuCuangKou frame;
+    TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
     frame.showMaximized();
     const int rc = app.exec();
