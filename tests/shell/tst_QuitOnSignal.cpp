@@ -236,10 +236,16 @@ void tst_QuitOnSignal::programEnds()
     if (logIn) {
         QString error;
         QVERIFY2(keyboard.connectTo(port, &error), qPrintable(error));
-        QVERIFY(keyboard.press(XK_Return));   // enter the account set
-        QTest::qWait(1000);                   // the login window comes up and takes the focus
-        QVERIFY(keyboard.press(XK_Return));   // log in
-        QTRY_VERIFY2_WITH_TIMEOUT((out += shdgl.readAll()).contains("account set open"), out.constData(), 20000);
+        // Enter in the chooser enters the account set, Enter in the login window logs
+        // in. A key that comes before a window has the focus goes nowhere; so Enter is
+        // pressed again until the program says it is logged in.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(out += shdgl.readAll()).contains("account set open") && waited.elapsed() < 30000) {
+            QVERIFY(keyboard.press(XK_Return));
+            QTest::qWait(1000);
+        }
+        QVERIFY2(out.contains("account set open"), out.constData());
     }
     QTest::qWait(300);
     QCOMPARE(shdgl.state(), QProcess::Running);
