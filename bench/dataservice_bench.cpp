@@ -332,7 +332,7 @@ QStringList newNoteStatements(int k)
         const int qty = 1 + x % 9;
         total += price * qty;
         lines << QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je, bz) values "
-                                "('||L|S|H||', %1, %2, %3, %4, %5, %6, %7, %8)")
+                                "(||L|S|H||, %1, %2, %3, %4, %5, %6, %7, %8)")
                      .arg(x)
                      .arg(QuotedStr(productName(p)), QuotedStr(productModel(p)),
                           QuotedStr(p % 3 == 0 ? QStringLiteral("箱") : QStringLiteral("个")),
@@ -341,7 +341,7 @@ QStringList newNoteStatements(int k)
     }
     sqls << QStringLiteral("insert into shdzb (lsh, djbh, ddh, wldw, dflxr, dfdh, dfdz, jsr, cydw, cyr, cydh, ydhm, "
                            "yf, djje, yjje, yhje, fphm, ywrq, lry, bz, wldwxx, wlxx, yx, ysh) values "
-                           "('||L|S|H||', '||D|J|B|H||', '', %1, '联系人', '0571-80000000', '某路1号', %2, '', '', '', '', "
+                           "(||L|S|H||, ||D|J|B|H||, '', %1, '联系人', '0571-80000000', '某路1号', %2, '', '', '', '', "
                            "0.00, %3, 0.00, 0.00, '', '2024-12-31', %4, '', 0, 0, 1, 0)")
                 .arg(partner, QuotedStr(employeeName(k % Employees)), QString::number(total, 'f', 2),
                      QuotedStr(Operator));
@@ -530,7 +530,7 @@ int main(int argc, char **argv)
     print("dmGetNewBianHao_ms", median(numberMs), "ms");
 
     // --- saving a new note with 20 lines
-    const QStringList sync{QStringLiteral("select * from shdzbst where lsh = '||L|S|H||'")};
+    const QStringList sync{QStringLiteral("select * from shdzbst where lsh = ||L|S|H||")};
     TCommandInfo cmd;
     cmd.MessageID = Cmd::JiLuTianJia;
     cmd.Par1 = QStringLiteral("shdzbst");

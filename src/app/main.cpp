@@ -3,6 +3,7 @@
 // the main window once it is shown.
 #include "AppInfo.h"
 #include "QtDialogs.h"
+#include "QuitOnSignal.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZuCuangKou.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     TFrmZuCuangKou frame;
+    TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
     frame.showMaximized();
     const int rc = app.exec();

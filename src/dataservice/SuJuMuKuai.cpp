@@ -7,6 +7,7 @@
 #include "DataPacket.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
+#include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 
@@ -74,8 +75,6 @@ constexpr qint64 kErrDocWrite = 201102151218;
 
 const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
 const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
-const QString kPlaceholderDjbh = QStringLiteral("||D|J|B|H||");
-const QString kPlaceholderLsh = QStringLiteral("||L|S|H||");
 // A transaction around queries that only read: one start and one end for all of
 // them. Without it the driver starts and commits a transaction per query, and its
 // column lookups (one query per NUMERIC column) each do the same; with forced
@@ -481,16 +480,16 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
     if (djbh.isEmpty())
         return failDocument(reStr, QStringLiteral("取得新编号失败！"));
     lsh = NewLsh();
-    const auto fill = [&](QString sql) {
-        sql.replace(kPlaceholderDjbh, djbh);
-        sql.replace(kPlaceholderLsh, lsh);
-        return sql;
+    // Placeholders only where the caller wrote them, never inside a user's text, and
+    // the values as quoted literals (SqlPlaceholders.h).
+    const auto fill = [&](const QString &sql) {
+        return FillSqlPlaceholders(sql, {{kDjbhPlaceholder, djbh}, {kLshPlaceholder, lsh}});
     };
     if (!runDocumentStatements(sqls, fill, reStr) || !commitDocument(reStr, QString(), kErrDocStatement))
         return false;
     QStringList sync = syncSqls;
     for (QString &q : sync)
-        q.replace(kPlaceholderLsh, lsh);
+        q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
     queueDocumentCommand(cmd, sync, reStr, false);
     return true;
 }

@@ -101,6 +101,8 @@ public:
 
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
+    // The statements write the new number and serial key as bare placeholders
+    // (SqlPlaceholders.h); the synchronisation queries the serial key.
     bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &viewName, QString &reStr, QString &lsh);
     bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,

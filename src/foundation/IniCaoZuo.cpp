@@ -1,5 +1,6 @@
 #include "IniCaoZuo.h"
 
+#include "FileCache.h"
 #include "My_WenBenCuLi.h"
 #include "TextFiles.h"
 
@@ -90,20 +91,24 @@ bool parseInt(const QString &text, int &out)
 
 } // namespace
 
-IniDocument::IniDocument(const QString &fileName)
+namespace {
+
+std::shared_ptr<const IniDocument::Content> parseIni(const QByteArray &bytes, bool exists)
 {
-    const QStringList lines = splitTextLines(readTextFile(fileName, &m_exists));
-    Section *current = nullptr;  // null outside a section and inside a repeated one
+    auto content = std::make_shared<IniDocument::Content>();
+    content->exists = exists;
+    const QStringList lines = splitTextLines(decodeTextBytes(bytes));
+    IniDocument::Section *current = nullptr;  // null outside a section and inside a repeated one
     for (const QString &raw : lines) {
         const IniLine l = parseLine(raw);
         if (l.kind == IniLine::Section) {
             const QString folded = l.name.toCaseFolded();
-            if (m_index.contains(folded)) {
+            if (content->index.contains(folded)) {
                 current = nullptr;
             } else {
-                m_index.insert(folded, m_sections.size());
-                m_sections.append(Section{l.name, {}, {}});
-                current = &m_sections.last();
+                content->index.insert(folded, content->sections.size());
+                content->sections.append(IniDocument::Section{l.name, {}, {}});
+                current = &content->sections.last();
             }
         } else if (l.kind == IniLine::Key && current) {
             const QString folded = l.name.toCaseFolded();
@@ -113,12 +118,23 @@ IniDocument::IniDocument(const QString &fileName)
             }
         }
     }
+    return content;
 }
+
+ParsedFileCache<IniDocument::Content> &iniCache()
+{
+    static ParsedFileCache<IniDocument::Content> cache(parseIni);
+    return cache;
+}
+
+} // namespace
+
+IniDocument::IniDocument(const QString &fileName) : m_content(iniCache().get(fileName)) {}
 
 const IniDocument::Section *IniDocument::find(const QString &name) const
 {
-    const auto it = m_index.constFind(name.toCaseFolded());
-    return it == m_index.constEnd() ? nullptr : &m_sections.at(*it);
+    const auto it = m_content->index.constFind(name.toCaseFolded());
+    return it == m_content->index.constEnd() ? nullptr : &m_content->sections.at(*it);
 }
 
 QString IniDocument::readStr(const QString &key, const QString &section, const QString &def, bool *found) const
@@ -162,7 +178,7 @@ void IniDocument::readStrArr(const QString &key, const QString &section, TStrArr
 QStringList IniDocument::sections() const
 {
     QStringList names;
-    for (const Section &s : m_sections)
+    for (const Section &s : m_content->sections)
         names << s.name;
     return names;
 }

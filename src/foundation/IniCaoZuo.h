@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 using TStrArr_kv = QStringList;
 
 QString IniReadStr(const QString &key, const QString &section, const QString &fileName, const QString &def);
@@ -41,11 +43,13 @@ QStringList IniReadSections(const QString &fileName);
 QList<QPair<QString, QString>> IniReadSection(const QString &section, const QString &fileName);
 
 // A settings file read once, for callers that read many keys in a row (column
-// files). Same rules as the functions above, which are built on it.
+// files). Same rules as the functions above, which are built on it. The parsed file
+// is kept between reads while the file stays unchanged (FileCache.h), so repeated
+// reads of a large file do not parse it again; copies share it.
 class IniDocument {
 public:
     explicit IniDocument(const QString &fileName);
-    bool exists() const { return m_exists; }
+    bool exists() const { return m_content->exists; }
 
     // found (optional) tells whether the key is there.
     QString readStr(const QString &key, const QString &section, const QString &def, bool *found = nullptr) const;
@@ -55,15 +59,20 @@ public:
     QStringList sections() const;
     QList<QPair<QString, QString>> section(const QString &name) const;
 
-private:
+    // The parsed file.
     struct Section {
         QString name;
         QList<QPair<QString, QString>> pairs;  // first occurrence of each key, in file order
         QHash<QString, qsizetype> index;       // case-folded key -> position in pairs
     };
+    struct Content {
+        bool exists = false;
+        QList<Section> sections;               // first occurrence of each section, in file order
+        QHash<QString, qsizetype> index;       // case-folded name -> position in sections
+    };
+
+private:
     const Section *find(const QString &name) const;
 
-    bool m_exists = false;
-    QList<Section> m_sections;               // first occurrence of each section, in file order
-    QHash<QString, qsizetype> m_index;       // case-folded name -> position in m_sections
+    std::shared_ptr<const Content> m_content;
 };

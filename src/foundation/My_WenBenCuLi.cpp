@@ -12,15 +12,18 @@ void SplitStr(const QString &text, const QString &sep, TStrArr_kv &out)
         out << text;
         return;
     }
-    QString rest = text;
-    while (!rest.isEmpty()) {
-        const qsizetype at = rest.indexOf(sep);
+    // Walks the text by position: copying the rest at each step made long lists
+    // (a column file's sort fields) quadratic.
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    while (from < n) {
+        const qsizetype at = text.indexOf(sep, from);
         if (at < 0) {
-            out << rest;
+            out << text.mid(from);
             break;
         }
-        out << rest.left(at);
-        rest = rest.mid(at + sep.size());
+        out << text.mid(from, at - from);
+        from = at + sep.size();
     }
 }
 

@@ -95,7 +95,11 @@ QString readTextFile(const QString &path, bool *exists)
         *exists = there;
     if (!there || !file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.readAll();
+    return decodeTextBytes(file.readAll());
+}
+
+QString decodeTextBytes(QByteArray bytes)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

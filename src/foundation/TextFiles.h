@@ -12,6 +12,8 @@
 // A missing or unreadable file gives an empty text; *exists tells whether the
 // file is there at all.
 QString readTextFile(const QString &path, bool *exists = nullptr);
+// The same decoding for bytes already read.
+QString decodeTextBytes(QByteArray bytes);
 
 // Splits a text into lines at CR LF, LF or CR. A line break at the very end does
 // not start another (empty) line; an empty text has no lines.

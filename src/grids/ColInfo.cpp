@@ -33,7 +33,11 @@ void TCols_kv::SetFromFile(const QString &FileName)
         return;
 
     for (TColInfo_kv &c : ColInfos) {
-        c.Lk = ini.readInt(QStringLiteral("fLk"), c.DbZdm, c.Lk);
+        // A width of zero or less (only a hand-edited file holds one) would hide the
+        // column while it counts as shown: the set keeps the width it had.
+        const int width = ini.readInt(QStringLiteral("fLk"), c.DbZdm, c.Lk);
+        if (width > 0)
+            c.Lk = width;
         c.Dqfs = TAlignment(quint8(ini.readInt(QStringLiteral("fDqfs"), c.DbZdm, c.Dqfs)));
         c.Xh = ini.readInt(QStringLiteral("xh"), c.DbZdm, c.Xh);
         // A fixed mode comes from the default set alone; a free one can only become

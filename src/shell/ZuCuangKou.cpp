@@ -10,6 +10,7 @@
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SuJuKuCaoZuo.h"
+#include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
@@ -341,6 +342,7 @@ void TFrmZuCuangKou::RunStartUp()
         return;
     }
     SetState();
+    qCInfo(lcStartUp, "account set open");
 }
 
 bool TFrmZuCuangKou::GetXtSz()

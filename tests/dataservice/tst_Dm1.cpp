@@ -88,6 +88,8 @@ private slots:
     void newDocumentNumberPlaceholders();
     void failedNewDocumentConsumesNoNumber();
     void serialKeysUniqueWithinOneMillisecond();
+    void numberAndKeyMeetNoUserText_data();
+    void numberAndKeyMeetNoUserText();
     void auditAndUnaudit();
     void changeOfAuditedRefusedBeforeStatements();
     void deleteOfVanishedNoteSucceeds();
@@ -390,13 +392,13 @@ void TestDm1::newDocumentNumberPlaceholders()
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30, 0, 123)); });
     QString reStr, lsh;
     const QStringList sqls{
-        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr, bz) values ('||L|S|H||', '||D|J|B|H||', '甲公司', "
-                       "'默认员工', '单号 ||D|J|B|H||')"),
-        QStringLiteral("  insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 1, '螺丝', 1, 2, 2)  ")};
+        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr, bz) values (||L|S|H||, ||D|J|B|H||, '甲公司', "
+                       "'默认员工', '单号 ' || ||D|J|B|H||)"),
+        QStringLiteral("  insert into shdcb (lsh, xh, spmc, dj, sl, je) values (||L|S|H||, 1, '螺丝', 1, 2, 2)  ")};
     write(QStringLiteral("insert into spfl (lbbh, lbmc, cc) values ('p', '件', 1)"));
     write(QStringLiteral("insert into spzl (id, spmc, lbbh) values ('s1', '螺丝', 'p')"));
     drain();
-    QVERIFY2(m_dm->dmDjbcA(sqls, {QStringLiteral("select * from shdzbst where lsh = '||L|S|H||'")}, Qx::SonHuoDanTianJia,
+    QVERIFY2(m_dm->dmDjbcA(sqls, {QStringLiteral("select * from shdzbst where lsh = ||L|S|H||")}, Qx::SonHuoDanTianJia,
                            command(Cmd::JiLuTianJia, QStringLiteral("shdzbst")), QStringLiteral("Shdzbst"), reStr, lsh),
              qPrintable(reStr));
     QCOMPARE(lsh, QStringLiteral("20121008093000123"));
@@ -418,8 +420,8 @@ void TestDm1::failedNewDocumentConsumesNoNumber()
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30)); });
     QString reStr, lsh;
     const QStringList sqls{
-        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values ('||L|S|H||', '||D|J|B|H||', '甲公司', '默认员工')"),
-        QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('||L|S|H||', 1, '不存在的商品')"),
+        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values (||L|S|H||, ||D|J|B|H||, '甲公司', '默认员工')"),
+        QStringLiteral("insert into shdcb (lsh, xh, spmc) values (||L|S|H||, 1, '不存在的商品')"),
         QStringLiteral("update shdzb set bz = 'x'")};
     QVERIFY(!m_dm->dmDjbcA(sqls, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh));
     QVERIFY(reStr.contains(QStringLiteral("FOREIGN KEY")));
@@ -435,13 +437,57 @@ void TestDm1::serialKeysUniqueWithinOneMillisecond()
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30, 0, 999)); });
     QString reStr, lsh1, lsh2;
     const QString header = QStringLiteral(
-        "insert into shdzb (lsh, djbh, wldw, jsr) values ('||L|S|H||', '||D|J|B|H||', '甲公司', '默认员工')");
+        "insert into shdzb (lsh, djbh, wldw, jsr) values (||L|S|H||, ||D|J|B|H||, '甲公司', '默认员工')");
     QVERIFY2(m_dm->dmDjbcA({header}, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh1), qPrintable(reStr));
     QVERIFY2(m_dm->dmDjbcA({header}, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh2), qPrintable(reStr));
     QVERIFY(lsh1 != lsh2);
     QCOMPARE(lsh1.size(), 17);
     QCOMPARE(lsh2.size(), 17);
     QCOMPARE(scalar(QStringLiteral("select count(distinct djbh) from shdzb")), QStringLiteral("2"));
+}
+
+// The number goes into the statements as a quoted literal, so a prefix may hold a
+// quote; and the placeholders are replaced only where the window wrote them, so a
+// user's text that contains them is stored as typed.
+void TestDm1::numberAndKeyMeetNoUserText_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("quote in the prefix") << "No'" << "普通备注";
+    QTest::newRow("quotes and placeholder text in the prefix") << "'||D|J|B|H||'" << "";
+    QTest::newRow("remark holding both placeholders") << "No-" << "见 ||D|J|B|H|| 与 ||L|S|H|| 号";
+    QTest::newRow("remark that is the number placeholder") << "No-" << "||D|J|B|H||";
+    QTest::newRow("remark that is the key placeholder, quoted") << "No-" << "'||L|S|H||'";
+    QTest::newRow("remark like a comment") << "No-" << "-- ||D|J|B|H|| /* ||L|S|H|| */";
+}
+
+void TestDm1::numberAndKeyMeetNoUserText()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, remark);
+    setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30, 0, 5)); });
+    write(QStringLiteral("update bhgz set qz = ") + QuotedStr(prefix) + QStringLiteral(" where stm = 'SHDZBST'"));
+    drain();
+    const QString header = QStringLiteral("insert into shdzb (lsh, djbh, ddh, wldw, jsr, bz) values (||L|S|H||, "
+                                          "||D|J|B|H||, ")
+        + QuotedStr(remark) + QStringLiteral(", '甲公司', '默认员工', ") + QuotedStr(remark) + u')';
+    const QStringList sync{QStringLiteral("select bz from shdzbst where lsh = ||L|S|H|| and bz = ")
+                           + QuotedStr(remark)};
+    QString reStr, lsh;
+    for (int n = 1; n <= 2; ++n) {
+        QVERIFY2(m_dm->dmDjbcA({header}, sync, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh),
+                 qPrintable(reStr));
+        const QString number = prefix + QStringLiteral("201210000") + QString::number(n);
+        QCOMPARE(scalar(QStringLiteral("select djbh from shdzb where lsh = ") + QuotedStr(lsh)), number);
+        QCOMPARE(scalar(QStringLiteral("select ddh from shdzb where lsh = ") + QuotedStr(lsh)), remark);
+        QCOMPARE(scalar(QStringLiteral("select bz from shdzb where lsh = ") + QuotedStr(lsh)), remark);
+        TCommandInfo queued;
+        QVERIFY(m_dm->commands().FirstCommand(&queued));
+        MemTable row;
+        QVERIFY(DataPacket::fromVariant(queued.NeiRon.toList().value(0), &row));
+        QCOMPARE(row.rowCount(), 1);   // the synchronisation found the note by its key
+        drain();
+    }
 }
 
 void TestDm1::auditAndUnaudit()

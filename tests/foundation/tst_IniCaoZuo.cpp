@@ -53,6 +53,8 @@ private slots:
     void writeIntoMissingFolderDoesNothing();
     void writeFlattensLineBreaks();
     void writeRoundTrip();
+    void everyChangeIsReadBack();
+    void repeatedReadsOfLargeFile();
     void readStrArr_data();
     void readStrArr();
     void sectionsAndPairs();
@@ -262,6 +264,57 @@ void TestIniCaoZuo::writeRoundTrip()
     QCOMPARE(IniReadInt(QString(), QStringLiteral("LastSelectDanJia"), path, 1), 3);
     IniWriteStr(QStringLiteral("s"), QStringLiteral("a"), QString(), path);
     QCOMPARE(IniReadStr(QStringLiteral("s"), QStringLiteral("a"), path, QStringLiteral("d")), QString());
+}
+
+// Reads are served from a parsed copy while the file is unchanged; writes of this
+// program and of anyone else in between must show at the next read.
+void TestIniCaoZuo::everyChangeIsReadBack()
+{
+    const QString path = fixture();
+    const QString key = QStringLiteral("ShiShiTiShiHangSu");
+    const QString section = QStringLiteral("sys");
+    QCOMPARE(IniReadInt(key, section, path, 0), 15);
+    for (int i = 0; i < 50; ++i) {
+        IniWriteInt(key, section, 20 + i % 10, path);
+        QCOMPARE(IniReadInt(key, section, path, 0), 20 + i % 10);
+        // another program rewrites the file in place, keeping its size
+        QByteArray bytes = fileBytes();
+        const qsizetype at = bytes.indexOf("HangSu=") + 7;
+        bytes[at + 1] = char('0' + (i + 5) % 10);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(IniReadInt(key, section, path, 0), 20 + (i + 5) % 10);
+    }
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(IniReadInt(key, section, path, -1), -1);
+}
+
+// A settings file that has grown large (a window's section written with hundreds of
+// thousands of keys) is parsed once, not at every read.
+void TestIniCaoZuo::repeatedReadsOfLargeFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.ini"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes = "[sys]\r\n";
+        for (int i = 0; i < 300'000; ++i)
+            bytes += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\r\n";
+        f.write(bytes);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IniReadInt(QStringLiteral("Key0"), QStringLiteral("sys"), path, -1), 0);
+    const qint64 first = clock.nsecsElapsed();
+    for (int i = 1; i <= 10; ++i) {
+        clock.restart();
+        QCOMPARE(IniReadInt(QStringLiteral("Key%1").arg(i * 29'000), QStringLiteral("sys"), path, -1), i * 29'000 * 7);
+        const qint64 again = clock.nsecsElapsed();
+        QVERIFY2(again * 4 < first, qPrintable(QStringLiteral("first read %1 ms, read %2: %3 ms")
+                                                  .arg(first / 1e6).arg(i).arg(again / 1e6)));
+    }
 }
 
 void TestIniCaoZuo::readStrArr_data()

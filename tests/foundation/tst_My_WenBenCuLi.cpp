@@ -10,6 +10,7 @@ class TestMyWenBenCuLi : public QObject {
 private slots:
     void splitStr_data();
     void splitStr();
+    void splitStrLongListIsLinear();
     void dupeStr();
     void shuZiDaXie();
     void jinEDaXie_data();
@@ -46,6 +47,30 @@ void TestMyWenBenCuLi::splitStr()
     TStrArr_kv out{"stale"};
     SplitStr(text, sep, out);
     QCOMPARE(out, parts);
+}
+
+// A column file may carry a sort list of any length; splitting once copied the rest
+// of the text at every item (320 000 items took 27 s, 2 million never ended).
+void TestMyWenBenCuLi::splitStrLongListIsLinear()
+{
+    constexpr int count = 1'000'000;
+    QString text;
+    text.reserve(count * 8);
+    for (int i = 0; i < count; ++i) {
+        text += u'f';
+        text += QString::number(i);
+        text += u',';
+    }
+    TStrArr_kv out;
+    QElapsedTimer clock;
+    clock.start();
+    SplitStr(text, QStringLiteral(","), out);
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(out.size(), count);
+    QCOMPARE(out.first(), QStringLiteral("f0"));
+    QCOMPARE(out.at(123456), QStringLiteral("f123456"));
+    QCOMPARE(out.last(), QStringLiteral("f999999"));
 }
 
 void TestMyWenBenCuLi::dupeStr()

@@ -60,6 +60,9 @@ private slots:
     void missingFileKeepsDefaults();
     void oldGbkFileLoads();
     void equalPositionsKeepTheirOrder();
+    void widths_data();
+    void widths();
+    void longSortListLoads();
 
     void saveIsByteExact();
     void saveFitsSortValuesAndRoundTrips();
@@ -293,6 +296,56 @@ void TestColInfo::oldGbkFileLoads()
     QCOMPARE(fieldsOf(cols).left(2), QStringLiteral("DW"));
     QCOMPARE(cols.SortField, QStringLiteral("DJ"));
     QCOMPARE(cols.SortValue, QStringLiteral("ASC"));
+}
+
+void TestColInfo::widths_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("width");
+    QTest::newRow("positive") << "120" << 120;
+    QTest::newRow("negative keeps the default") << "-50" << 80;
+    QTest::newRow("most negative keeps the default") << "-2147483648" << 80;
+    QTest::newRow("zero keeps the default") << "0" << 80;
+    QTest::newRow("not a number keeps the default") << "wide" << 80;
+}
+
+// A width read from the file is what the grid shows and what closing saves again.
+void TestColInfo::widths()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, width);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SpzlGlSname_db1.db");
+    writeBytes(path, QStringLiteral("[DW]\r\nfLk=%1\r\n").arg(stored).toUtf8());
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    cols.SetFromFile(path);
+    QCOMPARE(cols.ColInfos[cols.IndexOfDbZdm("DW")].Lk, width);
+    QVERIFY(cols.FileLines().contains(QStringLiteral("fLk=%1").arg(width)));
+}
+
+// A sort list hundreds of thousands of items long (a damaged or hostile file) loads
+// in time linear in its length and is cut down to the set's fields.
+void TestColInfo::longSortListLoads()
+{
+    constexpr int count = 320'000;
+    QByteArray fields = "[ColSortConfig]\r\nLastSortType=1\r\nSortFields=";
+    QByteArray values = "SortValues=";
+    for (int i = 0; i < count; ++i) {
+        fields += (i % 3 == 0 ? "DJ," : i % 3 == 1 ? "NOPE," : "dw,");
+        values += "asc,";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SpzlGlSname_db1.db");
+    writeBytes(path, fields + "\r\n" + values + "\r\n");
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    QElapsedTimer clock;
+    clock.start();
+    cols.SetFromFile(path);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(cols.SortFields, (QStringList{"DJ", "dw"}));
+    QCOMPARE(cols.SortValues, (QStringList{"asc", "asc"}));
 }
 
 void TestColInfo::equalPositionsKeepTheirOrder()
