@@ -7,6 +7,7 @@
 #include "My_DlgBox.h"
 #include "FbConnection.h"
 #include "SqlQuote.h"
+#include "ZtBackupFile.h"
 #include "ZtFuWuJinDu.h"
 
 #include <QDir>
@@ -202,11 +203,10 @@ bool failed(IStatus *status)
     return (status->getState() & IStatus::STATE_ERRORS) != 0;
 }
 
-// Attaches the service manager of the embedded engine, starts the action described
-// by addAction and reads the verbose output line by line until it ends. The service
-// reports its own failure through the status of the last query.
-bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
-                const FbServiceLineFn &onLine, QString *error)
+} // namespace
+
+bool FbRunService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
+                  const FbServiceLineFn &onLine, QString *error)
 {
     IMaster *master = fb_get_master_interface();
     IUtil *util = master->getUtilInterface();
@@ -292,6 +292,8 @@ bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &
     return ok;
 }
 
+namespace {
+
 void detachConsoleInput()
 {
     const int devNull = ::open("/dev/null", O_RDONLY);
@@ -315,7 +317,7 @@ bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbS
 {
     const QByteArray db = pathBytes(dbPath);
     const QByteArray file = pathBytes(backupFile);
-    return runService(
+    return FbRunService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_backup);
             spb->insertString(st, isc_spb_dbname, db.constData());
@@ -337,7 +339,7 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
     // program never reads it).
     detachConsoleInput();
     bool complete = false;
-    const bool ok = runService(
+    const bool ok = FbRunService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_restore);
             spb->insertString(st, isc_spb_bkp_file, file.constData());
@@ -403,17 +405,18 @@ bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
             message = cancelled;
             return false;
         }
-        if (!QFile::remove(fileName)) {
+        // The old file stays until the new backup is complete and renamed over it.
+        QFile old(fileName);
+        if (!old.open(QIODevice::ReadWrite)) {
             ShowPrompt(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
             return false;
         }
     }
     QString error;
     const bool ok = runWithProgress(QStringLiteral("正在备份账套数据……"), [&](const FbServiceLineFn &onLine) {
-        return FbServiceBackup(dbPath, fileName, onLine, &error);
+        return ZtBackupToFile(dbPath, fileName, onLine, &error);
     });
     if (!ok) {
-        QFile::remove(fileName);   // a half-written backup must not pass for a good one
         LogError(error + QStringLiteral(" db:") + dbPath + QStringLiteral(" file:") + fileName, AppInfo.LogFile,
                  kErrBackup);
         message = QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error;

@@ -3,6 +3,7 @@
 // the one data-service object TDm1 through which every window reads and writes.
 #include "FbConnection.h"
 #include "KvClasses.h"
+#include "ZtDbSession.h"
 
 #include <QMutex>
 #include <QObject>
@@ -165,6 +166,9 @@ private:
     std::unique_ptr<TNetConClass> fNetCon;
     bool IsWangLuo = false;
     TCommandList fCmdList;
+    // The session on the account set's data.mdb: begun (checked, repaired after an
+    // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
+    ZtDbSession fSession;
 
     // --- account sets (main.mdb) and backup/restore of the current account set
 public:
