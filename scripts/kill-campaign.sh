@@ -68,14 +68,15 @@ for kind in $kinds; do
   rm -rf "$inst"; cp -a "$base" "$inst"
   db=$inst/data/kt/data.mdb
   for k in faults_before_sweep validation_errors_before_sweep validation_warnings_before_sweep \
-           faults_after_sweep validation_errors_after_sweep repaired_at_start; do
+           faults_after_sweep validation_errors_after_sweep repaired_at_start repair_failed_at_start dead_transaction_at_start \
+           validation_findings_at_start; do
     figure[${kind}_$k]=0
   done
   for ((t = 1; t <= trials; t++)); do
     out=$work/work.out
     "$tool" work "$kind" "$inst" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
     pid=$!
-    for _ in $(seq 1 600); do grep -q '^ready' "$out" && break; sleep 0.05; done
+    for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
     # a random moment within the next 0.2 .. 2.2 s of writing
     sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
     sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
@@ -85,7 +86,10 @@ for kind in $kinds; do
 
     start_out=$("$tool" start "$inst" 2>&1 || true)
     repaired=0
-    if grep -q '修复' <<<"$start_out"; then repaired=1; figure[${kind}_repaired_at_start]=$((figure[${kind}_repaired_at_start] + 1)); fi
+    if grep -q '修复完毕' <<<"$start_out"; then repaired=1; figure[${kind}_repaired_at_start]=$((figure[${kind}_repaired_at_start] + 1)); fi
+    if grep -q '修复失败' <<<"$start_out"; then repaired=failed; figure[${kind}_repair_failed_at_start]=$((figure[${kind}_repair_failed_at_start] + 1)); fi
+    if grep -q '未完成的事务' <<<"$start_out"; then figure[${kind}_dead_transaction_at_start]=$((figure[${kind}_dead_transaction_at_start] + 1)); fi
+    if grep -q 'progress: Number of' <<<"$start_out"; then figure[${kind}_validation_findings_at_start]=$((figure[${kind}_validation_findings_at_start] + 1)); fi
 
     fault=0
     c1=0; v1=0; c2=0; v2=0
@@ -102,9 +106,10 @@ for kind in $kinds; do
     [ $v2 = 1 ] && figure[${kind}_validation_errors_after_sweep]=$((figure[${kind}_validation_errors_after_sweep] + 1))
     [ $((c1 + v1 + c2 + v2)) -gt 0 ] && fault=1
 
-    echo "$kind trial $t: writes~$((writes * 50)) repaired=$repaired check=$c1 validate=$v1 warnings=$w1 after-sweep: check=$c2 validate=$v2" | tee -a "$log"
+    echo "$kind trial $t: writes~$((writes * 10)) repaired=$repaired check=$c1 validate=$v1 warnings=$w1 after-sweep: check=$c2 validate=$v2" | tee -a "$log"
+    grep -v 'progress: gbak:' <<<"$start_out" >>"$log" || true
     if [ $fault = 1 ]; then
-      { echo "--- start"; echo "$start_out"; echo "--- check before sweep"; cat "$work/check1.out";
+      { echo "--- check before sweep"; cat "$work/check1.out";
         echo "--- check after sweep"; cat "$work/check2.out"; } >>"$log"
       rm -rf "$inst"; cp -a "$base" "$inst"
     fi
@@ -115,7 +120,8 @@ echo "# log: $log"
 for kind in $kinds; do
   echo "kill_${kind}_trials = $trials trials"
   for k in faults_before_sweep validation_errors_before_sweep validation_warnings_before_sweep \
-           faults_after_sweep validation_errors_after_sweep repaired_at_start; do
+           faults_after_sweep validation_errors_after_sweep repaired_at_start repair_failed_at_start dead_transaction_at_start \
+           validation_findings_at_start; do
     echo "kill_${kind}_$k = ${figure[${kind}_$k]} trials"
   done
 done

@@ -127,7 +127,7 @@ void repairAfterUncleanExit(const QString &dbPath, ZtStartReport &report)
     LogError(QStringLiteral("账套数据库修复失败：") + error + QStringLiteral(" 检查结果：")
                  + report.validation.findings.join(QStringLiteral("; ")) + QStringLiteral(" db:") + dbPath,
              AppInfo.LogFile, ZtDbSession::ErrRepair);
-    ShowPrompt(QStringLiteral("上次软件没有正常关闭，账套数据库检查时发现错误，自动修复失败！请用最近的备份恢复账套数据。错误信息如下:")
+    ShowPrompt(QStringLiteral("上次软件没有正常关闭，账套数据库需要修复，但自动修复失败！下次启动时将再次尝试，也可以用最近的备份恢复账套数据。错误信息如下:")
                + u'\n' + error);
 }
 
@@ -174,8 +174,10 @@ ZtStartReport ZtDbSession::begin(const QString &dbPath)
             return report;   // not attachable now: the connection says why, no session
     }
     ensureNoAutoSweep(dbPath, report.header);
-    if (writeMarker(dbPath))
+    if (writeMarker(dbPath)) {
         m_dbPath = dbPath;
+        m_repairPending = !report.error.isEmpty();
+    }
     return report;
 }
 
@@ -183,8 +185,11 @@ void ZtDbSession::end()
 {
     if (m_dbPath.isEmpty())
         return;
-    QFile::remove(markerPath(m_dbPath));
+    // A repair that failed is tried again at the next start.
+    if (!m_repairPending)
+        QFile::remove(markerPath(m_dbPath));
     m_dbPath.clear();
+    m_repairPending = false;
 }
 
 bool RebuildZtDb(const QString &dbPath, const FbServiceLineFn &onLine, QString *error)

@@ -46,7 +46,7 @@ public:
     // the file on its own and writes the marker. A session already held on dbPath
     // is kept as it is.
     ZtStartReport begin(const QString &dbPath);
-    // A clean end: the marker goes.
+    // A clean end: the marker goes, unless a repair this session needed failed.
     void end();
     QString dbPath() const { return m_dbPath; }
 
@@ -56,6 +56,7 @@ public:
 
 private:
     QString m_dbPath;
+    bool m_repairPending = false;
 };
 
 // Rebuilds dbPath through the engine's backup and restore into a temporary file

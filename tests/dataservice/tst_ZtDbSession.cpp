@@ -38,6 +38,7 @@ private slots:
     void cleanCloseLeavesNoMarker();
     void uncleanExitValidatesSoundDatabase();
     void deadTransactionOfKilledSessionRebuilt();
+    void failedRebuildKeepsDatabase();
     void noAutomaticSweepAfterOpen();
     void leftoversOfKilledRestoreAndBackupRemoved();
 
@@ -233,6 +234,42 @@ void tst_ZtDbSession::deadTransactionOfKilledSessionRebuilt()
     QVERIFY2(m_dm->dmExcSql({QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values ('L2', 'No-2', '甲公司', '默认员工')")},
                             {}, reStr, TCommandInfo(), 2),
              qPrintable(reStr));
+}
+
+void tst_ZtDbSession::failedRebuildKeepsDatabase()
+{
+    killSessionMidWrite({QStringLiteral("update shdzb set bz = '被杀的修改' where lsh = 'L1'")});
+    QFile marker(ZtDbSession::markerPath(db()));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    // the restore's target cannot be written: a folder stands in its place
+    QVERIFY(QDir().mkpath(db() + QStringLiteral(".rebuilding")));
+    login();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY2(m_dialogs->lastText().startsWith(
+                 QStringLiteral("上次软件没有正常关闭，账套数据库需要修复，但自动修复失败！下次启动时将再次尝试，也可以用最近的备份恢复账套数据。错误信息如下:\n")),
+             qPrintable(m_dialogs->lastText()));
+    QFile log(AppInfo.LogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QString::number(ZtDbSession::ErrRepair)));
+    m_dm.reset();
+    // the old file is the live one still, and its committed rows read as before
+    QVERIFY(!QFileInfo::exists(db() + QStringLiteral(".rebuild.fbk")));
+    QCOMPARE(rows(QStringLiteral("select lsh || ':' || coalesce(bz, '') from shdzb order by lsh")),
+             QStringList{QStringLiteral("L1:原样")});
+
+    // a clean close keeps the marker, so the next start tries again
+    QVERIFY(QFileInfo::exists(ZtDbSession::markerPath(db())));
+    QVERIFY(QDir(db() + QStringLiteral(".rebuilding")).removeRecursively());
+    m_dialogs->clear();
+    login();
+    QCOMPARE(m_dialogs->texts(), QStringList{kRepaired});
+    m_dm.reset();
+    QVERIFY(!QFileInfo::exists(ZtDbSession::markerPath(db())));
+    FbHeaderInfo header;
+    QString error;
+    QVERIFY2(FbReadHeader(db(), &header, &error), qPrintable(error));
+    QVERIFY(!header.hasDeadTransaction());
 }
 
 void tst_ZtDbSession::noAutomaticSweepAfterOpen()

@@ -23,6 +23,7 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "ZtDbSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -248,7 +249,7 @@ int work(const QString &kind, const QString &dir, quint32 seed)
             saveNote(dm, rng);
         else
             editNote(dm, rng, keys);
-        if (n % 50 == 0)
+        if (n % 10 == 0)
             say(QStringLiteral("# %1 writes").arg(n));
     }
 }
@@ -256,6 +257,11 @@ int work(const QString &kind, const QString &dir, quint32 seed)
 int start(const QString &dir)
 {
     useInstallation(dir);
+    // the lines the program's progress window would show
+    SetZtProgressFactory([](const QString &title) -> FbServiceLineFn {
+        say(QStringLiteral("# progress: ") + title);
+        return [](const QString &line) { say(QStringLiteral("# progress: ") + line); };
+    });
     TDm1 dm;
     login(dm);
     dm.CloseDm();
