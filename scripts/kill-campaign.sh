@@ -7,7 +7,11 @@
 # and everything is checked again: a database the program has started on must not
 # let a sweep bring back a killed transaction's rows.
 #
-#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both] [-s SEED]
+#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both|backup|all] [-s SEED]
+#
+# "backup" trials kill a loop of account-set backups to one file name instead: after
+# the next start no temporary backup file may be left, and a file under the chosen
+# name must be a complete backup (gbak restores it).
 #
 # Prints one "name = value unit" line per figure at the end; the trial log and the
 # work folder are kept (their paths are printed). A trial that finds a fault gives
@@ -22,9 +26,12 @@ while getopts "n:b:k:s:" opt; do
   case $opt in
     n) trials=$OPTARG ;;
     b) build=$OPTARG ;;
-    k) case $OPTARG in both) kinds="save edit" ;; save|edit) kinds=$OPTARG ;; *) echo "-k save|edit|both" >&2; exit 2 ;; esac ;;
+    k) case $OPTARG in
+         both) kinds="save edit" ;; all) kinds="save edit backup" ;; save|edit|backup) kinds=$OPTARG ;;
+         *) echo "-k save|edit|both|backup|all" >&2; exit 2 ;;
+       esac ;;
     s) seed=$OPTARG ;;
-    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both] [-s SEED]" >&2; exit 2 ;;
+    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both|backup|all] [-s SEED]" >&2; exit 2 ;;
   esac
 done
 
@@ -61,7 +68,47 @@ validate() {
 }
 
 declare -A figure
+
+# Backups killed at a random moment: a partial file under the chosen name would pass
+# for a good backup, and a temporary file must not outlive the next start.
+backup_trials() {
+  local base=$work/base-backup inst=$work/inst-backup
+  "$tool" setup "$base" >>"$log"
+  rm -rf "$inst"; cp -a "$base" "$inst"
+  local chosen=$inst/backups/kt.KvBak
+  figure[backup_partial_files]=0; figure[backup_complete_files]=0; figure[backup_temp_left_after_start]=0
+  figure[backup_killed_mid_write]=0
+  for ((t = 1; t <= trials; t++)); do
+    rm -f "$chosen"
+    out=$work/work.out
+    "$tool" work backup "$inst" >"$out" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
+    sleep "$(printf '0.%03d' $((RANDOM % 300)))"
+    kill -KILL $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    done_before=$(grep -c '^# .* backups' "$out" || true)
+    # the kill hit a backup while it wrote: its temporary file is there
+    mid=$(find "$inst" -name '*.part' | wc -l)
+    [ "$mid" -gt 0 ] && figure[backup_killed_mid_write]=$((figure[backup_killed_mid_write] + 1))
+    "$tool" start "$inst" >>"$log" 2>&1 || true
+    state=absent
+    if [ -e "$chosen" ]; then
+      rm -f "$work/probe.fdb"
+      if gbak -c "$chosen" "$work/probe.fdb" -user sysdba >>"$log" 2>&1; then
+        state=complete; figure[backup_complete_files]=$((figure[backup_complete_files] + 1))
+      else
+        state=partial; figure[backup_partial_files]=$((figure[backup_partial_files] + 1))
+      fi
+    fi
+    left=$(find "$inst" -name '*.part' | wc -l)
+    [ "$left" -gt 0 ] && figure[backup_temp_left_after_start]=$((figure[backup_temp_left_after_start] + 1))
+    echo "backup trial $t: backups done=$done_before killed mid-write=$mid chosen name=$state temporary files left after start=$left" | tee -a "$log"
+  done
+}
+
 for kind in $kinds; do
+  if [ "$kind" = backup ]; then backup_trials; continue; fi
   base=$work/base-$kind
   inst=$work/inst-$kind
   "$tool" setup "$base" >>"$log"
@@ -118,6 +165,11 @@ done
 
 echo "# log: $log"
 for kind in $kinds; do
+  if [ "$kind" = backup ]; then
+    echo "kill_backup_trials = $trials trials"
+    for k in killed_mid_write partial_files complete_files temp_left_after_start; do echo "kill_backup_$k = ${figure[backup_$k]} trials"; done
+    continue
+  fi
   echo "kill_${kind}_trials = $trials trials"
   for k in faults_before_sweep validation_errors_before_sweep validation_warnings_before_sweep \
            faults_after_sweep validation_errors_after_sweep repaired_at_start repair_failed_at_start dead_transaction_at_start \

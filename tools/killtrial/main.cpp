@@ -2,11 +2,12 @@
 //
 //   killtrial setup <dir>          a fresh installation folder with one account set
 //                                  ("kt") holding a partner, products and 20 notes
-//   killtrial work save|edit <dir> [seed]
+//   killtrial work save|edit|backup <dir> [seed]
 //                                  starts like the program, prints "ready", then saves
-//                                  new notes (dmDjbcA) or edits existing ones (dmDjBcU:
-//                                  header update, lines deleted, new lines inserted)
-//                                  until it is killed
+//                                  new notes (dmDjbcA), edits existing ones (dmDjBcU:
+//                                  header update, lines deleted, new lines inserted) or
+//                                  backs the account set up to <dir>/backups/kt.KvBak
+//                                  as the backup menu does, until it is killed
 //   killtrial start <dir>          what the program does at its next start: connect
 //                                  and log in through the data service, then close
 //   killtrial check <dir>          every note's line count through the primary key
@@ -23,6 +24,7 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "ZtBackupFile.h"
 #include "ZtDbSession.h"
 
 #include <QCoreApplication>
@@ -234,11 +236,27 @@ int setup(const QString &dir)
     return 0;
 }
 
+// Backs up again and again to one file name, each backup replacing the last.
+[[noreturn]] void backUp(const QString &dir)
+{
+    QDir().mkpath(dir + QStringLiteral("/backups"));
+    const QString file = QDir(dir).absoluteFilePath(QStringLiteral("backups/kt.KvBak"));
+    say(QStringLiteral("ready"));
+    for (qint64 n = 1;; ++n) {
+        QString error;
+        if (!ZtBackupToFile(ZtInfo.Path + QStringLiteral("data.mdb"), file, {}, &error))
+            die(QStringLiteral("backup failed: ") + error);
+        say(QStringLiteral("# %1 backups").arg(n));
+    }
+}
+
 int work(const QString &kind, const QString &dir, quint32 seed)
 {
     useInstallation(dir);
     TDm1 dm;
     login(dm);
+    if (kind == QLatin1String("backup"))
+        backUp(dir);
     QRandomGenerator rng(seed);
     QStringList keys = noteKeys(dm);
     if (keys.isEmpty())
@@ -348,12 +366,13 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("setup") && args.size() == 3)
         return setup(args.at(2));
     if (mode == QLatin1String("work") && args.size() >= 4
-        && (args.at(2) == QLatin1String("save") || args.at(2) == QLatin1String("edit")))
+        && (args.at(2) == QLatin1String("save") || args.at(2) == QLatin1String("edit")
+            || args.at(2) == QLatin1String("backup")))
         return work(args.at(2), args.at(3), args.size() > 4 ? args.at(4).toUInt() : 1);
     if (mode == QLatin1String("start") && args.size() == 3)
         return start(args.at(2));
     if (mode == QLatin1String("check") && args.size() == 3)
         return check(args.at(2));
-    std::fprintf(stderr, "usage: killtrial setup|start|check <dir> | killtrial work save|edit <dir> [seed]\n");
+    std::fprintf(stderr, "usage: killtrial setup|start|check <dir> | killtrial work save|edit|backup <dir> [seed]\n");
     return 2;
 }
