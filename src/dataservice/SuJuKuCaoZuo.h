@@ -63,9 +63,10 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
 QString ZtBackupFileName(const QString &dirName);
 
 // Backs the account-set database up to a file the user chooses (save dialog, question
-// before overwriting). The service's lines show in a progress window while it runs.
-// False when cancelled or failed; message then says so in words (empty when a box
-// was already shown). Failures are logged with 201110280827.
+// before overwriting; the old file stays until the new one is complete, ZtBackupFile.h).
+// The service's lines show in a progress window while it runs. False when cancelled
+// or failed; message then says so in words (empty when a box was already shown).
+// Failures are logged with 201110280827.
 bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message);
 
 // Restores the account set's data.mdb from a backup file the user chooses, after two
