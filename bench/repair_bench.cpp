@@ -1,6 +1,7 @@
 // What the start of an account set costs: the clean start (leftover check, header
 // read, marker) that every session now pays, and after an unclean exit the full
-// validation and the rebuild through backup and restore. The account set (default
+// validation and the rebuild through backup and restore (with its two halves timed
+// on their own). The account set (default
 // 20 000 notes with 10 lines each; the first argument sets the number of notes) is
 // generated from the staged defzt/data.mdb in a temporary folder.
 // Prints "name = value unit" lines.
@@ -108,8 +109,18 @@ int main(int argc, char *argv[])
     print("repair_validate_full", seconds(t), "s");
     if (!v.ran || !v.findings.isEmpty())
         die(QStringLiteral("validation: ") + v.error + v.findings.join(u';'));
-    t.start();
+    // the two halves of a rebuild on their own, to see where its time goes
     QString error;
+    const QString bak = dir.path() + QStringLiteral("/split.fbk");
+    t.start();
+    if (!FbServiceBackup(db, bak, {}, &error))
+        die(error);
+    print("repair_backup_part", seconds(t), "s");
+    t.start();
+    if (!FbServiceRestore(bak, dir.path() + QStringLiteral("/split.fdb"), 8192, {}, &error))
+        die(error);
+    print("repair_restore_part", seconds(t), "s");
+    t.start();
     if (!RebuildZtDb(db, {}, &error))
         die(error);
     print("repair_rebuild", seconds(t), "s");
