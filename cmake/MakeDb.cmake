@@ -1,6 +1,6 @@
 # Creates one Firebird database file from a DDL script with isql-fb (embedded engine).
-# cmake -DISQL=... -DDDL=... -DOUT=... -DLOCKDIR=... -P MakeDb.cmake
-foreach(v ISQL DDL OUT LOCKDIR)
+# cmake -DISQL=... -DGFIX=... -DDDL=... -DOUT=... -DLOCKDIR=... -P MakeDb.cmake
+foreach(v ISQL GFIX DDL OUT LOCKDIR)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "MakeDb.cmake: ${v} not set")
   endif()
@@ -21,4 +21,13 @@ file(REMOVE ${script})
 if(NOT rc EQUAL 0 OR err MATCHES "Statement failed|error|Error")
   file(REMOVE ${OUT})
   message(FATAL_ERROR "isql failed on ${DDL} (${rc}):\n${out}\n${err}")
+endif()
+# The engine must never sweep these files on its own (sweep interval 0): after a
+# crash a 3.0 sweep can make a killed transaction's rows visible. Every account set
+# starts as a copy of these files.
+execute_process(COMMAND ${GFIX} -h 0 ${OUT} -user SYSDBA
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${OUT})
+  message(FATAL_ERROR "gfix -h 0 failed on ${OUT} (${rc}):\n${out}\n${err}")
 endif()

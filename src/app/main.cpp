@@ -6,6 +6,8 @@
 #include "QuitOnSignal.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
+#include "ZtDbSession.h"
+#include "ZtFuWuJinDu.h"
 #include "ZuCuangKou.h"
 
 #include <QApplication>
@@ -23,6 +25,17 @@ void setFirebirdLock()
     const QString lock = AppInfo.AppPath + QStringLiteral("fblock");
     QDir().mkpath(lock);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
+}
+
+// The checks and repairs of an account set at its start show their lines in the
+// progress window of backup and restore; the window goes when the step ends.
+void showRepairProgress()
+{
+    SetZtProgressFactory([](const QString &title) -> FbServiceLineFn {
+        auto window = std::make_shared<TFrmFuWuJinDu>(title);
+        window->show();
+        return [window](const QString &line) { window->addLine(line); };
+    });
 }
 
 void loadChineseTranslations(QApplication &app)
@@ -51,6 +64,7 @@ int main(int argc, char *argv[])
     if (!TakeInstanceLock(instanceLock))
         return 0;
 
+    showRepairProgress();
     TDm1 dm;
     Dm1 = &dm;
     TFrmZuCuangKou frame;

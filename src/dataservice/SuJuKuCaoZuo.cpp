@@ -199,11 +199,10 @@ bool failed(IStatus *status)
     return (status->getState() & IStatus::STATE_ERRORS) != 0;
 }
 
-// Attaches the service manager of the embedded engine, starts the action described
-// by addAction and reads the verbose output line by line until it ends. The service
-// reports its own failure through the status of the last query.
-bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
-                const FbServiceLineFn &onLine, QString *error)
+} // namespace
+
+bool FbRunService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
+                  const FbServiceLineFn &onLine, QString *error)
 {
     IMaster *master = fb_get_master_interface();
     IUtil *util = master->getUtilInterface();
@@ -289,6 +288,8 @@ bool runService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &
     return ok;
 }
 
+namespace {
+
 void detachConsoleInput()
 {
     const int devNull = ::open("/dev/null", O_RDONLY);
@@ -312,7 +313,7 @@ bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbS
 {
     const QByteArray db = pathBytes(dbPath);
     const QByteArray file = pathBytes(backupFile);
-    return runService(
+    return FbRunService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_backup);
             spb->insertString(st, isc_spb_dbname, db.constData());
@@ -334,7 +335,7 @@ bool FbServiceRestore(const QString &backupFile, const QString &targetDb, int pa
     // program never reads it).
     detachConsoleInput();
     bool complete = false;
-    const bool ok = runService(
+    const bool ok = FbRunService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_restore);
             spb->insertString(st, isc_spb_bkp_file, file.constData());

@@ -38,6 +38,16 @@ bool CopyZtFolder(const QString &from, const QString &to);
 
 // One line of a service's verbose output, as the service produced it.
 using FbServiceLineFn = std::function<void(const QString &line)>;
+namespace Firebird {
+class IXpbBuilder;
+class CheckStatusWrapper;
+}
+// Attaches the service manager of the embedded engine, starts the action that
+// addAction writes into the start buffer and reads the verbose output line by line
+// until it ends. A service that fails reports it through the status of its last
+// query: false, with the database's message in *error.
+bool FbRunService(const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &addAction,
+                  const FbServiceLineFn &onLine, QString *error);
 // The database's own backup through the services API (embedded, no server), verbose.
 // onLine (may be empty) receives every output line while the service runs. On
 // failure *error holds the database's message and false is returned.

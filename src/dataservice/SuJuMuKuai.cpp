@@ -126,6 +126,7 @@ bool TDm1::dmConToZtDb()
 {
     fNetCon.reset();
     fSqlCon1.close();
+    fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb"));
     if (!fSqlCon1.open(ZtInfo.Path + QStringLiteral("data.mdb"))) {
         ShowPrompt(QStringLiteral("连接到账套数据库失败！"));
         return false;
@@ -161,6 +162,7 @@ void TDm1::CloseDm()
     fSqlConZangTaoLieBiao.close();
     fNetCon.reset();
     fSqlCon1.close();
+    fSession.end();
 }
 
 // --- permission gate

@@ -3,6 +3,7 @@
 // the one data-service object TDm1 through which every window reads and writes.
 #include "FbConnection.h"
 #include "KvClasses.h"
+#include "ZtDbSession.h"
 
 #include <QMutex>
 #include <QObject>
@@ -158,6 +159,9 @@ private:
     QTimer tmr1;
     std::unique_ptr<TNetConClass> fNetCon;
     TCommandList fCmdList;
+    // The session on the account set's data.mdb: begun (checked, repaired after an
+    // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
+    ZtDbSession fSession;
 
     // --- the account-set list (main.mdb). The administration flows that ask for the
     // management password and open forms (ZangTaoGuanLi in the shell) run on these.

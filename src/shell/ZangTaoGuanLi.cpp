@@ -8,6 +8,7 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "ZtBackupFile.h"
 #include "ZangTaoXinXi.h"
 #include "ZtFuWuJinDu.h"
 
@@ -222,17 +223,18 @@ bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
             message = cancelled;
             return false;
         }
-        if (!QFile::remove(fileName)) {
+        // The old file stays until the new backup is complete and renamed over it.
+        QFile old(fileName);
+        if (!old.open(QIODevice::ReadWrite)) {
             ShowPrompt(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
             return false;
         }
     }
     QString error;
     const bool ok = runWithProgress(QStringLiteral("正在备份账套数据……"), [&](const FbServiceLineFn &onLine) {
-        return FbServiceBackup(dbPath, fileName, onLine, &error);
+        return ZtBackupToFile(dbPath, fileName, onLine, &error);
     });
     if (!ok) {
-        QFile::remove(fileName);   // a half-written backup must not pass for a good one
         LogError(error + QStringLiteral(" db:") + dbPath + QStringLiteral(" file:") + fileName, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrBackup);
         message = QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error;

@@ -36,7 +36,8 @@ void Ztbf(TDm1 &dm);
 void ZtHf(TDm1 &dm);
 
 // Backs the account-set database up to a file the user chooses (save dialog, question
-// before overwriting). The service's lines show in a progress window while it runs.
+// before overwriting; the old file stays until the new one is complete, ZtBackupFile.h).
+// The service's lines show in a progress window while it runs.
 // False when cancelled or failed; message then says so in words (empty when a box
 // was already shown). Failures are logged with ErrBackup.
 bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message);

@@ -1,0 +1,71 @@
+#pragma once
+// A session of the program on an account set's data.mdb, and what its start does
+// after a session that did not end cleanly.
+//
+// The 3.0 engine can bring a killed transaction's rows back: after a crash the
+// pointer pages may call data pages "swept" that still hold the dead rows, and a
+// sweep then moves the oldest interesting transaction past them, so they count as
+// committed (lines twice under one key, an index that misses rows). So no account
+// set is swept automatically (sweep interval 0), and a marker beside data.mdb,
+// written when a session begins and removed when it ends cleanly, tells the next
+// start to validate the database and, when validation finds anything or a
+// transaction of the killed session lies dead below the oldest active one, to
+// rebuild it through backup and restore.
+#include "FbDbMaintenance.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Shows a long step: called with a title, returns the callback that receives the
+// step's lines; the display ends when the returned callback is destroyed. The shell
+// installs one that shows its progress window; without one the lines are dropped.
+using ZtProgressFactory = std::function<FbServiceLineFn(const QString &title)>;
+void SetZtProgressFactory(const ZtProgressFactory &factory);
+
+struct ZtStartReport {
+    bool uncleanExit = false;       // the marker of an earlier session was found
+    FbValidation validation;        // run only after an unclean exit
+    FbHeaderInfo header;
+    bool rebuilt = false;
+    QString error;                  // a needed repair that failed, in words
+    QStringList leftoversRemoved;   // temporary files of killed restores and backups
+};
+
+class ZtDbSession {
+public:
+    ZtDbSession() = default;
+    ~ZtDbSession() { end(); }
+    ZtDbSession(const ZtDbSession &) = delete;
+    ZtDbSession &operator=(const ZtDbSession &) = delete;
+
+    // Called before the first connection to dbPath; nothing may be attached to it.
+    // Ends a session held on another database, removes leftovers of killed restores
+    // and backups, checks and repairs after an unclean exit (progress through the
+    // installed factory, the outcome in a box), makes sure the engine never sweeps
+    // the file on its own and writes the marker. A session already held on dbPath
+    // is kept as it is.
+    ZtStartReport begin(const QString &dbPath);
+    // A clean end: the marker goes, unless a repair this session needed failed.
+    void end();
+    QString dbPath() const { return m_dbPath; }
+
+    static QString markerPath(const QString &dbPath);
+
+    static constexpr qint64 ErrRepair = 202612122335;
+
+private:
+    QString m_dbPath;
+    bool m_repairPending = false;
+};
+
+// Rebuilds dbPath through the engine's backup and restore into a temporary file
+// beside it, proves the new file (it opens, every table holds as many rows as the
+// old one shows, its sweep interval is 0) and only then renames it over dbPath.
+// On failure dbPath is left as it was and *error says why.
+bool RebuildZtDb(const QString &dbPath, const FbServiceLineFn &onLine, QString *error);
+
+// Removes what killed restores, rebuilds and backups of this database left: the
+// temporary database and backup files beside it and a temporary backup file named
+// by the backup's record (ZtBackupFile.h). Returns the paths removed.
+QStringList RemoveZtLeftovers(const QString &dbPath);
