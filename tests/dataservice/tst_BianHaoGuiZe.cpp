@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-class TestBianHaoGuiZe : public QObject {
+class tst_BianHaoGuiZe : public QObject {
     Q_OBJECT
 private slots:
     void decode_data();
@@ -13,7 +13,7 @@ private slots:
     void lookupQuotesHead();
 };
 
-void TestBianHaoGuiZe::decode_data()
+void tst_BianHaoGuiZe::decode_data()
 {
     QTest::addColumn<QString>("bhw");
     QTest::addColumn<int>("nian");
@@ -28,7 +28,7 @@ void TestBianHaoGuiZe::decode_data()
     QTest::newRow("zero serial digits") << "4000" << 4 << 0 << 0 << 0;
 }
 
-void TestBianHaoGuiZe::decode()
+void tst_BianHaoGuiZe::decode()
 {
     QFETCH(QString, bhw);
     const TBianHaoGuiZeInfo r = DecodeBianHaoGuiZe(QStringLiteral("SHDZBST"), QStringLiteral("No-"), bhw);
@@ -40,7 +40,7 @@ void TestBianHaoGuiZe::decode()
     QCOMPARE(r.MinCen, QStringLiteral("SHDZBST"));
 }
 
-void TestBianHaoGuiZe::head()
+void tst_BianHaoGuiZe::head()
 {
     const QDate d(2012, 10, 8);
     QCOMPARE(BianHaoHead(DecodeBianHaoGuiZe("x", "No-", "4204"), d), QStringLiteral("No-201210"));
@@ -50,7 +50,7 @@ void TestBianHaoGuiZe::head()
     QCOMPARE(DefaultBianHaoGuiZe("Shdzbst").Sun, 3);
 }
 
-void TestBianHaoGuiZe::next_data()
+void tst_BianHaoGuiZe::next_data()
 {
     QTest::addColumn<QString>("head");
     QTest::addColumn<int>("sun");
@@ -73,7 +73,7 @@ void TestBianHaoGuiZe::next_data()
         << "No-201210" << 4 << "No-2012100007" << QStringList{"No-201210123456"} << "No-2012100008";
 }
 
-void TestBianHaoGuiZe::next()
+void tst_BianHaoGuiZe::next()
 {
     QFETCH(QString, head);
     QFETCH(int, sun);
@@ -82,12 +82,12 @@ void TestBianHaoGuiZe::next()
     QTEST(NextBianHao(head, sun, latest, longer), "number");
 }
 
-void TestBianHaoGuiZe::lookupQuotesHead()
+void tst_BianHaoGuiZe::lookupQuotesHead()
 {
     const QString sql = LatestBianHaoSql(QStringLiteral("Shdzbst"), QStringLiteral("N'o%_"), 4);
     QCOMPARE(sql, QStringLiteral("select djbh from Shdzbst where djbh starting with 'N''o%_' and "
                                  "CHAR_LENGTH(djbh) = 9 order by djbh desc rows 1 to 1"));
 }
 
-QTEST_GUILESS_MAIN(TestBianHaoGuiZe)
+QTEST_GUILESS_MAIN(tst_BianHaoGuiZe)
 #include "tst_BianHaoGuiZe.moc"

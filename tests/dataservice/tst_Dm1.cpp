@@ -65,7 +65,7 @@ TCommandInfo command(Cmd id, const QString &par1 = {})
 
 } // namespace
 
-class TestDm1 : public QObject {
+class tst_Dm1 : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -110,13 +110,13 @@ private:
     int m_n = 0;
 };
 
-void TestDm1::initTestCase()
+void tst_Dm1::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestDm1::init()
+void tst_Dm1::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
     const QString dir = QStringLiteral("zt%1").arg(++m_n);
@@ -136,14 +136,14 @@ void TestDm1::init()
     drain();
 }
 
-void TestDm1::cleanup()
+void tst_Dm1::cleanup()
 {
     m_dm.reset();
     m_dialogs.reset();
     setClock({});
 }
 
-QString TestDm1::scalar(const QString &sql)
+QString tst_Dm1::scalar(const QString &sql)
 {
     QList<MemTable> tables;
     if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
@@ -151,19 +151,19 @@ QString TestDm1::scalar(const QString &sql)
     return tables.first().value(0, 0).toString();
 }
 
-void TestDm1::write(const QString &sql)
+void tst_Dm1::write(const QString &sql)
 {
     QString reStr;
     QVERIFY2(m_dm->dmExcSql({sql}, {}, reStr, command(Cmd::Invalid), Qx::WuXu), qPrintable(reStr));
 }
 
-void TestDm1::addNote(const QString &lsh, const QString &djbh)
+void tst_Dm1::addNote(const QString &lsh, const QString &djbh)
 {
     write(QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values (%1, %2, '甲公司', '默认员工')")
               .arg(QuotedStr(lsh), QuotedStr(djbh)));
 }
 
-void TestDm1::gateFollowsStoredPermissions()
+void tst_Dm1::gateFollowsStoredPermissions()
 {
     QList<MemTable> tables;
     QVERIFY(m_dm->dmGetTables({QStringLiteral("select count(*) from shdzbst")}, tables, Qx::XiaoSouQingKuangTonJi));
@@ -184,7 +184,7 @@ void TestDm1::gateFollowsStoredPermissions()
     QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
 }
 
-void TestDm1::gateFollowsPasswordAndKdl()
+void tst_Dm1::gateFollowsPasswordAndKdl()
 {
     QString message;
     write(QStringLiteral("update ygzl set mm = %1").arg(QuotedStr(StrToMd5(QStringLiteral("新")))));
@@ -198,7 +198,7 @@ void TestDm1::gateFollowsPasswordAndKdl()
     QCOMPARE(message, QStringLiteral("此用户不存在！"));
 }
 
-void TestDm1::readStopsAtFailingStatement()
+void tst_Dm1::readStopsAtFailingStatement()
 {
     QVariantList packets;
     const QStringList sqls{QStringLiteral("select * from bhgz"), QStringLiteral("select * from no_such_table"),
@@ -222,7 +222,7 @@ void TestDm1::readStopsAtFailingStatement()
     QCOMPARE(bytes.value(0, QStringLiteral("bhw")).toString(), QStringLiteral("4204"));
 }
 
-void TestDm1::readReturnsConnectionAfterFailure()
+void tst_Dm1::readReturnsConnectionAfterFailure()
 {
     QVariantList packets;
     QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select nonsense")}, packets, Qx::WuXu));
@@ -230,7 +230,7 @@ void TestDm1::readReturnsConnectionAfterFailure()
     QCOMPARE(m_dm->pool()->Count(), 1);
 }
 
-void TestDm1::writeRollsBackOnFailure()
+void tst_Dm1::writeRollsBackOnFailure()
 {
     QString reStr;
     const QStringList sqls{QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w2', '乙', 'c')"),
@@ -246,7 +246,7 @@ void TestDm1::writeRollsBackOnFailure()
     QCOMPARE(scalar(QStringLiteral("select count(*) from wldwzl")), QStringLiteral("2"));
 }
 
-void TestDm1::writeSynchronises()
+void tst_Dm1::writeSynchronises()
 {
     QString reStr;
     const QString insert = QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w2', '乙''s', 'c')");
@@ -273,7 +273,7 @@ void TestDm1::writeSynchronises()
     QCOMPARE(scalar(QStringLiteral("select max(bz) from wldwzl")), QStringLiteral("x"));
 }
 
-void TestDm1::commandsDeliveredOnePerTick()
+void tst_Dm1::commandsDeliveredOnePerTick()
 {
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +294,7 @@ void TestDm1::commandsDeliveredOnePerTick()
     QCOMPARE(m_dm->commands().CmdCount(), 0);
 }
 
-void TestDm1::windowFailureDoesNotStopOthers()
+void tst_Dm1::windowFailureDoesNotStopOthers()
 {
     QElapsedTimer clock;
     clock.start();
@@ -309,7 +309,7 @@ void TestDm1::windowFailureDoesNotStopOthers()
     QVERIFY(text.contains(QStringLiteral("错误号：201103041323\r\n    错误内容：window failed")));
 }
 
-void TestDm1::permissionCommandUpdatesOperator()
+void tst_Dm1::permissionCommandUpdatesOperator()
 {
     TCommandInfo other = command(Cmd::QuanXianXiuGai, QStringLiteral("别人"));
     other.Par2 = QStringLiteral("0");
@@ -323,7 +323,7 @@ void TestDm1::permissionCommandUpdatesOperator()
     QCOMPARE(CurrentUser.QuanXian, QStringLiteral("0101"));
 }
 
-void TestDm1::settingsCommandUpdatesSettings()
+void tst_Dm1::settingsCommandUpdatesSettings()
 {
     QString reStr;
     QVERIFY(m_dm->dmExcSql({QStringLiteral("insert into xtsz (djxsw, slxsw, jexsw, gsm, ZDJXSP) values (4, 3, 1, '新公司', 0)")},
@@ -337,7 +337,7 @@ void TestDm1::settingsCommandUpdatesSettings()
     QVERIFY(XtszInfo.ZiDonJiXinSangPin);   // the flags are the settings window's business
 }
 
-void TestDm1::loginAndUserList()
+void tst_Dm1::loginAndUserList()
 {
     QString xml;
     QVERIFY(m_dm->dmGetUserNameList(xml));
@@ -359,7 +359,7 @@ void TestDm1::loginAndUserList()
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("连接到账套数据库失败！"));
 }
 
-void TestDm1::connectionFailuresAreShown()
+void tst_Dm1::connectionFailuresAreShown()
 {
     QString xml;
     QVERIFY(m_dm->dmGetZtList(xml));
@@ -387,7 +387,7 @@ void TestDm1::connectionFailuresAreShown()
     QVERIFY(!m_dm->dmGetSj2({QStringLiteral("select 1 from rdb$database")}, packets, Qx::WuXu));
 }
 
-void TestDm1::newDocumentNumberPlaceholders()
+void tst_Dm1::newDocumentNumberPlaceholders()
 {
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30, 0, 123)); });
     QString reStr, lsh;
@@ -415,7 +415,7 @@ void TestDm1::newDocumentNumberPlaceholders()
     QCOMPARE(m_dm->dmGetNewBianHao(QStringLiteral("Shdzbst")), QStringLiteral("No-2012100002"));
 }
 
-void TestDm1::failedNewDocumentConsumesNoNumber()
+void tst_Dm1::failedNewDocumentConsumesNoNumber()
 {
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30)); });
     QString reStr, lsh;
@@ -432,7 +432,7 @@ void TestDm1::failedNewDocumentConsumesNoNumber()
     QCOMPARE(scalar(QStringLiteral("select djbh from shdzb")), QStringLiteral("No-2012100001"));
 }
 
-void TestDm1::serialKeysUniqueWithinOneMillisecond()
+void tst_Dm1::serialKeysUniqueWithinOneMillisecond()
 {
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30, 0, 999)); });
     QString reStr, lsh1, lsh2;
@@ -449,7 +449,7 @@ void TestDm1::serialKeysUniqueWithinOneMillisecond()
 // The number goes into the statements as a quoted literal, so a prefix may hold a
 // quote; and the placeholders are replaced only where the window wrote them, so a
 // user's text that contains them is stored as typed.
-void TestDm1::numberAndKeyMeetNoUserText_data()
+void tst_Dm1::numberAndKeyMeetNoUserText_data()
 {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("remark");
@@ -461,7 +461,7 @@ void TestDm1::numberAndKeyMeetNoUserText_data()
     QTest::newRow("remark like a comment") << "No-" << "-- ||D|J|B|H|| /* ||L|S|H|| */";
 }
 
-void TestDm1::numberAndKeyMeetNoUserText()
+void tst_Dm1::numberAndKeyMeetNoUserText()
 {
     QFETCH(QString, prefix);
     QFETCH(QString, remark);
@@ -490,7 +490,7 @@ void TestDm1::numberAndKeyMeetNoUserText()
     }
 }
 
-void TestDm1::auditAndUnaudit()
+void tst_Dm1::auditAndUnaudit()
 {
     addNote(QStringLiteral("L1"), QStringLiteral("N1"));
     QString reStr;
@@ -516,7 +516,7 @@ void TestDm1::auditAndUnaudit()
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
 }
 
-void TestDm1::changeOfAuditedRefusedBeforeStatements()
+void tst_Dm1::changeOfAuditedRefusedBeforeStatements()
 {
     addNote(QStringLiteral("L1"), QStringLiteral("N1"));
     write(QStringLiteral("update shdzb set ysh = 1"));
@@ -537,7 +537,7 @@ void TestDm1::changeOfAuditedRefusedBeforeStatements()
     QCOMPARE(reStr, QStringLiteral("此单据不存在！"));
 }
 
-void TestDm1::deleteOfVanishedNoteSucceeds()
+void tst_Dm1::deleteOfVanishedNoteSucceeds()
 {
     addNote(QStringLiteral("L1"), QStringLiteral("N1"));
     drain();
@@ -553,5 +553,5 @@ void TestDm1::deleteOfVanishedNoteSucceeds()
     QCOMPARE(queued.Par2.toString(), QStringLiteral("L1"));
 }
 
-QTEST_MAIN(TestDm1)
+QTEST_MAIN(tst_Dm1)
 #include "tst_Dm1.moc"

@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestDm1ReadTransactions : public QObject {
+class tst_Dm1ReadTransactions : public QObject {
     Q_OBJECT
 
 private:
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDm1ReadTransactions)
+QTEST_MAIN(tst_Dm1ReadTransactions)
 #include "tst_Dm1ReadTransactions.moc"

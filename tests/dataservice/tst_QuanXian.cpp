@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-class TestQuanXian : public QObject {
+class tst_QuanXian : public QObject {
     Q_OBJECT
 private slots:
     void catalogue();
@@ -10,7 +10,7 @@ private slots:
     void granted();
 };
 
-void TestQuanXian::catalogue()
+void tst_QuanXian::catalogue()
 {
     QCOMPARE(QuanXianMinCen(Qx::Qi), QStringLiteral("起"));
     QCOMPARE(QuanXianMinCen(Qx::WuXu), QStringLiteral("无需"));
@@ -26,7 +26,7 @@ void TestQuanXian::catalogue()
     QCOMPARE(int(QuanXianIndex(QStringLiteral("不存在"))), 0);
 }
 
-void TestQuanXian::granted_data()
+void tst_QuanXian::granted_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("index");
@@ -47,7 +47,7 @@ void TestQuanXian::granted_data()
     QTest::newRow("first position") << QStringLiteral("1") << int(Qx::Qi) << true;
 }
 
-void TestQuanXian::granted()
+void tst_QuanXian::granted()
 {
     QFETCH(QString, text);
     QFETCH(int, index);
@@ -55,5 +55,5 @@ void TestQuanXian::granted()
     QCOMPARE(QuanXianGranted(text, Qx(index)), granted);
 }
 
-QTEST_GUILESS_MAIN(TestQuanXian)
+QTEST_GUILESS_MAIN(tst_QuanXian)
 #include "tst_QuanXian.moc"

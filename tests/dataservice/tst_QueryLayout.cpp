@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestQueryLayout : public QObject {
+class tst_QueryLayout : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -26,13 +26,13 @@ private:
     std::unique_ptr<TestInstall> m_install;
 };
 
-void TestQueryLayout::initTestCase()
+void tst_QueryLayout::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestQueryLayout::pagesShareTheLayout()
+void tst_QueryLayout::pagesShareTheLayout()
 {
     FbConnection con;
     QVERIFY(con.open(m_install->copyTemplateDataDb(QStringLiteral("a.mdb"))));
@@ -53,7 +53,7 @@ void TestQueryLayout::pagesShareTheLayout()
     QCOMPARE(ds.Cds().value(0, 0).toString(), QStringLiteral("X"));
 }
 
-void TestQueryLayout::reopenedConnectionSeesTheNewLayout()
+void tst_QueryLayout::reopenedConnectionSeesTheNewLayout()
 {
     const QString first = m_install->copyTemplateDataDb(QStringLiteral("b.mdb"));
     const QString second = m_install->copyTemplateDataDb(QStringLiteral("c.mdb"));
@@ -81,5 +81,5 @@ void TestQueryLayout::reopenedConnectionSeesTheNewLayout()
     QCOMPARE(again.Cds().column(again.Cds().indexOf(QStringLiteral("extra"))).type, FieldType::Fixed);
 }
 
-QTEST_MAIN(TestQueryLayout)
+QTEST_MAIN(tst_QueryLayout)
 #include "tst_QueryLayout.moc"

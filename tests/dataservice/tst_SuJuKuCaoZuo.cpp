@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestSuJuKuCaoZuo : public QObject {
+class tst_SuJuKuCaoZuo : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -38,13 +38,13 @@ private:
     int m_copy = 0;
 };
 
-void TestSuJuKuCaoZuo::initTestCase()
+void tst_SuJuKuCaoZuo::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestSuJuKuCaoZuo::init()
+void tst_SuJuKuCaoZuo::init()
 {
     const QString path = m_install->copyTemplateDataDb(QStringLiteral("t%1.mdb").arg(++m_copy));
     QVERIFY(!path.isEmpty());
@@ -52,19 +52,19 @@ void TestSuJuKuCaoZuo::init()
     QVERIFY2(m_con->open(path), qPrintable(m_con->errorText()));
 }
 
-void TestSuJuKuCaoZuo::cleanup()
+void tst_SuJuKuCaoZuo::cleanup()
 {
     m_con.reset();
     setClock({});
 }
 
-void TestSuJuKuCaoZuo::exec(const QString &sql)
+void tst_SuJuKuCaoZuo::exec(const QString &sql)
 {
     QSqlQuery q(m_con->database());
     QVERIFY2(q.exec(sql), qPrintable(sql + u' ' + q.lastError().text()));
 }
 
-void TestSuJuKuCaoZuo::ruleFromTable()
+void tst_SuJuKuCaoZuo::ruleFromTable()
 {
     QSqlDatabase db = m_con->database();
     TBianHaoGuiZeInfo rule;
@@ -77,7 +77,7 @@ void TestSuJuKuCaoZuo::ruleFromTable()
     QCOMPARE(rule.Sun, 4);
 }
 
-void TestSuJuKuCaoZuo::ruleDefaultsWithoutRow()
+void tst_SuJuKuCaoZuo::ruleDefaultsWithoutRow()
 {
     exec(QStringLiteral("delete from bhgz"));
     QSqlDatabase db = m_con->database();
@@ -92,7 +92,7 @@ void TestSuJuKuCaoZuo::ruleDefaultsWithoutRow()
     QCOMPARE(number, QStringLiteral("No.20121008001"));
 }
 
-void TestSuJuKuCaoZuo::numbering_data()
+void tst_SuJuKuCaoZuo::numbering_data()
 {
     QTest::addColumn<QString>("bhw");
     QTest::addColumn<QString>("prefix");
@@ -130,7 +130,7 @@ void TestSuJuKuCaoZuo::numbering_data()
         << "4204" << "O'" << QStringList{"O'2012100003"} << oct8 << "O'2012100004";
 }
 
-void TestSuJuKuCaoZuo::numbering()
+void tst_SuJuKuCaoZuo::numbering()
 {
     QFETCH(QString, bhw);
     QFETCH(QString, prefix);
@@ -153,7 +153,7 @@ void TestSuJuKuCaoZuo::numbering()
     exec(QStringLiteral("insert into shdzb (lsh, djbh) values ('new', %1)").arg(QuotedStr(number)));
 }
 
-void TestSuJuKuCaoZuo::numberQueryFailureGivesEmpty()
+void tst_SuJuKuCaoZuo::numberQueryFailureGivesEmpty()
 {
     QSqlDatabase db = m_con->database();
     TBianHaoGuiZeInfo rule = DefaultBianHaoGuiZe(QStringLiteral("NoSuchView"));
@@ -167,7 +167,7 @@ void TestSuJuKuCaoZuo::numberQueryFailureGivesEmpty()
     QVERIFY(text.contains(QStringLiteral("NoSuchView")));
 }
 
-void TestSuJuKuCaoZuo::login_data()
+void tst_SuJuKuCaoZuo::login_data()
 {
     QTest::addColumn<QString>("setup");   // statement run before the check
     QTest::addColumn<QString>("name");
@@ -190,7 +190,7 @@ void TestSuJuKuCaoZuo::login_data()
     QTest::newRow("quote in name") << "" << "a'b" << "" << false << "此用户不存在！";
 }
 
-void TestSuJuKuCaoZuo::login()
+void tst_SuJuKuCaoZuo::login()
 {
     QFETCH(QString, setup);
     QFETCH(QString, name);
@@ -207,7 +207,7 @@ void TestSuJuKuCaoZuo::login()
     QTEST(message, "message");
 }
 
-void TestSuJuKuCaoZuo::loginFillsRecord()
+void tst_SuJuKuCaoZuo::loginFillsRecord()
 {
     QSqlDatabase db = m_con->database();
     TUser user;
@@ -230,5 +230,5 @@ void TestSuJuKuCaoZuo::loginFillsRecord()
     QCOMPARE(message, QStringLiteral("用户验证失败！"));
 }
 
-QTEST_MAIN(TestSuJuKuCaoZuo)
+QTEST_MAIN(tst_SuJuKuCaoZuo)
 #include "tst_SuJuKuCaoZuo.moc"

@@ -16,7 +16,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestDenLu : public QObject {
+class tst_DenLu : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -35,13 +35,13 @@ private:
     int m_n = 0;
 };
 
-void TestDenLu::initTestCase()
+void tst_DenLu::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestDenLu::init()
+void tst_DenLu::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
     const QString dir = QStringLiteral("zt%1").arg(++m_n);
@@ -58,13 +58,13 @@ void TestDenLu::init()
     m_dm = std::make_unique<TDm1>();
 }
 
-void TestDenLu::cleanup()
+void tst_DenLu::cleanup()
 {
     m_dm.reset();
     m_dialogs.reset();
 }
 
-void TestDenLu::listsOperatorsAndRemembersLastUser()
+void tst_DenLu::listsOperatorsAndRemembersLastUser()
 {
     {
         TFrmDenLu first(m_dm.get());
@@ -92,7 +92,7 @@ void TestDenLu::listsOperatorsAndRemembersLastUser()
     QCOMPARE(dlg.edt2->echoMode(), QLineEdit::Password);
 }
 
-void TestDenLu::forgottenLastUserIsCleared()
+void tst_DenLu::forgottenLastUserIsCleared()
 {
     IniWriteStr(QStringLiteral("LastUser"), QStringLiteral("FrmDenLu"), QStringLiteral("已删除的人"), ZtInfo.IniFile);
     TFrmDenLu dlg(m_dm.get());
@@ -102,7 +102,7 @@ void TestDenLu::forgottenLastUserIsCleared()
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
-void TestDenLu::wrongPasswordKeepsWindowOpen()
+void tst_DenLu::wrongPasswordKeepsWindowOpen()
 {
     TFrmDenLu dlg(m_dm.get());
     dlg.show();
@@ -126,7 +126,7 @@ void TestDenLu::wrongPasswordKeepsWindowOpen()
     QCOMPARE(CurrentUser.QuanXian, QString(300, u'1'));
 }
 
-void TestDenLu::changeOwnPassword_data()
+void tst_DenLu::changeOwnPassword_data()
 {
     QTest::addColumn<QStringList>("typed");   // "<cancel>" cancels that prompt
     QTest::addColumn<bool>("changed");
@@ -139,7 +139,7 @@ void TestDenLu::changeOwnPassword_data()
     QTest::newRow("cancel confirmation") << QStringList{"", "a", "<cancel>"} << false << "" << "";
 }
 
-void TestDenLu::changeOwnPassword()
+void tst_DenLu::changeOwnPassword()
 {
     QFETCH(QStringList, typed);
     QFETCH(bool, changed);
@@ -164,5 +164,5 @@ void TestDenLu::changeOwnPassword()
     QVERIFY(m_dm->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu));
 }
 
-QTEST_MAIN(TestDenLu)
+QTEST_MAIN(tst_DenLu)
 #include "tst_DenLu.moc"

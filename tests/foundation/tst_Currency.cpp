@@ -7,7 +7,7 @@ static Currency C(const char *text)
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-class TestCurrency : public QObject {
+class tst_Currency : public QObject {
     Q_OBJECT
 private slots:
     void parse_data();
@@ -20,7 +20,7 @@ private slots:
     void fromDouble();
 };
 
-void TestCurrency::parse_data()
+void tst_Currency::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -42,7 +42,7 @@ void TestCurrency::parse_data()
     QTest::newRow("full-width digit") << "１" << false << qint64(0);
 }
 
-void TestCurrency::parse()
+void tst_Currency::parse()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -53,7 +53,7 @@ void TestCurrency::parse()
         QCOMPARE(c->raw(), raw);
 }
 
-void TestCurrency::formatRounding_data()
+void tst_Currency::formatRounding_data()
 {
     QTest::addColumn<qint64>("raw");
     QTest::addColumn<int>("decimals");
@@ -67,7 +67,7 @@ void TestCurrency::formatRounding_data()
     QTest::newRow("four decimals") << qint64(1) << 4 << "0.0001";
 }
 
-void TestCurrency::formatRounding()
+void tst_Currency::formatRounding()
 {
     QFETCH(qint64, raw);
     QFETCH(int, decimals);
@@ -75,7 +75,7 @@ void TestCurrency::formatRounding()
     QCOMPARE(Currency::fromRaw(raw).toString(decimals), text);
 }
 
-void TestCurrency::shortestText_data()
+void tst_Currency::shortestText_data()
 {
     QTest::addColumn<qint64>("raw");
     QTest::addColumn<QString>("text");
@@ -89,7 +89,7 @@ void TestCurrency::shortestText_data()
     QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-922337203685477.5808";
 }
 
-void TestCurrency::shortestText()
+void tst_Currency::shortestText()
 {
     QFETCH(qint64, raw);
     QFETCH(QString, text);
@@ -100,7 +100,7 @@ void TestCurrency::shortestText()
     QCOMPARE(Currency::parse(text)->raw(), raw);
 }
 
-void TestCurrency::arithmetic()
+void tst_Currency::arithmetic()
 {
     const Currency price = C("3.3333");
     const Currency qty = C("3");
@@ -115,7 +115,7 @@ void TestCurrency::arithmetic()
     QCOMPARE((-C("0.5")).rounded(0).toString(), QStringLiteral("-1"));
 }
 
-void TestCurrency::fromDouble()
+void tst_Currency::fromDouble()
 {
     QCOMPARE(Currency::fromDouble(15.5).raw(), qint64(155000));
     QCOMPARE(Currency::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
@@ -124,5 +124,5 @@ void TestCurrency::fromDouble()
     QCOMPARE(Currency::fromDouble(123456789012.1234).toString(), QStringLiteral("123456789012.1234"));
 }
 
-QTEST_GUILESS_MAIN(TestCurrency)
+QTEST_GUILESS_MAIN(tst_Currency)
 #include "tst_Currency.moc"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestGonYouMuKuai : public QObject {
+class tst_GonYouMuKuai : public QObject {
     Q_OBJECT
 private slots:
     void subFolders_data();
@@ -25,7 +25,7 @@ private:
     }
 };
 
-void TestGonYouMuKuai::subFolders_data()
+void tst_GonYouMuKuai::subFolders_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::newRow("no trailing separator") << "";
@@ -33,7 +33,7 @@ void TestGonYouMuKuai::subFolders_data()
     QTest::newRow("trailing backslash") << "\\";
 }
 
-void TestGonYouMuKuai::subFolders()
+void tst_GonYouMuKuai::subFolders()
 {
     QFETCH(QString, suffix);
     QTemporaryDir dir;
@@ -48,7 +48,7 @@ void TestGonYouMuKuai::subFolders()
     QCOMPARE(list, (QStringList{data + "/.hidden", data + "/zt1", data + "/zt2", data + "/账套3"}));
 }
 
-void TestGonYouMuKuai::subFoldersAppends()
+void tst_GonYouMuKuai::subFoldersAppends()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a")));
@@ -59,7 +59,7 @@ void TestGonYouMuKuai::subFoldersAppends()
     QCOMPARE(list.size(), 2);
 }
 
-void TestGonYouMuKuai::delFolderRemovesTree()
+void tst_GonYouMuKuai::delFolderRemovesTree()
 {
     QTemporaryDir dir;
     const QString zt = dir.path() + QStringLiteral("/zt1");
@@ -77,7 +77,7 @@ void TestGonYouMuKuai::delFolderRemovesTree()
     QVERIFY(QFileInfo::exists(sibling));
 }
 
-void TestGonYouMuKuai::delFolderFailures_data()
+void tst_GonYouMuKuai::delFolderFailures_data()
 {
     QTest::addColumn<QString>("relative");  // relative to a temporary folder; "<empty>" for ""
     QTest::newRow("missing folder") << "nothing";
@@ -85,7 +85,7 @@ void TestGonYouMuKuai::delFolderFailures_data()
     QTest::newRow("empty path") << "<empty>";
 }
 
-void TestGonYouMuKuai::delFolderFailures()
+void tst_GonYouMuKuai::delFolderFailures()
 {
     QFETCH(QString, relative);
     QTemporaryDir dir;
@@ -103,7 +103,7 @@ void TestGonYouMuKuai::delFolderFailures()
     QVERIFY(!DelFolder(nullptr, path));  // no error text wanted
 }
 
-void TestGonYouMuKuai::ifThen()
+void tst_GonYouMuKuai::ifThen()
 {
     QCOMPARE(IfThenStr(true, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a"));
     QCOMPARE(IfThenStr(false, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
@@ -113,5 +113,5 @@ void TestGonYouMuKuai::ifThen()
     QCOMPARE(IfThenInt64(false, 0, Q_INT64_C(-9000000000)), Q_INT64_C(-9000000000));
 }
 
-QTEST_GUILESS_MAIN(TestGonYouMuKuai)
+QTEST_GUILESS_MAIN(tst_GonYouMuKuai)
 #include "tst_GonYouMuKuai.moc"

@@ -35,7 +35,7 @@ static const char kFixture[] =
     "[sys]\r\n"
     "Late=from the second [sys]\r\n";
 
-class TestIniCaoZuo : public QObject {
+class tst_IniCaoZuo : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -69,14 +69,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestIniCaoZuo::init()
+void tst_IniCaoZuo::init()
 {
     QFile f(fixture());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(kFixture);
 }
 
-void TestIniCaoZuo::readStr_data()
+void tst_IniCaoZuo::readStr_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -98,7 +98,7 @@ void TestIniCaoZuo::readStr_data()
     QTest::newRow("comment is no key") << "sys" << "; comment line" << "<def>";
 }
 
-void TestIniCaoZuo::readStr()
+void tst_IniCaoZuo::readStr()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -106,7 +106,7 @@ void TestIniCaoZuo::readStr()
     QCOMPARE(IniReadStr(key, section, fixture(), QStringLiteral("<def>")), expected);
 }
 
-void TestIniCaoZuo::readInt_data()
+void tst_IniCaoZuo::readInt_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("expected");
@@ -125,14 +125,14 @@ void TestIniCaoZuo::readInt_data()
     QTest::newRow("missing: default") << "Nope" << 42;
 }
 
-void TestIniCaoZuo::readInt()
+void tst_IniCaoZuo::readInt()
 {
     QFETCH(QString, key);
     QFETCH(int, expected);
     QCOMPARE(IniReadInt(key, QStringLiteral("sys"), fixture(), 42), expected);
 }
 
-void TestIniCaoZuo::readBool_data()
+void tst_IniCaoZuo::readBool_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("def");
@@ -145,7 +145,7 @@ void TestIniCaoZuo::readBool_data()
     QTest::newRow("missing: default yes") << "Nope" << true << true;
 }
 
-void TestIniCaoZuo::readBool()
+void tst_IniCaoZuo::readBool()
 {
     QFETCH(QString, key);
     QFETCH(bool, def);
@@ -153,7 +153,7 @@ void TestIniCaoZuo::readBool()
     QCOMPARE(IniReadBool(key, QStringLiteral("sys"), fixture(), def), expected);
 }
 
-void TestIniCaoZuo::missingFileGivesDefaults()
+void tst_IniCaoZuo::missingFileGivesDefaults()
 {
     const QString none = m_dir.filePath(QStringLiteral("none.ini"));
     QCOMPARE(IniReadStr(QStringLiteral("k"), QStringLiteral("s"), none, QStringLiteral("d")), QStringLiteral("d"));
@@ -163,7 +163,7 @@ void TestIniCaoZuo::missingFileGivesDefaults()
     QVERIFY(IniReadSection(QStringLiteral("s"), none).isEmpty());
 }
 
-void TestIniCaoZuo::gbkFileReads()
+void tst_IniCaoZuo::gbkFileReads()
 {
     // "[打印]\r\n打印机=默认\r\n" in GBK, as an older installation wrote it.
     const QString path = m_dir.filePath(QStringLiteral("gbk.ini"));
@@ -178,7 +178,7 @@ void TestIniCaoZuo::gbkFileReads()
     QCOMPARE(readTextFile(path), QStringLiteral("[打印]\r\n打印机=默认\r\n新=值\r\n"));
 }
 
-void TestIniCaoZuo::malformedFileGivesDefaults()
+void tst_IniCaoZuo::malformedFileGivesDefaults()
 {
     const QString path = m_dir.filePath(QStringLiteral("bad.ini"));
     QFile f(path);
@@ -196,7 +196,7 @@ void TestIniCaoZuo::malformedFileGivesDefaults()
     QCOMPARE(IniReadInt(QStringLiteral("k"), QStringLiteral("s"), path, 3), 5);
 }
 
-void TestIniCaoZuo::writeReplacesInPlace()
+void tst_IniCaoZuo::writeReplacesInPlace()
 {
     const QByteArray before = fileBytes();
     IniWriteStr(QStringLiteral("SHISHITISHIHANGSU"), QStringLiteral("SYS"), QStringLiteral("20"), fixture());
@@ -206,7 +206,7 @@ void TestIniCaoZuo::writeReplacesInPlace()
     QCOMPARE(IniReadInt(QStringLiteral("shishitishihangsu"), QStringLiteral("sys"), fixture(), 0), 20);
 }
 
-void TestIniCaoZuo::writeAppendsKeyAndSection()
+void tst_IniCaoZuo::writeAppendsKeyAndSection()
 {
     const QByteArray before = fileBytes();
     // New key: after the last line of the first [Sys], before the blank line that ends it.
@@ -232,7 +232,7 @@ void TestIniCaoZuo::writeAppendsKeyAndSection()
     QCOMPARE(readTextFile(fresh), QStringLiteral("[ztxzSname]\r\nFormWidth=640\r\nFormHeight=480\r\n"));
 }
 
-void TestIniCaoZuo::writeIntoMissingFolderDoesNothing()
+void tst_IniCaoZuo::writeIntoMissingFolderDoesNothing()
 {
     const QString path = m_dir.filePath(QStringLiteral("no/such/Set.Ini"));
     IniWriteStr(QStringLiteral("k"), QStringLiteral("s"), QStringLiteral("v"), path);
@@ -241,7 +241,7 @@ void TestIniCaoZuo::writeIntoMissingFolderDoesNothing()
     QCOMPARE(IniReadStr(QStringLiteral("k"), QStringLiteral("s"), path, QStringLiteral("d")), QStringLiteral("d"));
 }
 
-void TestIniCaoZuo::writeFlattensLineBreaks()
+void tst_IniCaoZuo::writeFlattensLineBreaks()
 {
     IniWriteStr(QStringLiteral("Cbb1Text"), QStringLiteral("Other"), QStringLiteral("a\r\n[sys]\nQiYonShiShiTiShi=0"),
                 fixture());
@@ -251,7 +251,7 @@ void TestIniCaoZuo::writeFlattensLineBreaks()
     QVERIFY(IniReadBool(QStringLiteral("QiYonShiShiTiShi"), QStringLiteral("sys"), fixture(), false));
 }
 
-void TestIniCaoZuo::writeRoundTrip()
+void tst_IniCaoZuo::writeRoundTrip()
 {
     const QString path = m_dir.filePath(QStringLiteral("rt.ini"));
     IniWriteStr(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("含'引号'和=号"), path);
@@ -268,7 +268,7 @@ void TestIniCaoZuo::writeRoundTrip()
 
 // Reads are served from a parsed copy while the file is unchanged; writes of this
 // program and of anyone else in between must show at the next read.
-void TestIniCaoZuo::everyChangeIsReadBack()
+void tst_IniCaoZuo::everyChangeIsReadBack()
 {
     const QString path = fixture();
     const QString key = QStringLiteral("ShiShiTiShiHangSu");
@@ -293,7 +293,7 @@ void TestIniCaoZuo::everyChangeIsReadBack()
 
 // A settings file that has grown large (a window's section written with hundreds of
 // thousands of keys) is parsed once, not at every read.
-void TestIniCaoZuo::repeatedReadsOfLargeFile()
+void tst_IniCaoZuo::repeatedReadsOfLargeFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("large.ini"));
     {
@@ -317,7 +317,7 @@ void TestIniCaoZuo::repeatedReadsOfLargeFile()
     }
 }
 
-void TestIniCaoZuo::readStrArr_data()
+void tst_IniCaoZuo::readStrArr_data()
 {
     QTest::addColumn<QString>("stored");  // "<absent>": no such key
     QTest::addColumn<QStringList>("def");
@@ -341,7 +341,7 @@ void TestIniCaoZuo::readStrArr_data()
     QTest::newRow("empty default, empty value") << "" << QStringList{} << QStringList{};
 }
 
-void TestIniCaoZuo::readStrArr()
+void tst_IniCaoZuo::readStrArr()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, def);
@@ -355,7 +355,7 @@ void TestIniCaoZuo::readStrArr()
     QCOMPARE(out, expected);
 }
 
-void TestIniCaoZuo::sectionsAndPairs()
+void tst_IniCaoZuo::sectionsAndPairs()
 {
     QCOMPARE(IniReadSections(fixture()), (QStringList{"Sys", "Other"}));
     const auto pairs = IniReadSection(QStringLiteral("SYS"), fixture());
@@ -381,5 +381,5 @@ void TestIniCaoZuo::sectionsAndPairs()
     QVERIFY(!IniDocument(m_dir.filePath(QStringLiteral("none.ini"))).exists());
 }
 
-QTEST_GUILESS_MAIN(TestIniCaoZuo)
+QTEST_GUILESS_MAIN(tst_IniCaoZuo)
 #include "tst_IniCaoZuo.moc"

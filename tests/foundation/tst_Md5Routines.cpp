@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestMd5Routines : public QObject {
+class tst_Md5Routines : public QObject {
     Q_OBJECT
 private slots:
     void strToMd5_data();
@@ -13,7 +13,7 @@ private slots:
 };
 
 // Expected digests computed outside the program, e.g. printf '中文' | iconv -t GBK | md5sum.
-void TestMd5Routines::strToMd5_data()
+void tst_Md5Routines::strToMd5_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("digest");
@@ -25,14 +25,14 @@ void TestMd5Routines::strToMd5_data()
     QTest::newRow("not in GBK becomes ?") << "a\U0001F600" << "771d1f0f5e79495265522d3392ffbadb";
 }
 
-void TestMd5Routines::strToMd5()
+void tst_Md5Routines::strToMd5()
 {
     QFETCH(QString, text);
     QFETCH(QString, digest);
     QCOMPARE(StrToMd5(text), digest);
 }
 
-void TestMd5Routines::fileToMd5()
+void tst_Md5Routines::fileToMd5()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.fr3"));
@@ -48,5 +48,5 @@ void TestMd5Routines::fileToMd5()
     QCOMPARE(FileToMd5(path), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
-QTEST_GUILESS_MAIN(TestMd5Routines)
+QTEST_GUILESS_MAIN(tst_Md5Routines)
 #include "tst_Md5Routines.moc"

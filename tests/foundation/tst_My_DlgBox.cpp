@@ -33,7 +33,7 @@ T *part(QDialog *dlg, const char *name)
 }
 } // namespace
 
-class TestMyDlgBox : public QObject {
+class tst_My_DlgBox : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -57,21 +57,21 @@ private:
     ScriptedDialogs *m_dialogs = nullptr;
 };
 
-void TestMyDlgBox::init()
+void tst_My_DlgBox::init()
 {
     m_dialogs = new ScriptedDialogs;
     setClock([] { return kNow; });
     QFile::remove(logFile());
 }
 
-void TestMyDlgBox::cleanup()
+void tst_My_DlgBox::cleanup()
 {
     QCOMPARE(m_dialogs->unscripted, 0);
     delete m_dialogs;
     setClock({});
 }
 
-void TestMyDlgBox::promptAndQuestion()
+void tst_My_DlgBox::promptAndQuestion()
 {
     ShowPrompt(QStringLiteral("保存成功！"));
     m_dialogs->answers << Answer::Yes << Answer::No << Answer::Closed;
@@ -90,7 +90,7 @@ void TestMyDlgBox::promptAndQuestion()
     QCOMPARE(question.text, QStringLiteral("确认要关闭软件吗？"));
 }
 
-void TestMyDlgBox::showErrorBoxAndLog()
+void tst_My_DlgBox::showErrorBoxAndLog()
 {
     QVERIFY(ShowError(QStringLiteral("保存失败！"), QStringLiteral("violation sql:insert into x"), logFile(),
                       201101261431));
@@ -112,7 +112,7 @@ void TestMyDlgBox::showErrorBoxAndLog()
                           "2012-10-01 08:09:10 错误号：201101261431", "    错误内容：violation sql:insert into x"}));
 }
 
-void TestMyDlgBox::showErrorLogFailure()
+void tst_My_DlgBox::showErrorLogFailure()
 {
     const QString missing = m_dir.filePath(QStringLiteral("set/Log.txt"));
     QVERIFY(!ShowError(QStringLiteral("出错"), QStringLiteral("d"), missing, 1));
@@ -121,7 +121,7 @@ void TestMyDlgBox::showErrorLogFailure()
     QVERIFY(!QFile::exists(missing));
 }
 
-void TestMyDlgBox::logCap_data()
+void tst_My_DlgBox::logCap_data()
 {
     QTest::addColumn<int>("oldLines");
     QTest::addColumn<int>("kept");
@@ -132,7 +132,7 @@ void TestMyDlgBox::logCap_data()
     QTest::newRow("no file") << 0 << 0;
 }
 
-void TestMyDlgBox::logCap()
+void tst_My_DlgBox::logCap()
 {
     QFETCH(int, oldLines);
     QFETCH(int, kept);
@@ -149,7 +149,7 @@ void TestMyDlgBox::logCap()
     QCOMPARE(lines.mid(2), old.mid(0, kept));
 }
 
-void TestMyDlgBox::multiLineDetailUnchanged()
+void tst_My_DlgBox::multiLineDetailUnchanged()
 {
     QVERIFY(writeTextFile(logFile(), {QStringLiteral("older")}));
     QVERIFY(LogError(QStringLiteral("第一行\n第二行\r\n第三行"), logFile(), 7));
@@ -159,7 +159,7 @@ void TestMyDlgBox::multiLineDetailUnchanged()
     QCOMPARE(splitTextLines(readTextFile(logFile())).size(), 5);
 }
 
-void TestMyDlgBox::oldGbkLogKept()
+void tst_My_DlgBox::oldGbkLogKept()
 {
     QFile f(logFile());
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -209,7 +209,7 @@ static DialogShot shoot(QDialog *dlg)
     return s;
 }
 
-void TestMyDlgBox::inputPromptLayout()
+void tst_My_DlgBox::inputPromptLayout()
 {
     const QString prompt = QStringLiteral("请输入管理密码(默认密码为“123”)：这是一段很长的提示文字，需要折行显示才能放得下");
     DialogShot s;
@@ -244,7 +244,7 @@ void TestMyDlgBox::inputPromptLayout()
     QCOMPARE(s.maxLength, 32767);
 }
 
-void TestMyDlgBox::inputPromptTypeAndAccept()
+void tst_My_DlgBox::inputPromptTypeAndAccept()
 {
     m_dialogs->modalHandlers << [](QDialog *dlg) {
         auto *edit = part<QLineEdit>(dlg, InputPromptNames::Edit);
@@ -260,7 +260,7 @@ void TestMyDlgBox::inputPromptTypeAndAccept()
     QCOMPARE(value, QStringLiteral("new"));
 }
 
-void TestMyDlgBox::inputPromptEnterConfirms()
+void tst_My_DlgBox::inputPromptEnterConfirms()
 {
     m_dialogs->modalHandlers << [](QDialog *dlg) {
         auto *edit = part<QLineEdit>(dlg, InputPromptNames::Edit);
@@ -277,7 +277,7 @@ void TestMyDlgBox::inputPromptEnterConfirms()
     QCOMPARE(value, QStringLiteral("12"));
 }
 
-void TestMyDlgBox::inputPromptCancelKeepsValue()
+void tst_My_DlgBox::inputPromptCancelKeepsValue()
 {
     m_dialogs->modalHandlers << [](QDialog *dlg) {
         auto *edit = part<QLineEdit>(dlg, InputPromptNames::Edit);
@@ -303,7 +303,7 @@ void TestMyDlgBox::inputPromptCancelKeepsValue()
     QCOMPARE(value, QStringLiteral("keep"));
 }
 
-void TestMyDlgBox::inputPromptMaskAndMaxLength()
+void tst_My_DlgBox::inputPromptMaskAndMaxLength()
 {
     DialogShot s;
     m_dialogs->modalHandlers << [&](QDialog *dlg) {
@@ -320,5 +320,5 @@ void TestMyDlgBox::inputPromptMaskAndMaxLength()
     QCOMPARE(value, QStringLiteral("abcdefghij"));
 }
 
-QTEST_MAIN(TestMyDlgBox)
+QTEST_MAIN(tst_My_DlgBox)
 #include "tst_My_DlgBox.moc"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-class TestMyWenBenCuLi : public QObject {
+class tst_My_WenBenCuLi : public QObject {
     Q_OBJECT
 private slots:
     void splitStr_data();
@@ -22,7 +22,7 @@ private slots:
     void formatNumCurrency();
 };
 
-void TestMyWenBenCuLi::splitStr_data()
+void tst_My_WenBenCuLi::splitStr_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sep");
@@ -39,7 +39,7 @@ void TestMyWenBenCuLi::splitStr_data()
     QTest::newRow("empty separator") << "ab" << "" << QStringList{"ab"};
 }
 
-void TestMyWenBenCuLi::splitStr()
+void tst_My_WenBenCuLi::splitStr()
 {
     QFETCH(QString, text);
     QFETCH(QString, sep);
@@ -51,7 +51,7 @@ void TestMyWenBenCuLi::splitStr()
 
 // A column file may carry a sort list of any length; splitting once copied the rest
 // of the text at every item (320 000 items took 27 s, 2 million never ended).
-void TestMyWenBenCuLi::splitStrLongListIsLinear()
+void tst_My_WenBenCuLi::splitStrLongListIsLinear()
 {
     constexpr int count = 1'000'000;
     QString text;
@@ -73,7 +73,7 @@ void TestMyWenBenCuLi::splitStrLongListIsLinear()
     QCOMPARE(out.last(), QStringLiteral("f999999"));
 }
 
-void TestMyWenBenCuLi::dupeStr()
+void tst_My_WenBenCuLi::dupeStr()
 {
     QCOMPARE(DupeStr(QStringLiteral("零"), 3), QStringLiteral("零零零"));
     QCOMPARE(DupeStr(QStringLiteral("ab"), 1), QStringLiteral("ab"));
@@ -81,7 +81,7 @@ void TestMyWenBenCuLi::dupeStr()
     QCOMPARE(DupeStr(QStringLiteral("ab"), -2), QString());
 }
 
-void TestMyWenBenCuLi::shuZiDaXie()
+void tst_My_WenBenCuLi::shuZiDaXie()
 {
     const QString expected = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     for (int d = 0; d <= 9; ++d) {
@@ -92,7 +92,7 @@ void TestMyWenBenCuLi::shuZiDaXie()
     QCOMPARE(ShuZiDaXie(std::numeric_limits<int>::min()), QString());
 }
 
-void TestMyWenBenCuLi::jinEDaXie_data()
+void tst_My_WenBenCuLi::jinEDaXie_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
@@ -125,7 +125,7 @@ void TestMyWenBenCuLi::jinEDaXie_data()
     QTest::newRow("negative below half a 分 is zero") << -0.004 << "零元整";
 }
 
-void TestMyWenBenCuLi::jinEDaXie()
+void tst_My_WenBenCuLi::jinEDaXie()
 {
     QFETCH(double, amount);
     QFETCH(QString, text);
@@ -134,7 +134,7 @@ void TestMyWenBenCuLi::jinEDaXie()
     QCOMPARE(JinEDaXie(Currency::fromDouble(amount)), text);
 }
 
-void TestMyWenBenCuLi::jinEDaXieTiesToEvenFen()
+void tst_My_WenBenCuLi::jinEDaXieTiesToEvenFen()
 {
     QCOMPARE(JinEDaXie(*Currency::parse(u"0.015")), QStringLiteral("贰分整"));
     QCOMPARE(JinEDaXie(*Currency::parse(u"0.025")), QStringLiteral("贰分整"));
@@ -144,7 +144,7 @@ void TestMyWenBenCuLi::jinEDaXieTiesToEvenFen()
     QCOMPARE(JinEDaXie(std::nan("")), QString());
 }
 
-void TestMyWenBenCuLi::formatNumDouble_data()
+void tst_My_WenBenCuLi::formatNumDouble_data()
 {
     QTest::addColumn<int>("decimals");
     QTest::addColumn<double>("value");
@@ -170,7 +170,7 @@ void TestMyWenBenCuLi::formatNumDouble_data()
     QTest::newRow("not a number") << 2 << std::nan("") << "NAN";
 }
 
-void TestMyWenBenCuLi::formatNumDouble()
+void tst_My_WenBenCuLi::formatNumDouble()
 {
     QFETCH(int, decimals);
     QFETCH(double, value);
@@ -178,7 +178,7 @@ void TestMyWenBenCuLi::formatNumDouble()
     QCOMPARE(FormatNumStr(decimals, value), text);
 }
 
-void TestMyWenBenCuLi::formatNumCurrency_data()
+void tst_My_WenBenCuLi::formatNumCurrency_data()
 {
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("value");
@@ -190,7 +190,7 @@ void TestMyWenBenCuLi::formatNumCurrency_data()
     QTest::newRow("whole") << 0 << "1234.4999" << "1234";
 }
 
-void TestMyWenBenCuLi::formatNumCurrency()
+void tst_My_WenBenCuLi::formatNumCurrency()
 {
     QFETCH(int, decimals);
     QFETCH(QString, value);
@@ -198,5 +198,5 @@ void TestMyWenBenCuLi::formatNumCurrency()
     QCOMPARE(FormatNumStr(decimals, *Currency::parse(value)), text);
 }
 
-QTEST_GUILESS_MAIN(TestMyWenBenCuLi)
+QTEST_GUILESS_MAIN(tst_My_WenBenCuLi)
 #include "tst_My_WenBenCuLi.moc"

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestTextFiles : public QObject {
+class tst_TextFiles : public QObject {
     Q_OBJECT
 private slots:
     void readDecodes_data();
@@ -30,7 +30,7 @@ private:
     int m_count = 0;
 };
 
-void TestTextFiles::readDecodes_data()
+void tst_TextFiles::readDecodes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -44,7 +44,7 @@ void TestTextFiles::readDecodes_data()
     QTest::newRow("empty") << QByteArray() << QString();
 }
 
-void TestTextFiles::readDecodes()
+void tst_TextFiles::readDecodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
@@ -53,7 +53,7 @@ void TestTextFiles::readDecodes()
     QVERIFY(exists);
 }
 
-void TestTextFiles::readMissingFile()
+void tst_TextFiles::readMissingFile()
 {
     bool exists = true;
     QCOMPARE(readTextFile(m_dir.filePath(QStringLiteral("nothing.txt")), &exists), QString());
@@ -62,7 +62,7 @@ void TestTextFiles::readMissingFile()
     QCOMPARE(readTextFile(m_dir.path(), &exists), QString());
 }
 
-void TestTextFiles::splitLines_data()
+void tst_TextFiles::splitLines_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
@@ -74,14 +74,14 @@ void TestTextFiles::splitLines_data()
     QTest::newRow("only a break") << "\r\n" << QStringList{""};
 }
 
-void TestTextFiles::splitLines()
+void tst_TextFiles::splitLines()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(splitTextLines(text), lines);
 }
 
-void TestTextFiles::writeUsesCrLfAndUtf8()
+void tst_TextFiles::writeUsesCrLfAndUtf8()
 {
     const QString path = m_dir.filePath(QStringLiteral("w.txt"));
     QVERIFY(writeTextFile(path, {QStringLiteral("[段]"), QStringLiteral("k=值"), QString()}));
@@ -92,7 +92,7 @@ void TestTextFiles::writeUsesCrLfAndUtf8()
     QCOMPARE(QFileInfo(path).size(), qint64(0));
 }
 
-void TestTextFiles::failedWriteKeepsOldFile()
+void tst_TextFiles::failedWriteKeepsOldFile()
 {
     QVERIFY(!writeTextFile(m_dir.filePath(QStringLiteral("missing/folder/x.txt")), {QStringLiteral("a")}));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing"))));
@@ -111,7 +111,7 @@ void TestTextFiles::failedWriteKeepsOldFile()
     QCOMPARE(readTextFile(path), QStringLiteral("old\r\n"));
 }
 
-void TestTextFiles::toGbkBytes_data()
+void tst_TextFiles::toGbkBytes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -122,12 +122,12 @@ void TestTextFiles::toGbkBytes_data()
     QTest::newRow("empty") << "" << QByteArray();
 }
 
-void TestTextFiles::toGbkBytes()
+void tst_TextFiles::toGbkBytes()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(toGbk(text), bytes);
 }
 
-QTEST_GUILESS_MAIN(TestTextFiles)
+QTEST_GUILESS_MAIN(tst_TextFiles)
 #include "tst_TextFiles.moc"

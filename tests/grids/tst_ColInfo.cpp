@@ -45,7 +45,7 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class TestColInfo : public QObject {
+class tst_ColInfo : public QObject {
     Q_OBJECT
 private slots:
     void init() { XtszInfo = DefaultXtszInfo(); }
@@ -74,7 +74,7 @@ private slots:
     void displayFormats();
 };
 
-void TestColInfo::defaultSets_data()
+void tst_ColInfo::defaultSets_data()
 {
     QTest::addColumn<void *>("proc");
     QTest::addColumn<int>("count");
@@ -114,7 +114,7 @@ void TestColInfo::defaultSets_data()
     QTest::newRow("detail by handler zje") << p(XiaoSouMinXiAnJinSouRenZbzdSet) << 4 << "zje" << "总金额" << 2 << 0 << 0 << 2 << false << 2 << "";
 }
 
-void TestColInfo::defaultSets()
+void tst_ColInfo::defaultSets()
 {
     QFETCH(void *, proc);
     QFETCH(int, count);
@@ -155,7 +155,7 @@ void TestColInfo::defaultSets()
     }
 }
 
-void TestColInfo::defaultSetsTakeDecimalsWhenRun()
+void tst_ColInfo::defaultSetsTakeDecimalsWhenRun()
 {
     XtszInfo.DanJiaXiaoSu = 3;
     XtszInfo.SuLiangXiaoSu = 1;
@@ -173,7 +173,7 @@ void TestColInfo::defaultSetsTakeDecimalsWhenRun()
     QCOMPARE(detail.ColInfos[detail.IndexOfDbZdm("ZSL")].XSWS, 1);
 }
 
-void TestColInfo::defaultSetReplacesEverything()
+void tst_ColInfo::defaultSetReplacesEverything()
 {
     TCols_kv cols;
     SonHuoDanZbzdSet(cols);
@@ -187,7 +187,7 @@ void TestColInfo::defaultSetReplacesEverything()
 
 // Every row loads a file over the product set (SPMC,XHGG,DW,DJ,BZ,LBBH,JM,ID with
 // display modes 2,2,0,0,0,3,0,3).
-void TestColInfo::load_data()
+void tst_ColInfo::load_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("fields");
@@ -250,7 +250,7 @@ void TestColInfo::load_data()
         << "22003030" << "00000000" << 0 << "SPMC" << "desc" << QStringList{"SPMC"} << QStringList{"DESC"} << 0;
 }
 
-void TestColInfo::load()
+void tst_ColInfo::load()
 {
     QFETCH(QString, file);
     QTemporaryDir dir;
@@ -272,7 +272,7 @@ void TestColInfo::load()
     QCOMPARE(cols.SortValues.size(), cols.SortFields.size());
 }
 
-void TestColInfo::missingFileKeepsDefaults()
+void tst_ColInfo::missingFileKeepsDefaults()
 {
     TCols_kv cols;
     YuanGonLbzdSet(cols);
@@ -283,7 +283,7 @@ void TestColInfo::missingFileKeepsDefaults()
     QCOMPARE(cols.SortValue, QStringLiteral("DESC"));
 }
 
-void TestColInfo::oldGbkFileLoads()
+void tst_ColInfo::oldGbkFileLoads()
 {
     // a column file written by an old installation in the ANSI code page
     QTemporaryDir dir;
@@ -298,7 +298,7 @@ void TestColInfo::oldGbkFileLoads()
     QCOMPARE(cols.SortValue, QStringLiteral("ASC"));
 }
 
-void TestColInfo::widths_data()
+void tst_ColInfo::widths_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("width");
@@ -310,7 +310,7 @@ void TestColInfo::widths_data()
 }
 
 // A width read from the file is what the grid shows and what closing saves again.
-void TestColInfo::widths()
+void tst_ColInfo::widths()
 {
     QFETCH(QString, stored);
     QFETCH(int, width);
@@ -326,7 +326,7 @@ void TestColInfo::widths()
 
 // A sort list hundreds of thousands of items long (a damaged or hostile file) loads
 // in time linear in its length and is cut down to the set's fields.
-void TestColInfo::longSortListLoads()
+void tst_ColInfo::longSortListLoads()
 {
     constexpr int count = 320'000;
     QByteArray fields = "[ColSortConfig]\r\nLastSortType=1\r\nSortFields=";
@@ -348,7 +348,7 @@ void TestColInfo::longSortListLoads()
     QCOMPARE(cols.SortValues, (QStringList{"asc", "asc"}));
 }
 
-void TestColInfo::equalPositionsKeepTheirOrder()
+void tst_ColInfo::equalPositionsKeepTheirOrder()
 {
     // Only DJ and SPMC are placed by the file; the others keep 0 and must stay in
     // default order ahead of SPMC.
@@ -361,7 +361,7 @@ void TestColInfo::equalPositionsKeepTheirOrder()
     QCOMPARE(fieldsOf(cols), QStringLiteral("XHGG,DW,DJ,BZ,LBBH,JM,ID,SPMC"));
 }
 
-void TestColInfo::saveIsByteExact()
+void tst_ColInfo::saveIsByteExact()
 {
     TCols_kv cols;
     ZangTaoLbzdSet(cols);
@@ -396,7 +396,7 @@ void TestColInfo::saveIsByteExact()
     QVERIFY(lines.contains("LastSortField="));
 }
 
-void TestColInfo::saveFitsSortValuesAndRoundTrips()
+void tst_ColInfo::saveFitsSortValuesAndRoundTrips()
 {
     TCols_kv cols;
     SonHuoDanCbzdSet(cols);
@@ -419,14 +419,14 @@ void TestColInfo::saveFitsSortValuesAndRoundTrips()
     QCOMPARE(back.ColInfos[back.IndexOfDbZdm("SPMC")].TXfs, ltxBiTian);
 }
 
-void TestColInfo::saveToMissingFolderFails()
+void tst_ColInfo::saveToMissingFolderFails()
 {
     TCols_kv cols;
     ZangTaoLbzdSet(cols);
     QVERIFY(!cols.SaveToFile(QStringLiteral("/nonexistent-folder/x_db1.db")));
 }
 
-void TestColInfo::sqlAndOrderBy()
+void tst_ColInfo::sqlAndOrderBy()
 {
     TCols_kv cols;
     ZangTaoLbzdSet(cols);
@@ -439,7 +439,7 @@ void TestColInfo::sqlAndOrderBy()
     QCOMPARE(TCols_kv().GetSql(), QStringLiteral("select "));
 }
 
-void TestColInfo::titleClick_data()
+void tst_ColInfo::titleClick_data()
 {
     QTest::addColumn<int>("sortType");
     QTest::addColumn<QString>("clicked");
@@ -458,7 +458,7 @@ void TestColInfo::titleClick_data()
                                    << QStringList{"DESC", "asc"};
 }
 
-void TestColInfo::titleClick()
+void tst_ColInfo::titleClick()
 {
     QFETCH(int, sortType);
     QFETCH(QString, clicked);
@@ -479,7 +479,7 @@ void TestColInfo::titleClick()
     }
 }
 
-void TestColInfo::displayFormats()
+void tst_ColInfo::displayFormats()
 {
     XtszInfo.JinEXiaoSu = 3;
     XtszInfo.SuLiangXiaoSu = 0;
@@ -495,5 +495,5 @@ void TestColInfo::displayFormats()
     QCOMPARE(lines.DisplayFormat("SL"), QStringLiteral("0."));
 }
 
-QTEST_MAIN(TestColInfo)
+QTEST_MAIN(tst_ColInfo)
 #include "tst_ColInfo.moc"

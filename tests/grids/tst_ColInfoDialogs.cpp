@@ -33,7 +33,7 @@ QString fieldsOf(const TCols_kv &cols)
 
 } // namespace
 
-class TestColInfoDialogs : public QObject {
+class tst_ColInfoDialogs : public QObject {
     Q_OBJECT
 private slots:
     void init() { XtszInfo = DefaultXtszInfo(); }
@@ -51,7 +51,7 @@ private slots:
     void sortDialogSingleKeepsList();
 };
 
-void TestColInfoDialogs::columnDialogShowsDisplayModes()
+void tst_ColInfoDialogs::columnDialogShowsDisplayModes()
 {
     TCols_kv cols;
     SangPinLbzdSet(cols);
@@ -75,7 +75,7 @@ void TestColInfoDialogs::columnDialogShowsDisplayModes()
     QCOMPARE(dlg.spnSuoDin->maximum(), 4);
 }
 
-void TestColInfoDialogs::columnDialogButtons()
+void tst_ColInfoDialogs::columnDialogButtons()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -117,7 +117,7 @@ void TestColInfoDialogs::columnDialogButtons()
     QCOMPARE(g->Row(), 6);
 }
 
-void TestColInfoDialogs::columnDialogSaveRebuildsByCaption()
+void tst_ColInfoDialogs::columnDialogSaveRebuildsByCaption()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -148,7 +148,7 @@ void TestColInfoDialogs::columnDialogSaveRebuildsByCaption()
     QCOMPARE(cols.SuoDinLieSu(), 3);
 }
 
-void TestColInfoDialogs::columnDialogCancelKeepsSet()
+void tst_ColInfoDialogs::columnDialogCancelKeepsSet()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -166,7 +166,7 @@ void TestColInfoDialogs::columnDialogCancelKeepsSet()
     QCOMPARE(fieldsOf(cols), QStringLiteral("SPMC,XHGG,DW,DJ,BZ,LBBH,JM,ID"));
 }
 
-void TestColInfoDialogs::columnDialogFillModes()
+void tst_ColInfoDialogs::columnDialogFillModes()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -198,7 +198,7 @@ void TestColInfoDialogs::columnDialogFillModes()
     QCOMPARE(fieldsOf(cols), QStringLiteral("SPMC,XHGG,DW,DJ,SL,JE,BZ,BZ2,lsh,XH"));
 }
 
-void TestColInfoDialogs::columnDialogWithoutRows()
+void tst_ColInfoDialogs::columnDialogWithoutRows()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -214,7 +214,7 @@ void TestColInfoDialogs::columnDialogWithoutRows()
     QCOMPARE(seam.texts().size(), 2);
 }
 
-void TestColInfoDialogs::sortDialogRefusesBadType()
+void tst_ColInfoDialogs::sortDialogRefusesBadType()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -227,7 +227,7 @@ void TestColInfoDialogs::sortDialogRefusesBadType()
     QCOMPARE(seam.unscripted, 0);   // never shown
 }
 
-void TestColInfoDialogs::sortDialogEditsMultiList()
+void tst_ColInfoDialogs::sortDialogEditsMultiList()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -278,7 +278,7 @@ void TestColInfoDialogs::sortDialogEditsMultiList()
     QCOMPARE(dlg.height(), 275);
 }
 
-void TestColInfoDialogs::sortDialogSaveRules()
+void tst_ColInfoDialogs::sortDialogSaveRules()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -310,7 +310,7 @@ void TestColInfoDialogs::sortDialogSaveRules()
     QVERIFY(!dlg.Execute());
 }
 
-void TestColInfoDialogs::sortDialogSingleKeepsList()
+void tst_ColInfoDialogs::sortDialogSingleKeepsList()
 {
     ScriptedDialogs seam;
     TCols_kv cols;
@@ -333,5 +333,5 @@ void TestColInfoDialogs::sortDialogSingleKeepsList()
     QCOMPARE(cols.SortField, QStringLiteral("SPMC"));
 }
 
-QTEST_MAIN(TestColInfoDialogs)
+QTEST_MAIN(tst_ColInfoDialogs)
 #include "tst_ColInfoDialogs.moc"

@@ -77,7 +77,7 @@ QPoint titleCentre(QTableView *view, int logical)
 
 } // namespace
 
-class TestKvDbGrid : public QObject {
+class tst_KvDbGrid : public QObject {
     Q_OBJECT
 private slots:
     void init() { XtszInfo = DefaultXtszInfo(); }
@@ -93,7 +93,7 @@ private slots:
     void screenshot();
 };
 
-void TestKvDbGrid::fillsFromSetAndPacket()
+void tst_KvDbGrid::fillsFromSetAndPacket()
 {
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
@@ -139,7 +139,7 @@ void TestKvDbGrid::fillsFromSetAndPacket()
     QCOMPARE(grid.frozenColumns(), 0);
 }
 
-void TestKvDbGrid::columnFileOrderAndFrozen()
+void tst_KvDbGrid::columnFileOrderAndFrozen()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("ShdGlSname_db1.db");
@@ -182,7 +182,7 @@ void TestKvDbGrid::columnFileOrderAndFrozen()
     QCOMPARE(fv->horizontalHeader()->sectionViewportPosition(0), 0);
 }
 
-void TestKvDbGrid::userWidthsAndOrderLandInColumnFile()
+void tst_KvDbGrid::userWidthsAndOrderLandInColumnFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("ShdGlSname_db1.db");
@@ -213,7 +213,7 @@ void TestKvDbGrid::userWidthsAndOrderLandInColumnFile()
     QCOMPARE(again.columnWidth(3), 222);
 }
 
-void TestKvDbGrid::titleClickReportsField()
+void tst_KvDbGrid::titleClickReportsField()
 {
     TCols_kv cols = headerSet();
     cols.FSuoDinLieSu = 1;
@@ -243,7 +243,7 @@ void TestKvDbGrid::titleClickReportsField()
     QCOMPARE(spy.count(), 2);
 }
 
-void TestKvDbGrid::sortArrows()
+void tst_KvDbGrid::sortArrows()
 {
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
@@ -268,7 +268,7 @@ void TestKvDbGrid::sortArrows()
     QCOMPARE(grid.titleCaption(2), QStringLiteral("客户名称↓"));
 }
 
-void TestKvDbGrid::footerSumsAndText()
+void tst_KvDbGrid::footerSumsAndText()
 {
     XtszInfo.JinEXiaoSu = 3;
     TCols_kv cols = headerSet();
@@ -293,7 +293,7 @@ void TestKvDbGrid::footerSumsAndText()
     QCOMPARE(grid.footerText(0), QString());
 }
 
-void TestKvDbGrid::exportReadBackByLibreOffice()
+void tst_KvDbGrid::exportReadBackByLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty())
@@ -333,7 +333,7 @@ void TestKvDbGrid::exportReadBackByLibreOffice()
     QVERIFY(!error.isEmpty());
 }
 
-void TestKvDbGrid::saveExcelFlow()
+void tst_KvDbGrid::saveExcelFlow()
 {
     ScriptedDialogs dlg;
     TCols_kv cols = headerSet();
@@ -367,7 +367,7 @@ void TestKvDbGrid::saveExcelFlow()
     QCOMPARE(dlg.unscripted, 0);
 }
 
-void TestKvDbGrid::screenshot()
+void tst_KvDbGrid::screenshot()
 {
     QFont font("Noto Sans CJK SC");
     font.setPixelSize(13);
@@ -402,5 +402,5 @@ void TestKvDbGrid::screenshot()
     qInfo("screenshot written to %s", qPrintable(out));
 }
 
-QTEST_MAIN(TestKvDbGrid)
+QTEST_MAIN(tst_KvDbGrid)
 #include "tst_KvDbGrid.moc"

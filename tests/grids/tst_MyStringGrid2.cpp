@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-class TestMyStringGrid2 : public QObject {
+class tst_MyStringGrid2 : public QObject {
     Q_OBJECT
 private slots:
     void rowNumbersAndDelContent();
@@ -24,7 +24,7 @@ private slots:
     void columnsFromSetAndBack();
 };
 
-void TestMyStringGrid2::rowNumbersAndDelContent()
+void tst_MyStringGrid2::rowNumbersAndDelContent()
 {
     TMyStringGrid2 g;
     g.setColCount(8);
@@ -54,7 +54,7 @@ void TestMyStringGrid2::rowNumbersAndDelContent()
     QCOMPARE(g.RowCount(), 11);
 }
 
-void TestMyStringGrid2::alignments()
+void tst_MyStringGrid2::alignments()
 {
     TMyStringGrid2 g;
     g.setColCount(3);
@@ -73,7 +73,7 @@ void TestMyStringGrid2::alignments()
     QCOMPARE(g.CellAlignment(0, 3), Qt::AlignHCenter);
 }
 
-void TestMyStringGrid2::rightAlignedTextIsTwoPixelsFromEdge()
+void tst_MyStringGrid2::rightAlignedTextIsTwoPixelsFromEdge()
 {
     TMyStringGrid2 g;
     g.setColCount(3);
@@ -100,7 +100,7 @@ void TestMyStringGrid2::rightAlignedTextIsTwoPixelsFromEdge()
     QVERIFY2(rightmost >= cell.width() - 5 && rightmost <= cell.width() - 3, qPrintable(QString::number(rightmost)));
 }
 
-void TestMyStringGrid2::tabWrapsAround()
+void tst_MyStringGrid2::tabWrapsAround()
 {
     TMyStringGrid2 g;
     g.setColCount(4);
@@ -122,7 +122,7 @@ void TestMyStringGrid2::tabWrapsAround()
     QCOMPARE(g.Row(), 2);
 }
 
-void TestMyStringGrid2::ellipsisButton()
+void tst_MyStringGrid2::ellipsisButton()
 {
     TMyStringGrid2 g;
     g.setColCount(3);
@@ -163,7 +163,7 @@ void TestMyStringGrid2::ellipsisButton()
     QVERIFY(!g.InplaceEditor());
 }
 
-void TestMyStringGrid2::pickList()
+void tst_MyStringGrid2::pickList()
 {
     TMyStringGrid2 g;
     g.setColCount(2);
@@ -208,7 +208,7 @@ void TestMyStringGrid2::pickList()
     QCOMPARE(list->height(), 2 * list->sizeHintForRow(0) + 4);
 }
 
-void TestMyStringGrid2::columnsFromSetAndBack()
+void tst_MyStringGrid2::columnsFromSetAndBack()
 {
     XtszInfo = DefaultXtszInfo();
     TCols_kv cols;
@@ -241,5 +241,5 @@ void TestMyStringGrid2::columnsFromSetAndBack()
     QCOMPARE(g.Cells(1, 0), QString());
 }
 
-QTEST_MAIN(TestMyStringGrid2)
+QTEST_MAIN(tst_MyStringGrid2)
 #include "tst_MyStringGrid2.moc"

@@ -25,7 +25,7 @@ QStringList initialisationList()
 
 } // namespace
 
-class TestDataSchema : public QObject {
+class tst_DataSchema : public QObject {
     Q_OBJECT
 
 private:
@@ -567,5 +567,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataSchema)
+QTEST_GUILESS_MAIN(tst_DataSchema)
 #include "tst_DataSchema.moc"

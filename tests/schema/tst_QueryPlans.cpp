@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-class TestQueryPlans : public QObject {
+class tst_QueryPlans : public QObject {
     Q_OBJECT
 
 private:
@@ -90,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQueryPlans)
+QTEST_GUILESS_MAIN(tst_QueryPlans)
 #include "tst_QueryPlans.moc"

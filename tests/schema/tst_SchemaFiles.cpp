@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QtTest>
 
-class TestSchemaFiles : public QObject {
+class tst_SchemaFiles : public QObject {
     Q_OBJECT
 
     // The embedded engine reads its lock folder once per process, so one
@@ -110,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchemaFiles)
+QTEST_GUILESS_MAIN(tst_SchemaFiles)
 #include "tst_SchemaFiles.moc"

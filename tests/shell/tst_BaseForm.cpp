@@ -29,7 +29,7 @@ std::function<TFrmBase *(QWidget *)> listForm()
 }
 } // namespace
 
-class TestBaseForm : public QObject {
+class tst_BaseForm : public QObject {
     Q_OBJECT
 private slots:
     void init() { CurrentUser.QuanXian = QString(44, u'1'); }
@@ -40,7 +40,7 @@ private slots:
     void dialogRemembersSize();
 };
 
-void TestBaseForm::twoInstancesTwoTabs()
+void tst_BaseForm::twoInstancesTwoTabs()
 {
     ScriptedDialogs dialogs;
     TFrmZuCuangKou frame;
@@ -65,7 +65,7 @@ void TestBaseForm::twoInstancesTwoTabs()
     QVERIFY(!frame.Pgc1->closeButton(1)->isVisible());
 }
 
-void TestBaseForm::closeButtonClosesItsOwnWindow()
+void tst_BaseForm::closeButtonClosesItsOwnWindow()
 {
     ScriptedDialogs dialogs;
     TFrmZuCuangKou frame;
@@ -82,7 +82,7 @@ void TestBaseForm::closeButtonClosesItsOwnWindow()
     QCOMPARE(frame.childForms().size(), 1);
 }
 
-void TestBaseForm::removingFirstTabKeepsOthersWorking()
+void tst_BaseForm::removingFirstTabKeepsOthersWorking()
 {
     ScriptedDialogs dialogs;
     TFrmZuCuangKou frame;
@@ -103,7 +103,7 @@ void TestBaseForm::removingFirstTabKeepsOthersWorking()
     QCOMPARE(frame.Pgc1->count(), 1);
 }
 
-void TestBaseForm::permissionRefusedOpensNothing()
+void tst_BaseForm::permissionRefusedOpensNothing()
 {
     ScriptedDialogs dialogs;
     TFrmZuCuangKou frame;
@@ -115,7 +115,7 @@ void TestBaseForm::permissionRefusedOpensNothing()
     QCOMPARE(frame.Pgc1->count(), 0);
 }
 
-void TestBaseForm::dialogRemembersSize()
+void tst_BaseForm::dialogRemembersSize()
 {
     ScriptedDialogs dialogs;
     QTemporaryDir dir;
@@ -147,5 +147,5 @@ void TestBaseForm::dialogRemembersSize()
     QCOMPARE(IniReadSections(ini), QStringList{QStringLiteral("ShdGlSname")});
 }
 
-QTEST_MAIN(TestBaseForm)
+QTEST_MAIN(tst_BaseForm)
 #include "tst_BaseForm.moc"

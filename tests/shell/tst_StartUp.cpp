@@ -8,13 +8,13 @@
 #include <QProcess>
 #include <QtTest>
 
-class TestStartUp : public QObject {
+class tst_StartUp : public QObject {
     Q_OBJECT
 private slots:
     void secondInstanceIsRefused();
 };
 
-void TestStartUp::secondInstanceIsRefused()
+void tst_StartUp::secondInstanceIsRefused()
 {
     TestInstall install;
     QVERIFY2(install.isValid(), qPrintable(install.errorText()));
@@ -51,5 +51,5 @@ void TestStartUp::secondInstanceIsRefused()
     QVERIFY(dialogs.shown.isEmpty());
 }
 
-QTEST_MAIN(TestStartUp)
+QTEST_MAIN(tst_StartUp)
 #include "tst_StartUp.moc"

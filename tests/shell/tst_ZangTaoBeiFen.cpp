@@ -42,7 +42,7 @@ const QString kRestoreOk = QStringLiteral("账套数据恢复成功！软件将�
 
 } // namespace
 
-class TestZangTaoBeiFen : public QObject {
+class tst_ZangTaoBeiFen : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -75,7 +75,7 @@ private:
     int m_n = 0;
 };
 
-void TestZangTaoBeiFen::initTestCase()
+void tst_ZangTaoBeiFen::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
@@ -83,7 +83,7 @@ void TestZangTaoBeiFen::initTestCase()
     QVERIFY(QDir().mkpath(m_out));
 }
 
-void TestZangTaoBeiFen::init()
+void tst_ZangTaoBeiFen::init()
 {
     m_dialogs = std::make_unique<RecordingDialogs>();
     const QString dir = QStringLiteral("bf%1").arg(++m_n);
@@ -104,7 +104,7 @@ void TestZangTaoBeiFen::init()
     CloseConfirm = true;
 }
 
-void TestZangTaoBeiFen::cleanup()
+void tst_ZangTaoBeiFen::cleanup()
 {
     m_dm.reset();
     QCOMPARE(m_dialogs->unscripted, 0);
@@ -112,7 +112,7 @@ void TestZangTaoBeiFen::cleanup()
     setClock({});
 }
 
-void TestZangTaoBeiFen::write(const QString &sql)
+void tst_ZangTaoBeiFen::write(const QString &sql)
 {
     QString reStr;
     TCommandInfo cmd;
@@ -120,7 +120,7 @@ void TestZangTaoBeiFen::write(const QString &sql)
 }
 
 // Every row of a query as "a|b|c", through the data service.
-QStringList TestZangTaoBeiFen::rows(const QString &sql)
+QStringList tst_ZangTaoBeiFen::rows(const QString &sql)
 {
     QList<MemTable> tables;
     if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu))
@@ -137,7 +137,7 @@ QStringList TestZangTaoBeiFen::rows(const QString &sql)
 }
 
 // The same through a connection of its own, for when the data service is closed.
-QStringList TestZangTaoBeiFen::rowsOnDisk(const QString &sql)
+QStringList tst_ZangTaoBeiFen::rowsOnDisk(const QString &sql)
 {
     FbConnection con;
     if (!con.open(ZtInfo.Path + QStringLiteral("data.mdb")))
@@ -155,7 +155,7 @@ QStringList TestZangTaoBeiFen::rowsOnDisk(const QString &sql)
     return out;
 }
 
-QString TestZangTaoBeiFen::backupNow(const QString &name)
+QString tst_ZangTaoBeiFen::backupNow(const QString &name)
 {
     const QString file = m_out + name;
     m_dialogs->fileNames.enqueue(file);
@@ -163,7 +163,7 @@ QString TestZangTaoBeiFen::backupNow(const QString &name)
     return file;
 }
 
-void TestZangTaoBeiFen::proposedFileName()
+void tst_ZangTaoBeiFen::proposedFileName()
 {
     setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(23, 59, 1)); });
     QCOMPARE(ZtBackupFileName(QStringLiteral("abc1")), QStringLiteral("abc1 2024-03-07 备份.KvBak"));
@@ -175,7 +175,7 @@ void TestZangTaoBeiFen::proposedFileName()
     QVERIFY(!QFileInfo::exists(m_out + QStringLiteral("named.bak")));
 }
 
-void TestZangTaoBeiFen::backupRestoreRoundTrip()
+void tst_ZangTaoBeiFen::backupRestoreRoundTrip()
 {
     const QString partners = QStringLiteral("select id, dwmc, lbbh from wldwzl order by id");
     const QString notes = QStringLiteral("select lsh, djbh, wldw, jsr from shdzb order by lsh");
@@ -218,7 +218,7 @@ void TestZangTaoBeiFen::backupRestoreRoundTrip()
     QCOMPARE(rows(partners).size(), 3);
 }
 
-void TestZangTaoBeiFen::backupReadableByGbak()
+void tst_ZangTaoBeiFen::backupReadableByGbak()
 {
     const QString file = backupNow(QStringLiteral("gbak.KvBak"));
     QCOMPARE(m_dialogs->lastText(), kBackupOk);
@@ -245,7 +245,7 @@ void TestZangTaoBeiFen::backupReadableByGbak()
     QCOMPARE(names, (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙'公司")}));
 }
 
-void TestZangTaoBeiFen::serviceReportsVerboseLines()
+void tst_ZangTaoBeiFen::serviceReportsVerboseLines()
 {
     QStringList lines;
     QString error;
@@ -268,7 +268,7 @@ void TestZangTaoBeiFen::serviceReportsVerboseLines()
     QCOMPARE(q.value(0).toInt(), 16384);
 }
 
-void TestZangTaoBeiFen::progressShownWhileRunning()
+void tst_ZangTaoBeiFen::progressShownWhileRunning()
 {
     // Looks at the screen at the first chance the running service gives the event loop.
     QStringList seen;
@@ -297,7 +297,7 @@ void TestZangTaoBeiFen::progressShownWhileRunning()
         QVERIFY(!(w->objectName() == QLatin1String("frmFuWuJinDu") && w->isVisible()));
 }
 
-void TestZangTaoBeiFen::backupOverwriteQuestion()
+void tst_ZangTaoBeiFen::backupOverwriteQuestion()
 {
     const QString file = m_out + QStringLiteral("again.KvBak");
     QFile old(file);
@@ -326,7 +326,7 @@ void TestZangTaoBeiFen::backupOverwriteQuestion()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("账套数据备份已取消。")});
 }
 
-void TestZangTaoBeiFen::backupFailureShownInWords()
+void tst_ZangTaoBeiFen::backupFailureShownInWords()
 {
     const QString file = m_out + QStringLiteral("no/such/folder/x.KvBak");
     m_dialogs->fileNames << file;
@@ -343,7 +343,7 @@ void TestZangTaoBeiFen::backupFailureShownInWords()
     QCOMPARE(rows(QStringLiteral("select count(*) from wldwzl")), QStringList{QStringLiteral("2")});
 }
 
-void TestZangTaoBeiFen::malformedBackupLeavesDatabase()
+void tst_ZangTaoBeiFen::malformedBackupLeavesDatabase()
 {
     const QString file = m_out + QStringLiteral("broken.KvBak");
     {
@@ -391,7 +391,7 @@ void TestZangTaoBeiFen::malformedBackupLeavesDatabase()
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QLatin1String("201110280852")));
 }
 
-void TestZangTaoBeiFen::backupOfOtherDatabaseRefused()
+void tst_ZangTaoBeiFen::backupOfOtherDatabaseRefused()
 {
     // a good backup, but of the installation's list of account sets
     const QString file = m_out + QStringLiteral("main.KvBak");
@@ -405,7 +405,7 @@ void TestZangTaoBeiFen::backupOfOtherDatabaseRefused()
     QCOMPARE(rows(QStringLiteral("select count(*) from shdzb")), QStringList{QStringLiteral("1")});
 }
 
-void TestZangTaoBeiFen::refusedRestoreChangesNothing_data()
+void tst_ZangTaoBeiFen::refusedRestoreChangesNothing_data()
 {
     QTest::addColumn<QList<Answer>>("answers");
     QTest::addColumn<QStringList>("files");
@@ -423,7 +423,7 @@ void TestZangTaoBeiFen::refusedRestoreChangesNothing_data()
                                                        cancelled};
 }
 
-void TestZangTaoBeiFen::refusedRestoreChangesNothing()
+void tst_ZangTaoBeiFen::refusedRestoreChangesNothing()
 {
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, files);
@@ -443,7 +443,7 @@ void TestZangTaoBeiFen::refusedRestoreChangesNothing()
     QCOMPARE(rows(QStringLiteral("select count(*) from shdzb")), QStringList{QStringLiteral("0")});
 }
 
-void TestZangTaoBeiFen::permissionsGateBackupAndRestore()
+void tst_ZangTaoBeiFen::permissionsGateBackupAndRestore()
 {
     QString qx(300, u'1');
     qx[5] = u'0';   // 6 数据备份
@@ -456,5 +456,5 @@ void TestZangTaoBeiFen::permissionsGateBackupAndRestore()
     QVERIFY(m_dm->SqlCon1().isOpen());
 }
 
-QTEST_MAIN(TestZangTaoBeiFen)
+QTEST_MAIN(tst_ZangTaoBeiFen)
 #include "tst_ZangTaoBeiFen.moc"

@@ -73,7 +73,7 @@ bool exec(const QString &dbFile, const QString &sql)
 
 } // namespace
 
-class TestZangTao : public QObject {
+class tst_ZangTaoGuanLi : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -105,7 +105,7 @@ private:
     QStringList m_prompts;
 };
 
-void TestZangTao::initTestCase()
+void tst_ZangTaoGuanLi::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
@@ -120,7 +120,7 @@ void TestZangTao::initTestCase()
     QVERIFY(exec(tpl, QStringLiteral("update bhgz set qz = 'X-'")));
 }
 
-void TestZangTao::init()
+void tst_ZangTaoGuanLi::init()
 {
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("delete from ztlb")));
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
@@ -129,7 +129,7 @@ void TestZangTao::init()
     m_dm = std::make_unique<TDm1>();
 }
 
-void TestZangTao::cleanup()
+void tst_ZangTaoGuanLi::cleanup()
 {
     m_dm.reset();
     QCOMPARE(m_dialogs->unscripted, 0);
@@ -137,7 +137,7 @@ void TestZangTao::cleanup()
     m_dialogs.reset();
 }
 
-void TestZangTao::passwordCheck()
+void tst_ZangTaoGuanLi::passwordCheck()
 {
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"), &m_prompts);
     QVERIFY(ZangTaoGuanLiMiMaYanZen(*m_dm));
@@ -164,7 +164,7 @@ void TestZangTao::passwordCheck()
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
-void TestZangTao::createHoldsInitialisedContent()
+void tst_ZangTaoGuanLi::createHoldsInitialisedContent()
 {
     QString folderAfter;
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"), &m_prompts)
@@ -190,7 +190,7 @@ void TestZangTao::createHoldsInitialisedContent()
                  QStringList{QStringLiteral("0")});
 }
 
-void TestZangTao::formRefuses_data()
+void tst_ZangTaoGuanLi::formRefuses_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
@@ -204,7 +204,7 @@ void TestZangTao::formRefuses_data()
     QTest::newRow("underscore") << QStringLiteral("甲") << QStringLiteral("a_1") << badFolder;
 }
 
-void TestZangTao::formRefuses()
+void tst_ZangTaoGuanLi::formRefuses()
 {
     QFETCH(QString, name);
     QFETCH(QString, folder);
@@ -215,7 +215,7 @@ void TestZangTao::formRefuses()
     QVERIFY(listRows().isEmpty());
 }
 
-void TestZangTao::duplicatesRefused_data()
+void tst_ZangTaoGuanLi::duplicatesRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
@@ -226,7 +226,7 @@ void TestZangTao::duplicatesRefused_data()
                                         << QStringLiteral("文件夹：shop1 已被其他账套占用！");
 }
 
-void TestZangTao::duplicatesRefused()
+void tst_ZangTaoGuanLi::duplicatesRefused()
 {
     QFETCH(QString, name);
     QFETCH(QString, folder);
@@ -239,7 +239,7 @@ void TestZangTao::duplicatesRefused()
     QVERIFY(!QFileInfo::exists(AppInfo.DataPath + QStringLiteral("x2")));
 }
 
-void TestZangTao::leftOverFolderIsReused()
+void tst_ZangTaoGuanLi::leftOverFolderIsReused()
 {
     // a folder no account set names, with a stale database in it
     const QString folder = AppInfo.DataPath + QStringLiteral("old1/");
@@ -264,7 +264,7 @@ void TestZangTao::leftOverFolderIsReused()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
 }
 
-void TestZangTao::failedInitialisationLeavesListUnchanged()
+void tst_ZangTaoGuanLi::failedInitialisationLeavesListUnchanged()
 {
     const QString tpl = m_install->templateDataDb();
     const QString saved = tpl + QStringLiteral(".saved");
@@ -287,7 +287,7 @@ void TestZangTao::failedInitialisationLeavesListUnchanged()
     QVERIFY(listRows().isEmpty());
 }
 
-void TestZangTao::initialisationStopsAtFailingStatement()
+void tst_ZangTaoGuanLi::initialisationStopsAtFailingStatement()
 {
     // main.mdb has no operators: the first statement already fails
     const QString db = AppInfo.DataPath + QStringLiteral("notzt.mdb");
@@ -304,7 +304,7 @@ void TestZangTao::initialisationStopsAtFailingStatement()
     QVERIFY(QFile::remove(db));
 }
 
-void TestZangTao::deleteAccountSet()
+void tst_ZangTaoGuanLi::deleteAccountSet()
 {
     addRow(QStringLiteral("甲"), QStringLiteral("a1"));
     addRow(QStringLiteral("乙'记"), QStringLiteral("b1"));
@@ -329,7 +329,7 @@ void TestZangTao::deleteAccountSet()
     QCOMPARE(listRows(), QStringList{QStringLiteral("甲|a1|<null>")});
 }
 
-void TestZangTao::changePassword()
+void tst_ZangTaoGuanLi::changePassword()
 {
     const QString mismatch = QStringLiteral("您两次输入的密码不一致!");
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123")) << typeAndConfirm(QStringLiteral("new"), &m_prompts)
@@ -367,5 +367,5 @@ void TestZangTao::changePassword()
     QCOMPARE(query(m_install->mainDb(), QStringLiteral("select mm from ztglmm")), QStringList{QString()});
 }
 
-QTEST_MAIN(TestZangTao)
+QTEST_MAIN(tst_ZangTaoGuanLi)
 #include "tst_ZangTaoGuanLi.moc"

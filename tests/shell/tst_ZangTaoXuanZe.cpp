@@ -45,7 +45,7 @@ QByteArray digest(const QString &file)
 
 } // namespace
 
-class TestZangTaoXuanZe : public QObject {
+class tst_ZangTaoXuanZe : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -73,13 +73,13 @@ private:
     std::unique_ptr<TFrmZangTaoXuanZe> m_frm;
 };
 
-void TestZangTaoXuanZe::initTestCase()
+void tst_ZangTaoXuanZe::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestZangTaoXuanZe::init()
+void tst_ZangTaoXuanZe::init()
 {
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("delete from ztlb")));
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
@@ -94,7 +94,7 @@ void TestZangTaoXuanZe::init()
     ZtInfo = TZtInfo();
 }
 
-void TestZangTaoXuanZe::cleanup()
+void tst_ZangTaoXuanZe::cleanup()
 {
     m_frm.reset();
     Dm1 = nullptr;
@@ -103,7 +103,7 @@ void TestZangTaoXuanZe::cleanup()
     m_dialogs.reset();
 }
 
-void TestZangTaoXuanZe::addSet(const QString &ztm, const QString &dir, bool withFolder)
+void tst_ZangTaoXuanZe::addSet(const QString &ztm, const QString &dir, bool withFolder)
 {
     QVERIFY(exec(m_install->mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values (%1, %2)")
                                           .arg(QuotedStr(ztm), QuotedStr(dir))));
@@ -111,7 +111,7 @@ void TestZangTaoXuanZe::addSet(const QString &ztm, const QString &dir, bool with
         QVERIFY(CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), AppInfo.DataPath + dir));
 }
 
-QString TestZangTaoXuanZe::currentZtm() const
+QString tst_ZangTaoXuanZe::currentZtm() const
 {
     const int row = m_frm->DbGrd1->currentRow();
     if (row < 0)
@@ -119,7 +119,7 @@ QString TestZangTaoXuanZe::currentZtm() const
     return m_frm->Cds1.value(row, QStringLiteral("ZTM")).toString();
 }
 
-TFrmZangTaoXuanZe *TestZangTaoXuanZe::showChooser()
+TFrmZangTaoXuanZe *tst_ZangTaoXuanZe::showChooser()
 {
     m_frm = std::make_unique<TFrmZangTaoXuanZe>();
     m_frm->ChuShiZhi();
@@ -127,7 +127,7 @@ TFrmZangTaoXuanZe *TestZangTaoXuanZe::showChooser()
     return m_frm.get();
 }
 
-void TestZangTaoXuanZe::sweepsOrphanFolders()
+void tst_ZangTaoXuanZe::sweepsOrphanFolders()
 {
     addSet(QStringLiteral("甲"), QStringLiteral("keep1"), false);
     QVERIFY(QDir().mkpath(AppInfo.DataPath + QStringLiteral("KEEP1")));   // same name in other case
@@ -145,7 +145,7 @@ void TestZangTaoXuanZe::sweepsOrphanFolders()
              QStringLiteral("账套名"));
 }
 
-void TestZangTaoXuanZe::lastAccountSetPreselected_data()
+void tst_ZangTaoXuanZe::lastAccountSetPreselected_data()
 {
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("expected");
@@ -155,7 +155,7 @@ void TestZangTaoXuanZe::lastAccountSetPreselected_data()
     QTest::newRow("unknown") << QStringLiteral("Delta") << QStringLiteral("Alpha");
 }
 
-void TestZangTaoXuanZe::lastAccountSetPreselected()
+void tst_ZangTaoXuanZe::lastAccountSetPreselected()
 {
     QFETCH(QString, last);
     QFETCH(QString, expected);
@@ -168,7 +168,7 @@ void TestZangTaoXuanZe::lastAccountSetPreselected()
     QCOMPARE(currentZtm(), expected);
 }
 
-void TestZangTaoXuanZe::enterRemembersAndCloses()
+void tst_ZangTaoXuanZe::enterRemembersAndCloses()
 {
     addSet(QStringLiteral("Alpha"), QStringLiteral("a1"));
     addSet(QStringLiteral("Beta"), QStringLiteral("b1"));
@@ -194,7 +194,7 @@ void TestZangTaoXuanZe::enterRemembersAndCloses()
     QCOMPARE(currentZtm(), QStringLiteral("Beta"));
 }
 
-void TestZangTaoXuanZe::enterRecreatesRemovedFolder()
+void tst_ZangTaoXuanZe::enterRecreatesRemovedFolder()
 {
     addSet(QStringLiteral("Alpha"), QStringLiteral("a1"), false);
     showChooser();
@@ -206,7 +206,7 @@ void TestZangTaoXuanZe::enterRecreatesRemovedFolder()
     QVERIFY(QFileInfo::exists(AppInfo.DataPath + QStringLiteral("a1/dymb.mdb")));
 }
 
-void TestZangTaoXuanZe::enterWithEmptyList()
+void tst_ZangTaoXuanZe::enterWithEmptyList()
 {
     showChooser();
     QCOMPARE(m_frm->DbGrd1->rowCount(), 0);
@@ -216,7 +216,7 @@ void TestZangTaoXuanZe::enterWithEmptyList()
     QVERIFY(m_frm->isVisible());
 }
 
-void TestZangTaoXuanZe::createAndDeleteThroughButtons()
+void tst_ZangTaoXuanZe::createAndDeleteThroughButtons()
 {
     addSet(QStringLiteral("Alpha"), QStringLiteral("a1"));
     showChooser();
@@ -254,7 +254,7 @@ void TestZangTaoXuanZe::createAndDeleteThroughButtons()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("密码修改成功！")});
 }
 
-void TestZangTaoXuanZe::closeWithoutEntering()
+void tst_ZangTaoXuanZe::closeWithoutEntering()
 {
     addSet(QStringLiteral("Alpha"), QStringLiteral("a1"));
     showChooser();
@@ -264,7 +264,7 @@ void TestZangTaoXuanZe::closeWithoutEntering()
     QVERIFY(ZtInfo.Name.isEmpty());
 }
 
-void TestZangTaoXuanZe::unreadableListClosesChooser()
+void tst_ZangTaoXuanZe::unreadableListClosesChooser()
 {
     const QString mainDb = m_install->mainDb();
     QVERIFY(QFile::rename(mainDb, mainDb + QStringLiteral(".away")));
@@ -277,5 +277,5 @@ void TestZangTaoXuanZe::unreadableListClosesChooser()
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("取得账套列表失败!"));
 }
 
-QTEST_MAIN(TestZangTaoXuanZe)
+QTEST_MAIN(tst_ZangTaoXuanZe)
 #include "tst_ZangTaoXuanZe.moc"

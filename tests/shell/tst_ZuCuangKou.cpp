@@ -40,7 +40,7 @@ int fillNewAccountSet(QDialog *dlg, ScriptedDialogs *dialogs, QString *refusal)
 
 } // namespace
 
-class TestZuCuangKou : public QObject {
+class tst_ZuCuangKou : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -51,13 +51,13 @@ private:
     std::unique_ptr<TestInstall> m_install;
 };
 
-void TestZuCuangKou::initTestCase()
+void tst_ZuCuangKou::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
 }
 
-void TestZuCuangKou::newUserStartsAndWorks()
+void tst_ZuCuangKou::newUserStartsAndWorks()
 {
     ScriptedDialogs dialogs;
     TDm1 dm;
@@ -164,7 +164,7 @@ void TestZuCuangKou::newUserStartsAndWorks()
     Dm1 = nullptr;
 }
 
-void TestZuCuangKou::closingTheChooserEndsWithoutQuestion()
+void tst_ZuCuangKou::closingTheChooserEndsWithoutQuestion()
 {
     ScriptedDialogs dialogs;
     TDm1 dm;
@@ -185,5 +185,5 @@ void TestZuCuangKou::closingTheChooserEndsWithoutQuestion()
     Dm1 = nullptr;
 }
 
-QTEST_MAIN(TestZuCuangKou)
+QTEST_MAIN(tst_ZuCuangKou)
 #include "tst_ZuCuangKou.moc"
