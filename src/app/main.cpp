@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -52,11 +51,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     InstallQtDialogs();
     FillAppInfo(AppInfo, QCoreApplication::applicationDirPath());
-    QApplication::setApplicationName(QStringLiteral("栖桐送货单管理助手"));
-    QApplication::setApplicationDisplayName(QStringLiteral("栖桐送货单管理助手"));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
+    SetApplicationIdentity();
     loadChineseTranslations(app);
     setFirebirdLock();
     QDir::setCurrent(AppInfo.SetPath);

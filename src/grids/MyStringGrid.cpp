@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -37,6 +38,8 @@ TInplaceEditListMy::TInplaceEditListMy(QWidget *parent)
             isDroppedDown() ? closeUp(false) : dropDown();
     });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { closeUp(true); });
+    // The open list holds the keyboard: Enter takes its item, Escape closes it unchanged.
+    m_list->installEventFilter(this);
 }
 
 void TInplaceEditListMy::setEditStyle(TEditStyle style)
@@ -125,6 +128,18 @@ void TInplaceEditListMy::stepPickItem()
 
 bool TInplaceEditListMy::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            closeUp(true);
+            return true;
+        case Qt::Key_Escape:
+            closeUp(false);
+            return true;
+        default: break;
+        }
+    }
     if (watched == m_edit) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             if (m_style == esEllipsis) {
@@ -175,6 +190,10 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QString text = m_grid->DisplayText(index.column(), index.row() + 1);
+        if (m_grid->isFixedCol(index.column())) {
+            paintFixed(painter, option, index, text);
+            return;
+        }
         opt.text.clear();
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -186,6 +205,20 @@ public:
         const QRect r = (a & Qt::AlignHCenter) ? option.rect : option.rect.adjusted(2, 0, -2, 0);
         painter->drawText(r, int(a | Qt::AlignVCenter), text);
         painter->restore();
+    }
+
+    // A fixed cell looks like a title: the header's face and frame, never selected.
+    void paintFixed(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                    const QString &text) const
+    {
+        QStyleOptionHeader header;
+        header.initFrom(m_grid);
+        header.rect = option.rect;
+        header.state = QStyle::State_Enabled | QStyle::State_Raised;
+        header.text = text;
+        header.textAlignment = m_grid->CellAlignment(index.column(), index.row() + 1) | Qt::AlignVCenter;
+        QStyle *style = m_grid->style();
+        style->drawControl(QStyle::CE_Header, &header, painter, m_grid);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override

@@ -113,6 +113,8 @@ public:
     // What a cell shows and how; the line-entry grid numbers its rows.
     virtual QString DisplayText(int col, int row) const { return Cells(col, row); }
     virtual Qt::Alignment CellAlignment(int col, int row) const;
+    // A fixed cell is drawn like a title and can be neither selected nor edited.
+    virtual bool isFixedCol(int) const { return false; }
 
 protected:
     friend class KvCellEditorDelegate;

@@ -1,5 +1,7 @@
 #include "MyStringGrid2.h"
 
+#include <QMouseEvent>
+
 TMyStringGrid2::TMyStringGrid2(QWidget *parent) : TMyStringGrid(parent)
 {
     m_aligns = QList<TAlignment>(columnCount(), taLeftJustify);
@@ -65,12 +67,33 @@ bool TMyStringGrid2::isEditableCell(int col, int row) const
     return col > 0 && TMyStringGrid::isEditableCell(col, row);
 }
 
+void TMyStringGrid2::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isFixedCol(at.column())) {
+        event->accept();
+        return;
+    }
+    TMyStringGrid::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags TMyStringGrid2::selectionCommand(const QModelIndex &index,
+                                                                     const QEvent *event) const
+{
+    if (index.isValid() && isFixedCol(index.column()))
+        return QItemSelectionModel::NoUpdate;
+    return TMyStringGrid::selectionCommand(index, event);
+}
+
 QModelIndex TMyStringGrid2::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     // Tab runs through the data columns row by row and wraps from the last cell to
     // the first; no row is added.
-    if (cursorAction != MoveNext && cursorAction != MovePrevious)
-        return TMyStringGrid::moveCursor(cursorAction, modifiers);
+    if (cursorAction != MoveNext && cursorAction != MovePrevious) {
+        // Arrows and Home stop at the first data column.
+        const QModelIndex to = TMyStringGrid::moveCursor(cursorAction, modifiers);
+        return to.isValid() && isFixedCol(to.column()) ? model()->index(to.row(), 1) : to;
+    }
     const int rows = rowCount();
     const int cols = columnCount();
     if (rows == 0 || cols < 2)

@@ -24,8 +24,14 @@ public:
     // The text drawn in a cell: the row number in column 0, otherwise the cell.
     QString DisplayText(int col, int row) const override;
     Qt::Alignment CellAlignment(int col, int row) const override;
+    // Column 0, the row numbers, is a fixed column.
+    bool isFixedCol(int col) const override { return col == 0; }
 
 protected:
+    // Clicks on the fixed column select nothing.
+    void mousePressEvent(QMouseEvent *event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     bool isEditableCell(int col, int row) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

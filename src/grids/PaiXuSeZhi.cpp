@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -40,7 +42,9 @@ TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget *parent) : QDialog(parent)
     grdSort->setCells(0, 0, QStringLiteral("列名"));
     grdSort->setCells(1, 0, QStringLiteral("排序方式"));
     grdSort->setColWidths(0, 120);
-    grdSort->setColWidths(1, 70);
+    // Wide enough for its title "排序方式", and the list for both columns: no
+    // horizontal scroll bar.
+    grdSort->setColWidths(1, qMax(70, grdSort->fontMetrics().horizontalAdvance(QStringLiteral("排序方式")) + 16));
     grdSort->setRowCount_(1);
     grdSort->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSort->setGoEditing(true);
@@ -64,6 +68,10 @@ TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget *parent) : QDialog(parent)
     right->addWidget(btnUp);
     right->addWidget(btnDown);
     right->addStretch();
+    grdSort->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdSort->setMinimumWidth(grdSort->columnWidth(0) + grdSort->columnWidth(1) + 2 * grdSort->frameWidth()
+                             + (grdSort->verticalHeader()->isHidden() ? 0 : grdSort->verticalHeader()->sizeHint().width())
+                             + grdSort->verticalScrollBar()->sizeHint().width());
     auto *panel = new QHBoxLayout(pnlMulti);
     panel->addWidget(lstAvail, 1);
     panel->addLayout(mid);
@@ -147,6 +155,7 @@ void TFrmPaiXuSeZhi::modeChanged()
 {
     const bool multi = rbMulti->isChecked();
     pnlMulti->setEnabled(multi);
+    pnlMulti->setVisible(multi);   // in 275 pixels the panel could only be squeezed
     const int height = multi ? 540 : 275;
     resize(width(), height);
     // Centred vertically on the main window.

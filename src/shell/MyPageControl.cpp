@@ -53,7 +53,7 @@ bool TMyPageControl::AddPage(const QString &tsName, const QString &capStr)
     btn->setAccessibleName(QStringLiteral("关闭"));
     QFont f = font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
+    f.setPointSize(f.pointSize() + 6);
     btn->setFont(f);
     const int side = QFontMetrics(font()).height() + 6;
     btn->setFixedSize(side, side);
@@ -115,12 +115,15 @@ void TMyPageControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     for (int i = 0; i < count(); ++i) {
-        const QRect r = tabRect(i);
+        // The style may make tabs taller than the strip: draw each within it, so its
+        // lower edge shows.
+        const QRect r = tabRect(i).intersected(rect());
         const bool active = i == currentIndex();
-        p.fillRect(r.adjusted(1, 1, -1, 0), active ? ActivePageColor : DeActivePageColor);
+        p.fillRect(r.adjusted(1, 1, -1, -1), active ? ActivePageColor : DeActivePageColor);
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r.adjusted(5, 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tabText(i).trimmed());
+        // The caption 5 pixels right of and 2 below the tab's top-left corner.
+        p.drawText(r.adjusted(5, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, tabText(i).trimmed());
     }
 }

@@ -3,6 +3,9 @@
 #include "AppInfo.h"
 #include "My_DlgBox.h"
 
+#include <QApplication>
+#include <QFont>
+
 Q_LOGGING_CATEGORY(lcStartUp, "shdgl.startup", QtWarningMsg)
 
 QString InstanceLockFile()
@@ -22,4 +25,12 @@ bool TakeInstanceLock(QLockFile &lock)
         return true;
     ShowPrompt(QStringLiteral("本程序已在运行！请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"));
     return false;
+}
+
+void SetApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("栖桐送货单管理助手"));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
 }

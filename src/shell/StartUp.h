@@ -11,3 +11,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartUp)
 bool TakeInstanceLock(QLockFile &lock);
 // The lock file of the installation in AppInfo.
 QString InstanceLockFile();
+
+// The program's name and screen font. The name is not set as the application's
+// display name: Qt would append it to every window title, and each window's caption
+// is exactly its own.
+void SetApplicationIdentity();

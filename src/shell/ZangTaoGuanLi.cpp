@@ -94,11 +94,12 @@ bool dmXinJianZangTao(TDm1 &dm)
     }
 
     const QString path = AppInfo.DataPath + folder;
-    if (QFileInfo::exists(path) && !QDir().rmdir(path)) {
-        // Left by a failed creation or a deleted account set: the copy below
-        // replaces the template's files in it.
+    // A folder left by a failed creation or a deleted account set: an empty one is
+    // removed; one that holds files stays, and the copy below replaces the
+    // template's files in it.
+    if (QFileInfo(path).isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        && !QDir().rmdir(path))
         ShowPrompt(QStringLiteral("账套文件夹被占用！"));
-    }
     if (!CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), path)) {
         ShowPrompt(QStringLiteral("创建账套数据库失败！"));
         return false;

@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,7 +39,7 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     DbGrd1->setObjectName(QStringLiteral("DbGrd1"));
     DbGrd1->setAccessibleName(QStringLiteral("账套列表"));
-    AddListGrid(DbGrd1, &ZangTaoLbzdSet, QStringLiteral("dg1.db"));
+    AddListGrid(DbGrd1, &ZangTaoLbzdSet, QStringLiteral("dg1.db"), true);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn2->setObjectName(QStringLiteral("btn2"));
     btn3->setObjectName(QStringLiteral("btn3"));
@@ -96,9 +97,20 @@ void TFrmZangTaoXuanZe::FormShow()
 {
     TFrmLieBiaoBase::FormShow();
     HadSelect = false;
+    centreOnScreen();
     if (!FillDbGrd1())
         tmr1->start(1);
     qCInfo(lcStartUp, "chooser shown");
+}
+
+void TFrmZangTaoXuanZe::centreOnScreen()
+{
+    // On the screen, not on the main window: the chooser comes before the frame is in use.
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 int TFrmZangTaoXuanZe::currentRow() const

@@ -40,6 +40,7 @@ private:
     void btn3Click();
     void btn4Click();
     void showList();
+    void centreOnScreen();
     // The row of the grid, -1 when the list is empty.
     int currentRow() const;
 };

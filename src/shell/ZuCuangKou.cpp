@@ -58,8 +58,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(QWidget *parent) : QMainWindow(parent)
     busy.setPixelSize(20);
     pnl1->setFont(busy);
     pnl1->setStyleSheet(QStringLiteral("color: red;"));
-    pnl1->hide();
-    layout->addWidget(pnl1);
+    pnl1->hide();   // placed over the child area when shown (showBusy)
     mdi = new QMdiArea(central);
     mdi->setViewMode(QMdiArea::SubWindowView);
     layout->addWidget(mdi, 1);
@@ -345,10 +344,20 @@ void TFrmZuCuangKou::RunStartUp()
     qCInfo(lcStartUp, "account set open");
 }
 
+void TFrmZuCuangKou::showBusy(const QString &text)
+{
+    // Stretched across the window, its top at the client height divided by 2.3.
+    QWidget *area = centralWidget();
+    const int clientHeight = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
+    pnl1->setText(text);
+    pnl1->setGeometry(0, int(clientHeight / 2.3), area->width(), 45);
+    pnl1->raise();
+    pnl1->show();
+}
+
 bool TFrmZuCuangKou::GetXtSz()
 {
-    pnl1->setText(QStringLiteral("正在载入用户配置。。。"));
-    pnl1->show();
+    showBusy(QStringLiteral("正在载入用户配置。。。"));
     setEnabled(false);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

@@ -35,6 +35,8 @@ public:
     // The start-up sequence (normally run by the 1 ms timer after the first show).
     void RunStartUp();
     bool GetXtSz();
+    // The busy panel with its text, over the child area.
+    void showBusy(const QString &text);
     void SetState();
     // Runs a menu entry as the user's click would; entries whose window is not
     // available are disabled in the menu.

@@ -6,9 +6,11 @@
 #include "PaiXuSeZhi.h"
 #include "ScriptedDialogs.h"
 
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -49,6 +51,7 @@ private slots:
     void sortDialogEditsMultiList();
     void sortDialogSaveRules();
     void sortDialogSingleKeepsList();
+    void sortDialogLooksAsSpecified();
 };
 
 void tst_ColInfoDialogs::columnDialogShowsDisplayModes()
@@ -331,6 +334,39 @@ void tst_ColInfoDialogs::sortDialogSingleKeepsList()
     QCOMPARE(cols.SortFields, (QStringList{"SPMC", "DJ"}));
     QCOMPARE(cols.SortValues, (QStringList{"desc", "desc"}));
     QCOMPARE(cols.SortField, QStringLiteral("SPMC"));
+}
+
+// The sort list shows both its columns, "排序方式" whole, without a scroll bar; in
+// single-column mode the disabled panel is not squeezed into view but hidden. A
+// picture of the multi-column mode goes to docs/ for the eye.
+void tst_ColInfoDialogs::sortDialogLooksAsSpecified()
+{
+    ScriptedDialogs seam;
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    cols.SortType = MuiltFieldSort;
+    cols.SortFields = {"SPMC", "DJ"};
+    cols.SortValues = {"ASC", "desc"};
+    TFrmPaiXuSeZhi dlg;
+    dlg.Lbzd = &cols;
+    QVERIFY(dlg.FormShow());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TMyStringGrid *list = dlg.grdSort;
+    QVERIFY(list->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY2(list->columnWidth(0) + list->columnWidth(1) <= list->viewport()->width(),
+             qPrintable(QStringLiteral("%1+%2 > %3").arg(list->columnWidth(0)).arg(list->columnWidth(1)).arg(list->viewport()->width())));
+    QVERIFY(list->columnWidth(1) >= list->fontMetrics().horizontalAdvance(QStringLiteral("排序方式")));
+    const QString docs = qEnvironmentVariable("SHDGL_SOURCE_DIR") + QStringLiteral("/docs/");
+    QDir().mkpath(docs);
+    QVERIFY(dlg.grab().save(docs + QStringLiteral("sort_dialog.png")));
+
+    dlg.rbSingle->setChecked(true);
+    QCOMPARE(dlg.height(), 275);
+    QVERIFY(!dlg.pnlMulti->isVisible());
+    dlg.rbMulti->setChecked(true);
+    QVERIFY(dlg.pnlMulti->isVisible());
 }
 
 QTEST_MAIN(tst_ColInfoDialogs)

@@ -21,6 +21,8 @@ private slots:
     void tabWrapsAround();
     void ellipsisButton();
     void pickList();
+    void pickListKeys();
+    void rowNumberColumnIsFixed();
     void columnsFromSetAndBack();
 };
 
@@ -206,6 +208,73 @@ void tst_MyStringGrid2::pickList()
     items = QStringList{"升", "降"};
     e->dropDown();
     QCOMPARE(list->height(), 2 * list->sizeHintForRow(0) + 4);
+}
+
+void tst_MyStringGrid2::pickListKeys()
+{
+    TMyStringGrid2 g;
+    g.setColCount(2);
+    g.setRowCount_(2);
+    g.setGoEditing(true);
+    g.OnGetEditStyle = [](int, int, TEditStyle &s) { s = esPickList; };
+    g.OnGetPickListitems = [](int, int, QStringList &out) { out = QStringList{"升", "降", "不排"}; };
+    g.setCells(1, 1, "升");
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setCurrentCell_(1, 1);
+    g.edit(g.currentIndex());
+    TInplaceEditListMy *e = g.InplaceEditor();
+    QVERIFY(e);
+    QListWidget *list = e->pickList();
+
+    // Enter in the open list takes the entry the arrows moved to.
+    QTest::keyClick(e->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(e->text(), QStringLiteral("降"));
+    QTRY_COMPARE(g.Cells(1, 1), QStringLiteral("降"));
+
+    // Escape closes the list and leaves the cell as it was; the editor stays open.
+    QTest::keyClick(e->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(e->text(), QStringLiteral("降"));
+    QCOMPARE(g.Cells(1, 1), QStringLiteral("降"));
+    QCOMPARE(g.InplaceEditor(), e);
+}
+
+void tst_MyStringGrid2::rowNumberColumnIsFixed()
+{
+    TMyStringGrid2 g;
+    g.setColCount(3);
+    g.setRowCount_(4);
+    g.resize(300, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setFocus();
+    g.setCurrentCell_(2, 2);
+    // a click on a row number selects nothing and keeps the current cell
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 0)).center());
+    QCOMPARE(g.Col(), 2);
+    QCOMPARE(g.Row(), 2);
+    for (const QModelIndex &i : g.selectionModel()->selectedIndexes())
+        QVERIFY(i.column() != 0);
+    // the arrows stop at the first data column
+    g.setCurrentCell_(1, 3);
+    QTest::keyClick(&g, Qt::Key_Left);
+    QCOMPARE(g.Col(), 1);
+    QTest::keyClick(&g, Qt::Key_Home);
+    QCOMPARE(g.Col(), 1);
+    // drawn like a title: the row number sits on the header's face, not the cell's base
+    const QImage shot = g.viewport()->grab().toImage();
+    const QRect number = g.visualRect(g.model()->index(1, 0));
+    const QRect cell = g.visualRect(g.model()->index(1, 1));
+    QCOMPARE(shot.pixelColor(number.topLeft() + QPoint(3, 3)).name() == g.palette().color(QPalette::Base).name(), false);
+    QCOMPARE(shot.pixelColor(cell.topLeft() + QPoint(3, 3)).name(), g.palette().color(QPalette::Base).name());
 }
 
 void tst_MyStringGrid2::columnsFromSetAndBack()

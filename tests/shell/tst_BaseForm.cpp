@@ -4,13 +4,19 @@
 #include "IniCaoZuo.h"
 #include "MyPageControl.h"
 #include "ScriptedDialogs.h"
+#include "StartUp.h"
+#include "TestInstall.h"
 #include "ZuCuangKou.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -38,6 +44,7 @@ private slots:
     void removingFirstTabKeepsOthersWorking();
     void permissionRefusedOpensNothing();
     void dialogRemembersSize();
+    void frameLooksAsSpecified();
 };
 
 void tst_BaseForm::twoInstancesTwoTabs()
@@ -145,6 +152,49 @@ void tst_BaseForm::dialogRemembersSize()
         dlg.close();
     }
     QCOMPARE(IniReadSections(ini), QStringList{QStringLiteral("ShdGlSname")});
+}
+
+// The frame with two tabs as the user sees it: captions exactly their own (nothing
+// appended), the tab strip's close button 6 points larger than the tab text, tabs
+// whole within the strip, the busy panel at the client height divided by 2.3. A
+// picture goes to docs/ for the eye.
+void tst_BaseForm::frameLooksAsSpecified()
+{
+    SetApplicationIdentity();
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.setWindowTitle(QStringLiteral("栖桐送货单管理助手 V12.10.01"));
+    frame.resize(1024, 640);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(frame.OpenChild(listForm(), Qx::WuXu));
+    TFrmBase *second = frame.OpenChild([](QWidget *owner) {
+        auto *f = new ListForm(owner);
+        f->setWindowTitle(QStringLiteral("商品资料管理"));
+        return f;
+    }, Qx::WuXu);
+    QVERIFY(second);
+    QCOMPARE(frame.windowHandle()->title(), QStringLiteral("栖桐送货单管理助手 V12.10.01"));
+
+    TMyPageControl *tabs = frame.Pgc1;
+    QCOMPARE(tabs->closeButton(1)->font().pointSize(), tabs->font().pointSize() + 6);
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY2(tabs->tabRect(i).intersected(tabs->rect()).bottom() <= tabs->height() - 1, qPrintable(QString::number(i)));
+    // the lower edge of the inactive tab is drawn inside the strip
+    const QImage strip = tabs->grab().toImage();
+    const QRect first = tabs->tabRect(0).intersected(tabs->rect());
+    QCOMPARE(strip.pixelColor(first.center().x(), first.bottom()).name(), tabs->palette().color(QPalette::Mid).name());
+
+    frame.showBusy(QStringLiteral("正在载入用户配置。。。"));
+    const int clientHeight = frame.height() - frame.menuBar()->height();
+    QCOMPARE(frame.pnl1->y(), int(clientHeight / 2.3));
+    QCOMPARE(frame.pnl1->width(), frame.centralWidget()->width());
+    const QString docs = TestInstall::sourceDir() + QStringLiteral("/docs/");
+    QDir().mkpath(docs);
+    QVERIFY(frame.grab().save(docs + QStringLiteral("main_window_busy.png")));
+    frame.pnl1->hide();
+    QVERIFY(frame.grab().save(docs + QStringLiteral("main_window_two_tabs.png")));
 }
 
 QTEST_MAIN(tst_BaseForm)

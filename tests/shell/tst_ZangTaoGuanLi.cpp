@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -251,7 +252,8 @@ void tst_ZangTaoGuanLi::leftOverFolderIsReused()
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"))
                              << fillForm(QStringLiteral("旧"), QStringLiteral("old1"), QString());
     QVERIFY(dmXinJianZangTao(*m_dm));
-    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("账套文件夹被占用！"), QStringLiteral("创建成功！")}));
+    // a folder with files in it is not removed, and not worth a word: the copy replaces them
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
     QCOMPARE(query(folder + QStringLiteral("data.mdb"), QStringLiteral("select ygxm from ygzl")),
              QStringList{QStringLiteral("默认员工")});
 
@@ -262,6 +264,17 @@ void tst_ZangTaoGuanLi::leftOverFolderIsReused()
                              << fillForm(QStringLiteral("空"), QStringLiteral("empty1"), QString());
     QVERIFY(dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
+
+    // an empty folder that cannot be removed (here a link to one) is reported, and
+    // creation goes on into it
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), AppInfo.DataPath + QStringLiteral("link1")));
+    m_dialogs->clear();
+    m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("123"))
+                             << fillForm(QStringLiteral("链"), QStringLiteral("link1"), QString());
+    QVERIFY(dmXinJianZangTao(*m_dm));
+    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("账套文件夹被占用！"), QStringLiteral("创建成功！")}));
+    QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("data.mdb"))));
 }
 
 void tst_ZangTaoGuanLi::failedInitialisationLeavesListUnchanged()

@@ -12,6 +12,7 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "StartUp.h"
 #include "TestInstall.h"
 #include "ZangTaoXinXi.h"
 #include "ZangTaoXuanZe.h"
@@ -20,7 +21,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -61,6 +64,7 @@ private slots:
     void createAndDeleteThroughButtons();
     void closeWithoutEntering();
     void unreadableListClosesChooser();
+    void looksAsSpecified();
 
 private:
     void addSet(const QString &ztm, const QString &dir, bool withFolder = true);
@@ -275,6 +279,34 @@ void tst_ZangTaoXuanZe::unreadableListClosesChooser()
     QCOMPARE(m_dialogs->shown.size(), 2);
     QVERIFY(m_dialogs->texts().first().startsWith(QStringLiteral("连接账套数据库失败!错误信息如下:\n")));
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("取得账套列表失败!"));
+}
+
+// The chooser on screen: centred on the screen (the main window may sit anywhere),
+// its caption exactly its own, the plain grid without frozen columns. A picture of it
+// goes to docs/ for the eye.
+void tst_ZangTaoXuanZe::looksAsSpecified()
+{
+    SetApplicationIdentity();
+    addSet(QStringLiteral("栖桐商贸"), QStringLiteral("qitong1"));
+    addSet(QStringLiteral("分店"), QStringLiteral("fendian1"));
+    QWidget elsewhere;
+    elsewhere.setGeometry(10, 10, 300, 200);
+    elsewhere.show();
+    m_frm = std::make_unique<TFrmZangTaoXuanZe>(&elsewhere);
+    m_frm->ChuShiZhi();
+    m_frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
+    const QRect screen = m_frm->screen()->availableGeometry();
+    QVERIFY2(qAbs(m_frm->frameGeometry().center().x() - screen.center().x()) <= 1
+                 && qAbs(m_frm->frameGeometry().center().y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(m_frm->frameGeometry().center().x()).arg(m_frm->frameGeometry().center().y())));
+    QCOMPARE(m_frm->windowHandle()->title(), QStringLiteral("账套选择"));
+    QVERIFY(!m_frm->DbGrd1->titleButtons());
+    QCOMPARE(m_frm->DbGrd1->frozenColumns(), 0);
+    const QString docs = TestInstall::sourceDir() + QStringLiteral("/docs/");
+    QDir().mkpath(docs);
+    QVERIFY(m_frm->grab().save(docs + QStringLiteral("account_set_chooser.png")));
+    m_frm.reset();   // before its parent goes
 }
 
 QTEST_MAIN(tst_ZangTaoXuanZe)
