@@ -58,6 +58,26 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("png/delivery_note.png")));
     }
 
+    // A memo nested 10 000 deep crashed the renderer with a stack overflow; now
+    // the memo shows an error in place and the rest of the page prints.
+    void deeplyNestedMemoIsAnErrorInPlace()
+    {
+        QTemporaryDir dir;
+        const int deep = 10000;
+        const QByteArray nested = QByteArray(deep, '(') + "1" + QByteArray(deep, ')');
+        write(dir.filePath("deep.fr3"),
+              "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxReportTitle Name=\"T\" Height=\"40\">"
+              "<TfrxMemoView Name=\"Deep\" Width=\"200\" Height=\"20\" Text=\"[" + nested + "]\"/>"
+              "<TfrxMemoView Name=\"Plain\" Top=\"20\" Width=\"200\" Height=\"20\" Text=\"仍然打印\"/>"
+              "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
+        const Result r = shdreport({dir.filePath("deep.fr3"), "--html", dir.filePath("deep.html")});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains(QStringLiteral("嵌套超过")), qPrintable(r.err.left(300)));
+        QFile html(dir.filePath("deep.html"));
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(html.readAll()).contains(QStringLiteral("仍然打印")));
+    }
+
     void failuresNameTheirCause_data()
     {
         QTest::addColumn<QStringList>("args");
