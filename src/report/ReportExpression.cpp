@@ -1006,8 +1006,6 @@ QString formatSpec(const QString &format, double value, const QString &decimal, 
         }
         if (piece == QLatin1String("-0") || (piece.startsWith(QLatin1Char('-')) && !piece.contains(QRegularExpression(QStringLiteral("[1-9]")))))
             piece.remove(0, 1);
-        if (type != QLatin1Char('s') && decimal != QLatin1String("."))
-            piece.replace(group(QStringLiteral("1000"), QStringLiteral("\x01")).isEmpty() ? QString() : QStringLiteral("."), decimal);
         while (piece.size() < width)
             piece = left ? piece + QLatin1Char(' ') : QLatin1Char(' ') + piece;
         out += piece;
