@@ -562,6 +562,8 @@ private:
             if (a->node->name != QLatin1String("COUNT")) {
                 QString err;
                 v = toNumber(evaluate(*a->node->args.first(), *this, &err));
+                if (!err.isEmpty() && a->error.isEmpty())
+                    a->error = err;  // a sum over failing values is no sum: say why
             }
             a->group.add(v);
             a->page.add(v);

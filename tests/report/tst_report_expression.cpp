@@ -208,6 +208,78 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
+    // Data-set names with blanks, written without angle brackets as the
+    // designer writes them; operator words still separate operands.
+    void blankSeparatedDataSetNames_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("two words") << "SQL Orders.\"NUMBER\"" << "SQL Orders" << "NUMBER";
+        QTest::newRow("three words, bare field") << "Order List 2.VALUE" << "Order List 2" << "VALUE";
+        QTest::newRow("Chinese") << "销售 明细.\"金额\"" << "销售 明细" << "金额";
+        QTest::newRow("blank before the dot") << "SQL Orders .\"N\"" << "SQL Orders" << "N";
+        QTest::newRow("in angle brackets") << "<SQL Orders.\"NUMBER\">" << "SQL Orders" << "NUMBER";
+    }
+
+    void blankSeparatedDataSetNames()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, set);
+        QFETCH(QString, field);
+        const ParsedExpression p = parseExpression(expr);
+        QVERIFY2(p.expr, qPrintable(p.error));
+        QCOMPARE(int(p.expr->kind), int(ExprNode::Field));
+        QCOMPARE(p.expr->dataSet, set);
+        QCOMPARE(p.expr->field, field);
+        // Inside a larger expression too.
+        const ParsedExpression sum = parseExpression("SUM(" + expr + ", MasterData1) + 1");
+        QVERIFY2(sum.expr, qPrintable(sum.error));
+        QStringList sets;
+        collectDataSets(sum.expr, sets);
+        QCOMPARE(sets, QStringList{set});
+    }
+
+    void operatorWordsAreNotPartOfANames()
+    {
+        RowContext ctx;
+        QString error;
+        QCOMPARE(run("1 and 主表.sl", ctx, &error), QStringLiteral("True"));
+        QCOMPARE(run("7 mod 主表.sl", ctx, &error), QStringLiteral("1"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        run("无此 主表.\"sl\"", ctx, &error);
+        QCOMPARE(error, QStringLiteral("no set 无此 主表"));
+    }
+
+    void numberFormatsWithSeparators_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("thousands");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("%2.2n comma decimal") << "%2.2n" << 60344.32 << "," << "." << "60.344,32";
+        QTest::newRow("%2.2n blank thousands") << "%2.2n" << 1264.0 << "." << " " << "1 264.00";
+        QTest::newRow("%2.2n negative") << "%2.2n" << -1234567.891 << "," << "." << "-1.234.567,89";
+        QTest::newRow("%2.2f") << "%2.2f" << 1234.5 << "," << "." << "1234,50";
+        QTest::newRow("%g") << "%g" << 12.25 << "," << "." << "12,25";
+        QTest::newRow("###,##0.00") << "###,##0.00" << 1234567.5 << "," << "." << "1.234.567,50";
+        QTest::newRow("#,##0.00 default") << "#,##0.00" << 0.5 << "." << "," << "0.50";
+        QTest::newRow("0.## with literal") << "0.## kg" << 3.1 << "," << "." << "3,1 kg";
+    }
+
+    void numberFormatsWithSeparators()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, decimal);
+        QFETCH(QString, thousands);
+        QFETCH(QString, expected);
+        const QString out = format.contains('%') ? formatSpec(format, value, decimal, thousands)
+                                                 : formatFloat(format, value, decimal, thousands);
+        QCOMPARE(out, expected);
+    }
+
     void memoTextSplitsAtBrackets()
     {
         const QList<MemoPart> parts = parseMemoText(QStringLiteral("第[Page#]页 [IIF(1>0,'[a]','b')] [1 + ] 尾["));

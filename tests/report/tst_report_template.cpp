@@ -286,6 +286,68 @@ private slots:
         QCOMPARE(c.frameLines, FrameLeft | FrameBottom);
     }
 
+    // Colours as the designer writes them: BGR integers (decimal or $hex),
+    // Delphi names, negative system colours in the default Windows scheme.
+    void colours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("BGR red") << "255" << QColor(255, 0, 0);
+        QTest::newRow("BGR blue") << "16711680" << QColor(0, 0, 255);
+        QTest::newRow("hex") << "$0080FF" << QColor(255, 128, 0);
+        QTest::newRow("clWindowText") << "-16777208" << QColor(0, 0, 0);
+        QTest::newRow("clBtnFace") << "-16777201" << QColor(240, 240, 240);
+        QTest::newRow("clHighlight") << "-16777203" << QColor(0, 120, 215);
+        QTest::newRow("clInfoBk") << "-16777192" << QColor(255, 255, 225);
+        QTest::newRow("clGrayText") << "-16777199" << QColor(109, 109, 109);
+        QTest::newRow("name clBtnShadow") << "clBtnShadow" << QColor(160, 160, 160);
+        QTest::newRow("name clTeal") << "clTeal" << QColor(0, 128, 128);
+        QTest::newRow("name clMoneyGreen") << "clMoneyGreen" << QColor(192, 220, 192);
+        QTest::newRow("clNone") << "536870911" << QColor();
+        QTest::newRow("clDefault keeps the default") << "clDefault" << QColor(1, 2, 3);
+        QTest::newRow("not a colour") << "clNoSuch" << QColor(1, 2, 3);
+        QTest::newRow("out of range") << "99999999999" << QColor(1, 2, 3);
+    }
+
+    void colours()
+    {
+        QFETCH(QString, text);
+        QFETCH(QColor, expected);
+        const TemplateLoadResult r = readTemplate(QStringLiteral(
+            "<TfrxReport><TfrxReportPage><TfrxReportTitle Name=\"T\"><TfrxMemoView Name=\"M\" Fill.BackColor=\"%1\" Font.Color=\"%1\"/>"
+            "</TfrxReportTitle></TfrxReportPage></TfrxReport>").arg(text).toUtf8());
+        QVERIFY(r.ok);
+        const ReportObject &o = r.report.pages[0].bands[0].objects[0];
+        QCOMPARE(o.fill, expected == QColor(1, 2, 3) ? QColor() : expected);
+        QCOMPARE(o.fontColor, !expected.isValid() || expected == QColor(1, 2, 3) ? QColor(Qt::black) : expected);
+    }
+
+    // Scripts are not run: one note for the script and every event handler,
+    // and the handler names are saved back.
+    void scriptsAreNamedOnceAndKept()
+    {
+        const QByteArray xml =
+            "<TfrxReport ScriptText.Text=\"procedure M1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin end;&#13;&#10;begin&#13;&#10;end.\">"
+            "<TfrxReportPage Name=\"P\" OnBeforePrint=\"PageStart\"><TfrxMasterData Name=\"D\" RowCount=\"1\" OnAfterData=\"DAfter\" Visible=\"False\">"
+            "<TfrxMemoView Name=\"M1\" OnBeforePrint=\"M1OnBeforePrint\" OnClick=\"\" Visible=\"False\" Text=\"设计时的文字\"/>"
+            "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+        const TemplateLoadResult r = readTemplate(xml);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.notes.size(), 1);
+        QVERIFY2(r.notes[0].contains("脚本不会执行") && r.notes[0].contains("3 个事件"), qPrintable(r.notes[0]));
+        const ReportObject &m = r.report.pages[0].bands[0].objects[0];
+        QCOMPARE(m.events, (ScriptEvents{{"OnBeforePrint", "M1OnBeforePrint"}}));
+        QVERIFY(!m.visible && !r.report.pages[0].bands[0].visible);
+        const TemplateLoadResult back = readTemplate(writeTemplate(r.report));
+        QVERIFY(back.ok);
+        QCOMPARE(back.report.pages[0].events, (ScriptEvents{{"OnBeforePrint", "PageStart"}}));
+        QCOMPARE(back.report.pages[0].bands[0].events, (ScriptEvents{{"OnAfterData", "DAfter"}}));
+        QCOMPARE(back.report.pages[0].bands[0].objects[0].events, m.events);
+        QVERIFY(!back.report.pages[0].bands[0].objects[0].visible);
+        QCOMPARE(back.notes.size(), 1);
+        QVERIFY(back.notes[0].contains("3 个事件"));
+    }
+
     void oddValuesFallBackToDefaults()
     {
         TemplateLoadResult r = readTemplate(
