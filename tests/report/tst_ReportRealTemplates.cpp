@@ -157,7 +157,11 @@ private slots:
         QCOMPARE(textsOf(p, "DAmount"), (QStringList{"35.00", "100.00", "2,469.00"}));  // ###,##0.00
         QCOMPARE(textsOf(p, "FTotal"), QStringList{"合计：2,604.00"});
         QCOMPARE(textsOf(p, "FUpper"), QStringList{"大写：0"});                      // unknown function
-        QCOMPARE(textsOf(p, "MemoNote"), QStringList{"备注：货物当面点清\n签收人："});  // the script's text is not set
+        QCOMPARE(textsOf(p, "MemoNote"), QStringList{"备注：货物当面点清\n送货人：\n签收人："});  // the script's text is not set
+        // Three lines do not fit the memo's 37.8 px: the stretched summary grows with it.
+        const PreparedItem *note = itemsOf(p, "MemoNote").first();
+        QCOMPARE(note->lines.size(), 3);
+        QVERIFY(note->rect.height() > 37.8 && note->rect.height() >= 3 * note->lineHeight);
         QCOMPARE(textsOf(p, "SysPage"), QStringList{"第 1 页 / 共 1 页"});
         QCOMPARE(textsOf(p, "MemoPrinted"), QStringList{"打印：2024-05-06 07:08:09"});
         QCOMPARE(itemsOf(p, "H1").first()->fill, QColor(240, 240, 240));  // clBtnFace as a negative number
