@@ -1,3 +1,5 @@
+// HTML export of prepared pages (ReportExport.h): each page a block of absolutely
+// placed texts, lines and pictures, so the page looks as printed.
 #include "ReportExport.h"
 #include "ReportTemplate.h"
 

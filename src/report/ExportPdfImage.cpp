@@ -1,3 +1,5 @@
+// PDF and image export of prepared pages (ReportExport.h), drawn by the same painter
+// as the preview; PDF text goes through the copied fonts of PdfFonts.
 #include "ReportExport.h"
 #include "PdfFonts.h"
 #include "ReportPainter.h"

@@ -1,3 +1,5 @@
+// RTF export of prepared pages (ReportExport.h): texts placed in frames, pixels turned
+// into twips.
 #include "ReportExport.h"
 #include "ReportTemplate.h"
 

@@ -1,3 +1,5 @@
+// Spreadsheet export of prepared pages (ReportExport.h) through libxlsxwriter: texts
+// laid into cells by their positions on the page.
 #include "ReportExport.h"
 
 #include <QFile>

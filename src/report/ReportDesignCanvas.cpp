@@ -304,6 +304,8 @@ void ReportDesignCanvas::paintObject(QPainter &p, const ReportObject &o, const Q
     }
     case ObjectKind::Shape:
         it.kind = preparedShapeKind(o.shape);
+        if (it.kind == PreparedItem::Line)
+            it.line = shapeDiagonal(o.shape, r);
         break;
     case ObjectKind::Picture:
         it.kind = PreparedItem::Picture;

@@ -145,7 +145,7 @@ ReportDesignProperties::ReportDesignProperties(ReportDesignDocument *doc, Report
 
     m_diagonal = checkBox(tr("斜线"), QStringLiteral("diagonal"));
     addRow(QString(), m_diagonal, ModeLine, QStringLiteral("diagonal"));
-    m_shape = comboBox({tr("矩形"), tr("圆角矩形"), tr("椭圆"), tr("三角形"), tr("菱形")}, QStringLiteral("shape"));
+    m_shape = comboBox({tr("矩形"), tr("圆角矩形"), tr("椭圆"), tr("三角形"), tr("菱形"), tr("斜线＼"), tr("斜线／")}, QStringLiteral("shape"));
     addRow(tr("形状"), m_shape, ModeShape, QStringLiteral("shape"));
     m_loadPicture = new QPushButton(tr("载入图片…"));
     addRow(tr("图片"), m_loadPicture, ModePicture, QStringLiteral("loadPicture"));

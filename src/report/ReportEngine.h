@@ -16,6 +16,8 @@ namespace report {
 
 // The drawing item a template shape becomes, on the page and in the designer.
 PreparedItem::Kind preparedShapeKind(ShapeKind shape);
+// The line a diagonal shape (drawn as a Line item) takes in its rectangle.
+QLineF shapeDiagonal(ShapeKind shape, const QRectF &rect);
 
 class ReportEngine {
 public:

@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 
@@ -20,6 +22,19 @@ struct Failure {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// A whole number for a double: rounded toward zero, limits for what is out of
+// range, 0 for NaN (a plain cast of those is undefined).
+qint64 wholeNumber(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
 
 bool isAggregateName(const QString &upper)
 {
@@ -43,8 +58,37 @@ public:
 private:
     const QString &s;
     qsizetype pos = 0;
+    int depth = 0;  // active parseUnary calls: every nesting level passes there
 
     [[noreturn]] void fail(const QString &why) { throw Failure{why}; }
+
+    [[noreturn]] void tooDeep()
+    {
+        fail(QStringLiteral("表达式嵌套超过 %1 层").arg(MaxExpressionDepth));
+    }
+
+    // The height of a tree is kept in its nodes so that a long chain of binary
+    // operators (parsed in a loop, not by recursion) is limited as well.
+    ExprPtr withChildren(std::shared_ptr<ExprNode> n)
+    {
+        int h = 0;
+        for (const ExprPtr &a : n->args)
+            h = std::max(h, a->height);
+        if (h + 1 > MaxExpressionDepth)
+            tooDeep();
+        n->height = h + 1;
+        return n;
+    }
+
+    struct DepthGuard {
+        Parser &p;
+        explicit DepthGuard(Parser &parser) : p(parser)
+        {
+            if (++p.depth > MaxExpressionDepth)
+                p.tooDeep();
+        }
+        ~DepthGuard() { --p.depth; }
+    };
 
     void skipBlanks()
     {
@@ -75,13 +119,13 @@ private:
         return true;
     }
 
-    static ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b)
+    ExprPtr binary(const QString &op, ExprPtr a, ExprPtr b)
     {
         auto n = std::make_shared<ExprNode>();
         n->kind = ExprNode::Binary;
         n->name = op;
         n->args = {std::move(a), std::move(b)};
-        return n;
+        return withChildren(std::move(n));
     }
 
     ExprPtr parseOr()
@@ -147,6 +191,7 @@ private:
 
     ExprPtr parseUnary()
     {
+        DepthGuard guard(*this);
         QString op;
         if (eat(u"-"))
             op = QStringLiteral("-");
@@ -160,7 +205,7 @@ private:
         n->kind = ExprNode::Unary;
         n->name = op;
         n->args = {parseUnary()};
-        return n;
+        return withChildren(std::move(n));
     }
 
     QString quoted(QChar q)
@@ -224,6 +269,52 @@ private:
             n->name = unquote(t);
         }
         return n;
+    }
+
+    static bool isOperatorWord(QStringView w)
+    {
+        for (const char *op : {"and", "or", "xor", "not", "div", "mod"})
+            if (w.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // A field of a data set whose name holds blanks, written without angle
+    // brackets as the designer writes it: SQL Orders."NUMBER". Two or more words,
+    // none an operator, then '.' and the field; anything else is left alone.
+    ExprPtr blankSeparatedReference()
+    {
+        qsizetype p = pos;
+        int words = 0;
+        for (;;) {
+            const qsizetype start = p;
+            while (p < s.size() && isIdentChar(s.at(p)))
+                ++p;
+            if (p == start || isOperatorWord(QStringView(s).mid(start, p - start)))
+                return {};
+            ++words;
+            qsizetype q = p;
+            while (q < s.size() && s.at(q) == QLatin1Char(' '))
+                ++q;
+            if (q < s.size() && s.at(q) == QLatin1Char('.')) {
+                if (words < 2)
+                    return {};
+                qsizetype f = q + 1;
+                while (f < s.size() && s.at(f).isSpace())
+                    ++f;
+                if (f >= s.size() || (s.at(f) != QLatin1Char('"') && !isIdentStart(s.at(f))))
+                    return {};
+                auto n = std::make_shared<ExprNode>();
+                n->kind = ExprNode::Field;
+                n->dataSet = s.mid(pos, p - pos);
+                pos = f;
+                n->field = s.at(f) == QLatin1Char('"') ? quoted(QLatin1Char('"')) : identifier();
+                return n;
+            }
+            if (q == p || q >= s.size() || !isIdentChar(s.at(q)))
+                return {};
+            p = q;
+        }
     }
 
     ExprPtr parsePrimary()
@@ -298,6 +389,8 @@ private:
         }
         if (!isIdentStart(c))
             fail(QStringLiteral("无法识别的字符“%1”").arg(c));
+        if (ExprPtr field = blankSeparatedReference())
+            return field;
         QString name = identifier();
         const QString upper = name.toUpper();
         if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
@@ -359,7 +452,7 @@ private:
                 n->kind = ExprNode::Call;
                 n->args = args;
             }
-            return n;
+            return withChildren(std::move(n));
         }
         auto n = std::make_shared<ExprNode>();
         n->kind = ExprNode::Name;
@@ -381,29 +474,6 @@ bool truth(const QVariant &v)
 
 bool isTextual(const QVariant &v) { return v.typeId() == QMetaType::QString; }
 
-QDateTime toDateTime(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
-    case QMetaType::QString: {
-        const QString t = v.toString().trimmed();
-        QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
-        return dt;
-    }
-    default:
-        if (isNumeric(v)) {
-            // Day numbers counted from 1899-12-30, as the designer's date values are.
-            double d = toNumber(v);
-            return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(d * 86400000.0)));
-        }
-        return {};
-    }
-}
-
 int compareValues(const QVariant &a, const QVariant &b)
 {
     bool okA = false, okB = false;
@@ -412,7 +482,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         return x < y ? -1 : x > y ? 1 : 0;
     const auto da = a.typeId(), db = b.typeId();
     if ((da == QMetaType::QDate || da == QMetaType::QDateTime) && (db == QMetaType::QDate || db == QMetaType::QDateTime)) {
-        QDateTime p = toDateTime(a), q = toDateTime(b);
+        QDateTime p = dateTimeOf(a), q = dateTimeOf(b);
         return p < q ? -1 : p > q ? 1 : 0;
     }
     return QString::compare(valueToText(a), valueToText(b));
@@ -514,9 +584,11 @@ private:
             return number(a) / d;
         }
         if (op == QLatin1String("div") || op == QLatin1String("mod")) {
-            qint64 x = qint64(number(a)), y = qint64(number(b));
+            const qint64 x = wholeNumber(number(a)), y = wholeNumber(number(b));
             if (y == 0)
                 throw Failure{QStringLiteral("除数为零")};
+            if (y == -1)  // the one quotient that can overflow
+                return op == QLatin1String("div") ? -double(x) : 0.0;
             return double(op == QLatin1String("div") ? x / y : x % y);
         }
         const int c = compareValues(a, b);
@@ -555,25 +627,25 @@ private:
         }
         if (f == QLatin1String("FORMATDATETIME")) {
             need(n, 2);
-            return formatDateTime(text(0), toDateTime(a[1]));
+            return formatDateTime(text(0), dateTimeOf(a[1]));
         }
         if (f == QLatin1String("DATE") || f == QLatin1String("TODAY")) return Now().date();
         if (f == QLatin1String("TIME")) return Now().time();
         if (f == QLatin1String("NOW")) return Now();
-        if (f == QLatin1String("DATETOSTR")) { need(n, 1); return toDateTime(a[0]).date().toString(QStringLiteral("yyyy-MM-dd")); }
-        if (f == QLatin1String("TIMETOSTR")) { need(n, 1); return toDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss")); }
+        if (f == QLatin1String("DATETOSTR")) { need(n, 1); return dateTimeOf(a[0]).date().toString(QStringLiteral("yyyy-MM-dd")); }
+        if (f == QLatin1String("TIMETOSTR")) { need(n, 1); return dateTimeOf(a[0]).time().toString(QStringLiteral("hh:mm:ss")); }
         if (f == QLatin1String("INTTOSTR") || f == QLatin1String("FLOATTOSTR") || f == QLatin1String("VARTOSTR")) {
             need(n, 1);
-            return f == QLatin1String("INTTOSTR") ? QString::number(qint64(number(a[0]))) : valueToText(a[0]);
+            return f == QLatin1String("INTTOSTR") ? QString::number(wholeNumber(number(a[0]))) : valueToText(a[0]);
         }
         if (f == QLatin1String("STRTOFLOAT") || f == QLatin1String("STRTOINT")) {
             need(n, 1);
             double d = number(a[0]);
-            return f == QLatin1String("STRTOINT") ? double(qint64(d)) : d;
+            return f == QLatin1String("STRTOINT") ? double(wholeNumber(d)) : d;
         }
         if (f == QLatin1String("COPY")) {
             need(n, 3);
-            qint64 start = qint64(number(a[1])), len = qint64(number(a[2]));
+            const qint64 start = wholeNumber(number(a[1])), len = wholeNumber(number(a[2]));
             return text(0).mid(qMax<qint64>(0, start - 1), qMax<qint64>(0, len));
         }
         if (f == QLatin1String("LENGTH")) { need(n, 1); return double(text(0).size()); }
@@ -584,7 +656,7 @@ private:
         if (f == QLatin1String("ABS")) { need(n, 1); return std::fabs(number(a[0])); }
         if (f == QLatin1String("INT")) { need(n, 1); return std::trunc(number(a[0])); }
         if (f == QLatin1String("FRAC")) { need(n, 1); double d = number(a[0]); return d - std::trunc(d); }
-        if (f == QLatin1String("ROUND")) { need(n, 1); return double(std::llround(number(a[0]))); }
+        if (f == QLatin1String("ROUND")) { need(n, 1); return std::round(number(a[0])); }
         QVariant result;
         if (ctx.callUserFunction(n.name, a, &result))
             return result;
@@ -622,13 +694,13 @@ QString roundDecimalText(double value, int decimals)
     return decimals ? intPart + QLatin1Char('.') + frac : intPart;
 }
 
-QString group(const QString &intPart)
+QString group(const QString &intPart, const QString &separator)
 {
     QString out;
     const qsizetype n = intPart.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
+            out += separator;
         out += intPart.at(i);
     }
     return out;
@@ -732,6 +804,31 @@ void collectDataSets(const ExprPtr &node, QStringList &out)
         collectDataSets(a, out);
 }
 
+QDateTime dateTimeOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case QMetaType::QString: {
+        const QString t = v.toString().trimmed();
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+        return dt;
+    }
+    default:
+        if (isNumeric(v)) {
+            // Day numbers counted from 1899-12-30, as the designer's date values are.
+            double d = toNumber(v);
+            if (!(std::fabs(d) < 3e6))  // beyond the years 1 to 9999
+                return {};
+            return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(wholeNumber(std::round(d * 86400000.0)));
+        }
+        return {};
+    }
+}
+
 bool isNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -798,9 +895,9 @@ QString valueToText(const QVariant &v)
     }
 }
 
-QString formatFloat(const QString &format, double value)
+QString formatFloat(const QString &format, double value, const QString &decimal, const QString &thousands)
 {
-    if (format.isEmpty())
+    if (format.isEmpty() || !std::isfinite(value))
         return valueToText(value);
     // Sections: positive;negative;zero
     const QStringList sections = format.split(QLatin1Char(';'));
@@ -845,16 +942,18 @@ QString formatFloat(const QString &format, double value)
     while (intPart.size() < minInt)
         intPart.prepend(QLatin1Char('0'));
     if (grouping)
-        intPart = group(intPart);
+        intPart = group(intPart, thousands);
     QString out = intPart;
     if (!frac.isEmpty())
-        out += QLatin1Char('.') + frac;
+        out += decimal + frac;
     const bool negative = value < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (negative && !signInFormat ? QStringLiteral("-") : QString()) + prefix + out + suffix;
 }
 
-QString formatSpec(const QString &format, double value)
+QString formatSpec(const QString &format, double value, const QString &decimal, const QString &thousands)
 {
+    if (!std::isfinite(value))
+        return valueToText(value);
     QString out;
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
@@ -873,14 +972,15 @@ QString formatSpec(const QString &format, double value)
             left = true;
             ++j;
         }
+        // Widths and precisions beyond what a printed cell can show are capped.
         int width = 0, prec = -1;
         while (j < format.size() && format.at(j).isDigit())
-            width = width * 10 + format.at(j++).digitValue();
+            width = std::min(width * 10 + format.at(j++).digitValue(), 1000);
         if (j < format.size() && format.at(j) == QLatin1Char('.')) {
             prec = 0;
             ++j;
             while (j < format.size() && format.at(j).isDigit())
-                prec = prec * 10 + format.at(j++).digitValue();
+                prec = std::min(prec * 10 + format.at(j++).digitValue(), 1000);
         }
         if (j >= format.size()) {
             out += format.mid(i);
@@ -888,21 +988,22 @@ QString formatSpec(const QString &format, double value)
         }
         const QChar type = format.at(j).toLower();
         QString piece;
-        if (type == QLatin1Char('f'))
-            piece = (value < 0 ? QStringLiteral("-") : QString()) + roundDecimalText(value, prec < 0 ? 2 : prec);
-        else if (type == QLatin1Char('n') || type == QLatin1Char('m')) {
+        if (type == QLatin1Char('n') || type == QLatin1Char('m')) {
             QString t = roundDecimalText(value, prec < 0 ? 2 : prec);
             QString ip = t.section(QLatin1Char('.'), 0, 0);
-            QString fp = t.contains(QLatin1Char('.')) ? QLatin1Char('.') + t.section(QLatin1Char('.'), 1) : QString();
-            piece = (value < 0 ? QStringLiteral("-") : QString()) + group(ip) + fp;
-        } else if (type == QLatin1Char('d'))
-            piece = QString::number(std::llround(value));
-        else if (type == QLatin1Char('e'))
-            piece = QString::number(value, 'e', prec < 0 ? 15 : prec);
-        else if (type == QLatin1Char('s'))
-            piece = valueToText(value);
-        else
-            piece = valueToText(value);  // %g and the rest: the shortest text
+            QString fp = t.contains(QLatin1Char('.')) ? decimal + t.section(QLatin1Char('.'), 1) : QString();
+            piece = (value < 0 ? QStringLiteral("-") : QString()) + group(ip, thousands) + fp;
+        } else {
+            if (type == QLatin1Char('f'))
+                piece = (value < 0 ? QStringLiteral("-") : QString()) + roundDecimalText(value, prec < 0 ? 2 : prec);
+            else if (type == QLatin1Char('d'))
+                piece = QString::number(std::round(value), 'f', 0);
+            else if (type == QLatin1Char('e'))
+                piece = QString::number(value, 'e', prec < 0 ? 15 : std::min(prec, 17));
+            else
+                piece = valueToText(value);  // %s, %g and the rest: the shortest text
+            piece.replace(QLatin1Char('.'), decimal);
+        }
         if (piece == QLatin1String("-0") || (piece.startsWith(QLatin1Char('-')) && !piece.contains(QRegularExpression(QStringLiteral("[1-9]")))))
             piece.remove(0, 1);
         while (piece.size() < width)

@@ -3,6 +3,7 @@
 // (<主表."单据编号"> or 主表."单据编号"), variables, system values (Page#,
 // TotalPages#, Line#, Date, Time), operators, built-in functions, aggregates and
 // the functions the program registers.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,12 +23,18 @@ struct ExprNode {
     QString field;
     QString band;      // aggregate: band name given, may be empty
     QList<ExprPtr> args;
+    int height = 1;    // levels of the tree below and including this node
 };
 
 struct ParsedExpression {
     ExprPtr expr;
     QString error;
 };
+
+// Expressions nest at most this deep (brackets, unary operators, function
+// arguments and chains of binary operators alike); a deeper one is a parse error,
+// so neither parsing nor evaluating can exhaust the stack.
+constexpr int MaxExpressionDepth = 256;
 
 ParsedExpression parseExpression(const QString &text);
 
@@ -66,9 +73,15 @@ void collectDataSets(const ExprPtr &node, QStringList &out);
 double toNumber(const QVariant &v, bool *ok = nullptr);
 bool isNumeric(const QVariant &v);
 QString valueToText(const QVariant &v);
-// Delphi-style number formats ("#,##0.00", "0.###") and Format specs ("%2.2f", "%.2n").
-QString formatFloat(const QString &format, double value);
-QString formatSpec(const QString &format, double value);
+// Delphi-style number formats ("#,##0.00", "0.###") and Format specs ("%2.2f",
+// "%.2n", "%g"), with the separators a memo's display format asks for.
+QString formatFloat(const QString &format, double value, const QString &decimal = QStringLiteral("."),
+                    const QString &thousands = QStringLiteral(","));
+QString formatSpec(const QString &format, double value, const QString &decimal = QStringLiteral("."),
+                   const QString &thousands = QStringLiteral(","));
+// A date and time for a value: dates, times, ISO texts ("2024-03-05") and day
+// numbers counted from 1899-12-30; invalid for anything else.
+QDateTime dateTimeOf(const QVariant &v);
 // Date and time formats with yyyy, mm, dd, hh, nn, ss, zzz.
 QString formatDateTime(const QString &format, const QDateTime &value);
 

@@ -10,8 +10,11 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -20,12 +23,19 @@ namespace report {
 PreparedItem::Kind preparedShapeKind(ShapeKind shape)
 {
     switch (shape) {
+    case ShapeKind::Diagonal1:
+    case ShapeKind::Diagonal2: return PreparedItem::Line;
     case ShapeKind::Ellipse: return PreparedItem::Ellipse;
     case ShapeKind::RoundRectangle: return PreparedItem::RoundRectangle;
     case ShapeKind::Triangle: return PreparedItem::Triangle;
     case ShapeKind::Diamond: return PreparedItem::Diamond;
     default: return PreparedItem::Rectangle;
     }
+}
+
+QLineF shapeDiagonal(ShapeKind shape, const QRectF &r)
+{
+    return shape == ShapeKind::Diagonal2 ? QLineF(r.bottomLeft(), r.topRight()) : QLineF(r.topLeft(), r.bottomRight());
 }
 
 namespace {
@@ -45,6 +55,7 @@ struct AggValues {
 struct Aggregate {
     const ExprNode *node = nullptr;
     const ReportBand *target = nullptr;
+    const ReportBand *container = nullptr;  // the band whose memo holds it
     QString error;
     AggValues group, page, total;
 };
@@ -53,8 +64,9 @@ struct DataNode {
     const ReportBand *band = nullptr;
     const ReportBand *header = nullptr;
     const ReportBand *footer = nullptr;
-    const ReportBand *groupHeader = nullptr;
-    const ReportBand *groupFooter = nullptr;
+    // Group levels, outermost first; a level's footer may be missing (null).
+    QList<const ReportBand *> groupHeaders;
+    QList<const ReportBand *> groupFooters;
     QList<DataNode *> children;
 };
 
@@ -235,6 +247,7 @@ private:
     std::vector<std::unique_ptr<DataNode>> nodes;
     QList<DataNode *> topNodes;
     QList<DataNode *> iterating;  // data bands being printed, outermost first
+    QList<const ReportBand *> openGroups;  // group headers whose groups are printing
     const ReportBand *pageHeader = nullptr, *pageFooter = nullptr, *title = nullptr, *summary = nullptr,
                      *columnHeader = nullptr, *columnFooter = nullptr;
 
@@ -270,7 +283,8 @@ private:
         for (const ReportBand &b : page->bands)
             sorted << &b;
         std::stable_sort(sorted.begin(), sorted.end(), [](auto *a, auto *b) { return a->top < b->top; });
-        const ReportBand *pendingHeader = nullptr, *pendingGroup = nullptr;
+        const ReportBand *pendingHeader = nullptr;
+        QList<const ReportBand *> pendingGroups;
         QList<DataNode *> open;
         auto firstOf = [](const ReportBand *&slot, const ReportBand *b) { if (!slot) slot = b; };
         for (const ReportBand *b : sorted) {
@@ -282,14 +296,16 @@ private:
             case BandKind::ColumnHeader: firstOf(columnHeader, b); break;
             case BandKind::ColumnFooter: firstOf(columnFooter, b); break;
             case BandKind::Header: pendingHeader = b; break;
-            case BandKind::GroupHeader: pendingGroup = b; break;
+            case BandKind::GroupHeader: pendingGroups << b; break;
             case BandKind::MasterData:
             case BandKind::DetailData: {
                 auto node = std::make_unique<DataNode>();
                 node->band = b;
                 node->header = pendingHeader;
-                node->groupHeader = pendingGroup;
-                pendingHeader = pendingGroup = nullptr;
+                node->groupHeaders = pendingGroups;
+                node->groupFooters = QList<const ReportBand *>(pendingGroups.size(), nullptr);
+                pendingHeader = nullptr;
+                pendingGroups.clear();
                 if (b->kind == BandKind::DetailData && !open.isEmpty()) {
                     open.first()->children << node.get();
                     open = {open.first(), node.get()};
@@ -308,8 +324,15 @@ private:
                 }
                 break;
             case BandKind::GroupFooter:
-                if (!open.isEmpty() && !open.last()->groupFooter)
-                    open.last()->groupFooter = b;
+                // Footers close the groups from the innermost outwards.
+                if (!open.isEmpty()) {
+                    QList<const ReportBand *> &footers = open.last()->groupFooters;
+                    for (qsizetype i = footers.size() - 1; i >= 0; --i)
+                        if (!footers[i]) {
+                            footers[i] = b;
+                            break;
+                        }
+                }
                 break;
             case BandKind::Child:
                 break;
@@ -320,7 +343,7 @@ private:
     const DataNode *nodeOfFooter(const ReportBand *b) const
     {
         for (const auto &n : nodes)
-            if (n->footer == b || n->groupFooter == b || n->header == b || n->groupHeader == b)
+            if (n->footer == b || n->header == b || n->groupFooters.contains(b) || n->groupHeaders.contains(b))
                 return n.get();
         return nullptr;
     }
@@ -340,6 +363,7 @@ private:
                     for (const ExprNode *n : found) {
                         auto a = std::make_shared<Aggregate>();
                         a->node = n;
+                        a->container = &b;
                         if (!n->band.isEmpty()) {
                             const ReportBand *t = bandNamed(n->band);
                             if (t && isDataBand(t->kind))
@@ -417,6 +441,9 @@ private:
         for (DataNode *n : iterating)
             if (n->header && n->header->reprintOnNewPage)
                 placeBand(n->header, false);
+        for (const ReportBand *g : openGroups)
+            if (g->reprintOnNewPage)
+                placeBand(g, false);
         contentTop = curY;
     }
 
@@ -451,59 +478,147 @@ private:
             return;
         const int savedLine = line;
         line = 1;
-        if (ds)
-            rowOf[ds] = 0;
+        setRow(node, 0);
         if (node->header)
             placeBand(node->header);
         iterating << node;
-        ParsedExpression groupCondition;
-        if (node->groupHeader)
-            groupCondition = parseExpression(node->groupHeader->condition);
-        QString lastGroup;
-        for (int r = 0; r < rows; ++r) {
-            if (ds)
-                rowOf[ds] = r;
-            line = r + 1;
-            if (node->groupHeader) {
-                QString err;
-                const QString key = groupCondition.expr ? valueToText(evaluate(*groupCondition.expr, *this, &err)) : QString();
-                if (r == 0 || key != lastGroup) {
-                    if (r > 0 && node->groupFooter) {
-                        if (ds)
-                            rowOf[ds] = r - 1;
-                        placeBand(node->groupFooter);
-                        if (ds)
-                            rowOf[ds] = r;
-                    }
-                    placeBand(node->groupHeader);
-                    lastGroup = key;
-                }
-            }
-            if (band->startNewPage && curY > contentTop + 0.01)
-                newPage();
-            placeBand(band);
-            for (Aggregate *a : aggregatesByBand.value(band)) {
-                if (a->node->name == QLatin1String("COUNT")) {
-                    a->group.add(0);
-                    a->page.add(0);
-                    a->total.add(0);
-                    continue;
-                }
-                QString err;
-                const double v = toNumber(evaluate(*a->node->args.first(), *this, &err));
-                a->group.add(v);
-                a->page.add(v);
-                a->total.add(v);
-            }
-            for (DataNode *child : node->children)
-                printData(child);
-        }
-        if (node->groupFooter)
-            placeBand(node->groupFooter);
+        QList<ParsedExpression> conditions;
+        for (const ReportBand *g : node->groupHeaders)
+            conditions << parseExpression(g->condition);
+        printRows(node, conditions, 0, 0, rows);
         iterating.removeLast();
         if (node->footer)
             placeBand(node->footer);
         line = savedLine;
+    }
+
+    void setRow(const DataNode *node, int row)
+    {
+        if (const ReportDataSource *ds = node->band->dataSet.isEmpty() ? nullptr : engine.dataSet(node->band->dataSet))
+            rowOf[ds] = row;
+        line = row + 1;
+    }
+
+    QString groupKey(const DataNode *node, const ParsedExpression &condition, int row)
+    {
+        if (!condition.expr)
+            return {};
+        setRow(node, row);
+        QString err;
+        return valueToText(evaluate(*condition.expr, *this, &err));
+    }
+
+    // Rows [from, to) at group level `level`: runs of rows with the same
+    // condition value become groups, each with its header and footer.
+    void printRows(DataNode *node, const QList<ParsedExpression> &conditions, int level, int from, int to)
+    {
+        if (level == conditions.size()) {
+            for (int r = from; r < to; ++r) {
+                if (node->band->keepTogether)
+                    keptTogether([&] { printRow(node, r); });
+                else
+                    printRow(node, r);
+            }
+            return;
+        }
+        for (int r = from; r < to;) {
+            const QString key = groupKey(node, conditions[level], r);
+            int end = r + 1;
+            while (end < to && groupKey(node, conditions[level], end) == key)
+                ++end;
+            const ReportBand *header = node->groupHeaders[level];
+            if (header->keepTogether)
+                keptTogether([&] { printGroup(node, conditions, level, r, end); });
+            else
+                printGroup(node, conditions, level, r, end);
+            r = end;
+        }
+    }
+
+    void printGroup(DataNode *node, const QList<ParsedExpression> &conditions, int level, int from, int to)
+    {
+        const ReportBand *header = node->groupHeaders[level];
+        const ReportBand *footer = node->groupFooters[level];
+        for (const auto &a : aggregates)
+            if (a->container == header || (footer && a->container == footer))
+                a->group = AggValues();
+        setRow(node, from);
+        placeBand(header);
+        openGroups << header;
+        printRows(node, conditions, level + 1, from, to);
+        openGroups.removeLast();
+        if (footer) {
+            setRow(node, to - 1);
+            placeBand(footer);
+        }
+    }
+
+    void printRow(DataNode *node, int r)
+    {
+        setRow(node, r);
+        placeBand(node->band);
+        for (Aggregate *a : aggregatesByBand.value(node->band)) {
+            double v = 0;
+            if (a->node->name != QLatin1String("COUNT")) {
+                QString err;
+                v = toNumber(evaluate(*a->node->args.first(), *this, &err));
+                if (!err.isEmpty() && a->error.isEmpty())
+                    a->error = err;  // a sum over failing values is no sum: say why
+            }
+            a->group.add(v);
+            a->page.add(v);
+            a->total.add(v);
+        }
+        for (DataNode *child : node->children)
+            printData(child);
+        setRow(node, r);
+    }
+
+    // What a kept-together part may have to undo: it is printed again on a
+    // new page when it ran over a page break but did not start at a page top.
+    struct Snapshot {
+        qsizetype pages = 0, items = 0;
+        int pageNo = 0, line = 0;
+        double curY = 0, freeBottom = 0, contentTop = 0;
+        QHash<const ReportDataSource *, int> rowOf;
+        QHash<Aggregate *, std::array<AggValues, 3>> values;
+    };
+
+    Snapshot snapshot()
+    {
+        Snapshot s{result.pages.size(), result.pages.last().items.size(), pageNo, line, curY, freeBottom, contentTop, rowOf, {}};
+        for (const auto &a : aggregates)
+            s.values.insert(a.get(), {a->group, a->page, a->total});
+        return s;
+    }
+
+    void restore(const Snapshot &s)
+    {
+        result.pages.resize(s.pages);
+        result.pages.last().items.resize(s.items);
+        pageNo = s.pageNo;
+        line = s.line;
+        curY = s.curY;
+        freeBottom = s.freeBottom;
+        contentTop = s.contentTop;
+        rowOf = s.rowOf;
+        for (auto it = s.values.begin(); it != s.values.end(); ++it) {
+            it.key()->group = it.value()[0];
+            it.key()->page = it.value()[1];
+            it.key()->total = it.value()[2];
+        }
+    }
+
+    template<typename Print>
+    void keptTogether(Print print)
+    {
+        const Snapshot before = snapshot();
+        print();
+        if (result.pages.size() > before.pages && before.curY > before.contentTop + 0.01) {
+            restore(before);
+            newPage();
+            print();
+        }
     }
 
     // ---- bands --------------------------------------------------------------
@@ -524,15 +639,16 @@ private:
                 return valueToText(v);
             if (o.hideZeros && d == 0)
                 return {};
-            return o.displayFormat.contains(QLatin1Char('%')) ? formatSpec(o.displayFormat, d) : formatFloat(o.displayFormat, d);
+            // Without a thousands separator of its own, a decimal comma takes the point.
+            const QString decimal = o.decimalSeparator.isEmpty() ? QStringLiteral(".") : o.decimalSeparator;
+            const QString thousands = !o.thousandSeparator.isEmpty() ? o.thousandSeparator
+                                    : decimal == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+            return o.displayFormat.contains(QLatin1Char('%')) ? formatSpec(o.displayFormat, d, decimal, thousands)
+                                                              : formatFloat(o.displayFormat, d, decimal, thousands);
         }
         case DisplayKind::DateTime: {
-            QDateTime dt;
-            if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
-            else if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
-            else if (v.typeId() == QMetaType::QTime) dt = QDateTime(QDate(1899, 12, 30), v.toTime());
-            else return valueToText(v);
-            return formatDateTime(o.displayFormat, dt);
+            const QDateTime dt = v.isNull() || isTextOnly(v) ? QDateTime() : dateTimeOf(v);
+            return dt.isValid() ? formatDateTime(o.displayFormat, dt) : valueToText(v);
         }
         case DisplayKind::Boolean: {
             const QStringList names = o.displayFormat.split(QLatin1Char(','));
@@ -546,8 +662,43 @@ private:
         return valueToText(v);
     }
 
-    QString memoText(const ReportObject &o)
+    // A text that is neither a date nor a number prints as it is in a date memo.
+    static bool isTextOnly(const QVariant &v)
     {
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        bool number = false;
+        v.toString().trimmed().toDouble(&number);
+        return !number && !dateTimeOf(v).isValid();
+    }
+
+    // An error shown in a memo goes into the report's list once, however many
+    // rows print it; the expression is cut so the list stays readable.
+    void noteError(const ReportObject &o, const QString &source, const QString &err)
+    {
+        const QString shown = source.size() > 60 ? source.left(60) + QStringLiteral("…") : source;
+        const QString msg = QStringLiteral("%1：表达式“%2”：%3").arg(o.name, shown, err);
+        if (!reportedErrors.contains(msg)) {
+            reportedErrors.insert(msg);
+            result.errors << msg;
+        }
+    }
+
+    // The memo's text; *failed tells whether it holds an error.
+    QString memoText(const ReportObject &o, bool *failed)
+    {
+        *failed = false;
+        if (!o.dataField.isEmpty()) {
+            // A memo bound to a field shows it whatever its text says.
+            const QString set = o.dataSet.isEmpty() && currentBand ? currentBand->dataSet : o.dataSet;
+            QString err;
+            const QVariant v = fieldValue(set, o.dataField, &err);
+            if (err.isEmpty())
+                return displayText(o, v);
+            *failed = true;
+            noteError(o, QStringLiteral("%1.\"%2\"").arg(set, o.dataField), err);
+            return QStringLiteral("[错误：%1]").arg(err);
+        }
         QString out;
         for (const MemoPart &part : memoParts(o)) {
             if (!part.expr && part.error.isEmpty()) {
@@ -559,16 +710,46 @@ private:
             if (part.expr)
                 v = evaluate(*part.expr, *this, &err);
             if (!err.isEmpty()) {
+                *failed = true;
                 out += QStringLiteral("[错误：%1]").arg(err);
-                const QString msg = QStringLiteral("%1：表达式“%2”：%3").arg(o.name, part.source, err);
-                if (!result.errors.contains(msg))
-                    result.errors << msg;
+                noteError(o, part.source, err);
                 continue;
             }
             out += displayText(o, v);
         }
         return out;
     }
+
+    // An error text is wrapped anywhere and shrunk (down to a small size), and
+    // what still does not fit is cut, so that it never covers the objects
+    // around its memo.
+    void fitInside(PreparedItem &it)
+    {
+        const double width = std::max(1.0, it.rect.width() - 2 * it.gapX);
+        const double height = std::max(0.0, it.rect.height() - 2 * it.gapY);
+        MeasuredText m;
+        for (int size = it.font.pixelSize(); ; --size) {
+            it.font.setPixelSize(size);
+            m = measure(it.font, it.text, width, true);
+            if (m.lines.size() * m.lineHeight <= height || size <= MinErrorPixelSize)
+                break;
+        }
+        const qsizetype fits = qsizetype(std::floor(height / m.lineHeight + 1e-9));
+        if (m.lines.size() > fits) {
+            m.lines.resize(fits);
+            if (!m.lines.isEmpty())
+                m.lines.last() = QFontMetricsF(it.font).elidedText(m.lines.last() + QStringLiteral("…"), Qt::ElideRight, width);
+        }
+        for (QString &line : m.lines)
+            if (QFontMetricsF(it.font).horizontalAdvance(line) > width)
+                line = QFontMetricsF(it.font).elidedText(line, Qt::ElideRight, width);
+        it.lines = m.lines;
+        it.lineHeight = m.lineHeight;
+        it.color = QColor(200, 0, 0);
+    }
+
+    static constexpr int MinErrorPixelSize = 6;
+    QSet<QString> reportedErrors;
 
     MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap)
     {
@@ -620,6 +801,8 @@ private:
         currentBand = band;
         QList<int> maxHeightItems;
         for (const ReportObject &o : band->objects) {
+            if (!o.visible)
+                continue;
             PreparedItem it;
             it.name = o.name;
             it.rect = QRectF(o.left, o.top, o.width, o.height);
@@ -630,10 +813,15 @@ private:
             switch (o.kind) {
             case ObjectKind::Memo: {
                 it.kind = PreparedItem::Text;
-                it.text = memoText(o);
+                bool failed = false;
+                it.text = memoText(o, &failed);
                 it.font = reportFont(o);
                 it.color = o.fontColor;
                 it.align = o.hAlign | o.vAlign;
+                if (failed) {
+                    fitInside(it);
+                    break;
+                }
                 const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap);
                 it.lines = m.lines;
                 it.lineHeight = m.lineHeight;
@@ -652,6 +840,8 @@ private:
                 break;
             case ObjectKind::Shape:
                 it.kind = preparedShapeKind(o.shape);
+                if (it.kind == PreparedItem::Line)
+                    it.line = shapeDiagonal(o.shape, it.rect);
                 break;
             case ObjectKind::Picture:
                 it.kind = PreparedItem::Picture;
@@ -677,6 +867,10 @@ private:
 
     void placeBand(const ReportBand *band, bool mayBreak = true)
     {
+        if (!band->visible)
+            return;
+        if (mayBreak && band->startNewPage && curY > contentTop + 0.01)
+            newPage();
         BandOut out = layoutBand(band);
         if (mayBreak && curY + out.height > freeBottom + 0.01 && curY > contentTop + 0.01) {
             newPage();

@@ -19,19 +19,27 @@ enum class BandKind {
 
 enum class ObjectKind { Memo, Line, Shape, Picture };
 enum class StretchMode { None, ActualHeight, MaxHeight };
-enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond };
+enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
 enum class DisplayKind { Text, Numeric, DateTime, Boolean };
 
 // Frame lines as a bit set, the values the template file uses.
 enum FrameLine { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8, FrameAll = 15 };
 
+// Script event handlers a template names ("OnBeforePrint" = "Memo1OnBeforePrint").
+// Scripts are not run; the names are kept so that saving loses nothing.
+using ScriptEvents = QList<QPair<QString, QString>>;
+
 struct ReportObject {
     ObjectKind kind = ObjectKind::Memo;
     QString name;
     double left = 0, top = 0, width = 0, height = 0;
+    bool visible = true;
+    ScriptEvents events;
 
     // memo
     QString text;
+    // A memo bound to a field shows its value; the data set is the band's when empty.
+    QString dataSet, dataField;
     QString fontName = QStringLiteral("宋体");
     double fontSize = 9;  // points
     bool bold = false, italic = false, underline = false, strikeOut = false;
@@ -42,6 +50,7 @@ struct ReportObject {
     StretchMode stretch = StretchMode::None;
     DisplayKind displayKind = DisplayKind::Text;
     QString displayFormat;
+    QString decimalSeparator, thousandSeparator;  // empty: '.' and ','
     bool hideZeros = false;
     bool allowExpressions = true;
 
@@ -69,6 +78,9 @@ struct ReportBand {
     bool stretched = false;
     bool startNewPage = false;
     bool reprintOnNewPage = false;
+    bool keepTogether = false;  // a group, or a data row with its details, on one page
+    bool visible = true;
+    ScriptEvents events;
     QString condition;  // group header
     QString child;      // name of the child band printed after this one
     QList<ReportObject> objects;
@@ -80,6 +92,7 @@ struct ReportPage {
     double leftMargin = 10, rightMargin = 10, topMargin = 10, bottomMargin = 10;
     bool landscape = false;
     bool titleBeforeHeader = true;
+    ScriptEvents events;
     QList<ReportBand> bands;
 
     double printableWidth() const { return (paperWidth - leftMargin - rightMargin) * PixelsPerMm; }

@@ -1,4 +1,6 @@
 #include "TemplateXml.h"
+#include "TemplateColors.h"
+#include "TemplateEncoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace report {
 
@@ -35,13 +38,51 @@ const QHash<QString, BandKind> &bandElements()
 }
 
 // Numbers may carry a decimal comma when the designer ran under such a locale.
+// What is not a finite number gives the fallback.
 double toNumber(QStringView text, double fallback = 0)
 {
     QString t = text.trimmed().toString();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     double v = t.toDouble(&ok);
-    return ok ? v : fallback;
+    return ok && std::isfinite(v) ? v : fallback;
+}
+
+// Positions and sizes in pixels: far beyond any paper is as good as there.
+double toPixels(QStringView text)
+{
+    return qBound(-100000.0, toNumber(text), 100000.0);
+}
+
+// A set stored as its number ("15") or as its member names ("ftLeft, ftTop");
+// numbers beyond the set's bits are cut to them.
+int toFlags(QStringView text, const QHash<QString, int> &names, int all)
+{
+    const double v = toNumber(text, -1);
+    if (v >= 0)
+        return v < 65536 ? int(v) & all : all & 0xFFFF;
+    int flags = 0;
+    QString t = text.toString();
+    t.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    for (const QString &name : t.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        flags |= names.value(name.trimmed().toLower(), 0);
+    return flags & all;
+}
+
+int fontStyle(QStringView text)
+{
+    static const QHash<QString, int> names = {
+        {QStringLiteral("fsbold"), 1}, {QStringLiteral("fsitalic"), 2},
+        {QStringLiteral("fsunderline"), 4}, {QStringLiteral("fsstrikeout"), 8}};
+    return toFlags(text, names, 15);
+}
+
+int frameLines(QStringView text)
+{
+    static const QHash<QString, int> names = {
+        {QStringLiteral("ftleft"), FrameLeft}, {QStringLiteral("ftright"), FrameRight},
+        {QStringLiteral("fttop"), FrameTop}, {QStringLiteral("ftbottom"), FrameBottom}};
+    return toFlags(text, names, FrameAll);
 }
 
 bool toBool(QStringView text, bool fallback)
@@ -53,46 +94,6 @@ bool toBool(QStringView text, bool fallback)
     return fallback;
 }
 
-// Colours are stored as 0x00BBGGRR integers; 0x1FFFFFFF is "none" and values
-// with the high byte set are system colours.
-QColor toColor(QStringView text, const QColor &fallback)
-{
-    static const QHash<QString, QColor> named = {
-        {QStringLiteral("clblack"), Qt::black}, {QStringLiteral("clwhite"), Qt::white},
-        {QStringLiteral("clred"), QColor(255, 0, 0)}, {QStringLiteral("clgreen"), QColor(0, 128, 0)},
-        {QStringLiteral("clblue"), QColor(0, 0, 255)}, {QStringLiteral("clgray"), QColor(128, 128, 128)},
-        {QStringLiteral("clsilver"), QColor(192, 192, 192)}, {QStringLiteral("clnavy"), QColor(0, 0, 128)},
-        {QStringLiteral("clmaroon"), QColor(128, 0, 0)}, {QStringLiteral("clyellow"), QColor(255, 255, 0)},
-        {QStringLiteral("clwindow"), Qt::white}, {QStringLiteral("clwindowtext"), Qt::black},
-        {QStringLiteral("clbtnface"), QColor(240, 240, 240)}, {QStringLiteral("clnone"), QColor()},
-    };
-    const QString lower = text.trimmed().toString().toLower();
-    if (lower.startsWith(QLatin1String("cl")))
-        return named.value(lower, fallback);
-    bool ok = false;
-    qint64 v = lower.startsWith(QLatin1Char('$')) ? lower.mid(1).toLongLong(&ok, 16) : lower.toLongLong(&ok);
-    if (!ok)
-        return fallback;
-    quint32 u = quint32(v);
-    if (u == 0x1FFFFFFFu)
-        return QColor();
-    if (u & 0xFF000000u) {
-        switch (u & 0xFFu) {
-        case 5: return Qt::white;                  // window
-        case 15: return QColor(240, 240, 240);    // button face
-        default: return Qt::black;                // texts
-        }
-    }
-    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
-}
-
-QString fromColor(const QColor &c)
-{
-    if (!c.isValid())
-        return QStringLiteral("536870911");
-    return QString::number(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
-}
-
 QString num(double v)
 {
     QString s = QString::number(v, 'f', 5);
@@ -101,26 +102,32 @@ QString num(double v)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-// Older designers write the UTF-8 bytes of a memo as single-byte characters.
-QString memoText(const QString &raw)
+// Line breaks of a stored text ("\r\n" written as "&#13;&#10;") become '\n'.
+QString textLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// Memo.UTF8 holds the memo's UTF-8 bytes; older designers write each byte as a
+// character of its own ("&#230;&#156;&#136;"), which is decoded here.
+QString utf8MemoText(const QString &raw)
 {
     bool high = false;
     for (QChar c : raw) {
         if (c.unicode() > 0xFF)
-            return raw;
+            return textLines(raw);
         if (c.unicode() >= 0x80)
             high = true;
     }
-    QString text = raw;
     if (high) {
         QStringDecoder dec(QStringDecoder::Utf8);
         QString decoded = dec.decode(raw.toLatin1());
         if (!dec.hasError())
-            text = decoded;
+            return textLines(decoded);
     }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return textLines(raw);
 }
 
 // A stored picture is a hex dump of a picture stream: a class name, maybe a size,
@@ -160,7 +167,8 @@ QString propDataFromPicture(const QByteArray &picture)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &xml) : x(xml) {}
+    // The text is read as it is: its XML declaration no longer decides the encoding.
+    explicit Reader(const QString &text) { x.addData(text); }
 
     TemplateLoadResult run()
     {
@@ -176,9 +184,9 @@ public:
         const auto a = x.attributes();
         if (a.hasAttribute(QLatin1String("ScriptLanguage")))
             r.report.scriptLanguage = a.value(QLatin1String("ScriptLanguage")).toString();
-        r.report.scriptText = memoText(a.value(QLatin1String("ScriptText.Text")).toString());
+        r.report.scriptText = textLines(a.value(QLatin1String("ScriptText.Text")).toString());
         if (!isEmptyScript(r.report.scriptText))
-            r.notes << QStringLiteral("第 %1 行：模板中的脚本不会执行").arg(x.lineNumber());
+            scriptLine = x.lineNumber();
         while (x.readNextStartElement()) {
             const auto name = x.name();
             if (name == u"Datasets")
@@ -202,6 +210,11 @@ public:
             r.error = QStringLiteral("模板中没有报表页");
             return r;
         }
+        // One note for all scripts: what they would set keeps its design-time text.
+        if (scriptLine > 0)
+            r.notes.prepend(QStringLiteral("第 %1 行：模板中的脚本不会执行（%2），脚本设置的内容按设计时的样子打印")
+                                .arg(scriptLine)
+                                .arg(eventCount ? QStringLiteral("%1 个事件").arg(eventCount) : QStringLiteral("ScriptText")));
         r.ok = true;
         return r;
     }
@@ -209,6 +222,31 @@ public:
 private:
     QXmlStreamReader x;
     QHash<QString, QString> componentNames;  // data set component name -> user name
+    qint64 scriptLine = 0;  // where a script or the first event handler is
+    int eventCount = 0;
+
+    // Event handlers ("OnBeforePrint" and the like) named by the element.
+    ScriptEvents readEvents(const QXmlStreamAttributes &a)
+    {
+        ScriptEvents events;
+        for (const QXmlStreamAttribute &at : a) {
+            const QStringView name = at.name();
+            if (at.prefix().isEmpty() && name.size() > 2 && name.startsWith(u"On") && name.at(2).isUpper()
+                && !at.value().isEmpty()) {
+                events << qMakePair(name.toString(), at.value().toString());
+                if (!scriptLine)
+                    scriptLine = x.lineNumber();
+                ++eventCount;
+            }
+        }
+        return events;
+    }
+
+    QString userNameOf(const QXmlStreamAttributes &a)
+    {
+        const QString user = a.value(QLatin1String("DataSetName")).toString();
+        return user.isEmpty() ? componentNames.value(a.value(QLatin1String("DataSet")).toString()) : user;
+    }
 
     QString xmlError(const QString &what) const
     {
@@ -255,12 +293,14 @@ private:
         p.name = a.value(QLatin1String("Name")).toString();
         p.paperWidth = toNumber(a.value(QLatin1String("PaperWidth")), 210);
         p.paperHeight = toNumber(a.value(QLatin1String("PaperHeight")), 297);
-        p.leftMargin = toNumber(a.value(QLatin1String("LeftMargin")), 10);
-        p.rightMargin = toNumber(a.value(QLatin1String("RightMargin")), 10);
-        p.topMargin = toNumber(a.value(QLatin1String("TopMargin")), 10);
-        p.bottomMargin = toNumber(a.value(QLatin1String("BottomMargin")), 10);
+        auto margin = [&](const char *name) { return qBound(0.0, toNumber(a.value(QLatin1String(name)), 10), 1000.0); };
+        p.leftMargin = margin("LeftMargin");
+        p.rightMargin = margin("RightMargin");
+        p.topMargin = margin("TopMargin");
+        p.bottomMargin = margin("BottomMargin");
         p.landscape = a.value(QLatin1String("Orientation")) == u"poLandscape";
         p.titleBeforeHeader = toBool(a.value(QLatin1String("TitleBeforeHeader")), true);
+        p.events = readEvents(a);
         if (p.paperWidth <= 0 || p.paperHeight <= 0 || p.paperWidth > 5000 || p.paperHeight > 5000) {
             notes << QStringLiteral("第 %1 行：纸张大小无效，改用 A4").arg(x.lineNumber());
             p.paperWidth = 210;
@@ -286,11 +326,9 @@ private:
         b.kind = kind;
         const auto a = x.attributes();
         b.name = a.value(QLatin1String("Name")).toString();
-        b.top = toNumber(a.value(QLatin1String("Top")));
-        b.height = qMax(0.0, toNumber(a.value(QLatin1String("Height"))));
-        b.dataSet = a.value(QLatin1String("DataSetName")).toString();
-        if (b.dataSet.isEmpty())
-            b.dataSet = componentNames.value(a.value(QLatin1String("DataSet")).toString());
+        b.top = toPixels(a.value(QLatin1String("Top")));
+        b.height = qMax(0.0, toPixels(a.value(QLatin1String("Height"))));
+        b.dataSet = userNameOf(a);
         // A band without data set prints RowCount times; a huge count in a damaged
         // file would only exhaust memory.
         b.rowCount = int(qBound(0.0, toNumber(a.value(QLatin1String("RowCount"))), 10000.0));
@@ -299,6 +337,9 @@ private:
         b.stretched = toBool(a.value(QLatin1String("Stretched")), false);
         b.startNewPage = toBool(a.value(QLatin1String("StartNewPage")), false);
         b.reprintOnNewPage = toBool(a.value(QLatin1String("ReprintOnNewPage")), false);
+        b.keepTogether = toBool(a.value(QLatin1String("KeepTogether")), false);
+        b.visible = toBool(a.value(QLatin1String("Visible")), true);
+        b.events = readEvents(a);
         b.condition = a.value(QLatin1String("Condition")).toString();
         b.child = a.value(QLatin1String("Child")).toString();
         while (x.readNextStartElement()) {
@@ -331,18 +372,24 @@ private:
     {
         const auto a = x.attributes();
         o.name = a.value(QLatin1String("Name")).toString();
-        o.left = toNumber(a.value(QLatin1String("Left")));
-        o.top = toNumber(a.value(QLatin1String("Top")));
-        o.width = toNumber(a.value(QLatin1String("Width")));
-        o.height = toNumber(a.value(QLatin1String("Height")));
+        o.left = toPixels(a.value(QLatin1String("Left")));
+        o.top = toPixels(a.value(QLatin1String("Top")));
+        o.width = toPixels(a.value(QLatin1String("Width")));
+        o.height = toPixels(a.value(QLatin1String("Height")));
         if (o.kind != ObjectKind::Line) {
             o.width = qMax(0.0, o.width);
             o.height = qMax(0.0, o.height);
         }
+        o.visible = toBool(a.value(QLatin1String("Visible")), true);
+        o.events = readEvents(a);
+        o.dataField = a.value(QLatin1String("DataField")).toString();
+        if (!o.dataField.isEmpty())
+            o.dataSet = userNameOf(a);
         for (const char *k : {"Memo.UTF8W", "Memo.UTF8", "Memo.Text", "Text"}) {
             const QLatin1String key(k);
             if (a.hasAttribute(key)) {
-                o.text = memoText(a.value(key).toString());
+                const QString raw = a.value(key).toString();
+                o.text = key == QLatin1String("Memo.UTF8") ? utf8MemoText(raw) : textLines(raw);
                 break;
             }
         }
@@ -356,12 +403,12 @@ private:
         }
         if (o.fontSize <= 0 || o.fontSize > 500)
             o.fontSize = 9;
-        const int style = int(toNumber(a.value(QLatin1String("Font.Style"))));
+        const int style = fontStyle(a.value(QLatin1String("Font.Style")));
         o.bold = style & 1;
         o.italic = style & 2;
         o.underline = style & 4;
         o.strikeOut = style & 8;
-        o.fontColor = toColor(a.value(QLatin1String("Font.Color")), Qt::black);
+        o.fontColor = templateColor(a.value(QLatin1String("Font.Color")), Qt::black);
         if (!o.fontColor.isValid())
             o.fontColor = Qt::black;
         const auto h = a.value(QLatin1String("HAlign"));
@@ -377,18 +424,22 @@ private:
         o.displayKind = k == u"fkNumeric" ? DisplayKind::Numeric : k == u"fkDateTime" ? DisplayKind::DateTime
                       : k == u"fkBoolean" ? DisplayKind::Boolean : DisplayKind::Text;
         o.displayFormat = a.value(QLatin1String("DisplayFormat.FormatStr")).toString();
+        o.decimalSeparator = a.value(QLatin1String("DisplayFormat.DecimalSeparator")).toString();
+        o.thousandSeparator = a.value(QLatin1String("DisplayFormat.ThousandSeparator")).toString();
         o.hideZeros = toBool(a.value(QLatin1String("HideZeros")), false);
         o.allowExpressions = toBool(a.value(QLatin1String("AllowExpressions")), true);
-        o.frameLines = int(toNumber(a.value(QLatin1String("Frame.Typ")))) & FrameAll;
+        o.frameLines = frameLines(a.value(QLatin1String("Frame.Typ")));
         o.frameWidth = toNumber(a.value(QLatin1String("Frame.Width")), 1);
         if (o.frameWidth <= 0 || o.frameWidth > 100)
             o.frameWidth = 1;
-        o.frameColor = toColor(a.value(QLatin1String("Frame.Color")), Qt::black);
-        o.fill = toColor(a.value(QLatin1String("Color")), QColor());
+        o.frameColor = templateColor(a.value(QLatin1String("Frame.Color")), Qt::black);
+        // Older files give the fill as Color, newer ones as Fill.BackColor.
+        o.fill = templateColor(a.value(QLatin1String(a.hasAttribute(QLatin1String("Fill.BackColor")) ? "Fill.BackColor" : "Color")), QColor());
         o.diagonal = toBool(a.value(QLatin1String("Diagonal")), false);
         const auto sh = a.value(QLatin1String("Shape"));
         o.shape = sh == u"skRoundRectangle" ? ShapeKind::RoundRectangle : sh == u"skEllipse" ? ShapeKind::Ellipse
                 : sh == u"skTriangle" ? ShapeKind::Triangle : sh == u"skDiamond" ? ShapeKind::Diamond
+                : sh == u"skDiagonal1" ? ShapeKind::Diagonal1 : sh == u"skDiagonal2" ? ShapeKind::Diagonal2
                 : ShapeKind::Rectangle;
         o.keepAspect = toBool(a.value(QLatin1String("KeepAspectRatio")), true);
         if (o.kind == ObjectKind::Picture && a.hasAttribute(QLatin1String("Picture.PropData"))) {
@@ -400,6 +451,36 @@ private:
         x.skipCurrentElement();
     }
 };
+
+// Characters XML cannot hold (controls other than tab and line breaks, U+FFFE,
+// U+FFFF, halves of surrogate pairs standing alone) are written as U+FFFD:
+// whatever the program or the designer put in a text, the file loads again.
+QString xmlSafe(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+void attr(QXmlStreamWriter &w, const QString &name, const QString &value)
+{
+    w.writeAttribute(name, xmlSafe(value));
+}
+
+void writeEvents(QXmlStreamWriter &w, const ScriptEvents &events)
+{
+    for (const auto &[name, handler] : events)
+        attr(w, name, handler);
+}
 
 QString objectElement(ObjectKind kind)
 {
@@ -415,62 +496,75 @@ QString objectElement(ObjectKind kind)
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
     w.writeStartElement(objectElement(o.kind));
-    w.writeAttribute(QStringLiteral("Name"), o.name);
-    w.writeAttribute(QStringLiteral("Left"), num(o.left));
-    w.writeAttribute(QStringLiteral("Top"), num(o.top));
-    w.writeAttribute(QStringLiteral("Width"), num(o.width));
-    w.writeAttribute(QStringLiteral("Height"), num(o.height));
+    attr(w, QStringLiteral("Name"), o.name);
+    attr(w, QStringLiteral("Left"), num(o.left));
+    attr(w, QStringLiteral("Top"), num(o.top));
+    attr(w, QStringLiteral("Width"), num(o.width));
+    attr(w, QStringLiteral("Height"), num(o.height));
+    if (!o.visible)
+        attr(w, QStringLiteral("Visible"), QStringLiteral("False"));
+    writeEvents(w, o.events);
     if (o.fill.isValid())
-        w.writeAttribute(QStringLiteral("Color"), fromColor(o.fill));
+        attr(w, QStringLiteral("Color"), templateColorText(o.fill));
     if (o.frameLines)
-        w.writeAttribute(QStringLiteral("Frame.Typ"), QString::number(o.frameLines));
-    w.writeAttribute(QStringLiteral("Frame.Width"), num(o.frameWidth));
-    w.writeAttribute(QStringLiteral("Frame.Color"), fromColor(o.frameColor));
+        attr(w, QStringLiteral("Frame.Typ"), QString::number(o.frameLines));
+    attr(w, QStringLiteral("Frame.Width"), num(o.frameWidth));
+    attr(w, QStringLiteral("Frame.Color"), templateColorText(o.frameColor));
     switch (o.kind) {
     case ObjectKind::Memo: {
-        w.writeAttribute(QStringLiteral("Font.Name"), o.fontName);
-        w.writeAttribute(QStringLiteral("Font.Height"), num(-o.fontSize * 96.0 / 72.0));
-        w.writeAttribute(QStringLiteral("Font.Style"),
+        attr(w, QStringLiteral("Font.Name"), o.fontName);
+        attr(w, QStringLiteral("Font.Height"), num(-o.fontSize * 96.0 / 72.0));
+        attr(w, QStringLiteral("Font.Style"),
                          QString::number(int(o.bold) | int(o.italic) << 1 | int(o.underline) << 2 | int(o.strikeOut) << 3));
-        w.writeAttribute(QStringLiteral("Font.Color"), fromColor(o.fontColor));
-        w.writeAttribute(QStringLiteral("ParentFont"), QStringLiteral("False"));
-        w.writeAttribute(QStringLiteral("HAlign"), o.hAlign == Qt::AlignRight ? QStringLiteral("haRight")
+        attr(w, QStringLiteral("Font.Color"), templateColorText(o.fontColor));
+        attr(w, QStringLiteral("ParentFont"), QStringLiteral("False"));
+        attr(w, QStringLiteral("HAlign"), o.hAlign == Qt::AlignRight ? QStringLiteral("haRight")
                          : o.hAlign == Qt::AlignHCenter ? QStringLiteral("haCenter")
                          : o.hAlign == Qt::AlignJustify ? QStringLiteral("haBlock") : QStringLiteral("haLeft"));
-        w.writeAttribute(QStringLiteral("VAlign"), o.vAlign == Qt::AlignBottom ? QStringLiteral("vaBottom")
+        attr(w, QStringLiteral("VAlign"), o.vAlign == Qt::AlignBottom ? QStringLiteral("vaBottom")
                          : o.vAlign == Qt::AlignVCenter ? QStringLiteral("vaCenter") : QStringLiteral("vaTop"));
         if (!o.wordWrap)
-            w.writeAttribute(QStringLiteral("WordWrap"), QStringLiteral("False"));
+            attr(w, QStringLiteral("WordWrap"), QStringLiteral("False"));
         if (o.stretch != StretchMode::None)
-            w.writeAttribute(QStringLiteral("StretchMode"), o.stretch == StretchMode::MaxHeight
+            attr(w, QStringLiteral("StretchMode"), o.stretch == StretchMode::MaxHeight
                              ? QStringLiteral("smMaxHeight") : QStringLiteral("smActualHeight"));
         if (o.displayKind != DisplayKind::Text) {
-            w.writeAttribute(QStringLiteral("DisplayFormat.Kind"), o.displayKind == DisplayKind::Numeric ? QStringLiteral("fkNumeric")
+            attr(w, QStringLiteral("DisplayFormat.Kind"), o.displayKind == DisplayKind::Numeric ? QStringLiteral("fkNumeric")
                              : o.displayKind == DisplayKind::DateTime ? QStringLiteral("fkDateTime") : QStringLiteral("fkBoolean"));
-            w.writeAttribute(QStringLiteral("DisplayFormat.FormatStr"), o.displayFormat);
+            attr(w, QStringLiteral("DisplayFormat.FormatStr"), o.displayFormat);
+        }
+        if (!o.decimalSeparator.isEmpty())
+            attr(w, QStringLiteral("DisplayFormat.DecimalSeparator"), o.decimalSeparator);
+        if (!o.thousandSeparator.isEmpty())
+            attr(w, QStringLiteral("DisplayFormat.ThousandSeparator"), o.thousandSeparator);
+        if (!o.dataField.isEmpty()) {
+            if (!o.dataSet.isEmpty())
+                attr(w, QStringLiteral("DataSetName"), o.dataSet);
+            attr(w, QStringLiteral("DataField"), o.dataField);
         }
         if (o.hideZeros)
-            w.writeAttribute(QStringLiteral("HideZeros"), QStringLiteral("True"));
+            attr(w, QStringLiteral("HideZeros"), QStringLiteral("True"));
         if (!o.allowExpressions)
-            w.writeAttribute(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
+            attr(w, QStringLiteral("AllowExpressions"), QStringLiteral("False"));
         QString text = o.text;
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        w.writeAttribute(QStringLiteral("Text"), text);
+        attr(w, QStringLiteral("Text"), text);
         break;
     }
     case ObjectKind::Line:
         if (o.diagonal)
-            w.writeAttribute(QStringLiteral("Diagonal"), QStringLiteral("True"));
+            attr(w, QStringLiteral("Diagonal"), QStringLiteral("True"));
         break;
     case ObjectKind::Shape: {
-        static const char *names[] = {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle", "skDiamond"};
-        w.writeAttribute(QStringLiteral("Shape"), QString::fromLatin1(names[int(o.shape)]));
+        static const char *names[] = {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle", "skDiamond",
+                                      "skDiagonal1", "skDiagonal2"};
+        attr(w, QStringLiteral("Shape"), QString::fromLatin1(names[int(o.shape)]));
         break;
     }
     case ObjectKind::Picture:
-        w.writeAttribute(QStringLiteral("KeepAspectRatio"), o.keepAspect ? QStringLiteral("True") : QStringLiteral("False"));
+        attr(w, QStringLiteral("KeepAspectRatio"), o.keepAspect ? QStringLiteral("True") : QStringLiteral("False"));
         if (!o.picture.isEmpty())
-            w.writeAttribute(QStringLiteral("Picture.PropData"), propDataFromPicture(o.picture));
+            attr(w, QStringLiteral("Picture.PropData"), propDataFromPicture(o.picture));
         break;
     }
     w.writeEndElement();
@@ -488,7 +582,11 @@ QString bandKindElement(BandKind kind)
 
 TemplateLoadResult readTemplate(const QByteArray &xml)
 {
-    return Reader(xml).run();
+    QString text;
+    TemplateLoadResult r;
+    if (!decodeTemplateBytes(xml, &text, &r.error))
+        return r;
+    return Reader(text).run();
 }
 
 TemplateLoadResult readTemplateFile(const QString &path)
@@ -509,63 +607,69 @@ QByteArray writeTemplate(const ReportTemplate &rep)
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("TfrxReport"));
-    w.writeAttribute(QStringLiteral("Version"), QStringLiteral("4.0"));
-    w.writeAttribute(QStringLiteral("ScriptLanguage"), rep.scriptLanguage);
+    attr(w, QStringLiteral("Version"), QStringLiteral("4.0"));
+    attr(w, QStringLiteral("ScriptLanguage"), rep.scriptLanguage);
     QString script = rep.scriptText.isEmpty() ? QStringLiteral("begin\n\nend.") : rep.scriptText;
     script.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    w.writeAttribute(QStringLiteral("ScriptText.Text"), script);
+    attr(w, QStringLiteral("ScriptText.Text"), script);
     w.writeStartElement(QStringLiteral("Datasets"));
     for (const QString &ds : rep.dataSets) {
         w.writeStartElement(QStringLiteral("item"));
-        w.writeAttribute(QStringLiteral("DataSetName"), ds);
+        attr(w, QStringLiteral("DataSetName"), ds);
         w.writeEndElement();
     }
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("Variables"));
     for (const ReportVariable &v : rep.variables) {
         w.writeStartElement(QStringLiteral("item"));
-        w.writeAttribute(QStringLiteral("Name"), v.name);
-        w.writeAttribute(QStringLiteral("Value"), v.expression);
+        attr(w, QStringLiteral("Name"), v.name);
+        attr(w, QStringLiteral("Value"), v.expression);
         w.writeEndElement();
     }
     w.writeEndElement();
     for (const ReportPage &p : rep.pages) {
         w.writeStartElement(QStringLiteral("TfrxReportPage"));
-        w.writeAttribute(QStringLiteral("Name"), p.name);
-        w.writeAttribute(QStringLiteral("PaperWidth"), num(p.paperWidth));
-        w.writeAttribute(QStringLiteral("PaperHeight"), num(p.paperHeight));
-        w.writeAttribute(QStringLiteral("LeftMargin"), num(p.leftMargin));
-        w.writeAttribute(QStringLiteral("RightMargin"), num(p.rightMargin));
-        w.writeAttribute(QStringLiteral("TopMargin"), num(p.topMargin));
-        w.writeAttribute(QStringLiteral("BottomMargin"), num(p.bottomMargin));
+        attr(w, QStringLiteral("Name"), p.name);
+        attr(w, QStringLiteral("PaperWidth"), num(p.paperWidth));
+        attr(w, QStringLiteral("PaperHeight"), num(p.paperHeight));
+        attr(w, QStringLiteral("LeftMargin"), num(p.leftMargin));
+        attr(w, QStringLiteral("RightMargin"), num(p.rightMargin));
+        attr(w, QStringLiteral("TopMargin"), num(p.topMargin));
+        attr(w, QStringLiteral("BottomMargin"), num(p.bottomMargin));
         if (p.landscape)
-            w.writeAttribute(QStringLiteral("Orientation"), QStringLiteral("poLandscape"));
+            attr(w, QStringLiteral("Orientation"), QStringLiteral("poLandscape"));
         if (!p.titleBeforeHeader)
-            w.writeAttribute(QStringLiteral("TitleBeforeHeader"), QStringLiteral("False"));
+            attr(w, QStringLiteral("TitleBeforeHeader"), QStringLiteral("False"));
+        writeEvents(w, p.events);
         for (const ReportBand &b : p.bands) {
             w.writeStartElement(bandKindElement(b.kind));
-            w.writeAttribute(QStringLiteral("Name"), b.name);
-            w.writeAttribute(QStringLiteral("Top"), num(b.top));
-            w.writeAttribute(QStringLiteral("Height"), num(b.height));
-            w.writeAttribute(QStringLiteral("Width"), num(p.printableWidth()));
+            attr(w, QStringLiteral("Name"), b.name);
+            attr(w, QStringLiteral("Top"), num(b.top));
+            attr(w, QStringLiteral("Height"), num(b.height));
+            attr(w, QStringLiteral("Width"), num(p.printableWidth()));
             if (!b.dataSet.isEmpty())
-                w.writeAttribute(QStringLiteral("DataSetName"), b.dataSet);
+                attr(w, QStringLiteral("DataSetName"), b.dataSet);
             if (b.rowCount)
-                w.writeAttribute(QStringLiteral("RowCount"), QString::number(b.rowCount));
+                attr(w, QStringLiteral("RowCount"), QString::number(b.rowCount));
             if (!b.printOnFirstPage)
-                w.writeAttribute(QStringLiteral("PrintOnFirstPage"), QStringLiteral("False"));
+                attr(w, QStringLiteral("PrintOnFirstPage"), QStringLiteral("False"));
             if (!b.printOnLastPage)
-                w.writeAttribute(QStringLiteral("PrintOnLastPage"), QStringLiteral("False"));
+                attr(w, QStringLiteral("PrintOnLastPage"), QStringLiteral("False"));
             if (b.stretched)
-                w.writeAttribute(QStringLiteral("Stretched"), QStringLiteral("True"));
+                attr(w, QStringLiteral("Stretched"), QStringLiteral("True"));
             if (b.startNewPage)
-                w.writeAttribute(QStringLiteral("StartNewPage"), QStringLiteral("True"));
+                attr(w, QStringLiteral("StartNewPage"), QStringLiteral("True"));
             if (b.reprintOnNewPage)
-                w.writeAttribute(QStringLiteral("ReprintOnNewPage"), QStringLiteral("True"));
+                attr(w, QStringLiteral("ReprintOnNewPage"), QStringLiteral("True"));
+            if (b.keepTogether)
+                attr(w, QStringLiteral("KeepTogether"), QStringLiteral("True"));
+            if (!b.visible)
+                attr(w, QStringLiteral("Visible"), QStringLiteral("False"));
+            writeEvents(w, b.events);
             if (!b.condition.isEmpty())
-                w.writeAttribute(QStringLiteral("Condition"), b.condition);
+                attr(w, QStringLiteral("Condition"), b.condition);
             if (!b.child.isEmpty())
-                w.writeAttribute(QStringLiteral("Child"), b.child);
+                attr(w, QStringLiteral("Child"), b.child);
             for (const ReportObject &o : b.objects)
                 writeObject(w, o);
             w.writeEndElement();

@@ -1,11 +1,11 @@
-// libFuzzer target: template files as they come from users. Loading must never
-// crash; a template that loads is also prepared and its memo expressions parsed.
-#include "ReportEngine.h"
-#include "ReportExpression.h"
-#include "TemplateXml.h"
+// libFuzzer target: template files as they come from users, checked as
+// report_fuzz_check.h says. Findings are kept in tests/fuzz/regression/report/,
+// which the ordinary test suite replays.
+#include "report_fuzz_check.h"
 
 #include <QGuiApplication>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -18,21 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return new QGuiApplication(argc, argv);
     }();
     Q_UNUSED(app);
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const report::TemplateLoadResult r = report::readTemplate(bytes);
-    if (!r.ok)
-        return 0;
-    for (const report::ReportPage &p : r.report.pages)
-        for (const report::ReportBand &b : p.bands)
-            for (const report::ReportObject &o : b.objects)
-                report::parseMemoText(o.text);
-    // Saving and loading again must keep a loadable template.
-    if (!report::readTemplate(report::writeTemplate(r.report)).ok)
+    const QString failure = checkTemplateInput(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "report_fuzz: %s\n", qPrintable(failure));
         std::abort();
-    if (size < 4096) {
-        report::ReportEngine engine;
-        engine.setTemplate(r.report);
-        engine.prepare();
     }
     return 0;
 }

@@ -149,6 +149,73 @@ struct Session {
 class TestReportDesigner : public QObject {
     Q_OBJECT
 private slots:
+    // Each real-world fixture opens in the designer; after an edit it is saved
+    // and loads back the same apart from that edit: bound memos, separators,
+    // groups, KeepTogether, pictures, colours and script event names survive.
+    void realWorldFixturesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *f : {"bare_references_note.fr3", "grouped_statement.fr3", "landscape_order_list.fr3",
+                              "picture_system_colours.fr3", "delivery_note.fr3"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+
+    void realWorldFixturesRoundTrip()
+    {
+        QFETCH(QString, name);
+        const TemplateLoadResult original = readTemplateFile(fixture(name));
+        QVERIFY2(original.ok, qPrintable(original.error));
+        Session s(fixture(name));
+        QCOMPARE(s.doc->report().pages.size(), original.report.pages.size());
+        int band = 0;
+        while (s.doc->band(band).objects.isEmpty())
+            ++band;
+        const ObjectRef ref{band, 0};
+        s.canvas->setSelection({ref});
+        QTest::keyClick(s.canvas, Qt::Key_Right);
+        const double movedLeft = s.doc->object(ref).left;
+        QVERIFY(movedLeft != original.report.pages[0].bands[band].objects[0].left);
+        ReportTemplate saved = s.saveAndLoad();
+        QVERIFY(s.designer.wasSaved());
+        QVERIFY(qAbs(saved.pages[0].bands[band].objects[0].left - movedLeft) < 1e-4);  // five decimals in the file
+        saved.pages[0].bands[band].objects[0].left = original.report.pages[0].bands[band].objects[0].left;
+        QCOMPARE(QString::fromUtf8(writeTemplate(saved)), QString::fromUtf8(writeTemplate(original.report)));
+        // Field by field as well, so that nothing the writer leaves out goes unseen.
+        const ReportPage &a = original.report.pages[0], &b = saved.pages[0];
+        QCOMPARE(b.landscape, a.landscape);
+        QCOMPARE(b.bands.size(), a.bands.size());
+        for (int i = 0; i < a.bands.size(); ++i) {
+            const ReportBand &x = a.bands[i], &y = b.bands[i];
+            QCOMPARE(y.kind, x.kind);
+            QCOMPARE(y.dataSet, x.dataSet);
+            QCOMPARE(y.condition, x.condition);
+            QCOMPARE(y.child, x.child);
+            QCOMPARE(y.keepTogether, x.keepTogether);
+            QCOMPARE(y.startNewPage, x.startNewPage);
+            QCOMPARE(y.objects.size(), x.objects.size());
+            for (int j = 0; j < x.objects.size(); ++j) {
+                const ReportObject &o = x.objects[j], &q = y.objects[j];
+                QCOMPARE(q.kind, o.kind);
+                QCOMPARE(q.text, o.text);
+                QCOMPARE(q.dataSet, o.dataSet);
+                QCOMPARE(q.dataField, o.dataField);
+                QCOMPARE(q.displayKind, o.displayKind);
+                QCOMPARE(q.displayFormat, o.displayFormat);
+                QCOMPARE(q.decimalSeparator, o.decimalSeparator);
+                QCOMPARE(q.thousandSeparator, o.thousandSeparator);
+                QCOMPARE(q.events, o.events);
+                QCOMPARE(q.fill, o.fill);
+                QCOMPARE(q.fontColor, o.fontColor);
+                QCOMPARE(q.frameColor, o.frameColor);
+                QCOMPARE(q.frameLines, o.frameLines);
+                QCOMPARE(q.shape, o.shape);
+                QCOMPARE(q.picture, o.picture);
+            }
+        }
+        // The notes of the load (scripts not run) are the same on the saved file.
+        QCOMPARE(readTemplateFile(s.path).notes.size(), original.notes.size());
+    }
+
     void savingWithoutChangeKeepsTheFileByteIdentical()
     {
         Session s;

@@ -142,6 +142,144 @@ private slots:
         QVERIFY2(error.contains(expected), qPrintable(error));
     }
 
+    // Nesting is limited so that neither the parser's recursion nor the
+    // evaluation of a deep tree can overflow the stack (10 000 levels crashed).
+    void deepNestingIsAnErrorNotACrash_data()
+    {
+        QTest::addColumn<QString>("expr");
+        const int deep = 10000;
+        QTest::newRow("brackets") << QString(deep, '(') + "1" + QString(deep, ')');
+        QTest::newRow("unary minus") << QString(deep, '-') + "1";
+        QTest::newRow("unary plus") << QString(deep, '+') + "1";
+        QTest::newRow("not") << QStringLiteral("not ").repeated(deep) + "True";
+        QTest::newRow("function arguments") << QStringLiteral("Abs(").repeated(deep) + "1" + QString(deep, ')');
+        QTest::newRow("chain of additions") << QStringLiteral("1+").repeated(100000) + "1";
+        QTest::newRow("chain of comparisons in brackets") << QStringLiteral("(1=").repeated(deep) + "1" + QString(deep, ')');
+    }
+
+    void deepNestingIsAnErrorNotACrash()
+    {
+        QFETCH(QString, expr);
+        const ParsedExpression p = parseExpression(expr);
+        QVERIFY(!p.expr);
+        QVERIFY2(p.error.contains(QStringLiteral("嵌套超过 %1 层").arg(MaxExpressionDepth)), qPrintable(p.error));
+        // The same inside a memo text: an error part, the text around it kept.
+        const QList<MemoPart> parts = parseMemoText("前[" + expr + "]后");
+        QCOMPARE(parts.size(), 3);
+        QVERIFY(!parts[1].error.isEmpty());
+        QCOMPARE(parts[2].literal, QStringLiteral("后"));
+    }
+
+    void nestingUpToTheLimitEvaluates()
+    {
+        RowContext ctx;
+        QString error;
+        const int n = MaxExpressionDepth - 1;
+        QCOMPARE(run(QString(n - 1, '(') + "7" + QString(n - 1, ')'), ctx, &error), QStringLiteral("7"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(run(QStringLiteral("1+").repeated(n - 1) + "1", ctx, &error), QString::number(n));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(run(QString(n - 1, '-') + "1", ctx, &error), (n - 1) % 2 ? QStringLiteral("-1") : QStringLiteral("1"));
+    }
+
+    // Numbers beyond what an integer holds do not reach undefined conversions.
+    void hugeNumbersStayDefined_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("div") << "3.3e50 div 1" << "9.22337203685478e+18";  // capped
+        QTest::newRow("mod by -1") << "-9.3e18 mod -1" << "0";
+        QTest::newRow("IntToStr") << "IntToStr(-1e300)" << "-9223372036854775808";
+        QTest::newRow("Copy") << "Copy('abc', 1e300, 1e300)" << "";
+        QTest::newRow("Round") << "Round(2.5e30)" << "2.5e+30";
+        QTest::newRow("Format width") << "Length(Format('%99999999999d', 1))" << "1000";
+        QTest::newRow("Format e") << "Format('%.99999999e', 1.5)" << "1.50000000000000000e+00";
+        QTest::newRow("Format %d huge") << "Length(Format('%d', 1e300))" << "301";
+        QTest::newRow("FormatDateTime of a huge day") << "FormatDateTime('yyyy', 1e300)" << "";
+    }
+
+    void hugeNumbersStayDefined()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, expected);
+        RowContext ctx;
+        QString error;
+        QCOMPARE(run(expr, ctx, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Data-set names with blanks, written without angle brackets as the
+    // designer writes them; operator words still separate operands.
+    void blankSeparatedDataSetNames_data()
+    {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("two words") << "SQL Orders.\"NUMBER\"" << "SQL Orders" << "NUMBER";
+        QTest::newRow("three words, bare field") << "Order List 2.VALUE" << "Order List 2" << "VALUE";
+        QTest::newRow("Chinese") << "销售 明细.\"金额\"" << "销售 明细" << "金额";
+        QTest::newRow("blank before the dot") << "SQL Orders .\"N\"" << "SQL Orders" << "N";
+        QTest::newRow("in angle brackets") << "<SQL Orders.\"NUMBER\">" << "SQL Orders" << "NUMBER";
+    }
+
+    void blankSeparatedDataSetNames()
+    {
+        QFETCH(QString, expr);
+        QFETCH(QString, set);
+        QFETCH(QString, field);
+        const ParsedExpression p = parseExpression(expr);
+        QVERIFY2(p.expr, qPrintable(p.error));
+        QCOMPARE(int(p.expr->kind), int(ExprNode::Field));
+        QCOMPARE(p.expr->dataSet, set);
+        QCOMPARE(p.expr->field, field);
+        // Inside a larger expression too.
+        const ParsedExpression sum = parseExpression("SUM(" + expr + ", MasterData1) + 1");
+        QVERIFY2(sum.expr, qPrintable(sum.error));
+        QStringList sets;
+        collectDataSets(sum.expr, sets);
+        QCOMPARE(sets, QStringList{set});
+    }
+
+    void operatorWordsAreNotPartOfANames()
+    {
+        RowContext ctx;
+        QString error;
+        QCOMPARE(run("1 and 主表.sl", ctx, &error), QStringLiteral("True"));
+        QCOMPARE(run("7 mod 主表.sl", ctx, &error), QStringLiteral("1"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        run("无此 主表.\"sl\"", ctx, &error);
+        QCOMPARE(error, QStringLiteral("no set 无此 主表"));
+    }
+
+    void numberFormatsWithSeparators_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("thousands");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("%2.2n comma decimal") << "%2.2n" << 60344.32 << "," << "." << "60.344,32";
+        QTest::newRow("%2.2n blank thousands") << "%2.2n" << 1264.0 << "." << " " << "1 264.00";
+        QTest::newRow("%2.2n negative") << "%2.2n" << -1234567.891 << "," << "." << "-1.234.567,89";
+        QTest::newRow("%2.2f") << "%2.2f" << 1234.5 << "," << "." << "1234,50";
+        QTest::newRow("%g") << "%g" << 12.25 << "," << "." << "12,25";
+        QTest::newRow("###,##0.00") << "###,##0.00" << 1234567.5 << "," << "." << "1.234.567,50";
+        QTest::newRow("#,##0.00 default") << "#,##0.00" << 0.5 << "." << "," << "0.50";
+        QTest::newRow("0.## with literal") << "0.## kg" << 3.1 << "," << "." << "3,1 kg";
+    }
+
+    void numberFormatsWithSeparators()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, decimal);
+        QFETCH(QString, thousands);
+        QFETCH(QString, expected);
+        const QString out = format.contains('%') ? formatSpec(format, value, decimal, thousands)
+                                                 : formatFloat(format, value, decimal, thousands);
+        QCOMPARE(out, expected);
+    }
+
     void memoTextSplitsAtBrackets()
     {
         const QList<MemoPart> parts = parseMemoText(QStringLiteral("第[Page#]页 [IIF(1>0,'[a]','b')] [1 + ] 尾["));

@@ -156,6 +156,39 @@ private slots:
         QVERIFY(r.errors[0].startsWith("A："));
     }
 
+    // Two group levels: footers close the inner group first, and each footer's
+    // sum and count cover its own group only.
+    void nestedGroupsSumPerLevel()
+    {
+        ReportEngine e;
+        QVERIFY(e.loadFromData(page(QStringLiteral(
+            "<TfrxGroupHeader Name=\"GA\" Top=\"0\" Height=\"20\" Condition=\"d.&quot;a&quot;\"><TfrxMemoView Name=\"HA\" Width=\"200\" Height=\"20\" Text=\"[d.a]\"/></TfrxGroupHeader>"
+            "<TfrxGroupHeader Name=\"GB\" Top=\"30\" Height=\"20\" Condition=\"&lt;d.&quot;b&quot;&gt;\"><TfrxMemoView Name=\"HB\" Width=\"200\" Height=\"20\" Text=\"[d.a]-[d.b]\"/></TfrxGroupHeader>"
+            "<TfrxMasterData Name=\"M\" Top=\"60\" Height=\"20\" DataSetName=\"d\"><TfrxMemoView Name=\"R\" Width=\"200\" Height=\"20\" Text=\"[d.n]\"/></TfrxMasterData>"
+            "<TfrxGroupFooter Name=\"FB\" Top=\"90\" Height=\"20\"><TfrxMemoView Name=\"SB\" Width=\"200\" Height=\"20\" Text=\"[d.a]-[d.b]:[SUM(&lt;d.&quot;n&quot;&gt;,M)]/[COUNT(M)]\"/></TfrxGroupFooter>"
+            "<TfrxGroupFooter Name=\"FA\" Top=\"120\" Height=\"20\"><TfrxMemoView Name=\"SA\" Width=\"200\" Height=\"20\" Text=\"[d.a]:[SUM(&lt;d.&quot;n&quot;&gt;,M)]/[COUNT(M)]\"/></TfrxGroupFooter>"
+            "<TfrxReportSummary Name=\"S\" Top=\"150\" Height=\"20\"><TfrxMemoView Name=\"ST\" Width=\"200\" Height=\"20\" Text=\"[SUM(&lt;d.&quot;n&quot;&gt;,M)]\"/></TfrxReportSummary>"))));
+        MemoryDataSet d(QStringLiteral("d"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("n")});
+        d.appendRow({"X", 1, 1});
+        d.appendRow({"X", 1, 2});
+        d.appendRow({"X", 2, 4});
+        d.appendRow({"Y", 1, 8});
+        d.appendRow({"Y", 2, 16});
+        d.appendRow({"Y", 2, 32});
+        e.addDataSet(&d);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const PreparedPage &p = r.pages[0];
+        QCOMPARE(textsOf(p, "HA"), (QStringList{"X", "Y"}));
+        QCOMPARE(textsOf(p, "HB"), (QStringList{"X-1", "X-2", "Y-1", "Y-2"}));
+        QCOMPARE(textsOf(p, "SB"), (QStringList{"X-1:3/2", "X-2:4/1", "Y-1:8/1", "Y-2:48/2"}));
+        QCOMPARE(textsOf(p, "SA"), (QStringList{"X:7/3", "Y:56/3"}));
+        QCOMPARE(textsOf(p, "ST"), QStringList{"63"});
+        // Inner footer before the outer one, both after their rows.
+        QVERIFY(itemsOf(p, "SB")[1]->rect.top() < itemsOf(p, "SA")[0]->rect.top());
+        QVERIFY(itemsOf(p, "R")[2]->rect.top() < itemsOf(p, "SB")[1]->rect.top());
+    }
+
     void bandTallerThanThePageDoesNotLoop()
     {
         ReportEngine e;
