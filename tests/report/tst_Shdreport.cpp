@@ -29,7 +29,7 @@ void write(const QString &path, const QByteArray &bytes)
 
 }  // namespace
 
-class TestShdreport : public QObject {
+class tst_Shdreport : public QObject {
     Q_OBJECT
 private slots:
     void rendersCsvAndPacketData()
@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShdreport)
-#include "tst_report_shdreport.moc"
+QTEST_MAIN(tst_Shdreport)
+#include "tst_Shdreport.moc"

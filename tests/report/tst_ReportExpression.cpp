@@ -61,7 +61,7 @@ QString run(const QString &text, RowContext &ctx, QString *error)
 
 }  // namespace
 
-class TestReportExpression : public QObject {
+class tst_ReportExpression : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); }); }
@@ -313,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportExpression)
-#include "tst_report_expression.moc"
+QTEST_MAIN(tst_ReportExpression)
+#include "tst_ReportExpression.moc"

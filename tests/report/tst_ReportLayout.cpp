@@ -14,7 +14,7 @@ QByteArray page(const QString &bands, const QString &paper = QStringLiteral("Pap
 
 }  // namespace
 
-class TestReportLayout : public QObject {
+class tst_ReportLayout : public QObject {
     Q_OBJECT
 private slots:
     void deliveryNoteWithBlankRowsAndTotals()
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportLayout)
-#include "tst_report_layout.moc"
+QTEST_MAIN(tst_ReportLayout)
+#include "tst_ReportLayout.moc"

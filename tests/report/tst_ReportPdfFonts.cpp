@@ -51,7 +51,7 @@ QByteArray format4(const QList<Segment> &segmentsIn)
 
 }  // namespace
 
-class TestReportPdfFonts : public QObject {
+class tst_ReportPdfFonts : public QObject {
     Q_OBJECT
 private slots:
     void format12WritesAndReadsBack()
@@ -119,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportPdfFonts)
-#include "tst_report_pdffonts.moc"
+QTEST_MAIN(tst_ReportPdfFonts)
+#include "tst_ReportPdfFonts.moc"

@@ -6,7 +6,7 @@
 
 using namespace report;
 
-class TestReportTemplate : public QObject {
+class tst_ReportTemplate : public QObject {
     Q_OBJECT
 private slots:
     void loadsDesignerTemplate()
@@ -367,5 +367,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportTemplate)
-#include "tst_report_template.moc"
+QTEST_MAIN(tst_ReportTemplate)
+#include "tst_ReportTemplate.moc"

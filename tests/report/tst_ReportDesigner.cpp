@@ -146,7 +146,7 @@ struct Session {
 
 }  // namespace
 
-class TestReportDesigner : public QObject {
+class tst_ReportDesigner : public QObject {
     Q_OBJECT
 private slots:
     // Each real-world fixture opens in the designer; after an edit it is saved
@@ -761,5 +761,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportDesigner)
-#include "tst_report_designer.moc"
+QTEST_MAIN(tst_ReportDesigner)
+#include "tst_ReportDesigner.moc"

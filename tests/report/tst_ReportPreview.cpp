@@ -35,7 +35,7 @@ int darkPixels(const QImage &img)
 
 }  // namespace
 
-class TestReportPreview : public QObject {
+class tst_ReportPreview : public QObject {
     Q_OBJECT
 private slots:
     void zoomIsClampedAndSizesThePage_data()
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportPreview)
-#include "tst_report_preview.moc"
+QTEST_MAIN(tst_ReportPreview)
+#include "tst_ReportPreview.moc"

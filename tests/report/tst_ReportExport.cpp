@@ -69,7 +69,7 @@ QString run(const QString &program, const QStringList &args)
 
 }  // namespace
 
-class TestReportExport : public QObject {
+class tst_ReportExport : public QObject {
     Q_OBJECT
 private slots:
     void pdfHoldsSelectableChineseText()
@@ -266,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReportExport)
-#include "tst_report_export.moc"
+QTEST_MAIN(tst_ReportExport)
+#include "tst_ReportExport.moc"
