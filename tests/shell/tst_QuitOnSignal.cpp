@@ -3,6 +3,7 @@
 // refused), and the real program, logged in to an account set, ends with 0 within
 // 2 s. The real program runs on Qt's VNC platform, through which the test presses
 // Enter in the account-set chooser and the login window as a user would.
+#include "DbFile.h"
 #include "FbConnection.h"
 #include "QuitOnSignal.h"
 #include "SqlQuote.h"
@@ -22,15 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool exec(const QString &dbFile, const QString &sql)
-{
-    FbConnection con;
-    if (!con.open(dbFile))
-        return false;
-    QSqlQuery q(con.database());
-    return q.exec(sql);
-}
 
 // A free local TCP port (bound and released again).
 int freePort()
@@ -212,7 +204,7 @@ void tst_QuitOnSignal::programEnds()
     QVERIFY(QFile::copy(TestInstall::stageDir() + QStringLiteral("/shdgl"), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // one account set, whose last operator is the default one (empty password)
-    QVERIFY(exec(install.mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values ('信号测试', 'xhcs')")));
+    QVERIFY(execOnDbFile(install.mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values ('信号测试', 'xhcs')")));
     QVERIFY(CopyZtFolder(install.path() + QStringLiteral("defzt"), install.path() + QStringLiteral("data/xhcs")));
     QFile ini(install.path() + QStringLiteral("data/xhcs/Set.Ini"));
     QVERIFY(ini.open(QIODevice::Append));

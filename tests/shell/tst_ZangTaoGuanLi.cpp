@@ -1,6 +1,7 @@
 // Account sets on a real installation: the management password, creating an account
 // set from the template folder, deleting one and changing the password.
 #include "AppInfo.h"
+#include "DbFile.h"
 #include "FbConnection.h"
 #include "PromptAnswers.h"
 #include "ScriptedDialogs.h"
@@ -63,15 +64,6 @@ QStringList query(const QString &dbFile, const QString &sql)
     return out;
 }
 
-bool exec(const QString &dbFile, const QString &sql)
-{
-    FbConnection con;
-    if (!con.open(dbFile))
-        return false;
-    QSqlQuery q(con.database());
-    return q.exec(sql);
-}
-
 } // namespace
 
 class tst_ZangTaoGuanLi : public QObject {
@@ -97,7 +89,7 @@ private:
     QStringList listRows() { return query(m_install->mainDb(), QStringLiteral("select ztm, ztdir, bz from ztlb order by ztm")); }
     void addRow(const QString &ztm, const QString &dir)
     {
-        QVERIFY(exec(m_install->mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values (%1, %2)").arg(QuotedStr(ztm), QuotedStr(dir))));
+        QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values (%1, %2)").arg(QuotedStr(ztm), QuotedStr(dir))));
     }
 
     std::unique_ptr<TestInstall> m_install;
@@ -113,18 +105,18 @@ void tst_ZangTaoGuanLi::initTestCase()
     // The template carries data of its own, so that a new account set shows whether
     // the initialisation really ran.
     const QString tpl = m_install->templateDataDb();
-    QVERIFY(exec(tpl, QStringLiteral("insert into wldwfl (lbbh, lbmc, cc) values ('c', '客户', 1)")));
-    QVERIFY(exec(tpl, QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w1', '甲公司', 'c')")));
-    QVERIFY(exec(tpl, QStringLiteral("insert into ygzl (id, ygxm, kdl, mm) values ('9', '张三', 1, 'x')")));
-    QVERIFY(exec(tpl, QStringLiteral("update ygzl set mm = 'abc'")));
-    QVERIFY(exec(tpl, QStringLiteral("insert into xtsz (djxsw) values (3)")));
-    QVERIFY(exec(tpl, QStringLiteral("update bhgz set qz = 'X-'")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("insert into wldwfl (lbbh, lbmc, cc) values ('c', '客户', 1)")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("insert into wldwzl (id, dwmc, lbbh) values ('w1', '甲公司', 'c')")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("insert into ygzl (id, ygxm, kdl, mm) values ('9', '张三', 1, 'x')")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("update ygzl set mm = 'abc'")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("insert into xtsz (djxsw) values (3)")));
+    QVERIFY(execOnDbFile(tpl, QStringLiteral("update bhgz set qz = 'X-'")));
 }
 
 void tst_ZangTaoGuanLi::init()
 {
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("delete from ztlb")));
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("delete from ztlb")));
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_prompts.clear();
     m_dm = std::make_unique<TDm1>();
@@ -152,7 +144,7 @@ void tst_ZangTaoGuanLi::passwordCheck()
         QVERIFY(!ZangTaoGuanLiMiMaYanZen(*m_dm));
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("输入密码错误！")});
     }
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = 'Ab'")));
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("update ztglmm set mm = 'Ab'")));
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(QStringLiteral("ab"));
     QVERIFY(!ZangTaoGuanLiMiMaYanZen(*m_dm));

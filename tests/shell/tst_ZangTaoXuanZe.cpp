@@ -3,6 +3,7 @@
 // deleting through its buttons, and closing when the list cannot be read.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "DbFile.h"
 #include "FbConnection.h"
 #include "GonYouMuKuai.h"
 #include "IniCaoZuo.h"
@@ -28,15 +29,6 @@
 #include <memory>
 
 namespace {
-
-bool exec(const QString &dbFile, const QString &sql)
-{
-    FbConnection con;
-    if (!con.open(dbFile))
-        return false;
-    QSqlQuery q(con.database());
-    return q.exec(sql);
-}
 
 QByteArray digest(const QString &file)
 {
@@ -85,8 +77,8 @@ void tst_ZangTaoXuanZe::initTestCase()
 
 void tst_ZangTaoXuanZe::init()
 {
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("delete from ztlb")));
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("delete from ztlb")));
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("update ztglmm set mm = '123'")));
     QStringList folders;
     GetSubFolders(AppInfo.DataPath, folders);
     for (const QString &f : folders)
@@ -109,7 +101,7 @@ void tst_ZangTaoXuanZe::cleanup()
 
 void tst_ZangTaoXuanZe::addSet(const QString &ztm, const QString &dir, bool withFolder)
 {
-    QVERIFY(exec(m_install->mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values (%1, %2)")
+    QVERIFY(execOnDbFile(m_install->mainDb(), QStringLiteral("insert into ztlb (ztm, ztdir) values (%1, %2)")
                                           .arg(QuotedStr(ztm), QuotedStr(dir))));
     if (withFolder)
         QVERIFY(CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), AppInfo.DataPath + dir));
