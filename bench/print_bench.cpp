@@ -139,16 +139,19 @@ MemTable statement(const TCols_kv &cols, int rows)
 {
     MemTable t;
     for (const TColInfo_kv &c : cols.ColInfos)
-        t.addColumn(c.DbZdm, c.Sjlx == sjlxXs ? FieldType::Fixed : c.Sjlx == sjlxRq ? FieldType::Date
-                             : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? FieldType::Integer : FieldType::String,
+        t.addColumn(c.DbZdm,
+                    c.Sjlx == sjlxXs                           ? FieldType::Fixed
+                        : c.Sjlx == sjlxRq                     ? FieldType::Date
+                        : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? FieldType::Integer
+                                                               : FieldType::String,
                     c.Sjlx == sjlxXs ? 18 : 100, c.Sjlx == sjlxXs ? 4 : 0);
     for (int r = 0; r < rows; ++r) {
         QVariantList row;
         for (const TColInfo_kv &c : cols.ColInfos)
-            row << (c.Sjlx == sjlxXs ? QVariant::fromValue(Currency::fromDouble(1.25 * (r % 50 + 1)))
-                    : c.Sjlx == sjlxRq ? QVariant(QDate(2024, 1, 1).addDays(r % 365))
-                    : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? QVariant(r % 20 + 1)
-                    : QVariant(c.CxXsm + QString::number(r)));
+            row << (c.Sjlx == sjlxXs       ? QVariant::fromValue(Currency::fromDouble(1.25 * (r % 50 + 1)))
+                        : c.Sjlx == sjlxRq ? QVariant(QDate(2024, 1, 1).addDays(r % 365))
+                        : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? QVariant(r % 20 + 1)
+                                                               : QVariant(c.CxXsm + QString::number(r)));
         t.appendRow(row);
     }
     return t;
@@ -173,7 +176,7 @@ double statementPreview(BenchDialogs &seam, const MemTable &result)
     return double(seam.previewShownAt);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -162,8 +162,7 @@ private:
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
     bool execStatement(const QString &sql, QString *error);
-    bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index,
-                             const QVariant &packet);
+    bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void rollback();
     void onTimer();
 

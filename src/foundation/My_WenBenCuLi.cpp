@@ -130,12 +130,13 @@ bool zerosBelow(const QString &s, qsizetype p, qsizetype from)
 // read as a smaller one.
 QString highUnit(const QString &s, qsizetype p, qint64 yuan)
 {
-    const qsizetype k = p - 2;  // power of ten of the digit in 元
+    const qsizetype k = p - 2;   // power of ten of the digit in 元
     static const char16_t *places[] = {u"", u"拾", u"佰", u"仟"};
     QString unit = QString::fromUtf16(places[k % 4]);
     const qsizetype sectionStart = k < 12 ? 8 : 12;
     if (zerosBelow(s, p, sectionStart + 2))
-        unit += k < 12 ? QStringLiteral("亿") : (zerosBelow(s, 12 + 2, 8 + 2) ? QStringLiteral("万亿") : QStringLiteral("万"));
+        unit += k < 12 ? QStringLiteral("亿")
+                       : (zerosBelow(s, 12 + 2, 8 + 2) ? QStringLiteral("万亿") : QStringLiteral("万"));
     qint64 tenPow = 1;
     for (qsizetype i = 0; i < k; ++i)
         tenPow *= 10;
@@ -201,7 +202,9 @@ QString capitalAmount(qint64 fen, bool negative)
                 else
                     unit = QStringLiteral("拾亿") + (yuan % 1000000000 == 0 ? yuanWord : QString());
                 break;
-            default: unit = highUnit(s, p, yuan); break;
+            default:
+                unit = highUnit(s, p, yuan);
+                break;
             }
             r.prepend(unit);
         }

@@ -42,7 +42,7 @@ constexpr ExportEntry kExports[] = {
     {Rtf, "保存RTF富文本格式", "RTF 文档 (*.rtf)"},
 };
 
-} // namespace
+}   // namespace
 
 TFrmDaYinBase::TFrmDaYinBase(QWidget *parent) : TFrmBase(parent)
 {
@@ -107,10 +107,14 @@ void TFrmDaYinBase::fillXtsz()
         const char *alias;
         QString value;
     } fields[] = {
-        {"gsm", 50, "公司名称", XtszInfo.GonSiMin},   {"GSDZ", 50, "公司地址", XtszInfo.GonSiDiZhi},
-        {"LXR", 10, "联系人", XtszInfo.LianXiRen},    {"DH", 20, "电话", XtszInfo.DianHua},
-        {"CZ", 20, "传真", XtszInfo.CuanZen},         {"YB", 20, "邮编", XtszInfo.YouBian},
-        {"WZ", 50, "网站", XtszInfo.WangZan},         {"YJ", 20, "邮件", XtszInfo.YouJian},
+        {"gsm", 50, "公司名称", XtszInfo.GonSiMin},
+        {"GSDZ", 50, "公司地址", XtszInfo.GonSiDiZhi},
+        {"LXR", 10, "联系人", XtszInfo.LianXiRen},
+        {"DH", 20, "电话", XtszInfo.DianHua},
+        {"CZ", 20, "传真", XtszInfo.CuanZen},
+        {"YB", 20, "邮编", XtszInfo.YouBian},
+        {"WZ", 50, "网站", XtszInfo.WangZan},
+        {"YJ", 20, "邮件", XtszInfo.YouJian},
         // filled with the logged-in operator so that a template can print who printed
         {"Dlyh", 20, "当前操作员", CurrentUser.Name},
     };
@@ -255,11 +259,21 @@ void TFrmDaYinBase::exportAs(int kind)
     QString error;
     bool ok = false;
     switch (ExportKind(kind)) {
-    case Xlsx: ok = report::exportXlsx(m_prepared, path, &error); break;
-    case Xml: ok = exportSpreadsheetXml(m_prepared, path, &error); break;
-    case Pdf: ok = report::exportPdf(m_prepared, path, &error, windowTitle()); break;
-    case Html: ok = report::exportHtml(m_prepared, path, &error, windowTitle()); break;
-    case Rtf: ok = report::exportRtf(m_prepared, path, &error); break;
+    case Xlsx:
+        ok = report::exportXlsx(m_prepared, path, &error);
+        break;
+    case Xml:
+        ok = exportSpreadsheetXml(m_prepared, path, &error);
+        break;
+    case Pdf:
+        ok = report::exportPdf(m_prepared, path, &error, windowTitle());
+        break;
+    case Html:
+        ok = report::exportHtml(m_prepared, path, &error, windowTitle());
+        break;
+    case Rtf:
+        ok = report::exportRtf(m_prepared, path, &error);
+        break;
     case Jpg: {
         const QFileInfo fi(path);
         ok = report::exportImages(m_prepared, fi.absolutePath(), fi.completeBaseName(), QStringLiteral("jpg"), 150,

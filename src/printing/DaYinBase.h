@@ -24,10 +24,10 @@ class TFrmDaYinBase : public TFrmBase {
 public:
     ~TFrmDaYinBase() override;
 
-    QString MuBanLeiXin;  // template type
-    QString MuBanMin;     // template name
-    QString MuBanFile;    // the chooser's scratch file
-    QVariant fFunResult;  // the last custom function's result
+    QString MuBanLeiXin;   // template type
+    QString MuBanMin;      // template name
+    QString MuBanFile;     // the chooser's scratch file
+    QVariant fFunResult;   // the last custom function's result
 
     // Loads the template and shows the prepared report; false (and said) when the
     // template does not load.

@@ -84,7 +84,7 @@ std::optional<Currency> amountOf(const QVariant &v)
     return Currency::fromDouble(d);
 }
 
-} // namespace
+}   // namespace
 
 std::span<const BaoBiaoDaYinPeiZhi> BaoBiaoDaYinBiao()
 {
@@ -152,7 +152,8 @@ QString MinNumKey(const QString &mblx, const QString &mbm)
 void ZhuCeJiChuHanShu(report::ReportFunctions &functions)
 {
     const QString cat = QString::fromUtf8(HanShuLeiBie);
-    functions.add(cat, QStringLiteral("function f数字转大写金额(xx: extended): string;"), QStringLiteral("数字到大写金额"));
+    functions.add(cat, QStringLiteral("function f数字转大写金额(xx: extended): string;"),
+                  QStringLiteral("数字到大写金额"));
     // The function hands back a text; its declaration says so, so the designer
     // lists what a template actually gets.
     functions.add(cat, QStringLiteral("function f单个整数转中文数(xx: Integer): string;"),

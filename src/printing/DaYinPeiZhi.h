@@ -18,12 +18,12 @@
 
 // Groups of condition fields ("统计条件").
 enum TiaoJianZu : unsigned {
-    tjRiQi = 1,         // date
-    tjZuangTai = 2,     // account and audit status
-    tjWangLai = 4,      // partner
-    tjJinSouRen = 8,    // handler
-    tjSangPin = 16,     // product
-    tjZonTiaoJian = 32  // the whole condition as text (sales statistics)
+    tjRiQi = 1,          // date
+    tjZuangTai = 2,      // account and audit status
+    tjWangLai = 4,       // partner
+    tjJinSouRen = 8,     // handler
+    tjSangPin = 16,      // product
+    tjZonTiaoJian = 32   // the whole condition as text (sales statistics)
 };
 
 struct TiaoJianZiDuan {
@@ -36,12 +36,12 @@ struct TiaoJianZiDuan {
 
 // One report print window.
 struct BaoBiaoDaYinPeiZhi {
-    const char *className;      // TFrmSonHuoMinXiDuiZangDaYin ...
-    const char *caption;        // "送货明细打印" ...
-    TLbzdSetProcedure zbzdSet;  // result column set
-    unsigned groups;            // TiaoJianZu flags
-    const char *resultName;     // "主表", or "明细表" in the delivery detail window
-    bool oddPartnerAliases;     // "往来单单位分类" / "往来单位含子类" (two overall windows)
+    const char *className;       // TFrmSonHuoMinXiDuiZangDaYin ...
+    const char *caption;         // "送货明细打印" ...
+    TLbzdSetProcedure zbzdSet;   // result column set
+    unsigned groups;             // TiaoJianZu flags
+    const char *resultName;      // "主表", or "明细表" in the delivery detail window
+    bool oddPartnerAliases;      // "往来单单位分类" / "往来单位含子类" (two overall windows)
 };
 
 std::span<const BaoBiaoDaYinPeiZhi> BaoBiaoDaYinBiao();

@@ -25,7 +25,7 @@ constexpr qint64 kErrChange = 201104171008;
 constexpr int kNameMax = 10;
 const QString kSection = QString::fromLatin1(TfrmDanJuMuBanXuanZe::FormName);
 const QString kPrinterKey = QStringLiteral("Cbb1Text");
-} // namespace
+}   // namespace
 
 TfrmDanJuMuBanXuanZe::TfrmDanJuMuBanXuanZe(QWidget *parent) : QDialog(parent)
 {
@@ -203,8 +203,8 @@ void TfrmDanJuMuBanXuanZe::onImport()
 {
     if (!MuBanGuanLiQuanXian())
         return;
-    const QString path =
-        dialogs().openFileName(this, QStringLiteral("加入模板"), QString(), QStringLiteral("打印模板文件 (*.fr3)"));
+    const QString path = dialogs().openFileName(this, QStringLiteral("加入模板"), QString(),
+                                                QStringLiteral("打印模板文件 (*.fr3)"));
     if (path.isEmpty())
         return;
     QFile file(path);

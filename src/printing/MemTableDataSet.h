@@ -31,5 +31,5 @@ private:
     QString m_userName;
     MemTable m_table;
     QStringList m_aliasLines;
-    QHash<QString, QString> m_alias;  // field name in upper case -> alias
+    QHash<QString, QString> m_alias;   // field name in upper case -> alias
 };

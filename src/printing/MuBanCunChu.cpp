@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 kErrFetch = 201104141011;
 constexpr qint64 kErrWrite = 201104141016;
 const QString kFetchFailed = QStringLiteral("在取得打印模板时出错！");
-} // namespace
+}   // namespace
 
 namespace MuBanSql {
 
@@ -56,7 +56,7 @@ QString update(const QString &mblx, const QString &mbm)
         + QuotedStr(mbm);
 }
 
-} // namespace MuBanSql
+}   // namespace MuBanSql
 
 QString MuBanDaoRuMin(const QString &filePath, const QStringList &existing)
 {

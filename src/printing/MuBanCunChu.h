@@ -16,7 +16,7 @@ QString insert(const QString &mblx, const QString &mbm);
 QString rename(const QString &mblx, const QString &oldName, const QString &newName);
 QString remove(const QString &mblx, const QString &mbm);
 QString update(const QString &mblx, const QString &mbm);
-} // namespace MuBanSql
+}   // namespace MuBanSql
 
 // The name an imported file gets: its file name without folder and without any
 // occurrence of its extension text, then "(1)", "(2)" ... after it while the name

@@ -12,7 +12,7 @@ QHash<QString, QString> &routes()
     static QHash<QString, QString> r;
     return r;
 }
-} // namespace
+}   // namespace
 
 QString DangQianDaYinJi()
 {

@@ -9,14 +9,13 @@
 
 namespace {
 
-
 bool isPlainNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     return number.match(text).hasMatch();
 }
 
-} // namespace
+}   // namespace
 
 bool exportSpreadsheetXml(const report::PreparedReport &report, const QString &path, QString *error)
 {
@@ -47,7 +46,7 @@ bool exportSpreadsheetXml(const report::PreparedReport &report, const QString &p
     xml.writeAttribute(ss, QStringLiteral("Name"), QStringLiteral("Sheet1"));
     xml.writeStartElement(QStringLiteral("Table"));
     for (const report::PreparedPage &page : report.pages) {
-        QMap<int, QMap<int, QString>> rows;  // top -> column -> text
+        QMap<int, QMap<int, QString>> rows;   // top -> column -> text
         for (const report::PreparedItem &item : page.items) {
             if (item.kind != report::PreparedItem::Text || item.text.isEmpty())
                 continue;
@@ -63,7 +62,8 @@ bool exportSpreadsheetXml(const report::PreparedReport &report, const QString &p
                 xml.writeAttribute(ss, QStringLiteral("Index"), QString::number(it.key() + 1));
                 xml.writeStartElement(QStringLiteral("Data"));
                 const bool number = isPlainNumber(it.value());
-                xml.writeAttribute(ss, QStringLiteral("Type"), number ? QStringLiteral("Number") : QStringLiteral("String"));
+                xml.writeAttribute(ss, QStringLiteral("Type"),
+                                   number ? QStringLiteral("Number") : QStringLiteral("String"));
                 xml.writeCharacters(it.value());
                 xml.writeEndElement();
                 xml.writeEndElement();

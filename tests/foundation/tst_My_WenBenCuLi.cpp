@@ -126,8 +126,10 @@ void tst_My_WenBenCuLi::jinEDaXie_data()
     QTest::newRow("1万2000亿") << 1200000000000.0 << "壹万贰仟亿元整";
     QTest::newRow("1万零1亿") << 1000100000000.0 << "壹万零壹亿元整";
     QTest::newRow("30万亿零3元") << 30000000000003.0 << "叁拾万亿零叁元整";
-    QTest::newRow("every unit up to 仟亿") << 123456789012.34 << "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角肆分整";
-    QTest::newRow("units up to 佰万亿") << 123456789012345.0 << "壹佰贰拾叁万肆仟伍佰陆拾柒亿捌仟玖佰零壹万贰仟叁佰肆拾伍元整";
+    QTest::newRow("every unit up to 仟亿")
+        << 123456789012.34 << "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角肆分整";
+    QTest::newRow("units up to 佰万亿") << 123456789012345.0
+                                        << "壹佰贰拾叁万肆仟伍佰陆拾柒亿捌仟玖佰零壹万贰仟叁佰肆拾伍元整";
     QTest::newRow("仟万亿") << 2000000000000000.0 << "贰仟万亿元整";
     QTest::newRow("above 仟万亿 has no text") << 1e16 << "";
     QTest::newRow("rounding carries into 元") << 9.996 << "壹拾元整";

@@ -54,10 +54,7 @@ public:
         return true;
     }
 
-    ~PrintAccountSet()
-    {
-        Dm1 = nullptr;
-    }
+    ~PrintAccountSet() { Dm1 = nullptr; }
 
     // One value of a query on data.mdb (main = true) or on dymb.mdb.
     QVariant scalar(const QString &sql, bool onData = false) const

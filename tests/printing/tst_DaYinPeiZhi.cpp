@@ -42,7 +42,8 @@ void tst_DaYinPeiZhi::blankRows()
 void tst_DaYinPeiZhi::minNumKeyIsPerTemplate()
 {
     QCOMPARE(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("默认模板")), QStringLiteral("ShdMb默认模板MinNum"));
-    QVERIFY(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("甲")) != MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("乙")));
+    QVERIFY(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("甲"))
+            != MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("乙")));
 }
 
 void tst_DaYinPeiZhi::functions_data()
@@ -50,9 +51,10 @@ void tst_DaYinPeiZhi::functions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QVariantList>("params");
     QTest::addColumn<QVariant>("result");
-    QTest::newRow("capitals of a number") << "f数字转大写金额" << QVariantList{1234.5} << QVariant("壹仟贰佰叁拾肆元伍角整");
-    QTest::newRow("capitals of a decimal text, exactly") << "F数字转大写金额" << QVariantList{"0.015"}
-                                                         << QVariant("贰分整");
+    QTest::newRow("capitals of a number")
+        << "f数字转大写金额" << QVariantList{1234.5} << QVariant("壹仟贰佰叁拾肆元伍角整");
+    QTest::newRow("capitals of a decimal text, exactly")
+        << "F数字转大写金额" << QVariantList{"0.015"} << QVariant("贰分整");
     QTest::newRow("capitals of 100亿") << "f数字转大写金额" << QVariantList{1e10} << QVariant("壹佰亿元整");
     QTest::newRow("one digit is a text") << "f单个整数转中文数" << QVariantList{7} << QVariant("柒");
     QTest::newRow("sign ignored") << "f单个整数转中文数" << QVariantList{-3} << QVariant("叁");
@@ -80,8 +82,9 @@ void tst_DaYinPeiZhi::functionsRegisteredUnderOneCategory()
         QCOMPARE(info.category, QStringLiteral("栖桐函数"));
         names << info.name;
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("f数字转大写金额"), QStringLiteral("f单个整数转中文数"),
-                                 QStringLiteral("f细项记录数"), QStringLiteral("f最少打印行")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("f数字转大写金额"), QStringLiteral("f单个整数转中文数"),
+                          QStringLiteral("f细项记录数"), QStringLiteral("f最少打印行")}));
     // what f单个整数转中文数 hands back is a text, and its declaration says so
     QVERIFY(f.functions().at(1).declaration.endsWith(QStringLiteral("): string;")));
 }
@@ -106,20 +109,33 @@ void tst_DaYinPeiZhi::reportWindows_data()
     QTest::addColumn<QString>("resultName");
     QTest::addColumn<int>("conditionFields");
     QTest::addColumn<QString>("partnerCategoryAlias");
-    QTest::newRow("delivery detail") << "TFrmSonHuoMinXiDuiZangDaYin" << "送货明细打印" << "明细表" << 18 << "往来单位分类";
-    QTest::newRow("delivery notes") << "TFrmSonHuoDanJuDuiZangDaYin" << "送货单对账打印" << "主表" << 12 << "往来单位分类";
-    QTest::newRow("detail by date") << "TFrmxiaoSouMinXitonJiDaYinAnRiQi" << "销售明细情况报表打印" << "主表" << 19
-                                    << "往来单位分类";
-    QTest::newRow("detail by customer") << "TFrmXiaoSouMinXiTonJiAnKehuDaYin" << "销售明细情况客户报表" << "主表" << 15 << "";
-    QTest::newRow("detail by handler") << "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen" << "销售明细情况报表打印" << "主表" << 15
-                                       << "往来单位分类";
-    QTest::newRow("detail by product") << "TFrmXiaoSouMinXiTonJiDaYinAnSangPin" << "销售明细情况报表打印" << "主表" << 13
-                                       << "往来单位分类";
-    QTest::newRow("overall by date") << "TFrmxiaoSouZenTitonJiDaYinAnRiQi" << "销售整体情况报表打印" << "主表" << 13
-                                     << "往来单单位分类";
-    QTest::newRow("overall by customer") << "TFrmXiaoSouZenTitonJiDaYinAnKeHu" << "销售整体情况报表打印" << "主表" << 9 << "";
-    QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen" << "销售整体情况报表打印" << "主表" << 9
-                                        << "往来单单位分类";
+    QTest::newRow("delivery detail") << "TFrmSonHuoMinXiDuiZangDaYin"
+                                     << "送货明细打印"
+                                     << "明细表" << 18 << "往来单位分类";
+    QTest::newRow("delivery notes") << "TFrmSonHuoDanJuDuiZangDaYin"
+                                    << "送货单对账打印"
+                                    << "主表" << 12 << "往来单位分类";
+    QTest::newRow("detail by date") << "TFrmxiaoSouMinXitonJiDaYinAnRiQi"
+                                    << "销售明细情况报表打印"
+                                    << "主表" << 19 << "往来单位分类";
+    QTest::newRow("detail by customer") << "TFrmXiaoSouMinXiTonJiAnKehuDaYin"
+                                        << "销售明细情况客户报表"
+                                        << "主表" << 15 << "";
+    QTest::newRow("detail by handler") << "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen"
+                                       << "销售明细情况报表打印"
+                                       << "主表" << 15 << "往来单位分类";
+    QTest::newRow("detail by product") << "TFrmXiaoSouMinXiTonJiDaYinAnSangPin"
+                                       << "销售明细情况报表打印"
+                                       << "主表" << 13 << "往来单位分类";
+    QTest::newRow("overall by date") << "TFrmxiaoSouZenTitonJiDaYinAnRiQi"
+                                     << "销售整体情况报表打印"
+                                     << "主表" << 13 << "往来单单位分类";
+    QTest::newRow("overall by customer") << "TFrmXiaoSouZenTitonJiDaYinAnKeHu"
+                                         << "销售整体情况报表打印"
+                                         << "主表" << 9 << "";
+    QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen"
+                                        << "销售整体情况报表打印"
+                                        << "主表" << 9 << "往来单单位分类";
 }
 
 void tst_DaYinPeiZhi::reportWindows()

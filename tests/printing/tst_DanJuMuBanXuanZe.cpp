@@ -33,7 +33,7 @@ QStringList listed(const TfrmDanJuMuBanXuanZe &c)
 
 const QString kSection = QStringLiteral("frmDanJuMuBanXuanZe");
 
-} // namespace
+}   // namespace
 
 class tst_DanJuMuBanXuanZe : public QObject {
     Q_OBJECT
@@ -145,11 +145,16 @@ void tst_DanJuMuBanXuanZe::renameRefusal_data()
 {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("new name") << "新模板" << "";
-    QTest::newRow("empty") << "" << "模板名不能为空！";
-    QTest::newRow("blanks only") << "   " << "模板名不能为空！";
-    QTest::newRow("another template's name") << "乙" << "已有同名模板！";
-    QTest::newRow("its own name") << "甲" << "";
+    QTest::newRow("new name") << "新模板"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << "模板名不能为空！";
+    QTest::newRow("blanks only") << "   "
+                                 << "模板名不能为空！";
+    QTest::newRow("another template's name") << "乙"
+                                             << "已有同名模板！";
+    QTest::newRow("its own name") << "甲"
+                                  << "";
 }
 
 void tst_DanJuMuBanXuanZe::renameRefusal()
@@ -189,7 +194,8 @@ void tst_DanJuMuBanXuanZe::emptyTypeAndNoPrinter()
     m_dialogs->printers.clear();
     m_dialogs->defaultPrinter.clear();
     auto c = chooser(QStringLiteral("没有的类型"));
-    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("没有可用打印模板！"), QStringLiteral("您电脑未安装打印机！")}));
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("没有可用打印模板！"), QStringLiteral("您电脑未安装打印机！")}));
     QVERIFY(listed(*c).isEmpty());
     m_dialogs->clear();
     button(c.get(), QStringLiteral("预览"))->click();
@@ -218,7 +224,7 @@ void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
         if (!QTest::qWaitFor([&] { return c->listLoaded(); }, 5000))
             return int(QDialog::Rejected);
         c->templateList()->setCurrentRow(c->templateList()->count() - 1);   // 默认模板
-        c->printerList()->setCurrentIndex(0);                                   // 甲打印机
+        c->printerList()->setCurrentIndex(0);                               // 甲打印机
         button(c, QStringLiteral("预览"))->click();
         return dlg->result();
     });
@@ -243,8 +249,8 @@ void tst_DanJuMuBanXuanZe::printNeedsPrinterAndTemplateStillThere()
     auto c = chooser(QStringLiteral("ShdMb"));
     // the template vanished after the list was read
     QString error;
-    QVERIFY(ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::remove(QStringLiteral("ShdMb"), QStringLiteral("A模板")),
-                         nullptr, &error));
+    QVERIFY(ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(),
+                         MuBanSql::remove(QStringLiteral("ShdMb"), QStringLiteral("A模板")), nullptr, &error));
     button(c.get(), QStringLiteral("打印"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("打印模板不存在！")});
     QVERIFY(c->isVisible());

@@ -18,22 +18,32 @@ MemTable resultTable(const TCols_kv &cols, int rows = 2)
 {
     MemTable t;
     for (const TColInfo_kv &c : cols.ColInfos) {
-        const FieldType type = c.Sjlx == sjlxXs ? FieldType::Fixed
-                             : c.Sjlx == sjlxRq ? FieldType::Date
-                             : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? FieldType::Integer
-                                                                    : FieldType::String;
-        t.addColumn(c.DbZdm, type, type == FieldType::String ? 100 : type == FieldType::Fixed ? 18 : 0,
+        const FieldType type = c.Sjlx == sjlxXs    ? FieldType::Fixed
+            : c.Sjlx == sjlxRq                     ? FieldType::Date
+            : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? FieldType::Integer
+                                                   : FieldType::String;
+        t.addColumn(c.DbZdm, type,
+                    type == FieldType::String      ? 100
+                        : type == FieldType::Fixed ? 18
+                                                   : 0,
                     type == FieldType::Fixed ? 4 : 0);
     }
     for (int r = 1; r <= rows; ++r) {
         QVariantList row;
         for (const TColInfo_kv &c : cols.ColInfos) {
             switch (c.Sjlx) {
-            case sjlxXs: row << (r == 1 ? 10.5 : 20.0); break;
-            case sjlxRq: row << QDate(2024, 3, 5); break;
+            case sjlxXs:
+                row << (r == 1 ? 10.5 : 20.0);
+                break;
+            case sjlxRq:
+                row << QDate(2024, 3, 5);
+                break;
             case sjlxZs:
-            case sjlxLj: row << r; break;
-            default: row << c.CxXsm + QString::number(r);
+            case sjlxLj:
+                row << r;
+                break;
+            default:
+                row << c.CxXsm + QString::number(r);
             }
         }
         t.appendRow(row);
@@ -41,7 +51,7 @@ MemTable resultTable(const TCols_kv &cols, int rows = 2)
     return t;
 }
 
-} // namespace
+}   // namespace
 
 class tst_MoRenMuBan : public QObject {
     Q_OBJECT
@@ -86,10 +96,13 @@ void tst_MoRenMuBan::everyDefaultTemplateRenders_data()
     QTest::addColumn<QStringList>("texts");
     const QStringList recon{QStringLiteral("2024-03-01 至 2024-03-31"), QStringLiteral("华东五金")};
     const QStringList stats{QStringLiteral("日期从2024-03-01到2024-03-31")};
-    QTest::newRow("ShdMb") << "ShdMb" << "送货单"
-                           << QStringList{"华东五金", "No-001", "商品名称1", "商品名称2", "合计：30.50", "叁拾元零伍角整", "收货地址1"};
-    QTest::newRow("ShMxTjMb") << "ShMxTjMb" << "送货明细对账单" << recon + QStringList{"商品名称1", "30.50"};
-    QTest::newRow("ShdjTjMb") << "ShdjTjMb" << "送货单对账单" << recon + QStringList{"单据编号2", "30.50"};
+    QTest::newRow("ShdMb") << "ShdMb"
+                           << "送货单" << QStringList{"华东五金",    "No-001",         "商品名称1", "商品名称2",
+                                                      "合计：30.50", "叁拾元零伍角整", "收货地址1"};
+    QTest::newRow("ShMxTjMb") << "ShMxTjMb"
+                              << "送货明细对账单" << recon + QStringList{"商品名称1", "30.50"};
+    QTest::newRow("ShdjTjMb") << "ShdjTjMb"
+                              << "送货单对账单" << recon + QStringList{"单据编号2", "30.50"};
     const struct {
         const char *mblx, *title, *first;
     } stat[] = {
@@ -139,11 +152,11 @@ void tst_MoRenMuBan::everyDefaultTemplateRenders()
         QVariantList row;
         for (int c = 0; c < tj.columnCount(); ++c) {
             const QString f = tj.column(c).name;
-            row << (f == QLatin1String("QiRi")               ? QVariant(QDate(2024, 3, 1))
-                    : f == QLatin1String("ZhiRi")            ? QVariant(QDate(2024, 3, 31))
-                    : f == QLatin1String("WangLaiDanWeiMin") ? QVariant(QStringLiteral("华东五金"))
-                    : f == QLatin1String("ZonTiaoJian")      ? QVariant(QStringLiteral("日期从2024-03-01到2024-03-31"))
-                                                             : QVariant());
+            row << (f == QLatin1String("QiRi")                   ? QVariant(QDate(2024, 3, 1))
+                        : f == QLatin1String("ZhiRi")            ? QVariant(QDate(2024, 3, 31))
+                        : f == QLatin1String("WangLaiDanWeiMin") ? QVariant(QStringLiteral("华东五金"))
+                        : f == QLatin1String("ZonTiaoJian") ? QVariant(QStringLiteral("日期从2024-03-01到2024-03-31"))
+                                                            : QVariant());
         }
         tj.appendRow(row);
         rpt->SetTiaoJian(tj);
@@ -155,7 +168,8 @@ void tst_MoRenMuBan::everyDefaultTemplateRenders()
     const QString pdf = m_out.filePath(mblx + QStringLiteral(".pdf"));
     QVERIFY(report::exportPdf(w->prepared(), pdf));
     const QString text = pdfText(pdf);
-    for (const QString &t : QStringList{title, QStringLiteral("栖桐商贸有限公司"), QStringLiteral("第1页/共1页")} + texts)
+    for (const QString &t :
+         QStringList{title, QStringLiteral("栖桐商贸有限公司"), QStringLiteral("第1页/共1页")} + texts)
         QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
     const QString pngDir = QString::fromLocal8Bit(qgetenv("SHDGL_BUILD_DIR")) + QStringLiteral("/print_templates");
     QDir().mkpath(pngDir);

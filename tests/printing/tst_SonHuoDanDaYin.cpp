@@ -11,6 +11,7 @@
 #include "PrintFixtures.h"
 #include "PrinterChoice.h"
 #include "ReportDesigner.h"
+#include "ReportExport.h"
 #include "ReportPreview.h"
 #include "SonHuoDanDaYin.h"
 
@@ -80,7 +81,7 @@ QList<int> loneNumbers(const QString &text)
 const QString kCustomer = QStringLiteral("华东五金有限公司");
 const QString kCompany = QStringLiteral("栖桐商贸有限公司");
 
-} // namespace
+}   // namespace
 
 class tst_SonHuoDanDaYin : public QObject {
     Q_OBJECT
@@ -150,20 +151,25 @@ void tst_SonHuoDanDaYin::cleanup()
 
 QString tst_SonHuoDanDaYin::saveNote(int lines)
 {
-    QStringList sqls{QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, lry, dfdz) values "
-                                    "(||L|S|H||, ||D|J|B|H||, '%1', '默认员工', '2024-3-5', %2, '默认员工', '城东仓库')")
-                         .arg(kCustomer)
-                         .arg(lines * (lines + 1) / 2 * 12.5, 0, 'f', 2)};
+    QStringList sqls{
+        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, lry, dfdz) values "
+                       "(||L|S|H||, ||D|J|B|H||, '%1', '默认员工', '2024-3-5', %2, '默认员工', '城东仓库')")
+            .arg(kCustomer)
+            .arg(lines * (lines + 1) / 2 * 12.5, 0, 'f', 2)};
     for (int i = 1; i <= lines; ++i) {
         const QString product = QStringLiteral("螺丝M%1").arg(i);
         QString why;
-        if (!m_zt->write(QStringLiteral("insert into spzl (id, spmc, lbbh, dw) values ('s%1', '%2', 'p', '只')").arg(i).arg(product),
+        if (!m_zt->write(QStringLiteral("insert into spzl (id, spmc, lbbh, dw) values ('s%1', '%2', 'p', '只')")
+                             .arg(i)
+                             .arg(product),
                          &why))
             qWarning("%s", qPrintable(why));
-        sqls << QStringLiteral("insert into shdcb (lsh, xh, spmc, dw, dj, sl, je) values (||L|S|H||, %1, '%2', '只', 12.5, %1, %3)")
-                    .arg(i)
-                    .arg(product)
-                    .arg(12.5 * i, 0, 'f', 2);
+        sqls
+            << QStringLiteral(
+                   "insert into shdcb (lsh, xh, spmc, dw, dj, sl, je) values (||L|S|H||, %1, '%2', '只', 12.5, %1, %3)")
+                   .arg(i)
+                   .arg(product)
+                   .arg(12.5 * i, 0, 'f', 2);
     }
     QString reStr, lsh;
     TCommandInfo cmd;
@@ -182,10 +188,10 @@ void tst_SonHuoDanDaYin::fill(TFrmSonHuoDanDaYin &w, const QString &lsh, const M
     SonHuoDanZbzdSet(zb);
     SonHuoDanCbzdSet(cb);
     QList<MemTable> tables;
-    QVERIFY(Dm1->dmGetTables({zb.GetSql() + QStringLiteral(" from shdzbst where lsh = ") + QuotedStr(lsh),
-                              cb.GetSql() + QStringLiteral(" from shdcb where lsh = ") + QuotedStr(lsh)
-                                  + QStringLiteral(" order by xh")},
-                             tables, Qx::SonHuoDanDaYin));
+    QVERIFY(Dm1->dmGetTables(
+        {zb.GetSql() + QStringLiteral(" from shdzbst where lsh = ") + QuotedStr(lsh),
+         cb.GetSql() + QStringLiteral(" from shdcb where lsh = ") + QuotedStr(lsh) + QStringLiteral(" order by xh")},
+        tables, Qx::SonHuoDanDaYin));
     QCOMPARE(tables[0].rowCount(), 1);
     QCOMPARE(tables[0].value(0, QStringLiteral("ysh")).toInt(), 1);
     w.MuBanLeiXin = QStringLiteral("ShdMb");
@@ -246,6 +252,9 @@ void tst_SonHuoDanDaYin::previewAndExportShowTheWholeNote()
     QVERIFY(w.prepared().errors.isEmpty());
     QCOMPARE(w.prepared().pages.first().sizeMm, QSizeF(241, 140));
     checkNote(pdfText(pdf), 3, 10);
+    // kept for a look by eye (docs/default-delivery-note.png is one of these)
+    QVERIFY(report::exportImages(w.prepared(), QString::fromLocal8Bit(qgetenv("SHDGL_BUILD_DIR")),
+                                 QStringLiteral("delivery_note_printed"), QStringLiteral("png"), 110, nullptr));
 
     QFile sheet(xml);
     QVERIFY(sheet.open(QIODevice::ReadOnly));
@@ -280,7 +289,8 @@ void tst_SonHuoDanDaYin::directPrintFailuresSayWhy()
     // a printer the system does not have
     QVERIFY(!w.ZhiJieDaYin());
     QCOMPARE(m_dialogs->shown.size(), 1);
-    QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("打印失败：")) && m_dialogs->lastText().contains(QStringLiteral("PDF打印机")),
+    QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("打印失败："))
+                 && m_dialogs->lastText().contains(QStringLiteral("PDF打印机")),
              qPrintable(m_dialogs->lastText()));
 
     // no printer at all
@@ -326,7 +336,8 @@ void tst_SonHuoDanDaYin::minimumCountPerTemplate()
     QCOMPARE(redisplayed, (QList<int>{4, 5, 6}));
     QVERIFY(w.prepared().texts(0).contains(QStringLiteral("6")));
     QCOMPARE(IniReadInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("默认模板")), section, ZtInfo.IniFile, 0), 6);
-    QCOMPARE(IniReadInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("别的模板")), section, ZtInfo.IniFile, 0), 30);
+    QCOMPARE(IniReadInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("别的模板")), section, ZtInfo.IniFile, 0),
+             30);
     QCOMPARE(w.minRowsBox()->minimum(), 1);
     QCOMPARE(w.minRowsBox()->maximum(), 50);
 }
