@@ -279,6 +279,11 @@ void tst_DanJuMuBanXuanZe::cancelChoosesNothing()
     QVERIFY(m_dialogs->shown.isEmpty());
     QCOMPARE(IniReadStr(QStringLiteral("ShdMbLastTemp"), kSection, ZtInfo.IniFile, QStringLiteral("-")),
              QStringLiteral("-"));
+    // closed any other way: the same
+    auto c = chooser(QStringLiteral("ShdMb"));
+    c->close();
+    QCOMPARE(c->XuanZeJieGuo, MbXzQx);
+    QVERIFY(c->MubanFileName.isEmpty());
 }
 
 void tst_DanJuMuBanXuanZe::importStoresUnderFreeNameInBothDatabases()
