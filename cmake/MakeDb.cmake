@@ -9,11 +9,37 @@ file(REMOVE ${OUT})
 get_filename_component(outdir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${outdir} ${LOCKDIR})
 file(READ ${DDL} body)
+# The default print templates go into the table dymb of the databases that hold
+# it: every *.fr3 of TEMPLATES under the type its file name gives, named
+# "默认模板". The bytes go in as hex literals cast to a blob in pieces, since one
+# literal cannot hold a large template.
+set(template_inserts "")
+if(DEFINED TEMPLATES AND body MATCHES "CREATE TABLE dymb")
+  file(GLOB fr3_files ${TEMPLATES}/*.fr3)
+  list(SORT fr3_files)
+  foreach(fr3 ${fr3_files})
+    get_filename_component(mblx ${fr3} NAME_WE)
+    file(READ ${fr3} hex HEX)
+    string(LENGTH "${hex}" hex_len)
+    set(value "")
+    set(pos 0)
+    while(pos LESS hex_len)
+      string(SUBSTRING "${hex}" ${pos} 16000 piece)
+      if(value STREQUAL "")
+        set(value "CAST(x'${piece}' AS BLOB SUB_TYPE 0)")
+      else()
+        string(APPEND value " || x'${piece}'")
+      endif()
+      math(EXPR pos "${pos} + 16000")
+    endwhile()
+    string(APPEND template_inserts "INSERT INTO dymb (mblx, mbm, mb) VALUES ('${mblx}', '默认模板', ${value});\n")
+  endforeach()
+endif()
 set(script "${OUT}.create.sql")
 file(WRITE ${script}
   "SET SQL DIALECT 3;\nSET NAMES UTF8;\n"
   "CREATE DATABASE '${OUT}' USER 'SYSDBA' PASSWORD 'quiltbone' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n"
-  "${body}\nCOMMIT;\n")
+  "${body}\n${template_inserts}COMMIT;\n")
 set(ENV{FIREBIRD_LOCK} ${LOCKDIR})
 execute_process(COMMAND ${ISQL} -q -b -ch UTF8 -i ${script}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

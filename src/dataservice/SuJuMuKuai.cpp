@@ -661,3 +661,53 @@ bool TDm1::readZangTaoLieBiao(const QString &sql, MemTable &result, QString *err
     result = ds.Cds();
     return true;
 }
+
+// --- templates
+
+bool TDm1::dmMbJr(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet)
+{
+    return writeMasterTemplate(mblx, mbm, reStr, index, packet);
+}
+
+bool TDm1::dmMbXg(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet)
+{
+    return writeMasterTemplate(mblx, mbm, reStr, index, packet);
+}
+
+bool TDm1::writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index,
+                               const QVariant &packet)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    MemTable record;
+    QString error;
+    if (!DataPacket::fromVariant(packet, &record, &error) || record.rowCount() != 1
+        || record.indexOf(QStringLiteral("mb")) < 0) {
+        reStr = error.isEmpty() ? QStringLiteral("模板数据包无效") : error;
+        return false;
+    }
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = sqlErrorText(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    const bool ok = q.prepare(QStringLiteral("update or insert into dymb (mblx, mbm, mb) values (%1, %2, :mbb) "
+                                             "matching (mblx, mbm)")
+                                  .arg(QuotedStr(mblx), QuotedStr(mbm)))
+        && (q.bindValue(QStringLiteral(":mbb"), record.value(0, QStringLiteral("mb")).toByteArray()), q.exec());
+    if (!ok) {
+        reStr = sqlErrorText(q.lastError());
+        q.finish();
+        rollback();
+        return false;
+    }
+    q.finish();
+    if (!db.commit()) {
+        reStr = sqlErrorText(db.lastError());
+        rollback();
+        return false;
+    }
+    return true;
+}

@@ -112,6 +112,18 @@ public:
     bool dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                 const QString &table, const QString &lsh);
 
+    // --- templates. The account set keeps its templates twice: the master copy in
+    // data.mdb and the local copy in dymb.mdb that the chooser reads. These two pass
+    // the gate with the permission given and write the master copy (packet: one
+    // record whose blob field mb holds the template file); the caller then writes
+    // the local copy. A master row left behind by a rename or delete must not block
+    // a later import of the same name, so both write by (mblx, mbm) whether the row
+    // exists or not.
+    bool dmMbJr(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
+    bool dmMbXg(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
+    // The local template database (dymb.mdb), open after ConToDyMbDb.
+    QSqlDatabase SqlConXiangGuanSeZhi() const { return fSqlConXiangGuanSeZhi.database(); }
+
     // --- login
     bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr);
 
@@ -150,6 +162,7 @@ private:
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
     bool execStatement(const QString &sql, QString *error);
+    bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void rollback();
     void onTimer();
 

@@ -114,6 +114,37 @@ QString ShuZiDaXie(int digit)
 
 namespace {
 
+bool zerosBelow(const QString &s, qsizetype p, qsizetype from)
+{
+    const qsizetype len = s.size();
+    for (qsizetype q = from; q < p; ++q)
+        if (q < len && s.at(len - 1 - q).digitValue() != 0)
+            return false;
+    return true;
+}
+
+// Units of the digits from 佰亿 (position 12) up to 仟万亿 (position 17): the place
+// (拾, 佰, 仟 or none), then the section (亿 for 佰亿 and 仟亿, 万亿 from 万亿 on)
+// when every lower digit of the section is zero, then 元 when the whole-yuan part
+// ends here. Without them an amount of 100亿 or more lost its highest units and
+// read as a smaller one.
+QString highUnit(const QString &s, qsizetype p, qint64 yuan)
+{
+    const qsizetype k = p - 2;   // power of ten of the digit in 元
+    static const char16_t *places[] = {u"", u"拾", u"佰", u"仟"};
+    QString unit = QString::fromUtf16(places[k % 4]);
+    const qsizetype sectionStart = k < 12 ? 8 : 12;
+    if (zerosBelow(s, p, sectionStart + 2))
+        unit += k < 12 ? QStringLiteral("亿")
+                       : (zerosBelow(s, 12 + 2, 8 + 2) ? QStringLiteral("万亿") : QStringLiteral("万"));
+    qint64 tenPow = 1;
+    for (qsizetype i = 0; i < k; ++i)
+        tenPow *= 10;
+    if (yuan % tenPow == 0)
+        unit += QStringLiteral("元");
+    return unit;
+}
+
 // fen: the absolute amount in 分, already rounded.
 QString capitalAmount(qint64 fen, bool negative)
 {
@@ -171,7 +202,9 @@ QString capitalAmount(qint64 fen, bool negative)
                 else
                     unit = QStringLiteral("拾亿") + (yuan % 1000000000 == 0 ? yuanWord : QString());
                 break;
-            default: break;  // no units above 拾亿
+            default:
+                unit = highUnit(s, p, yuan);
+                break;
             }
             r.prepend(unit);
         }
@@ -199,7 +232,8 @@ QString JinEDaXie(double amount)
     const double a = std::fabs(amount);
     // nearbyint rounds ties to the even neighbour in the default rounding mode.
     const double fen = std::nearbyint(a * 100.0);
-    if (fen >= 9.2e18)
+    // The units end at 仟万亿: larger amounts have no text.
+    if (fen >= 1e18)
         return QString();
     return capitalAmount(qint64(fen), amount < 0);
 }

@@ -93,6 +93,7 @@ private slots:
     void auditAndUnaudit();
     void changeOfAuditedRefusedBeforeStatements();
     void deleteOfVanishedNoteSucceeds();
+    void templateOperationsPassTheGateAndWriteTheMasterCopy();
 
 private:
     QString scalar(const QString &sql);
@@ -551,6 +552,38 @@ void tst_Dm1::deleteOfVanishedNoteSucceeds()
     TCommandInfo queued;
     QVERIFY(m_dm->commands().FirstCommand(&queued));
     QCOMPARE(queued.Par2.toString(), QStringLiteral("L1"));
+}
+
+void tst_Dm1::templateOperationsPassTheGateAndWriteTheMasterCopy()
+{
+    MemTable packet;
+    packet.addColumn(QStringLiteral("mb"), FieldType::BinaryBlob);
+    packet.appendRow({QByteArray("<TfrxReport/>\x00\xff", 15)});
+    const QVariant bytes = DataPacket::toBytes(packet);
+    QString reStr;
+    QVERIFY2(m_dm->dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("O'Neil"), reStr, Qx::DaYinMuBanGuanLi, bytes),
+             qPrintable(reStr));
+    QCOMPARE(scalar(QStringLiteral("select octet_length(mb) from dymb where mbm = 'O''Neil'")), QStringLiteral("15"));
+    // a change, and an import over a master row that a local rename left behind
+    packet.setValue(0, 0, QByteArray("changed"));
+    QVERIFY(m_dm->dmMbXg(QStringLiteral("ShdMb"), QStringLiteral("O'Neil"), reStr, Qx::DaYinMuBanGuanLi,
+                         DataPacket::toBytes(packet)));
+    QVERIFY(m_dm->dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("O'Neil"), reStr, Qx::DaYinMuBanGuanLi,
+                         DataPacket::toBytes(packet)));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from dymb where mbm = 'O''Neil'")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("select octet_length(mb) from dymb where mbm = 'O''Neil'")), QStringLiteral("7"));
+
+    QString text(300, u'1');
+    text[38] = u'0';
+    write(QStringLiteral("update ygzl set qx = %1 where ygxm = '默认员工'").arg(QuotedStr(text)));
+    QVERIFY(!m_dm->dmMbXg(QStringLiteral("ShdMb"), QStringLiteral("O'Neil"), reStr, Qx::DaYinMuBanGuanLi, bytes));
+    QCOMPARE(reStr, QStringLiteral("该操作需要：打印模板管理 权限"));
+    QVERIFY(!m_dm->dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("新"), reStr, Qx::DaYinMuBanGuanLi, bytes));
+    QCOMPARE(scalar(QStringLiteral("select octet_length(mb) from dymb where mbm = 'O''Neil'")), QStringLiteral("7"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from dymb where mbm = '新'")), QStringLiteral("0"));
+    // a packet without the template is refused, not written empty
+    QVERIFY(
+        !m_dm->dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("空"), reStr, Qx::WuXu, QVariant(QByteArray("junk"))));
 }
 
 QTEST_MAIN(tst_Dm1)

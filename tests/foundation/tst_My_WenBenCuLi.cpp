@@ -118,6 +118,20 @@ void tst_My_WenBenCuLi::jinEDaXie_data()
     QTest::newRow("1010万") << 10100000.0 << "壹仟零壹拾万元整";
     QTest::newRow("20万零3") << 200003.0 << "贰拾万零叁元整";
     QTest::newRow("largest with units") << 9999999999.99 << "玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分整";
+    QTest::newRow("100亿") << 10000000000.0 << "壹佰亿元整";
+    QTest::newRow("101亿") << 10100000000.0 << "壹佰零壹亿元整";
+    QTest::newRow("210亿零5元") << 21000000005.0 << "贰佰壹拾亿零伍元整";
+    QTest::newRow("2010亿") << 201000000000.0 << "贰仟零壹拾亿元整";
+    QTest::newRow("1万亿") << 1000000000000.0 << "壹万亿元整";
+    QTest::newRow("1万2000亿") << 1200000000000.0 << "壹万贰仟亿元整";
+    QTest::newRow("1万零1亿") << 1000100000000.0 << "壹万零壹亿元整";
+    QTest::newRow("30万亿零3元") << 30000000000003.0 << "叁拾万亿零叁元整";
+    QTest::newRow("every unit up to 仟亿")
+        << 123456789012.34 << "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角肆分整";
+    QTest::newRow("units up to 佰万亿") << 123456789012345.0
+                                        << "壹佰贰拾叁万肆仟伍佰陆拾柒亿捌仟玖佰零壹万贰仟叁佰肆拾伍元整";
+    QTest::newRow("仟万亿") << 2000000000000000.0 << "贰仟万亿元整";
+    QTest::newRow("above 仟万亿 has no text") << 1e16 << "";
     QTest::newRow("rounding carries into 元") << 9.996 << "壹拾元整";
     QTest::newRow("rounding carries into 万") << 99999.999 << "壹拾万元整";
     QTest::newRow("negative with 角分") << -1.25 << "负壹元贰角伍分整";
@@ -131,7 +145,8 @@ void tst_My_WenBenCuLi::jinEDaXie()
     QFETCH(QString, text);
     QCOMPARE(JinEDaXie(amount), text);
     // The exact overload agrees wherever the double is the decimal it stands for.
-    QCOMPARE(JinEDaXie(Currency::fromDouble(amount)), text);
+    if (std::fabs(amount) < 9e14)   // the range Currency holds
+        QCOMPARE(JinEDaXie(Currency::fromDouble(amount)), text);
 }
 
 void tst_My_WenBenCuLi::jinEDaXieTiesToEvenFen()

@@ -736,7 +736,7 @@ private slots:
 
     void screenshotWithTheDeliveryNoteTemplate()
     {
-        Session s(QString::fromLocal8Bit(qgetenv("SHDGL_SOURCE_DIR")) + QStringLiteral("/schema/templates/ShdMb.fr3"));
+        Session s(fixture(QStringLiteral("delivery_note.fr3")));
         QVERIFY(s.designer.lastError().isEmpty());
         s.designer.resize(1400, 860);
         // Only the pages the template has: no page creation, new report or preview.

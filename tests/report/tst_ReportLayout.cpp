@@ -229,11 +229,12 @@ private slots:
         QCOMPARE(textsOf(r.pages.last(), "FF"), QStringList{"12行 12"});
     }
 
-    void shippedDeliveryNoteTemplatePrepares()
+    // (The shipped default templates are rendered with the print windows' data
+    // sets in tests/printing.)
+    void deliveryNoteTemplatePrepares()
     {
         ReportEngine e;
-        const QString path = QString::fromLocal8Bit(qgetenv("SHDGL_SOURCE_DIR")) + "/schema/templates/ShdMb.fr3";
-        QVERIFY2(e.loadFromFile(path), qPrintable(e.lastError()));
+        QVERIFY2(e.loadFromFile(fixture(QStringLiteral("delivery_note.fr3"))), qPrintable(e.lastError()));
         QVERIFY(e.loadNotes().isEmpty());
         DeliveryNoteData data(2, 10);
         data.addTo(e);

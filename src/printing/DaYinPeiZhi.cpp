@@ -1,0 +1,181 @@
+#include "DaYinPeiZhi.h"
+
+#include "Currency.h"
+#include "My_WenBenCuLi.h"
+
+#include <array>
+
+namespace {
+
+using enum TiaoJianZu;
+
+constexpr std::array<TiaoJianZiDuan, 19> kTiaoJian{{
+    {"QiRi", FieldType::Date, 0, "起日", tjRiQi},
+    {"ZhiRi", FieldType::Date, 0, "止日", tjRiQi},
+    {"ZangKuanZuangTai", FieldType::String, 6, "账款状态", tjZuangTai},
+    {"SenHeZuangTai", FieldType::String, 6, "审核状态", tjZuangTai},
+    {"WangLaiDanWeiMinGx", FieldType::String, 10, "往来单位名称条件方式", tjWangLai},
+    {"WangLaiDanWeiMin", FieldType::String, 200, "往来单位名称", tjWangLai},
+    {"WangLaiDanWeiFenLei", FieldType::String, 500, "往来单位分类", tjWangLai},
+    {"WangLaiDanWeiHanZiLei", FieldType::SmallInt, 0, "往来单位分类统计含子类", tjWangLai},
+    {"JinSouRenMin", FieldType::String, 20, "经手人名", tjJinSouRen},
+    {"JinSouRenMinGx", FieldType::String, 10, "经手人名条件方式", tjJinSouRen},
+    {"JinSouRenFenLei", FieldType::String, 200, "经手人分类", tjJinSouRen},
+    {"JinSouRenHanZiLei", FieldType::SmallInt, 0, "经手人分类统计含子类", tjJinSouRen},
+    {"PinMin", FieldType::String, 200, "商品名称", tjSangPin},
+    {"PinMinGx", FieldType::String, 10, "商品名称条件方式", tjSangPin},
+    {"XinHao", FieldType::String, 100, "商品型号", tjSangPin},
+    {"XinHaoGx", FieldType::String, 10, "商品型号条件方式", tjSangPin},
+    {"SangPinFenLei", FieldType::String, 500, "商品分类", tjSangPin},
+    {"SangPinHanZiLei", FieldType::SmallInt, 0, "商品分类统计含子类", tjSangPin},
+    {"ZonTiaoJian", FieldType::String, 1024, "统计条件", tjZonTiaoJian},
+}};
+
+constexpr unsigned kAll = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin | tjZonTiaoJian;
+
+const std::array<BaoBiaoDaYinPeiZhi, 9> kBaoBiao{{
+    {"TFrmSonHuoMinXiDuiZangDaYin", "送货明细打印", SonHuoMinXiZbzdSet,
+     tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin, "明细表", false},
+    {"TFrmSonHuoDanJuDuiZangDaYin", "送货单对账打印", SonHuoDanZbzdSet, tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen,
+     "主表", false},
+    {"TFrmxiaoSouMinXitonJiDaYinAnRiQi", "销售明细情况报表打印", XiaoSouMinXiAnRiQiZbzdSet, kAll, "主表", false},
+    {"TFrmXiaoSouMinXiTonJiAnKehuDaYin", "销售明细情况客户报表", XiaoSouMinXiAnKeHuZbzdSet, kAll & ~tjWangLai, "主表",
+     false},
+    {"TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen", "销售明细情况报表打印", XiaoSouMinXiAnJinSouRenZbzdSet,
+     kAll & ~tjJinSouRen, "主表", false},
+    {"TFrmXiaoSouMinXiTonJiDaYinAnSangPin", "销售明细情况报表打印", XiaoSouMinXiAnSangPinZbzdSet, kAll & ~tjSangPin,
+     "主表", false},
+    {"TFrmxiaoSouZenTitonJiDaYinAnRiQi", "销售整体情况报表打印", XiaoSouZenTiAnRiQiZbzdSet,
+     tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjZonTiaoJian, "主表", true},
+    {"TFrmXiaoSouZenTitonJiDaYinAnKeHu", "销售整体情况报表打印", XiaoSouZenTiAnKeHuZbzdSet,
+     tjRiQi | tjZuangTai | tjJinSouRen | tjZonTiaoJian, "主表", false},
+    {"TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen", "销售整体情况报表打印", XiaoSouZenTiAnJinSouRenZbzdSet,
+     tjRiQi | tjZuangTai | tjWangLai | tjZonTiaoJian, "主表", true},
+}};
+
+constexpr std::array<MuBanLeiXinInfo, 14> kLeiXin{{
+    {"ShdMb", "送货单", "TFrmSonHuoDanDaYin"},
+    {"ShMxTjMb", "送货明细对账单", "TFrmSonHuoMinXiDuiZangDaYin"},
+    {"ShdjTjMb", "送货单对账单", "TFrmSonHuoDanJuDuiZangDaYin"},
+    {"XsMxtjAnRMb", "销售明细按日", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
+    {"XsMxtjAnYMb", "销售明细按月", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
+    {"XsMxtjAnNMb", "销售明细按年", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
+    {"XsMxtjAnKhMb", "销售明细按客户", "TFrmXiaoSouMinXiTonJiAnKehuDaYin"},
+    {"XsMxtjAnJsrMb", "销售明细按经手人", "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen"},
+    {"XsMxtjAnSpMb", "销售明细按商品", "TFrmXiaoSouMinXiTonJiDaYinAnSangPin"},
+    {"XstjAnRMb", "销售整体按日", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
+    {"XstjAnYMb", "销售整体按月", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
+    {"XstjAnNMb", "销售整体按年", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
+    {"XstjAnKhMb", "销售整体按客户", "TFrmXiaoSouZenTitonJiDaYinAnKeHu"},
+    {"XstjAnJsrMb", "销售整体按经手人", "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen"},
+}};
+
+// A number handed in by the engine: exact when it is a Currency or a decimal text.
+std::optional<Currency> amountOf(const QVariant &v)
+{
+    if (v.canConvert<Currency>() && v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
+    if (v.metaType().id() == QMetaType::QString)
+        return Currency::parse(v.toString().trimmed());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return Currency::fromDouble(d);
+}
+
+}   // namespace
+
+std::span<const BaoBiaoDaYinPeiZhi> BaoBiaoDaYinBiao()
+{
+    return kBaoBiao;
+}
+
+const BaoBiaoDaYinPeiZhi *BaoBiaoDaYinPeiZhiOf(const QString &className)
+{
+    for (const BaoBiaoDaYinPeiZhi &row : kBaoBiao)
+        if (className == QLatin1String(row.className))
+            return &row;
+    return nullptr;
+}
+
+std::span<const MuBanLeiXinInfo> MuBanLeiXinBiao()
+{
+    return kLeiXin;
+}
+
+QList<TiaoJianZiDuan> TiaoJianZiDuanOf(const BaoBiaoDaYinPeiZhi &row)
+{
+    QList<TiaoJianZiDuan> fields;
+    for (TiaoJianZiDuan f : kTiaoJian) {
+        if (!(row.groups & f.group))
+            continue;
+        if (row.oddPartnerAliases && qstrcmp(f.field, "WangLaiDanWeiFenLei") == 0)
+            f.alias = "往来单单位分类";
+        else if (row.oddPartnerAliases && qstrcmp(f.field, "WangLaiDanWeiHanZiLei") == 0)
+            f.alias = "往来单位含子类";
+        fields << f;
+    }
+    return fields;
+}
+
+MemTable TiaoJianBiao(const BaoBiaoDaYinPeiZhi &row)
+{
+    MemTable t;
+    for (const TiaoJianZiDuan &f : TiaoJianZiDuanOf(row))
+        t.addColumn(QString::fromUtf8(f.field), f.type, f.size);
+    return t;
+}
+
+QStringList FieldAliases(const TCols_kv &cols)
+{
+    QStringList aliases;
+    for (const TColInfo_kv &c : cols.ColInfos)
+        if (c.XSFS != lxsBiYin)
+            aliases << c.DbZdm + u'=' + c.CxXsm;
+    return aliases;
+}
+
+QList<int> KonHangXuHao(int lineCount, int minRows)
+{
+    QList<int> rows;
+    for (int xh = std::max(lineCount, 0) + 1; xh <= minRows; ++xh)
+        rows << xh;
+    return rows;
+}
+
+QString MinNumKey(const QString &mblx, const QString &mbm)
+{
+    return mblx + mbm + QStringLiteral("MinNum");
+}
+
+void ZhuCeJiChuHanShu(report::ReportFunctions &functions)
+{
+    const QString cat = QString::fromUtf8(HanShuLeiBie);
+    functions.add(cat, QStringLiteral("function f数字转大写金额(xx: extended): string;"),
+                  QStringLiteral("数字到大写金额"));
+    // The function hands back a text; its declaration says so, so the designer
+    // lists what a template actually gets.
+    functions.add(cat, QStringLiteral("function f单个整数转中文数(xx: Integer): string;"),
+                  QStringLiteral("单个阿拉伯数字转为中文数字"));
+}
+
+void ZhuCeMingXiHanShu(report::ReportFunctions &functions)
+{
+    const QString cat = QString::fromUtf8(HanShuLeiBie);
+    functions.add(cat, QStringLiteral("function f细项记录数(): Integer;"), QStringLiteral("当前单据明细记录数"));
+    functions.add(cat, QStringLiteral("function f最少打印行(): Integer;"),
+                  QStringLiteral("欲打印最少行数(不足则用空行补上)"));
+}
+
+std::optional<QVariant> JiChuHanShuZhi(const QString &name, const QVariantList &params)
+{
+    const QVariant arg = params.value(0);
+    if (name.compare(QStringLiteral("f数字转大写金额"), Qt::CaseInsensitive) == 0) {
+        const std::optional<Currency> amount = amountOf(arg);
+        return QVariant(amount ? JinEDaXie(*amount) : QString());
+    }
+    if (name.compare(QStringLiteral("f单个整数转中文数"), Qt::CaseInsensitive) == 0)
+        return QVariant(ShuZiDaXie(arg.toInt()));
+    return std::nullopt;
+}
