@@ -3,8 +3,10 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "DataPacket.h"
+#include "DialogSeam.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoSql.h"
+#include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
@@ -123,7 +125,10 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
 
     QPushButton *flCz = button(bar, this, QStringLiteral("分类操作"));
     connect(flCz, &QPushButton::clicked, this, [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
+    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, [this] { OpenXinXi(1); });
+    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, [this] { OpenXinXi(2); });
     connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::Refresh);
+    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
     connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
     connect(button(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
         if (!CurrentUser.GetQuanXian(Pz.ZlDCQx)) {
@@ -203,7 +208,17 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, [this] {
         if (fIsShowModal)
             ChooseRecord();
+        else
+            OpenXinXi(1);
     });
+    ListMenu = new QMenu(this);
+    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this, [this] { OpenXinXi(2); });
+    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this, [this] { OpenXinXi(3); });
+    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this, [this] { OpenXinXi(1); });
+    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this, [this] { OpenXinXi(4); });
+    connect(ListMenu->addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
+    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
     DbGrd1->view()->installEventFilter(this);
     split->setStretchFactor(1, 1);
     resize(900, 560);
@@ -595,8 +610,7 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
     }
     if (AskYesNo(QStringLiteral("此操作将彻底删除本记录！")) == Answer::No)
         return;
-    const MemTable &t = DbGrd1->data();
-    const QString id = t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
+    const QString id = currentId();
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::DeleteRecordSql(Pz.ZlSt(), id)}, {}, reStr,
                        command(Cmd::JiLuSanCu, Pz.ZlSt(), id, handle()), Pz.ZlScQx)) {
@@ -604,6 +618,50 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
         return;
     }
     showSaved(QStringLiteral("删除成功！"), reStr);
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
+{
+    const MemTable &t = DbGrd1->data();
+    return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::categoryPath(QTreeWidgetItem *node) const
+{
+    QStringList names;
+    for (; node; node = node->parent())
+        names.prepend(node->text(0));
+    return JbzlSql::CategoryPath(names);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
+{
+    const bool adding = mode == 2 || mode == 3;
+    if (mode != 2 && !hasRecords()) {
+        ShowPrompt(mode == 3 ? QStringLiteral("当前没有记录供复制！") : QStringLiteral("当前没有记录供操作！"));
+        return;
+    }
+    if (adding && !CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+        return;
+    }
+    if (mode == 4 && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("修改")));
+        return;
+    }
+    TFrmJiBenZiLiaoXinXiBase form(Pz, this);
+    form.DanJuXianShiFangShi = mode;
+    form.CmdFormHwnd = handle();
+    form.fIsShowModal = true;
+    if (mode != 2)
+        form.IDValue = currentId();
+    QTreeWidgetItem *node = Tv1->currentItem();
+    if (adding && node && node->data(0, kKindRole).toInt() == CategoryNode) {
+        form.CurentLbbh = codeOf(node);
+        form.CurentLbPath = categoryPath(node);
+    }
+    form.ChuShiZhi();
+    dialogs().execModal(&form);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChooseRecord()

@@ -40,6 +40,8 @@ public:
     void DeleteCategory();
     void DeleteRecord();
     void ChooseRecord();
+    // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
+    void OpenXinXi(int mode);
     void Refresh();
     bool SearchShown() const;
 
@@ -55,6 +57,7 @@ public:
     QPushButton *BtnXuanZe = nullptr;
     QLabel *LblZhuangTai = nullptr;   // status line
     QMenu *TreeMenu = nullptr;
+    QMenu *ListMenu = nullptr;
 
 protected:
     void FormShow() override;
@@ -79,6 +82,8 @@ private:
     void showList(const MemTable &page);
     void refreshStatus();
     bool hasRecords() const;
+    QString currentId() const;
+    QString categoryPath(QTreeWidgetItem *node) const;
     void applyRecordCommand(const TCommandInfo &cmd);
     void applyCategoryCommand(const TCommandInfo &cmd);
 

@@ -5,6 +5,7 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "JiBenZiLiaoChuangKou.h"
+#include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "PromptAnswers.h"
@@ -96,6 +97,8 @@ private slots:
     void deleteRefusals();
     void subcategoriesIncludedOrNot();
     void chooserReturnsRecord();
+    void productEditForm();
+    void employeeEditForm();
 
 private:
     QString scalar(const QString &sql);
@@ -447,6 +450,133 @@ void tst_JiBenZiLiaoGuanLi::chooserReturnsRecord()
     QCOMPARE(w->result(), int(QDialog::Accepted));
     const MemTable &t = w->ClientDataSetZb();
     QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("SPMC"))).toString(), column(w, QStringLiteral("SPMC")).at(1));
+}
+
+namespace {
+
+QLineEdit *edit(TFrmJiBenZiLiaoXinXiBase *f, const QString &caption)
+{
+    return qobject_cast<QLineEdit *>(f->Control(caption));
+}
+
+// Answers the edit form: shows it, waits until a loaded record fills the first field
+// (modes 1, 3, 4), then lets fill() type and press the buttons.
+std::function<int(QDialog *)> onForm(std::function<void(TFrmJiBenZiLiaoXinXiBase *)> fill, bool loads)
+{
+    return [fill, loads](QDialog *dlg) {
+        auto *f = qobject_cast<TFrmJiBenZiLiaoXinXiBase *>(dlg);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        if (loads && !QTest::qWaitFor([&] { return !qobject_cast<QLineEdit *>(f->Control(QString::fromUtf8(
+                                                          XxZiDuan(f->Pz.Lei).first().Caption)))->text().isEmpty(); }))
+            return int(QDialog::Rejected);
+        fill(f);
+        if (f->isVisible() && f->result() == 0)
+            f->reject();
+        return f->result();
+    };
+}
+
+} // namespace
+
+void tst_JiBenZiLiaoGuanLi::productEditForm()
+{
+    auto *w = openWindow(JbzlLei::SangPin);
+    w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("默认分类")));
+    QString title;
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        title = f->windowTitle();
+        QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
+        QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("0.00"));
+        f->ChkJiXu->setChecked(false);
+        f->BtnBaoCun->click();   // no name
+        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("  扳手 "));
+        edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12元"));
+        f->BtnBaoCun->click();   // not a number
+        edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12.5"));
+        f->BtnBaoCun->click();
+    }, false));
+    buttonOf(w, QStringLiteral("添加"))->click();
+    QCOMPARE(title, QStringLiteral("商品资料信息 @ 添加"));
+    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("商品名称不能为空！"), QStringLiteral("“单价”必须是数字！"),
+                                              QStringLiteral("保存成功！")}));
+    QCOMPARE(scalar(QStringLiteral("select spmc || '|' || dj || '|' || lbbh from spzl")),
+             QStringLiteral("扳手|12.5000|00000000000000000"));
+    drain();
+    const MemTable &t = w->ClientDataSetZb();
+    QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("SPMC"))).toString(), QStringLiteral("扳手"));
+
+    // change: the record is loaded through the detail function
+    m_dialogs->clear();
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        title = f->windowTitle();
+        QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("12.50"));
+        QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
+        QVERIFY(!f->ChkJiXu->isVisible());
+        edit(f, QStringLiteral("型号规格"))->setText(QStringLiteral("X1"));
+        f->BtnBaoCun->click();
+    }, true));
+    buttonOf(w, QStringLiteral("修改"))->click();
+    QCOMPARE(title, QStringLiteral("商品资料信息 @ 修改"));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl where xhgg = 'X1'")), QStringLiteral("1"));
+    drain();
+    QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("XHGG"))).toString(), QStringLiteral("X1"));
+
+    // copy-add: the same name and model are refused, another name makes a new record
+    m_dialogs->clear();
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        f->ChkJiXu->setChecked(false);
+        f->BtnBaoCun->click();
+        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("扳手2"));
+        f->BtnBaoCun->click();
+    }, true));
+    w->ListMenu->actions().at(1)->trigger();
+    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("数据库中已存在相同记录！"), QStringLiteral("保存成功！")}));
+    QCOMPARE(scalar(QStringLiteral("select count(distinct id) from spzl where xhgg = 'X1' and dj = 12.5")),
+             QStringLiteral("2"));
+
+    // view: nothing can be saved
+    m_dialogs->clear();
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        title = f->windowTitle();
+        QVERIFY(!f->BtnBaoCun->isVisible());
+        QVERIFY(edit(f, QStringLiteral("商品名称"))->isReadOnly());
+    }, true));
+    buttonOf(w, QStringLiteral("查看"))->click();
+    QCOMPARE(title, QStringLiteral("商品资料信息 @ 查看"));
+
+    // without the add permission nothing opens
+    m_dialogs->clear();
+    CurrentUser.QuanXian[int(Qx::SangPinTianJia) - 1] = u'0';
+    buttonOf(w, QStringLiteral("添加"))->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("当前用户没有“商品资料添加”权限！")});
+    QCOMPARE(m_dialogs->unscripted, 0);
+}
+
+void tst_JiBenZiLiaoGuanLi::employeeEditForm()
+{
+    auto *w = openWindow(JbzlLei::YuanGon);
+    const QString mail = QStringLiteral("a.very.long.address.of.fifty.chars@example.com.cnx");
+    QCOMPARE(mail.size(), 50);
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        // continue adding: the form stays open, emptied, for the next one
+        f->ChkJiXu->setChecked(true);
+        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("张三"));
+        edit(f, QStringLiteral("电子邮件"))->setText(mail);
+        f->BtnBaoCun->click();
+        QVERIFY(edit(f, QStringLiteral("员工姓名"))->text().isEmpty());
+        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("李四"));
+        f->BtnBaoCun->click();
+    }, false));
+    buttonOf(w, QStringLiteral("添加"))->click();
+    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+    QCOMPARE(scalar(QStringLiteral("select dzyj || '|' || csrq || '|' || xb from ygzl where ygxm = '张三'")),
+             mail + QStringLiteral("|2010-01-07|男"));
+    // two saves in quick succession: two ids
+    QCOMPARE(scalar(QStringLiteral("select count(distinct id) from ygzl where ygxm in ('张三', '李四')")),
+             QStringLiteral("2"));
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)

@@ -2,6 +2,7 @@
 // them: list, count and page queries, the search condition by field type, the
 // category statements and the messages made from database errors.
 #include "JiBenZiLiaoSql.h"
+#include "JiBenZiLiaoXinXiSql.h"
 
 #include <QtTest>
 
@@ -22,6 +23,9 @@ private slots:
     void failures_data();
     void failures();
     void noPermission();
+    void saveStatements_data();
+    void saveStatements();
+    void saveFailures();
 };
 
 void tst_JiBenZiLiaoSql::rows_data()
@@ -225,6 +229,60 @@ void tst_JiBenZiLiaoSql::noPermission()
              QStringLiteral("当前用户没有“商品资料添加”权限！"));
     QCOMPARE(JbzlSql::NoPermission(JbzlPeiZhi(JbzlLei::WangLaiDanWei), QStringLiteral("删除")),
              QStringLiteral("当前用户没有“往来单位删除”权限！"));
+}
+
+void tst_JiBenZiLiaoSql::saveStatements_data()
+{
+    QTest::addColumn<int>("lei");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("lbbh");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("partner insert") << int(JbzlLei::WangLaiDanWei) << false
+        << QStringList{"甲'司", "行", "1", "2", "王", "3", "4", "路", "a@b", "注", "jm"} << ""
+        << "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) values "
+           "('k1','甲''司','行','1','2','王','3','4','路','a@b','注',null,'jm')" << "";
+    QTest::newRow("employee insert") << int(JbzlLei::YuanGon) << false
+        << QStringList{"张", "女", "1990-03-04", "2010-01-07", "", "", "", "", ""} << "c"
+        << "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
+           "('k1','张','女','1990-3-4','2010-1-7','','','','','c','')" << "";
+    QTest::newRow("product update") << int(JbzlLei::SangPin) << true
+        << QStringList{"螺丝", "M3", "个", "12.5", "", "ls"} << "c"
+        << "update spzl set   spmc = '螺丝', xhgg = 'M3', dw = '个', dj = 12.50, bz = '', lbbh = 'c', jm = 'ls' "
+           "where id = 'k1'" << "";
+    QTest::newRow("empty price is 0") << int(JbzlLei::SangPin) << false
+        << QStringList{"螺丝", "", "", "", "", ""} << ""
+        << "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('k1','螺丝','','',0.00,'',null,'')" << "";
+    QTest::newRow("price not a number") << int(JbzlLei::SangPin) << false
+        << QStringList{"螺丝", "", "", "1e3", "", ""} << "" << "" << "“单价”必须是数字！";
+    QTest::newRow("price smuggling sql") << int(JbzlLei::SangPin) << true
+        << QStringList{"螺丝", "", "", "0, bz = 'x'", "", ""} << "" << "" << "“单价”必须是数字！";
+}
+
+void tst_JiBenZiLiaoSql::saveStatements()
+{
+    QFETCH(int, lei);
+    QFETCH(bool, change);
+    QFETCH(QStringList, values);
+    QFETCH(QString, lbbh);
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    QString got;
+    const QString built = change ? JbzlXxSql::UpdateSql(JbzlLei(lei), QStringLiteral("k1"), values, lbbh, 2, &got)
+                                 : JbzlXxSql::InsertSql(JbzlLei(lei), QStringLiteral("k1"), values, lbbh, 2, &got);
+    QCOMPARE(built, sql);
+    QCOMPARE(got, refusal);
+}
+
+void tst_JiBenZiLiaoSql::saveFailures()
+{
+    QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("violation of FOREIGN KEY constraint")), QStringLiteral("所属分类不存在！"));
+    QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")),
+             QStringLiteral("数据库中已存在相同记录！"));
+    QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("x")), QStringLiteral("保存到数据库失败！ax"));
+    QCOMPARE(JbzlXxSql::DetailSql(JbzlPeiZhi(JbzlLei::YuanGon), QStringLiteral("1")),
+             QStringLiteral("select * from fun_ygxxxq('1','(所有)')"));
 }
 
 QTEST_GUILESS_MAIN(tst_JiBenZiLiaoSql)
