@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "DataPacket.h"
 #include "DialogSeam.h"
+#include "FenLeiShu.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoSql.h"
 #include "JiBenZiLiaoXinXiBase.h"
@@ -31,11 +32,7 @@ namespace {
 
 constexpr qint64 kErrBadPacket = 201010052128;
 constexpr qint64 kErrTreeUpdate = 201010060932;
-constexpr int kCodeRole = Qt::UserRole;
-constexpr int kKindRole = Qt::UserRole + 1;
-enum NodeKind { RootNode = 0, CategoryNode = 1, SearchNode = 2 };
-const QString kRootText = QStringLiteral("(所有)");
-const QString kSearchText = QStringLiteral("(查找结果)");
+using namespace FenLeiShu;
 constexpr int kMaxCategoryName = 10;
 
 QPushButton *button(QLayout *layout, QWidget *parent, const QString &text)
@@ -281,22 +278,7 @@ void TFrmJiBenZiLiaoGuanLiBase::firstLoad()
 void TFrmJiBenZiLiaoGuanLiBase::buildTree(const MemTable &categories)
 {
     m_selecting = true;
-    Tv1->clear();
-    auto *root = new QTreeWidgetItem(Tv1, {kRootText});
-    root->setData(0, kKindRole, RootNode);
-    QHash<QString, QTreeWidgetItem *> byCode;
-    const int cCode = categories.indexOf(QStringLiteral("LBBH"));
-    const int cName = categories.indexOf(QStringLiteral("LBMC"));
-    const int cParent = categories.indexOf(QStringLiteral("FLBH"));
-    for (int r = 0; r < categories.rowCount() && cCode >= 0 && cName >= 0; ++r) {
-        const QString parent = cParent < 0 ? QString() : categories.value(r, cParent).toString();
-        QTreeWidgetItem *under = byCode.value(parent, root);
-        auto *node = new QTreeWidgetItem(under, {categories.value(r, cName).toString()});
-        node->setData(0, kCodeRole, categories.value(r, cCode).toString());
-        node->setData(0, kKindRole, CategoryNode);
-        byCode.insert(categories.value(r, cCode).toString(), node);
-    }
-    root->setExpanded(true);
+    Build(Tv1, categories);
     m_selecting = false;
 }
 
@@ -309,40 +291,9 @@ QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::searchNode() const
 {
     const int n = Tv1->topLevelItemCount();
     for (int i = 0; i < n; ++i)
-        if (Tv1->topLevelItem(i)->data(0, kKindRole).toInt() == SearchNode)
+        if (KindOf(Tv1->topLevelItem(i)) == SearchNode)
             return Tv1->topLevelItem(i);
     return nullptr;
-}
-
-QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::nodeOfCode(const QString &code) const
-{
-    if (code.isEmpty())
-        return rootNode();
-    for (QTreeWidgetItemIterator it(Tv1); *it; ++it)
-        if ((*it)->data(0, kKindRole).toInt() == CategoryNode && (*it)->data(0, kCodeRole).toString() == code)
-            return *it;
-    return nullptr;
-}
-
-QString TFrmJiBenZiLiaoGuanLiBase::codeOf(const QTreeWidgetItem *node)
-{
-    return node ? node->data(0, kCodeRole).toString() : QString();
-}
-
-int TFrmJiBenZiLiaoGuanLiBase::levelOf(const QTreeWidgetItem *node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem *p = node ? node->parent() : nullptr; p; p = p->parent())
-        ++level;
-    return level;
-}
-
-QStringList TFrmJiBenZiLiaoGuanLiBase::codesBelow(QTreeWidgetItem *node) const
-{
-    QStringList codes{codeOf(node)};
-    for (int i = 0; i < node->childCount(); ++i)
-        codes << codesBelow(node->child(i));
-    return codes;
 }
 
 bool TFrmJiBenZiLiaoGuanLiBase::SearchShown() const
@@ -354,8 +305,8 @@ bool TFrmJiBenZiLiaoGuanLiBase::SearchShown() const
 void TFrmJiBenZiLiaoGuanLiBase::SetSql()
 {
     QTreeWidgetItem *node = Tv1->currentItem();
-    const bool root = !node || node->data(0, kKindRole).toInt() != CategoryNode;
-    const QString cond = JbzlSql::CategoryCondition(root, root ? QStringList() : codesBelow(node), ChkZiFenLei->isChecked());
+    const bool root = !node || KindOf(node) != CategoryNode;
+    const QString cond = JbzlSql::CategoryCondition(root, root ? QStringList() : CodesBelow(node), ChkZiFenLei->isChecked());
     fCdsDbgrd1Sql = JbzlSql::ListSql(Lbzd().GetSql(), Pz.ZlSt(), cond);
     fCdsDbGrd1CountSql = JbzlSql::CountSql(Pz.ZlSt(), cond);
     if (QTreeWidgetItem *s = searchNode()) {
@@ -369,7 +320,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
 
 void TFrmJiBenZiLiaoGuanLiBase::onNodeSelected()
 {
-    if (m_selecting || !Tv1->currentItem() || Tv1->currentItem()->data(0, kKindRole).toInt() == SearchNode)
+    if (m_selecting || !Tv1->currentItem() || KindOf(Tv1->currentItem()) == SearchNode)
         return;
     SetSql();
     LoadPage();
@@ -474,8 +425,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
     m_selecting = true;
     QTreeWidgetItem *s = searchNode();
     if (!s) {
-        s = new QTreeWidgetItem(Tv1, {kSearchText});
-        s->setData(0, kKindRole, SearchNode);
+        s = AppendSearchNode(Tv1);
     }
     Tv1->setCurrentItem(s);
     m_selecting = false;
@@ -498,39 +448,11 @@ void TFrmJiBenZiLiaoGuanLiBase::CloseSearch()
 
 void TFrmJiBenZiLiaoGuanLiBase::AddCategory(bool sibling)
 {
-    if (!CurrentUser.GetQuanXian(Pz.FlTjQx)) {
-        ShowPrompt(noPermission(Pz.FlTjQx));
-        return;
-    }
+    // The node appears when the change command comes back, in every open window.
     QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
-    const int kind = node->data(0, kKindRole).toInt();
-    if (sibling && kind != CategoryNode) {
-        ShowPrompt(QStringLiteral("此为系统分类，不可添加同级分类！"));
-        return;
-    }
-    if (!sibling && kind == SearchNode) {
-        ShowPrompt(QStringLiteral("此为查找结果，不可添加下级分类！"));
-        return;
-    }
-    QString name;
-    if (!InputPrompt(QStringLiteral("请输入分类名："), name, QChar(), kMaxCategoryName))
-        return;
-    name = name.trimmed().left(kMaxCategoryName);
-    if (name.isEmpty())
-        return;
-    // The one key source of the data service: two adds in one millisecond still get
-    // different codes.
-    const QString code = TDm1::NewLsh();
-    const QString parent = sibling ? codeOf(node->parent()) : codeOf(node);
-    const int level = sibling ? levelOf(node) : levelOf(node) + 1;
-    QString reStr;
-    const TCommandInfo cmd = command(Cmd::FenLeiTianJia, parent, Pz.FlSt(), handle());
-    if (!Dm1->dmExcSql({JbzlSql::AddCategorySql(Pz.FlSt(), code, name, parent, level)},
-                       {JbzlSql::CategoryRowSql(Pz.FlSt(), code)}, reStr, cmd, Pz.FlTjQx)) {
-        ShowPrompt(JbzlSql::AddCategoryFailure(reStr, sibling));
-        return;
-    }
-    showSaved(QStringLiteral("分类添加成功！"), reStr);
+    QString code, notice;
+    if (FenLeiShu::AddCategory(node, sibling, Pz.FlSt(), Pz.FlTjQx, handle(), &code, &notice))
+        showSaved(QStringLiteral("分类添加成功！"), notice);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
@@ -540,7 +462,7 @@ void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
         return;
     }
     QTreeWidgetItem *node = Tv1->currentItem();
-    if (!node || node->data(0, kKindRole).toInt() != CategoryNode) {
+    if (!node || KindOf(node) != CategoryNode) {
         ShowPrompt(QStringLiteral("此为系统分类，不可修改！"));
         return;
     }
@@ -550,7 +472,7 @@ void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
     name = name.trimmed().left(kMaxCategoryName);
     if (name.isEmpty() || name == node->text(0))
         return;
-    const QString code = codeOf(node);
+    const QString code = CodeOf(node);
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::RenameCategorySql(Pz.FlSt(), code, name)}, {JbzlSql::CategoryRowSql(Pz.FlSt(), code)},
                        reStr, command(Cmd::FenLeiXiuGai, code, Pz.FlSt(), handle()), Pz.FlXgQx)) {
@@ -567,7 +489,7 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
         return;
     }
     QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
-    const int kind = node->data(0, kKindRole).toInt();
+    const int kind = KindOf(node);
     // The search node stands for a result list, not for the tree: deleting "all" from
     // it would wipe every category and record the user never meant to touch.
     if (kind == SearchNode) {
@@ -585,8 +507,8 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
         if (AskYesNo(QStringLiteral("执行此操作将删除所选中的分类、其子分类及对应分类下的所有资料，请谨慎操作！！！"))
             == Answer::No)
             return;
-        sqls = {JbzlSql::DeleteCategorySql(Pz.FlSt(), codeOf(node))};
-        cmd = command(Cmd::FenLeiSanCu, codeOf(node), Pz.FlSt(), handle());
+        sqls = {JbzlSql::DeleteCategorySql(Pz.FlSt(), CodeOf(node))};
+        cmd = command(Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), handle());
     }
     QString reStr;
     if (!Dm1->dmExcSql(sqls, {}, reStr, cmd, Pz.ZlScQx)) {
@@ -626,14 +548,6 @@ QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
     return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
 }
 
-QString TFrmJiBenZiLiaoGuanLiBase::categoryPath(QTreeWidgetItem *node) const
-{
-    QStringList names;
-    for (; node; node = node->parent())
-        names.prepend(node->text(0));
-    return JbzlSql::CategoryPath(names);
-}
-
 void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
 {
     const bool adding = mode == 2 || mode == 3;
@@ -656,9 +570,9 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     if (mode != 2)
         form.IDValue = currentId();
     QTreeWidgetItem *node = Tv1->currentItem();
-    if (adding && node && node->data(0, kKindRole).toInt() == CategoryNode) {
-        form.CurentLbbh = codeOf(node);
-        form.CurentLbPath = categoryPath(node);
+    if (adding && node && KindOf(node) == CategoryNode) {
+        form.CurentLbbh = CodeOf(node);
+        form.CurentLbPath = JbzlSql::CategoryPath(NamesFromRoot(node));
     }
     form.ChuShiZhi();
     dialogs().execModal(&form);
@@ -725,14 +639,14 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
         return;
     const QString code = cmd.Par1.toString();
     if (cmd.MessageID == Cmd::FenLeiSanCu) {
-        delete nodeOfCode(code);   // the tree selects another node, which reloads the list
+        delete NodeOfCode(Tv1, code);   // the tree selects another node, which reloads the list
         return;
     }
     MemTable row;
     if (!firstPacket(cmd.NeiRon, &row))
         return;
     const bool added = cmd.MessageID == Cmd::FenLeiTianJia;
-    QTreeWidgetItem *node = nodeOfCode(code);
+    QTreeWidgetItem *node = NodeOfCode(Tv1, code);
     if (!node) {
         LogError(QStringLiteral("no node of category ") + code, AppInfo.LogFile, kErrTreeUpdate);
         ShowPrompt(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！") : QStringLiteral("有分类被修改，但在更新分类树时出错！"));
@@ -742,10 +656,7 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
         node->setText(0, cellOf(row, 0, "LBMC"));
         return;
     }
-    auto *child = new QTreeWidgetItem({cellOf(row, 0, "LBMC")});
-    child->setData(0, kCodeRole, cellOf(row, 0, "LBBH"));
-    child->setData(0, kKindRole, CategoryNode);
-    node->addChild(child);
+    node->addChild(NewCategoryNode(cellOf(row, 0, "LBMC"), cellOf(row, 0, "LBBH")));
     if (cmd.CtrlFormHandle == handle())
         node->setExpanded(true);
 }

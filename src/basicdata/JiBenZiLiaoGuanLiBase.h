@@ -71,10 +71,6 @@ private:
     void buildTree(const MemTable &categories);
     QTreeWidgetItem *rootNode() const;
     QTreeWidgetItem *searchNode() const;
-    QTreeWidgetItem *nodeOfCode(const QString &code) const;
-    static QString codeOf(const QTreeWidgetItem *node);
-    static int levelOf(const QTreeWidgetItem *node);
-    QStringList codesBelow(QTreeWidgetItem *node) const;
     void SetSql();
     void onNodeSelected();
     void onSearchFieldChanged();
@@ -83,7 +79,6 @@ private:
     void refreshStatus();
     bool hasRecords() const;
     QString currentId() const;
-    QString categoryPath(QTreeWidgetItem *node) const;
     void applyRecordCommand(const TCommandInfo &cmd);
     void applyCategoryCommand(const TCommandInfo &cmd);
 

@@ -4,6 +4,8 @@
 #include "AppState.h"
 #include "Currency.h"
 #include "DefaultColInfos.h"
+#include "DialogSeam.h"
+#include "FenLeiXuanZe.h"
 #include "FormTexts.h"
 #include "IniCaoZuo.h"
 #include "My_DlgBox.h"
@@ -86,7 +88,13 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row
     EdtLeiBie->setAccessibleName(QStringLiteral("类别"));
     auto *lbLabel = new QLabel(QStringLiteral("类别"), this);
     lbLabel->setBuddy(EdtLeiBie);
-    form->addRow(lbLabel, EdtLeiBie);
+    auto *lbRow = new QHBoxLayout;
+    lbRow->addWidget(EdtLeiBie, 1);
+    BtnFenLei = new QPushButton(QStringLiteral(">>"), this);
+    BtnFenLei->setAutoDefault(false);
+    lbRow->addWidget(BtnFenLei);
+    form->addRow(lbLabel, lbRow);
+    connect(BtnFenLei, &QPushButton::clicked, this, &TFrmJiBenZiLiaoXinXiBase::ChooseCategory);
 
     auto *bottom = new QHBoxLayout;
     main->addLayout(bottom);
@@ -124,6 +132,7 @@ void TFrmJiBenZiLiaoXinXiBase::ChuShiZhi()
     setWindowTitle(QString::fromUtf8(Pz.XxCaption) + modeSuffix(DanJuXianShiFangShi));
     if (DanJuXianShiFangShi == 1) {
         BtnBaoCun->hide();
+        BtnFenLei->setEnabled(false);
         ChkJiXu->hide();
         SetFormReadOnly(this);
         for (QWidget *c : m_controls)
@@ -264,6 +273,21 @@ bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
     }
     accept();
     return true;
+}
+
+void TFrmJiBenZiLiaoXinXiBase::ChooseCategory()
+{
+    TfrmFenLeiXuanZe chooser(this);
+    chooser.FlTb = Pz.FlSt();
+    chooser.SelectedFenLei = m_lbbh;
+    chooser.FlTjQx = Pz.FlTjQx;
+    chooser.fIsShowModal = true;
+    chooser.ChuShiZhi();
+    dialogs().execModal(&chooser);
+    if (!chooser.HadSelected)
+        return;
+    EdtLeiBie->setText(chooser.SelectedPath());
+    m_lbbh = chooser.SelectedCode();
 }
 
 void TFrmJiBenZiLiaoXinXiBase::clearControls()

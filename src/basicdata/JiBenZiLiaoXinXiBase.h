@@ -26,10 +26,12 @@ public:
     void ChuShiZhi() override;
     bool FillCtrls();
     bool SaveToDb();
+    void ChooseCategory();
 
     // The control of a field, by its caption.
     QWidget *Control(const QString &caption) const;
     QLineEdit *EdtLeiBie = nullptr;     // "类别": the category path
+    QPushButton *BtnFenLei = nullptr;   // ">>": the category chooser
     QPushButton *BtnBaoCun = nullptr;   // "保存"
     QCheckBox *ChkJiXu = nullptr;       // "保存后不关闭继续添加新记录"
     QString Lbbh() const { return m_lbbh; }

@@ -6,6 +6,7 @@
 #include "AppState.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "JiBenZiLiaoXinXiBase.h"
+#include "FenLeiXuanZe.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "PromptAnswers.h"
@@ -99,6 +100,7 @@ private slots:
     void chooserReturnsRecord();
     void productEditForm();
     void employeeEditForm();
+    void categoryChooser();
 
 private:
     QString scalar(const QString &sql);
@@ -577,6 +579,72 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
     // two saves in quick succession: two ids
     QCOMPARE(scalar(QStringLiteral("select count(distinct id) from ygzl where ygxm in ('张三', '李四')")),
              QStringLiteral("2"));
+}
+
+void tst_JiBenZiLiaoGuanLi::categoryChooser()
+{
+    write({QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('a', 'A', null, 1)"),
+           QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('b', 'B', 'a', 2)")});
+    {
+        TfrmFenLeiXuanZe c;
+        c.FlTb = QStringLiteral("spfl");
+        c.SelectedFenLei = QStringLiteral("b");
+        c.FlTjQx = Qx::SangPinFenLeiTianJia;
+        c.show();
+        QTRY_COMPARE(c.Tv1->currentItem() ? c.Tv1->currentItem()->text(0) : QString(), QStringLiteral("B"));
+        QVERIFY(c.Tv1->currentItem()->parent()->isExpanded());
+        // a child added from the chooser is selected at once
+        m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("C")));
+        c.AddCategory(false);
+        QCOMPARE(m_dialogs->lastText(), QStringLiteral("分类添加成功！"));
+        QCOMPARE(c.Tv1->currentItem()->text(0), QStringLiteral("C"));
+        QCOMPARE(c.Tv1->currentItem()->parent()->text(0), QStringLiteral("B"));
+        c.Tv1->setCurrentItem(nodeNamed(c.Tv1, QStringLiteral("A")));
+        c.Choose();
+        QVERIFY(c.HadSelected);
+        const QString cCode = scalar(QStringLiteral("select lbbh from spfl where lbmc = 'C'"));
+        QCOMPARE(c.ChildFenLeiJi, QStringLiteral("'b',%1,'a'").arg(QuotedStr(cCode)));
+        QCOMPARE(c.SelectedPath(), QStringLiteral("(所有)\\A"));
+    }
+    {
+        // an unknown code leaves the root; without the add permission number no add buttons
+        TfrmFenLeiXuanZe c;
+        c.FlTb = QStringLiteral("spfl");
+        c.SelectedFenLei = QStringLiteral("zz");
+        c.show();
+        QTRY_VERIFY(c.Tv1->currentItem());
+        QCOMPARE(c.Tv1->currentItem()->text(0), QStringLiteral("(所有)"));
+        QVERIFY(!c.BtnTongJi->isVisible() && !c.BtnXiaJi->isVisible());
+        c.Choose();
+        QVERIFY(c.HadSelected);
+        QCOMPARE(c.SelectedCode(), QString());
+    }
+    // the edit form's ">>" files a new product under the chosen category
+    auto *w = openWindow(JbzlLei::SangPin);
+    m_dialogs->clear();
+    QString path;
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        f->ChkJiXu->setChecked(false);
+        f->BtnFenLei->click();
+        path = f->EdtLeiBie->text();
+        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("钳子"));
+        f->BtnBaoCun->click();
+    }, false));
+    m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
+        auto *c = qobject_cast<TfrmFenLeiXuanZe *>(dlg);
+        if (!c)
+            return int(QDialog::Rejected);
+        c->show();
+        if (!QTest::qWaitFor([c] { return c->Tv1->topLevelItemCount() > 0; }))
+            return int(QDialog::Rejected);
+        c->Tv1->setCurrentItem(c->Tv1->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        c->Choose();
+        return c->result();
+    });
+    buttonOf(w, QStringLiteral("添加"))->click();
+    QCOMPARE(path, QStringLiteral("(所有)\\A\\B"));
+    QCOMPARE(scalar(QStringLiteral("select lbbh from spzl where spmc = '钳子'")), QStringLiteral("b"));
+    QCOMPARE(m_dialogs->unscripted, 0);
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)
