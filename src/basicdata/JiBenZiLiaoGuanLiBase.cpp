@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "ColInfoSet.h"
 #include "DataPacket.h"
 #include "DialogSeam.h"
 #include "FenLeiShu.h"
@@ -10,6 +11,7 @@
 #include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
+#include "PaiXuSeZhi.h"
 #include "SuJuMuKuai.h"
 
 #include <QCheckBox>
@@ -20,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,6 +131,8 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::Refresh);
     connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
     connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
+    connect(button(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ColumnSettings);
     connect(button(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
         if (!CurrentUser.GetQuanXian(Pz.ZlDCQx)) {
             ShowPrompt(noPermission(Pz.ZlDCQx));
@@ -195,12 +201,34 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     connect(button(pages, right, QStringLiteral("到指定页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::GoToPage);
     connect(button(pages, right, QStringLiteral("修改每页记录数")), &QPushButton::clicked, this,
             &TFrmLieBiaoBase::ChangeRecordInAPage);
+    BtnPaiXu = button(pages, right, QStringLiteral("单列排序"));
+    BtnPaiXu->setToolTip(QStringLiteral("排序方式设置"));
+    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::SortSettings);
     LblZhuangTai = new QLabel(right);
     LblZhuangTai->setAccessibleName(QStringLiteral("状态"));
     pages->addWidget(LblZhuangTai, 1);
+    auto *gridRow = new QHBoxLayout;
+    rightLayout->addLayout(gridRow, 1);
+    // The narrow button beside the tree hides it to give the list the whole width.
+    auto *toggle = new QToolButton(right);
+    toggle->setText(QStringLiteral("<"));
+    toggle->setFixedWidth(12);
+    gridRow->addWidget(toggle);
+    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
+        left->setVisible(!left->isVisible());
+        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
+    });
     DbGrd1 = new TKvDbGrid(right);
     DbGrd1->setAccessibleName(QStringLiteral("列表"));
-    rightLayout->addWidget(DbGrd1, 1);
+    gridRow->addWidget(DbGrd1, 1);
+    // Odd records white, even ones the lightest grey, black text; the selection keeps
+    // the system highlight.
+    QPalette rows = DbGrd1->view()->palette();
+    rows.setColor(QPalette::Base, Qt::white);
+    rows.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
+    rows.setColor(QPalette::Text, Qt::black);
+    DbGrd1->view()->setPalette(rows);
+    DbGrd1->view()->setAlternatingRowColors(true);
     connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmJiBenZiLiaoGuanLiBase::onTitleClicked);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, [this] {
         if (fIsShowModal)
@@ -241,6 +269,7 @@ void TFrmJiBenZiLiaoGuanLiBase::FormShow()
         const int w = qMax(1, IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, 180));
         split->setSizes({w, qMax(1, width() - w)});
     }
+    showSortMode();
     m_selecting = true;
     ChkZiFenLei->setChecked(IniReadBool(QStringLiteral("ChkZiFenLei"), sName, fIniFile, true));
     Cbb1->clear();
@@ -387,6 +416,33 @@ void TFrmJiBenZiLiaoGuanLiBase::onTitleClicked(const QString &field)
         break;
     }
     LoadPage();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::showSortMode()
+{
+    BtnPaiXu->setText(Lbzd().SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序"));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::SortSettings()
+{
+    TFrmPaiXuSeZhi dlg(this);
+    dlg.Lbzd = &Lbzd();
+    if (dlg.Execute())
+        LoadPage();
+    showSortMode();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
+{
+    Lbzd().SetColSortandWidthFromDbGrd(DbGrd1);
+    TFrmColInfoSet dlg(this);
+    dlg.Lbzd = &Lbzd();
+    dlg.ShowType = Xs;
+    if (!dlg.Execute())
+        return;
+    Lbzd().FillDbgrdCol(DbGrd1);
+    Lbzd().FormatCds(DbGrd1);
+    DbGrd1->SetSortArrows(Lbzd());
 }
 
 // --- search

@@ -43,6 +43,9 @@ public:
     // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
     void OpenXinXi(int mode);
     void Refresh();
+    // "设置": the column dialog; the sort-mode button: the sort dialog.
+    void ColumnSettings();
+    void SortSettings();
     bool SearchShown() const;
 
     // Controls, by what the user sees.
@@ -56,6 +59,7 @@ public:
     QPushButton *BtnGuanBiCaZhao = nullptr;
     QPushButton *BtnXuanZe = nullptr;
     QLabel *LblZhuangTai = nullptr;   // status line
+    QPushButton *BtnPaiXu = nullptr;  // "多列排序" / "单列排序"
     QMenu *TreeMenu = nullptr;
     QMenu *ListMenu = nullptr;
 
@@ -77,6 +81,7 @@ private:
     void onTitleClicked(const QString &field);
     void showList(const MemTable &page);
     void refreshStatus();
+    void showSortMode();
     bool hasRecords() const;
     QString currentId() const;
     void applyRecordCommand(const TCommandInfo &cmd);

@@ -7,6 +7,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "FenLeiXuanZe.h"
+#include "PaiXuSeZhi.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "PromptAnswers.h"
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +104,7 @@ private slots:
     void productEditForm();
     void employeeEditForm();
     void categoryChooser();
+    void sortModeButton();
 
 private:
     QString scalar(const QString &sql);
@@ -645,6 +649,27 @@ void tst_JiBenZiLiaoGuanLi::categoryChooser()
     QCOMPARE(path, QStringLiteral("(所有)\\A\\B"));
     QCOMPARE(scalar(QStringLiteral("select lbbh from spzl where spmc = '钳子'")), QStringLiteral("b"));
     QCOMPARE(m_dialogs->unscripted, 0);
+}
+
+void tst_JiBenZiLiaoGuanLi::sortModeButton()
+{
+    write({QStringLiteral("insert into spzl (id, spmc, xhgg, dj) values ('1', '甲', 'a', 1)"),
+           QStringLiteral("insert into spzl (id, spmc, xhgg, dj) values ('2', '甲', 'b', 3)"),
+           QStringLiteral("insert into spzl (id, spmc, xhgg, dj) values ('3', '甲', 'c', 2)")});
+    auto *w = openWindow(JbzlLei::SangPin);
+    QCOMPARE(w->BtnPaiXu->text(), QStringLiteral("单列排序"));
+    // multi-column: name, then price, both descending
+    m_dialogs->modalHandlers.enqueue([](QDialog *d) {
+        auto *dlg = static_cast<TFrmPaiXuSeZhi *>(d);
+        dlg->rbMulti->setChecked(true);
+        dlg->lstAvail->setCurrentRow(3);   // 单价
+        dlg->btnAdd->click();
+        dlg->btnSave->click();
+        return d->result();
+    });
+    w->BtnPaiXu->click();
+    QCOMPARE(w->BtnPaiXu->text(), QStringLiteral("多列排序"));
+    QCOMPARE(column(w, QStringLiteral("ID")), (QStringList{"2", "3", "1"}));
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)
