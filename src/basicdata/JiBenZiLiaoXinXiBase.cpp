@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -297,6 +298,19 @@ void TFrmJiBenZiLiaoXinXiBase::clearControls()
     EdtLeiBie->clear();
     m_lbbh.clear();
     m_controls.first()->setFocus();
+}
+
+void TFrmJiBenZiLiaoXinXiBase::keyPressEvent(QKeyEvent *event)
+{
+    // Enter walks through the form as on a paper form; in the last box ("备注") it saves.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == Control(QStringLiteral("备注")) && BtnBaoCun->isVisible())
+            SaveToDb();
+        else
+            focusNextChild();
+        return;
+    }
+    TFrmBase::keyPressEvent(event);
 }
 
 void TFrmJiBenZiLiaoXinXiBase::FormClose()

@@ -39,6 +39,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool BeforeSaveCheck();

@@ -574,7 +574,13 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
         f->BtnBaoCun->click();
         QVERIFY(edit(f, QStringLiteral("员工姓名"))->text().isEmpty());
         edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("李四"));
-        f->BtnBaoCun->click();
+        // Enter moves on through the form, and saves from "备注"
+        f->activateWindow();
+        edit(f, QStringLiteral("员工姓名"))->setFocus();
+        QTest::keyClick(edit(f, QStringLiteral("员工姓名")), Qt::Key_Return);
+        QVERIFY(edit(f, QStringLiteral("员工姓名"))->text() == QStringLiteral("李四"));
+        edit(f, QStringLiteral("备注"))->setFocus();
+        QTest::keyClick(edit(f, QStringLiteral("备注")), Qt::Key_Return);
     }, false));
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
@@ -583,6 +589,16 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
     // two saves in quick succession: two ids
     QCOMPARE(scalar(QStringLiteral("select count(distinct id) from ygzl where ygxm in ('张三', '李四')")),
              QStringLiteral("2"));
+    // renaming the logged-in operator's own record renames the operator
+    drain();
+    w->DbGrd1->setCurrentRow(column(w, QStringLiteral("ID")).indexOf(QStringLiteral("001")));
+    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
+        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("老板"));
+        f->BtnBaoCun->click();
+    }, true));
+    buttonOf(w, QStringLiteral("修改"))->click();
+    QCOMPARE(scalar(QStringLiteral("select ygxm from ygzl where id = '001'")), QStringLiteral("老板"));
+    QCOMPARE(CurrentUser.Name, QStringLiteral("老板"));
 }
 
 void tst_JiBenZiLiaoGuanLi::categoryChooser()
