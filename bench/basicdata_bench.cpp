@@ -113,7 +113,7 @@ double timed(const std::function<void()> &step)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -16,7 +16,7 @@ const char *const SearchText = "(查找结果)";
 namespace {
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kKindRole = Qt::UserRole + 1;
-} // namespace
+}   // namespace
 
 QTreeWidgetItem *NewCategoryNode(const QString &name, const QString &code)
 {
@@ -145,4 +145,4 @@ bool AddCategory(const QTreeWidgetItem *node, bool sibling, const QString &flTb,
     return true;
 }
 
-} // namespace FenLeiShu
+}   // namespace FenLeiShu

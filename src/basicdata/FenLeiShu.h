@@ -20,8 +20,7 @@ extern const char *const SearchText;   // "(查找结果)"
 
 // Rebuilds the tree from category rows (LBBH, LBMC, FLBH in order of level); each
 // row read is reported to progress (rows so far). Returns the root.
-QTreeWidgetItem *Build(QTreeWidget *tree, const MemTable &categories,
-                       const std::function<void(int)> &progress = {});
+QTreeWidgetItem *Build(QTreeWidget *tree, const MemTable &categories, const std::function<void(int)> &progress = {});
 QTreeWidgetItem *NewCategoryNode(const QString &name, const QString &code);
 // Appends the node "(查找结果)" at the end of the top level.
 QTreeWidgetItem *AppendSearchNode(QTreeWidget *tree);
@@ -43,4 +42,4 @@ QStringList NamesFromRoot(const QTreeWidgetItem *node);
 bool AddCategory(const QTreeWidgetItem *node, bool sibling, const QString &flTb, Qx flTjQx, quintptr handle,
                  QString *newCode, QString *notice);
 
-} // namespace FenLeiShu
+}   // namespace FenLeiShu

@@ -61,7 +61,8 @@ void TfrmFenLeiXuanZe::FormShow()
 void TfrmFenLeiXuanZe::load()
 {
     QList<MemTable> tables;
-    if (!Dm1->dmGetTables({QStringLiteral("select * from ") + FlTb + QStringLiteral(" order by cc asc")}, tables, Qx::WuXu))
+    if (!Dm1->dmGetTables({QStringLiteral("select * from ") + FlTb + QStringLiteral(" order by cc asc")}, tables,
+                          Qx::WuXu))
         return;
     LblJinDu->show();
     QTreeWidgetItem *root = Build(Tv1, tables.first(), [this](int n) {

@@ -13,11 +13,11 @@ class TfrmFenLeiXuanZe : public TFrmBase {
 public:
     explicit TfrmFenLeiXuanZe(QWidget *parent = nullptr);
 
-    QString FlTb;                // "wldwfl", "ygfl" or "spfl"
-    QString SelectedFenLei;      // code to preselect
-    Qx FlTjQx = Qx(0);           // category add; 0 hides the add buttons
+    QString FlTb;             // "wldwfl", "ygfl" or "spfl"
+    QString SelectedFenLei;   // code to preselect
+    Qx FlTjQx = Qx(0);        // category add; 0 hides the add buttons
     bool HadSelected = false;
-    QString ChildFenLeiJi;       // quoted codes of the chosen category and those below
+    QString ChildFenLeiJi;   // quoted codes of the chosen category and those below
 
     // After a choice: the chosen node's path (names from the root joined by "\") and code.
     QString SelectedPath() const;

@@ -5,19 +5,22 @@
 class TFrmWangLaiDanWeiGuanLi : public TFrmJiBenZiLiaoGuanLiBase {
 public:
     explicit TFrmWangLaiDanWeiGuanLi(QWidget *parent = nullptr)
-        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::WangLaiDanWei), parent) {}
+        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::WangLaiDanWei), parent)
+    {}
 };
 
 class TFrmYuanGonZiLiaoGuanLi : public TFrmJiBenZiLiaoGuanLiBase {
 public:
     explicit TFrmYuanGonZiLiaoGuanLi(QWidget *parent = nullptr)
-        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::YuanGon), parent) {}
+        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::YuanGon), parent)
+    {}
 };
 
 class TFrmSangPinZiLiaoGuanLi : public TFrmJiBenZiLiaoGuanLiBase {
 public:
     explicit TFrmSangPinZiLiaoGuanLi(QWidget *parent = nullptr)
-        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::SangPin), parent) {}
+        : TFrmJiBenZiLiaoGuanLiBase(JbzlPeiZhi(JbzlLei::SangPin), parent)
+    {}
 };
 
 // Gives the main window's menu its three basic-data entries (the shell cannot see

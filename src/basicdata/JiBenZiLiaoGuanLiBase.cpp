@@ -91,7 +91,7 @@ QString cellOf(const MemTable &t, int row, const char *field)
     return c < 0 ? QString() : t.value(row, c).toString();
 }
 
-} // namespace
+}   // namespace
 
 TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent)
     : TFrmLieBiaoBase(parent), Pz(row)
@@ -125,12 +125,15 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     });
 
     QPushButton *flCz = button(bar, this, QStringLiteral("分类操作"));
-    connect(flCz, &QPushButton::clicked, this, [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
+    connect(flCz, &QPushButton::clicked, this,
+            [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
     connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, [this] { OpenXinXi(1); });
     connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, [this] { OpenXinXi(2); });
-    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::Refresh);
+    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::Refresh);
     connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
-    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
+    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
     connect(button(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::ColumnSettings);
     connect(button(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
@@ -155,7 +158,8 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     bar->addWidget(Cbb2);
     bar->addWidget(Edt1);
     bar->addWidget(Dtp1);
-    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
+    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
     connect(Edt1, &QLineEdit::returnPressed, this, &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
     BtnGuanBiCaZhao = button(bar, this, QStringLiteral("关闭查找"));
     BtnGuanBiCaZhao->hide();
@@ -177,7 +181,8 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     Tv1->setHeaderHidden(true);
     Tv1->setAccessibleName(QStringLiteral("分类"));
     Tv1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Tv1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { TreeMenu->popup(Tv1->viewport()->mapToGlobal(p)); });
+    connect(Tv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { TreeMenu->popup(Tv1->viewport()->mapToGlobal(p)); });
     connect(Tv1, &QTreeWidget::currentItemChanged, this, &TFrmJiBenZiLiaoGuanLiBase::onNodeSelected);
     ChkZiFenLei = new QCheckBox(QStringLiteral("包含子分类"), left);
     connect(ChkZiFenLei, &QCheckBox::toggled, this, [this] {
@@ -335,7 +340,8 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
 {
     QTreeWidgetItem *node = Tv1->currentItem();
     const bool root = !node || KindOf(node) != CategoryNode;
-    const QString cond = JbzlSql::CategoryCondition(root, root ? QStringList() : CodesBelow(node), ChkZiFenLei->isChecked());
+    const QString cond = JbzlSql::CategoryCondition(root, root ? QStringList() : CodesBelow(node),
+                                                    ChkZiFenLei->isChecked());
     fCdsDbgrd1Sql = JbzlSql::ListSql(Lbzd().GetSql(), Pz.ZlSt(), cond);
     fCdsDbGrd1CountSql = JbzlSql::CountSql(Pz.ZlSt(), cond);
     if (QTreeWidgetItem *s = searchNode()) {
@@ -705,7 +711,8 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
     QTreeWidgetItem *node = NodeOfCode(Tv1, code);
     if (!node) {
         LogError(QStringLiteral("no node of category ") + code, AppInfo.LogFile, kErrTreeUpdate);
-        ShowPrompt(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！") : QStringLiteral("有分类被修改，但在更新分类树时出错！"));
+        ShowPrompt(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！")
+                         : QStringLiteral("有分类被修改，但在更新分类树时出错！"));
         return;
     }
     if (!added) {

@@ -52,14 +52,14 @@ public:
     QTreeWidget *Tv1 = nullptr;
     TKvDbGrid *DbGrd1 = nullptr;
     QCheckBox *ChkZiFenLei = nullptr;
-    QComboBox *Cbb1 = nullptr;        // search field
-    QComboBox *Cbb2 = nullptr;        // search condition
-    QLineEdit *Edt1 = nullptr;        // search text
-    QDateTimeEdit *Dtp1 = nullptr;    // search date
+    QComboBox *Cbb1 = nullptr;       // search field
+    QComboBox *Cbb2 = nullptr;       // search condition
+    QLineEdit *Edt1 = nullptr;       // search text
+    QDateTimeEdit *Dtp1 = nullptr;   // search date
     QPushButton *BtnGuanBiCaZhao = nullptr;
     QPushButton *BtnXuanZe = nullptr;
-    QLabel *LblZhuangTai = nullptr;   // status line
-    QPushButton *BtnPaiXu = nullptr;  // "多列排序" / "单列排序"
+    QLabel *LblZhuangTai = nullptr;    // status line
+    QPushButton *BtnPaiXu = nullptr;   // "多列排序" / "单列排序"
     QMenu *TreeMenu = nullptr;
     QMenu *ListMenu = nullptr;
 

@@ -12,25 +12,25 @@ enum class JbzlLei { WangLaiDanWei, YuanGon, SangPin };
 
 struct TJiBenZiLiaoPeiZhi {
     JbzlLei Lei;
-    const char *Caption;           // window caption and menu entry
-    const char *GlSname;           // settings name as a tab
-    const char *XzSname;           // settings name as a chooser
-    TLbzdSetProcedure LbzdSetPro;  // default column set
-    const char *ZlTb;              // record table (read and written)
-    const char *FlTb;              // category table (read and written)
-    Qx FlTjQx;                     // category add
-    Qx FlXgQx;                     // category change
-    Qx ZlTjQx;                     // record add
-    Qx ZlXgQx;                     // record change
-    Qx ZlScQx;                     // record and category delete
-    Qx ZlDCQx;                     // export
-    const char *QuanXianQianZui;   // permission prefix in messages
+    const char *Caption;            // window caption and menu entry
+    const char *GlSname;            // settings name as a tab
+    const char *XzSname;            // settings name as a chooser
+    TLbzdSetProcedure LbzdSetPro;   // default column set
+    const char *ZlTb;               // record table (read and written)
+    const char *FlTb;               // category table (read and written)
+    Qx FlTjQx;                      // category add
+    Qx FlXgQx;                      // category change
+    Qx ZlTjQx;                      // record add
+    Qx ZlXgQx;                      // record change
+    Qx ZlScQx;                      // record and category delete
+    Qx ZlDCQx;                      // export
+    const char *QuanXianQianZui;    // permission prefix in messages
     // The edit form of this kind.
     const char *XxCaption;
     const char *XxSname;
-    const char *XqFun;             // detail function that loads one record
-    const char *BiTianZd;          // the required field
-    const char *BiTianTiShi;       // refusal when it is empty
+    const char *XqFun;         // detail function that loads one record
+    const char *BiTianZd;      // the required field
+    const char *BiTianTiShi;   // refusal when it is empty
 
     QString ZlSt() const { return QString::fromLatin1(ZlTb); }
     QString FlSt() const { return QString::fromLatin1(FlTb); }

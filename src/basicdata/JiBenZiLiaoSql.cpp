@@ -74,7 +74,7 @@ bool IsPlainNumber(const QString &text)
     return re.match(text).hasMatch();
 }
 
-} // namespace
+}   // namespace
 
 SearchResult SearchCondition(const QString &field, int type, const QString &condition, const QString &text,
                              const QDateTime &picked)
@@ -128,8 +128,8 @@ QString AddCategorySql(const QString &flTb, const QString &code, const QString &
                        int level)
 {
     return QStringLiteral("insert into ") + flTb + QStringLiteral(" (lbbh, lbmc, flbh, cc) values (") + QuotedStr(code)
-        + u',' + QuotedStr(name) + u',' + (parentCode.isEmpty() ? QStringLiteral("null") : QuotedStr(parentCode))
-        + u',' + QString::number(level) + u')';
+        + u',' + QuotedStr(name) + u',' + (parentCode.isEmpty() ? QStringLiteral("null") : QuotedStr(parentCode)) + u','
+        + QString::number(level) + u')';
 }
 
 QString CategoryRowSql(const QString &flTb, const QString &code)
@@ -168,7 +168,8 @@ QString NoPermission(const TJiBenZiLiaoPeiZhi &row, const QString &action)
 QString AddCategoryFailure(const QString &error, bool sibling)
 {
     if (error.contains(QLatin1String("UNIQUE KEY"), Qt::CaseInsensitive))
-        return sibling ? QStringLiteral("本级分类已存在相同的类别名称！") : QStringLiteral("同级分类下已存在相同的类别名称！");
+        return sibling ? QStringLiteral("本级分类已存在相同的类别名称！")
+                       : QStringLiteral("同级分类下已存在相同的类别名称！");
     return QStringLiteral("添加分类失败！") + error;
 }
 
@@ -200,4 +201,4 @@ QString CategoryPath(const QStringList &namesFromRoot)
     return namesFromRoot.join(u'\\');
 }
 
-} // namespace JbzlSql
+}   // namespace JbzlSql

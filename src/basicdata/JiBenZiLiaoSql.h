@@ -30,7 +30,7 @@ QStringList SearchConditions(TSuJuLeiXin_kv type);
 int DefaultSearchCondition(TSuJuLeiXin_kv type);
 // The condition of a search, or the refusal to show (and nothing is searched).
 struct SearchResult {
-    QString where;     // without " where "
+    QString where;   // without " where "
     QString refusal;
 };
 SearchResult SearchCondition(const QString &field, int type, const QString &condition, const QString &text,
@@ -63,4 +63,4 @@ QString DeleteRecordFailure(const QString &error);
 // The path of a category as the edit form shows it: names from the root joined by "\".
 QString CategoryPath(const QStringList &namesFromRoot);
 
-} // namespace JbzlSql
+}   // namespace JbzlSql

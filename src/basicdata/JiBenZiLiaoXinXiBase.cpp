@@ -43,7 +43,7 @@ QString modeSuffix(int mode)
     return QString();
 }
 
-} // namespace
+}   // namespace
 
 TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent)
     : TFrmBase(parent), Pz(row)
@@ -202,7 +202,8 @@ void TFrmJiBenZiLiaoXinXiBase::setValue(int field, const QString &text)
     else if (auto *combo = qobject_cast<QComboBox *>(c))
         combo->setCurrentIndex(qMax(0, combo->findText(text)));
     else if (auto *date = qobject_cast<QDateEdit *>(c))
-        date->setDate(QDate::fromString(text, Qt::ISODate).isValid() ? QDate::fromString(text, Qt::ISODate) : kDefaultDate);
+        date->setDate(QDate::fromString(text, Qt::ISODate).isValid() ? QDate::fromString(text, Qt::ISODate)
+                                                                     : kDefaultDate);
 }
 
 QStringList TFrmJiBenZiLiaoXinXiBase::values() const
@@ -242,9 +243,8 @@ bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
     // The data service's key source: two saves in one millisecond get two ids.
     const QString id = change ? IDValue : TDm1::NewLsh();
     QString refusal;
-    const QString sql = change
-        ? JbzlXxSql::UpdateSql(Pz.Lei, id, values(), m_lbbh, XtszInfo.DanJiaXiaoSu, &refusal)
-        : JbzlXxSql::InsertSql(Pz.Lei, id, values(), m_lbbh, XtszInfo.DanJiaXiaoSu, &refusal);
+    const QString sql = change ? JbzlXxSql::UpdateSql(Pz.Lei, id, values(), m_lbbh, XtszInfo.DanJiaXiaoSu, &refusal)
+                               : JbzlXxSql::InsertSql(Pz.Lei, id, values(), m_lbbh, XtszInfo.DanJiaXiaoSu, &refusal);
     if (sql.isEmpty()) {
         ShowPrompt(refusal);
         return false;

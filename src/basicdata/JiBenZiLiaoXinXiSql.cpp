@@ -9,20 +9,20 @@ namespace {
 using K = TXxZiDuan::Kind;
 
 const QList<TXxZiDuan> kPartner = {
-    {"客户名称", "dwmc", 50, K::Text}, {"开户行", "khh", 50, K::Text},   {"账号", "zh", 50, K::Text},
-    {"税号", "sh", 50, K::Text},       {"联系人", "lxr", 10, K::Text},   {"联系电话", "lxdh", 50, K::Text},
+    {"客户名称", "dwmc", 50, K::Text}, {"开户行", "khh", 50, K::Text},    {"账号", "zh", 50, K::Text},
+    {"税号", "sh", 50, K::Text},       {"联系人", "lxr", 10, K::Text},    {"联系电话", "lxdh", 50, K::Text},
     {"传真", "cz", 20, K::Text},       {"联系地址", "lxdz", 50, K::Text}, {"电子邮箱", "dzyx", 50, K::Text},
     {"备注", "bz", 50, K::Text},       {"助记码", "jm", 50, K::Text},
 };
 // "电子邮件" holds 50 characters: an address rarely fits in the 11 of a phone number.
 const QList<TXxZiDuan> kEmployee = {
-    {"员工姓名", "ygxm", 16, K::Text}, {"性别", "xb", 0, K::Sex},       {"出生日期", "csrq", 0, K::Date},
+    {"员工姓名", "ygxm", 16, K::Text}, {"性别", "xb", 0, K::Sex},         {"出生日期", "csrq", 0, K::Date},
     {"入企日期", "rqrq", 0, K::Date},  {"身份证号", "sfzh", 18, K::Text}, {"手机号码", "sjhm", 11, K::Text},
-    {"电子邮件", "dzyj", 50, K::Text}, {"备注", "bz", 50, K::Text},      {"助记码", "jm", 50, K::Text},
+    {"电子邮件", "dzyj", 50, K::Text}, {"备注", "bz", 50, K::Text},       {"助记码", "jm", 50, K::Text},
 };
 const QList<TXxZiDuan> kProduct = {
     {"商品名称", "spmc", 50, K::Text}, {"型号规格", "xhgg", 50, K::Text}, {"单位", "dw", 10, K::Text},
-    {"单价", "dj", 0, K::Price},       {"备注", "bz", 50, K::Text},      {"助记码", "jm", 50, K::Text},
+    {"单价", "dj", 0, K::Price},       {"备注", "bz", 50, K::Text},       {"助记码", "jm", 50, K::Text},
 };
 
 const char *insertHead(JbzlLei lei)
@@ -80,7 +80,7 @@ bool literals(JbzlLei lei, const QStringList &values, const QString &lbbh, int p
     return true;
 }
 
-} // namespace
+}   // namespace
 
 const QList<TXxZiDuan> &XxZiDuan(JbzlLei lei)
 {
@@ -97,8 +97,8 @@ const QList<TXxZiDuan> &XxZiDuan(JbzlLei lei)
 
 namespace JbzlXxSql {
 
-QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh,
-                  int priceDecimals, QString *refusal)
+QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal)
 {
     QStringList lits, columns;
     if (!literals(lei, values, lbbh, priceDecimals, &lits, &columns, refusal))
@@ -106,8 +106,8 @@ QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, con
     return QString::fromLatin1(insertHead(lei)) + QuotedStr(id) + u',' + lits.join(u',') + u')';
 }
 
-QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh,
-                  int priceDecimals, QString *refusal)
+QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal)
 {
     QStringList lits, columns;
     if (!literals(lei, values, lbbh, priceDecimals, &lits, &columns, refusal))
@@ -115,8 +115,8 @@ QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, con
     QStringList sets;
     for (int i = 0; i < lits.size(); ++i)
         sets << columns.at(i) + QStringLiteral(" = ") + lits.at(i);
-    return QStringLiteral("update ") + JbzlPeiZhi(lei).ZlSt() + QStringLiteral(" set   ") + sets.join(QStringLiteral(", "))
-        + QStringLiteral(" where id = ") + QuotedStr(id);
+    return QStringLiteral("update ") + JbzlPeiZhi(lei).ZlSt() + QStringLiteral(" set   ")
+        + sets.join(QStringLiteral(", ")) + QStringLiteral(" where id = ") + QuotedStr(id);
 }
 
 QString ReloadSql(const TJiBenZiLiaoPeiZhi &row, const QString &selectList, const QString &id)
@@ -139,4 +139,4 @@ QString SaveFailure(const QString &error)
     return QStringLiteral("保存到数据库失败！a") + error;
 }
 
-} // namespace JbzlXxSql
+}   // namespace JbzlXxSql

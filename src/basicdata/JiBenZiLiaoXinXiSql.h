@@ -12,7 +12,7 @@ struct TXxZiDuan {
     enum Kind { Text, Sex, Date, Price };
     const char *Caption;
     const char *Column;
-    int MaxLength;    // 0: no limit
+    int MaxLength;   // 0: no limit
     Kind kind;
 };
 
@@ -25,10 +25,10 @@ namespace JbzlXxSql {
 // One value per field of XxZiDuan, as the user entered it (dates as QDate texts
 // "yyyy-MM-dd"). Returns the statement, or an empty text and the refusal in *refusal
 // (a price that is not a number is refused with the field's caption).
-QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh,
-                  int priceDecimals, QString *refusal);
-QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh,
-                  int priceDecimals, QString *refusal);
+QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal);
+QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal);
 // The query that reads the saved record back for the change command.
 QString ReloadSql(const TJiBenZiLiaoPeiZhi &row, const QString &selectList, const QString &id);
 // "select * from fun_spxq('id','(所有)')"
@@ -36,4 +36,4 @@ QString DetailSql(const TJiBenZiLiaoPeiZhi &row, const QString &id);
 // A save's failure, from the database's error text.
 QString SaveFailure(const QString &error);
 
-} // namespace JbzlXxSql
+}   // namespace JbzlXxSql

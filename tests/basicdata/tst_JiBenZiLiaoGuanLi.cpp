@@ -4,12 +4,12 @@
 // window following the change commands, and the chooser handing back a record.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "FenLeiXuanZe.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "JiBenZiLiaoXinXiBase.h"
-#include "FenLeiXuanZe.h"
-#include "PaiXuSeZhi.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
+#include "PaiXuSeZhi.h"
 #include "PromptAnswers.h"
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
@@ -21,12 +21,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -85,7 +85,7 @@ QStringList column(TFrmJiBenZiLiaoGuanLiBase *w, const QString &field)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class tst_JiBenZiLiaoGuanLi : public QObject {
     Q_OBJECT
@@ -289,7 +289,8 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     m_dialogs->answers.enqueue(Answer::Yes);
     buttonOf(w, QStringLiteral("删除"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("删除成功！"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl where id = ") + QuotedStr(targetId)), QStringLiteral("0"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl where id = ") + QuotedStr(targetId)),
+             QStringLiteral("0"));
     drain();
     QVERIFY(!column(w2, QStringLiteral("ID")).contains(targetId));
     QCOMPARE(statusText(w2), QStringLiteral("共120条. 50条/页.共3页第1页.当前页：49条"));
@@ -345,15 +346,25 @@ void tst_JiBenZiLiaoGuanLi::rootAndSearchNodeDeletes()
 
 void tst_JiBenZiLiaoGuanLi::categoryRefusals_data()
 {
-    QTest::addColumn<QString>("node");     // the node selected
+    QTest::addColumn<QString>("node");   // the node selected
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("typed");    // empty: no input box expected
+    QTest::addColumn<QString>("typed");   // empty: no input box expected
     QTest::addColumn<QString>("message");
-    QTest::newRow("sibling of the root") << "(所有)" << "新建同级分类" << "" << "此为系统分类，不可添加同级分类！";
-    QTest::newRow("rename the root") << "(所有)" << "修改分类名称" << "" << "此为系统分类，不可修改！";
-    QTest::newRow("sibling with a taken name") << "默认分类" << "新建同级分类" << "默认分类"
+    QTest::newRow("sibling of the root") << "(所有)"
+                                         << "新建同级分类"
+                                         << ""
+                                         << "此为系统分类，不可添加同级分类！";
+    QTest::newRow("rename the root") << "(所有)"
+                                     << "修改分类名称"
+                                     << ""
+                                     << "此为系统分类，不可修改！";
+    QTest::newRow("sibling with a taken name") << "默认分类"
+                                               << "新建同级分类"
+                                               << "默认分类"
                                                << "本级分类已存在相同的类别名称！";
-    QTest::newRow("child with a taken name") << "(所有)" << "新建下级分类" << "默认分类"
+    QTest::newRow("child with a taken name") << "(所有)"
+                                             << "新建下级分类"
+                                             << "默认分类"
                                              << "同级分类下已存在相同的类别名称！";
 }
 
@@ -378,11 +389,15 @@ void tst_JiBenZiLiaoGuanLi::deleteRefusals_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("operator employee")
-        << "operator" << "此员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
+        << "operator"
+        << "此员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
     QTest::newRow("category holding the operator")
-        << "operatorCategory" << "有员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
-    QTest::newRow("product on a note") << "used" << "此条记录已在使用中，如需删除，请先删除所有和本记录相关的单据！";
-    QTest::newRow("no delete permission") << "permission" << "当前用户没有“商品资料删除”权限！";
+        << "operatorCategory"
+        << "有员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
+    QTest::newRow("product on a note") << "used"
+                                       << "此条记录已在使用中，如需删除，请先删除所有和本记录相关的单据！";
+    QTest::newRow("no delete permission") << "permission"
+                                          << "当前用户没有“商品资料删除”权限！";
 }
 
 void tst_JiBenZiLiaoGuanLi::deleteRefusals()
@@ -455,7 +470,8 @@ void tst_JiBenZiLiaoGuanLi::chooserReturnsRecord()
     QVERIFY(w->HadSelect);
     QCOMPARE(w->result(), int(QDialog::Accepted));
     const MemTable &t = w->ClientDataSetZb();
-    QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("SPMC"))).toString(), column(w, QStringLiteral("SPMC")).at(1));
+    QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("SPMC"))).toString(),
+             column(w, QStringLiteral("SPMC")).at(1));
 }
 
 namespace {
@@ -474,8 +490,11 @@ std::function<int(QDialog *)> onForm(std::function<void(TFrmJiBenZiLiaoXinXiBase
         if (!f)
             return int(QDialog::Rejected);
         f->show();
-        if (loads && !QTest::qWaitFor([&] { return !qobject_cast<QLineEdit *>(f->Control(QString::fromUtf8(
-                                                          XxZiDuan(f->Pz.Lei).first().Caption)))->text().isEmpty(); }))
+        if (loads && !QTest::qWaitFor([&] {
+                return !qobject_cast<QLineEdit *>(f->Control(QString::fromUtf8(XxZiDuan(f->Pz.Lei).first().Caption)))
+                            ->text()
+                            .isEmpty();
+            }))
             return int(QDialog::Rejected);
         fill(f);
         if (f->isVisible() && f->result() == 0)
@@ -484,29 +503,32 @@ std::function<int(QDialog *)> onForm(std::function<void(TFrmJiBenZiLiaoXinXiBase
     };
 }
 
-} // namespace
+}   // namespace
 
 void tst_JiBenZiLiaoGuanLi::productEditForm()
 {
     auto *w = openWindow(JbzlLei::SangPin);
     w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("默认分类")));
     QString title;
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        title = f->windowTitle();
-        QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
-        QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("0.00"));
-        f->ChkJiXu->setChecked(false);
-        f->BtnBaoCun->click();   // no name
-        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("  扳手 "));
-        edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12元"));
-        f->BtnBaoCun->click();   // not a number
-        edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12.5"));
-        f->BtnBaoCun->click();
-    }, false));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            title = f->windowTitle();
+            QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
+            QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("0.00"));
+            f->ChkJiXu->setChecked(false);
+            f->BtnBaoCun->click();   // no name
+            edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("  扳手 "));
+            edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12元"));
+            f->BtnBaoCun->click();   // not a number
+            edit(f, QStringLiteral("单价"))->setText(QStringLiteral("12.5"));
+            f->BtnBaoCun->click();
+        },
+        false));
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(title, QStringLiteral("商品资料信息 @ 添加"));
-    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("商品名称不能为空！"), QStringLiteral("“单价”必须是数字！"),
-                                              QStringLiteral("保存成功！")}));
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("商品名称不能为空！"), QStringLiteral("“单价”必须是数字！"),
+                          QStringLiteral("保存成功！")}));
     QCOMPARE(scalar(QStringLiteral("select spmc || '|' || dj || '|' || lbbh from spzl")),
              QStringLiteral("扳手|12.5000|00000000000000000"));
     drain();
@@ -515,14 +537,16 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
 
     // change: the record is loaded through the detail function
     m_dialogs->clear();
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        title = f->windowTitle();
-        QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("12.50"));
-        QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
-        QVERIFY(!f->ChkJiXu->isVisible());
-        edit(f, QStringLiteral("型号规格"))->setText(QStringLiteral("X1"));
-        f->BtnBaoCun->click();
-    }, true));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            title = f->windowTitle();
+            QCOMPARE(edit(f, QStringLiteral("单价"))->text(), QStringLiteral("12.50"));
+            QCOMPARE(f->EdtLeiBie->text(), QStringLiteral("(所有)\\默认分类"));
+            QVERIFY(!f->ChkJiXu->isVisible());
+            edit(f, QStringLiteral("型号规格"))->setText(QStringLiteral("X1"));
+            f->BtnBaoCun->click();
+        },
+        true));
     buttonOf(w, QStringLiteral("修改"))->click();
     QCOMPARE(title, QStringLiteral("商品资料信息 @ 修改"));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
@@ -532,24 +556,29 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
 
     // copy-add: the same name and model are refused, another name makes a new record
     m_dialogs->clear();
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        f->ChkJiXu->setChecked(false);
-        f->BtnBaoCun->click();
-        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("扳手2"));
-        f->BtnBaoCun->click();
-    }, true));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            f->ChkJiXu->setChecked(false);
+            f->BtnBaoCun->click();
+            edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("扳手2"));
+            f->BtnBaoCun->click();
+        },
+        true));
     w->ListMenu->actions().at(1)->trigger();
-    QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("数据库中已存在相同记录！"), QStringLiteral("保存成功！")}));
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("数据库中已存在相同记录！"), QStringLiteral("保存成功！")}));
     QCOMPARE(scalar(QStringLiteral("select count(distinct id) from spzl where xhgg = 'X1' and dj = 12.5")),
              QStringLiteral("2"));
 
     // view: nothing can be saved
     m_dialogs->clear();
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        title = f->windowTitle();
-        QVERIFY(!f->BtnBaoCun->isVisible());
-        QVERIFY(edit(f, QStringLiteral("商品名称"))->isReadOnly());
-    }, true));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            title = f->windowTitle();
+            QVERIFY(!f->BtnBaoCun->isVisible());
+            QVERIFY(edit(f, QStringLiteral("商品名称"))->isReadOnly());
+        },
+        true));
     buttonOf(w, QStringLiteral("查看"))->click();
     QCOMPARE(title, QStringLiteral("商品资料信息 @ 查看"));
 
@@ -566,22 +595,24 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
     auto *w = openWindow(JbzlLei::YuanGon);
     const QString mail = QStringLiteral("a.very.long.address.of.fifty.chars@example.com.cnx");
     QCOMPARE(mail.size(), 50);
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        // continue adding: the form stays open, emptied, for the next one
-        f->ChkJiXu->setChecked(true);
-        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("张三"));
-        edit(f, QStringLiteral("电子邮件"))->setText(mail);
-        f->BtnBaoCun->click();
-        QVERIFY(edit(f, QStringLiteral("员工姓名"))->text().isEmpty());
-        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("李四"));
-        // Enter moves on through the form, and saves from "备注"
-        f->activateWindow();
-        edit(f, QStringLiteral("员工姓名"))->setFocus();
-        QTest::keyClick(edit(f, QStringLiteral("员工姓名")), Qt::Key_Return);
-        QVERIFY(edit(f, QStringLiteral("员工姓名"))->text() == QStringLiteral("李四"));
-        edit(f, QStringLiteral("备注"))->setFocus();
-        QTest::keyClick(edit(f, QStringLiteral("备注")), Qt::Key_Return);
-    }, false));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            // continue adding: the form stays open, emptied, for the next one
+            f->ChkJiXu->setChecked(true);
+            edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("张三"));
+            edit(f, QStringLiteral("电子邮件"))->setText(mail);
+            f->BtnBaoCun->click();
+            QVERIFY(edit(f, QStringLiteral("员工姓名"))->text().isEmpty());
+            edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("李四"));
+            // Enter moves on through the form, and saves from "备注"
+            f->activateWindow();
+            edit(f, QStringLiteral("员工姓名"))->setFocus();
+            QTest::keyClick(edit(f, QStringLiteral("员工姓名")), Qt::Key_Return);
+            QVERIFY(edit(f, QStringLiteral("员工姓名"))->text() == QStringLiteral("李四"));
+            edit(f, QStringLiteral("备注"))->setFocus();
+            QTest::keyClick(edit(f, QStringLiteral("备注")), Qt::Key_Return);
+        },
+        false));
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
     QCOMPARE(scalar(QStringLiteral("select dzyj || '|' || csrq || '|' || xb from ygzl where ygxm = '张三'")),
@@ -592,10 +623,12 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
     // renaming the logged-in operator's own record renames the operator
     drain();
     w->DbGrd1->setCurrentRow(column(w, QStringLiteral("ID")).indexOf(QStringLiteral("001")));
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("老板"));
-        f->BtnBaoCun->click();
-    }, true));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            edit(f, QStringLiteral("员工姓名"))->setText(QStringLiteral("老板"));
+            f->BtnBaoCun->click();
+        },
+        true));
     buttonOf(w, QStringLiteral("修改"))->click();
     QCOMPARE(scalar(QStringLiteral("select ygxm from ygzl where id = '001'")), QStringLiteral("老板"));
     QCOMPARE(CurrentUser.Name, QStringLiteral("老板"));
@@ -643,13 +676,15 @@ void tst_JiBenZiLiaoGuanLi::categoryChooser()
     auto *w = openWindow(JbzlLei::SangPin);
     m_dialogs->clear();
     QString path;
-    m_dialogs->modalHandlers.enqueue(onForm([&](TFrmJiBenZiLiaoXinXiBase *f) {
-        f->ChkJiXu->setChecked(false);
-        f->BtnFenLei->click();
-        path = f->EdtLeiBie->text();
-        edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("钳子"));
-        f->BtnBaoCun->click();
-    }, false));
+    m_dialogs->modalHandlers.enqueue(onForm(
+        [&](TFrmJiBenZiLiaoXinXiBase *f) {
+            f->ChkJiXu->setChecked(false);
+            f->BtnFenLei->click();
+            path = f->EdtLeiBie->text();
+            edit(f, QStringLiteral("商品名称"))->setText(QStringLiteral("钳子"));
+            f->BtnBaoCun->click();
+        },
+        false));
     m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
         auto *c = qobject_cast<TfrmFenLeiXuanZe *>(dlg);
         if (!c)

@@ -37,12 +37,18 @@ void tst_JiBenZiLiaoSql::rows_data()
     QTest::addColumn<QString>("flTb");
     QTest::addColumn<QList<int>>("qx");   // FlTj, FlXg, ZlTj, ZlXg, ZlSc, ZlDC
     QTest::addColumn<QString>("firstColumn");
-    QTest::newRow("partners") << int(JbzlLei::WangLaiDanWei) << "WldwGlSname" << "WldwXzSname" << "wldwzl" << "wldwfl"
-                              << QList<int>{25, 26, 27, 28, 29, 30} << "DWMC";
-    QTest::newRow("employees") << int(JbzlLei::YuanGon) << "YgzlGlSname" << "YgzlXzSname" << "ygzl" << "ygfl"
-                               << QList<int>{31, 32, 33, 34, 35, 36} << "YGXM";
-    QTest::newRow("products") << int(JbzlLei::SangPin) << "SpzlGlSname" << "SpZlXzSname" << "spzl" << "spfl"
-                              << QList<int>{19, 20, 21, 22, 23, 24} << "SPMC";
+    QTest::newRow("partners") << int(JbzlLei::WangLaiDanWei) << "WldwGlSname"
+                              << "WldwXzSname"
+                              << "wldwzl"
+                              << "wldwfl" << QList<int>{25, 26, 27, 28, 29, 30} << "DWMC";
+    QTest::newRow("employees") << int(JbzlLei::YuanGon) << "YgzlGlSname"
+                               << "YgzlXzSname"
+                               << "ygzl"
+                               << "ygfl" << QList<int>{31, 32, 33, 34, 35, 36} << "YGXM";
+    QTest::newRow("products") << int(JbzlLei::SangPin) << "SpzlGlSname"
+                              << "SpZlXzSname"
+                              << "spzl"
+                              << "spfl" << QList<int>{19, 20, 21, 22, 23, 24} << "SPMC";
 }
 
 void tst_JiBenZiLiaoSql::rows()
@@ -81,7 +87,8 @@ void tst_JiBenZiLiaoSql::categoryCondition_data()
     QTest::addColumn<bool>("subs");
     QTest::addColumn<QString>("expected");
     QTest::newRow("root") << true << QStringList() << true << "";
-    QTest::newRow("with subcategories") << false << QStringList{"a", "b", "c"} << true << " where lbbh in ('a','b','c')";
+    QTest::newRow("with subcategories") << false << QStringList{"a", "b", "c"} << true
+                                        << " where lbbh in ('a','b','c')";
     QTest::newRow("own only") << false << QStringList{"a", "b"} << false << " where lbbh = 'a'";
     QTest::newRow("quote in a code") << false << QStringList{"a'b"} << true << " where lbbh in ('a''b')";
 }
@@ -98,15 +105,17 @@ void tst_JiBenZiLiaoSql::categoryCondition()
 void tst_JiBenZiLiaoSql::pageQuery()
 {
     const QString cond = JbzlSql::CategoryCondition(false, {QStringLiteral("x")}, false);
-    QCOMPARE(JbzlSql::CountSql(QStringLiteral("spzl"), cond), QStringLiteral("select count(*) as jls from spzl where lbbh = 'x'"));
+    QCOMPARE(JbzlSql::CountSql(QStringLiteral("spzl"), cond),
+             QStringLiteral("select count(*) as jls from spzl where lbbh = 'x'"));
     const QString list = JbzlSql::ListSql(QStringLiteral("select SPMC,ID"), QStringLiteral("spzl"), cond);
     QCOMPARE(JbzlSql::PageSql(list, QStringLiteral(" order by SPMC DESC"), QStringLiteral(" rows 101 to 150")),
              QStringLiteral("select SPMC,ID from spzl where lbbh = 'x' order by SPMC DESC rows 101 to 150"));
     const QStringList first = JbzlSql::FirstLoadSqls(JbzlPeiZhi(JbzlLei::SangPin), QStringLiteral("select SPMC"),
                                                      QStringLiteral(" order by SPMC DESC"), 50);
-    QCOMPARE(first, (QStringList{QStringLiteral("select SPMC from spzl order by SPMC DESC rows 1 to 50"),
-                                 QStringLiteral("select count(*) jls from spzl"),
-                                 QStringLiteral("select lbbh, lbmc, flbh from spfl order by cc asc")}));
+    QCOMPARE(first,
+             (QStringList{QStringLiteral("select SPMC from spzl order by SPMC DESC rows 1 to 50"),
+                          QStringLiteral("select count(*) jls from spzl"),
+                          QStringLiteral("select lbbh, lbmc, flbh from spfl order by cc asc")}));
 }
 
 void tst_JiBenZiLiaoSql::searchCondition_data()
@@ -117,21 +126,62 @@ void tst_JiBenZiLiaoSql::searchCondition_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("refusal");
     const QString notNumber = QStringLiteral("请输入正确的“数字”");
-    QTest::newRow("text contains") << int(sjlxWb) << "包含" << "螺'丝" << "F like '%螺''丝%'" << "";
-    QTest::newRow("text not contains") << int(sjlxWb) << "不包含" << "a" << "F not like '%a%'" << "";
-    QTest::newRow("text equals") << int(sjlxWb) << "等于" << "a" << "F = 'a'" << "";
-    QTest::newRow("text differs") << int(sjlxWb) << "不等于" << "a" << "F <> 'a'" << "";
-    QTest::newRow("logical true") << int(sjlxLj) << "=真" << "" << "F = 1" << "";
-    QTest::newRow("logical false") << int(sjlxLj) << "=假" << "" << "F = 0" << "";
-    QTest::newRow("decimal trimmed") << int(sjlxXs) << ">" << " 12.5 " << "F > 12.5" << "";
-    QTest::newRow("integer negative") << int(sjlxZs) << "=" << "-3" << "F = -3" << "";
-    QTest::newRow("number with letters") << int(sjlxXs) << "<" << "12a" << "" << notNumber;
-    QTest::newRow("number smuggling sql") << int(sjlxZs) << "=" << "1 or 1=1" << "" << notNumber;
-    QTest::newRow("empty number") << int(sjlxXs) << "=" << "  " << "" << notNumber;
-    QTest::newRow("date") << int(sjlxRq) << "<" << "" << "F < '2024-03-05'" << "";
-    QTest::newRow("date and time") << int(sjlxRqsj) << "=" << "" << "F = '2024-03-05 07:08:09'" << "";
-    QTest::newRow("condition not offered") << int(sjlxWb) << ">" << "a" << "" << "请选择查找条件！";
-    QTest::newRow("unknown type") << 9 << "=" << "1" << ""
+    QTest::newRow("text contains") << int(sjlxWb) << "包含"
+                                   << "螺'丝"
+                                   << "F like '%螺''丝%'"
+                                   << "";
+    QTest::newRow("text not contains") << int(sjlxWb) << "不包含"
+                                       << "a"
+                                       << "F not like '%a%'"
+                                       << "";
+    QTest::newRow("text equals") << int(sjlxWb) << "等于"
+                                 << "a"
+                                 << "F = 'a'"
+                                 << "";
+    QTest::newRow("text differs") << int(sjlxWb) << "不等于"
+                                  << "a"
+                                  << "F <> 'a'"
+                                  << "";
+    QTest::newRow("logical true") << int(sjlxLj) << "=真"
+                                  << ""
+                                  << "F = 1"
+                                  << "";
+    QTest::newRow("logical false") << int(sjlxLj) << "=假"
+                                   << ""
+                                   << "F = 0"
+                                   << "";
+    QTest::newRow("decimal trimmed") << int(sjlxXs) << ">"
+                                     << " 12.5 "
+                                     << "F > 12.5"
+                                     << "";
+    QTest::newRow("integer negative") << int(sjlxZs) << "="
+                                      << "-3"
+                                      << "F = -3"
+                                      << "";
+    QTest::newRow("number with letters") << int(sjlxXs) << "<"
+                                         << "12a"
+                                         << "" << notNumber;
+    QTest::newRow("number smuggling sql") << int(sjlxZs) << "="
+                                          << "1 or 1=1"
+                                          << "" << notNumber;
+    QTest::newRow("empty number") << int(sjlxXs) << "="
+                                  << "  "
+                                  << "" << notNumber;
+    QTest::newRow("date") << int(sjlxRq) << "<"
+                          << ""
+                          << "F < '2024-03-05'"
+                          << "";
+    QTest::newRow("date and time") << int(sjlxRqsj) << "="
+                                   << ""
+                                   << "F = '2024-03-05 07:08:09'"
+                                   << "";
+    QTest::newRow("condition not offered") << int(sjlxWb) << ">"
+                                           << "a"
+                                           << ""
+                                           << "请选择查找条件！";
+    QTest::newRow("unknown type") << 9 << "="
+                                  << "1"
+                                  << ""
                                   << "出现未经认证的数据类型，请将此错误报告给我们。编号：200911121618";
 }
 
@@ -170,9 +220,11 @@ void tst_JiBenZiLiaoSql::searchConditionsOffered()
 
 void tst_JiBenZiLiaoSql::categoryStatements()
 {
-    QCOMPARE(JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("2024"), QStringLiteral("五'金"), QString(), 1),
-             QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('2024','五''金',null,1)"));
-    QCOMPARE(JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("p"), 3),
+    QCOMPARE(
+        JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("2024"), QStringLiteral("五'金"), QString(), 1),
+        QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('2024','五''金',null,1)"));
+    QCOMPARE(JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("c"), QStringLiteral("n"),
+                                     QStringLiteral("p"), 3),
              QStringLiteral("insert into spfl (lbbh, lbmc, flbh, cc) values ('c','n','p',3)"));
     QCOMPARE(JbzlSql::RenameCategorySql(QStringLiteral("ygfl"), QStringLiteral("c"), QStringLiteral("新")),
              QStringLiteral("update ygfl set lbmc = '新' where lbbh = 'c'"));
@@ -192,16 +244,23 @@ void tst_JiBenZiLiaoSql::failures_data()
     const QString ctrl = QStringLiteral("exception 1 E_CTRL_MEMBER ctrlmembercannotdelete: 默认员工");
     QTest::newRow("sibling exists") << "addSibling" << unique << "本级分类已存在相同的类别名称！";
     QTest::newRow("child exists") << "addChild" << unique << "同级分类下已存在相同的类别名称！";
-    QTest::newRow("add other") << "addChild" << "lock" << "添加分类失败！lock";
+    QTest::newRow("add other") << "addChild"
+                               << "lock"
+                               << "添加分类失败！lock";
     QTest::newRow("rename exists") << "rename" << unique << "同级分类下已存在相同的类别名称！";
-    QTest::newRow("rename other") << "rename" << "lock" << "修改分类失败！lock";
-    QTest::newRow("category with operator") << "deleteCategory" << ctrl
-                                            << "有员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
+    QTest::newRow("rename other") << "rename"
+                                  << "lock"
+                                  << "修改分类失败！lock";
+    QTest::newRow("category with operator")
+        << "deleteCategory" << ctrl << "有员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
     QTest::newRow("category other") << "deleteCategory" << fk << "删除分类失败！" + fk;
     QTest::newRow("record operator") << "deleteRecord" << ctrl
                                      << "此员工为操作员类型，不能被删除，如果需要删除，请先从操作员管理中删除该员工！";
-    QTest::newRow("record in use") << "deleteRecord" << fk << "此条记录已在使用中，如需删除，请先删除所有和本记录相关的单据！";
-    QTest::newRow("record other") << "deleteRecord" << "lock" << "删除失败！lock";
+    QTest::newRow("record in use") << "deleteRecord" << fk
+                                   << "此条记录已在使用中，如需删除，请先删除所有和本记录相关的单据！";
+    QTest::newRow("record other") << "deleteRecord"
+                                  << "lock"
+                                  << "删除失败！lock";
 }
 
 void tst_JiBenZiLiaoSql::failures()
@@ -239,25 +298,35 @@ void tst_JiBenZiLiaoSql::saveStatements_data()
     QTest::addColumn<QString>("lbbh");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("partner insert") << int(JbzlLei::WangLaiDanWei) << false
+    QTest::newRow("partner insert")
+        << int(JbzlLei::WangLaiDanWei) << false
         << QStringList{"甲'司", "行", "1", "2", "王", "3", "4", "路", "a@b", "注", "jm"} << ""
         << "insert into wldwzl(id, dwmc, khh, zh, sh, lxr,lxdh, cz, lxdz, dzyx, bz, lbbh, jm) values "
-           "('k1','甲''司','行','1','2','王','3','4','路','a@b','注',null,'jm')" << "";
-    QTest::newRow("employee insert") << int(JbzlLei::YuanGon) << false
-        << QStringList{"张", "女", "1990-03-04", "2010-01-07", "", "", "", "", ""} << "c"
+           "('k1','甲''司','行','1','2','王','3','4','路','a@b','注',null,'jm')"
+        << "";
+    QTest::newRow("employee insert")
+        << int(JbzlLei::YuanGon) << false << QStringList{"张", "女", "1990-03-04", "2010-01-07", "", "", "", "", ""}
+        << "c"
         << "insert into ygzl(Id, ygxm, xb, csrq, rqrq, sfzh, sjhm, dzyj, bz, lbbh, jm) values "
-           "('k1','张','女','1990-3-4','2010-1-7','','','','','c','')" << "";
-    QTest::newRow("product update") << int(JbzlLei::SangPin) << true
-        << QStringList{"螺丝", "M3", "个", "12.5", "", "ls"} << "c"
+           "('k1','张','女','1990-3-4','2010-1-7','','','','','c','')"
+        << "";
+    QTest::newRow("product update")
+        << int(JbzlLei::SangPin) << true << QStringList{"螺丝", "M3", "个", "12.5", "", "ls"} << "c"
         << "update spzl set   spmc = '螺丝', xhgg = 'M3', dw = '个', dj = 12.50, bz = '', lbbh = 'c', jm = 'ls' "
-           "where id = 'k1'" << "";
-    QTest::newRow("empty price is 0") << int(JbzlLei::SangPin) << false
-        << QStringList{"螺丝", "", "", "", "", ""} << ""
-        << "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('k1','螺丝','','',0.00,'',null,'')" << "";
-    QTest::newRow("price not a number") << int(JbzlLei::SangPin) << false
-        << QStringList{"螺丝", "", "", "1e3", "", ""} << "" << "" << "“单价”必须是数字！";
+           "where id = 'k1'"
+        << "";
+    QTest::newRow("empty price is 0")
+        << int(JbzlLei::SangPin) << false << QStringList{"螺丝", "", "", "", "", ""} << ""
+        << "insert into spzl(Id, spmc, xhgg, dw, dj, bz, lbbh, jm) values ('k1','螺丝','','',0.00,'',null,'')"
+        << "";
+    QTest::newRow("price not a number") << int(JbzlLei::SangPin) << false << QStringList{"螺丝", "", "", "1e3", "", ""}
+                                        << ""
+                                        << ""
+                                        << "“单价”必须是数字！";
     QTest::newRow("price smuggling sql") << int(JbzlLei::SangPin) << true
-        << QStringList{"螺丝", "", "", "0, bz = 'x'", "", ""} << "" << "" << "“单价”必须是数字！";
+                                         << QStringList{"螺丝", "", "", "0, bz = 'x'", "", ""} << ""
+                                         << ""
+                                         << "“单价”必须是数字！";
 }
 
 void tst_JiBenZiLiaoSql::saveStatements()
@@ -277,7 +346,8 @@ void tst_JiBenZiLiaoSql::saveStatements()
 
 void tst_JiBenZiLiaoSql::saveFailures()
 {
-    QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("violation of FOREIGN KEY constraint")), QStringLiteral("所属分类不存在！"));
+    QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("violation of FOREIGN KEY constraint")),
+             QStringLiteral("所属分类不存在！"));
     QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")),
              QStringLiteral("数据库中已存在相同记录！"));
     QCOMPARE(JbzlXxSql::SaveFailure(QStringLiteral("x")), QStringLiteral("保存到数据库失败！ax"));
