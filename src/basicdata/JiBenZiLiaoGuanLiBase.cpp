@@ -363,15 +363,21 @@ void TFrmJiBenZiLiaoGuanLiBase::onNodeSelected()
 
 void TFrmJiBenZiLiaoGuanLiBase::LoadPage()
 {
+    DbGrd1Fill();
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
+{
     if (fCdsDbgrd1Sql.isEmpty() || !Dm1)
-        return;
+        return false;
     QList<MemTable> tables;
     const QString page = JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
     // A failed load leaves the previous page; the data service has shown the error.
     if (!Dm1->dmGetTables({fCdsDbGrd1CountSql, page}, tables, Qx::WuXu) || tables.size() != 2)
-        return;
+        return false;
     Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
     showList(tables.at(1));
+    return true;
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
@@ -491,13 +497,8 @@ void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
     }
     Tv1->setCurrentItem(s);
     m_selecting = false;
-    QList<MemTable> tables;
-    const QString page = JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
-    if (!Dm1 || !Dm1->dmGetTables({fCdsDbGrd1CountSql, page}, tables, Qx::WuXu) || tables.size() != 2)
-        return;
-    Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
-    showList(tables.at(1));
-    BtnGuanBiCaZhao->show();
+    if (DbGrd1Fill())
+        BtnGuanBiCaZhao->show();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::CloseSearch()

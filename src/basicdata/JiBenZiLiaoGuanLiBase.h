@@ -79,6 +79,8 @@ private:
     void onNodeSelected();
     void onSearchFieldChanged();
     void onTitleClicked(const QString &field);
+    // Loads the current page; false (the previous page stays) when the read failed.
+    bool DbGrd1Fill();
     void showList(const MemTable &page);
     void refreshStatus();
     void showSortMode();

@@ -311,6 +311,23 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
                            changed, Qx::WuXu));
     drain();
     QCOMPARE(column(w2, QStringLiteral("DW")).first(), QStringLiteral("盒"));
+
+    // records per page and going to a page through the input box; the size is kept
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("40")));
+    buttonOf(w, QStringLiteral("修改每页记录数"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共119条. 40条/页.共3页第1页.当前页：40条"));
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("3")));
+    buttonOf(w, QStringLiteral("到指定页"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共119条. 40条/页.共3页第3页.当前页：39条"));
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("4")));
+    buttonOf(w, QStringLiteral("到指定页"))->click();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("输入的值应该为1到总页数之间!"));
+    w->close();
+    QTRY_COMPARE(frame.childForms().size(), 1);
+    entry->action->trigger();
+    auto *w3 = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(frame.childForms().last());
+    QTRY_VERIFY(w3->Tv1->topLevelItemCount() > 0);
+    QCOMPARE(statusText(w3), QStringLiteral("共119条. 40条/页.共3页第1页.当前页：40条"));
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
