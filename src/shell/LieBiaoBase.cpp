@@ -28,6 +28,11 @@ void TFrmLieBiaoBase::ShowTable(int grid, const MemTable &table)
 void TFrmLieBiaoBase::FormShow()
 {
     TFrmBase::FormShow();
+    // A child window is shown again at every tab switch; its columns, and the sort
+    // the user clicked since, must survive that.
+    if (m_columnsBuilt)
+        return;
+    m_columnsBuilt = true;
     for (size_t i = 0; i < m_grids.size(); ++i) {
         ListGrid &g = m_grids[i];
         g.cols = TCols_kv();

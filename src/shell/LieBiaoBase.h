@@ -59,7 +59,8 @@ public:
 protected:
     // Loads the current page (Fy.CurrentPage()); lists without paging ignore it.
     virtual void LoadPage() {}
-    // Builds every registered grid's columns from its column file.
+    // Builds every registered grid's columns from its column file (once: a child
+    // window is shown again at every tab switch).
     void FormShow() override;
     void FormClose() override;
 
@@ -72,5 +73,6 @@ private:
         TCols_kv cols;
     };
     std::vector<ListGrid> m_grids;
+    bool m_columnsBuilt = false;
     void pageMove(const QString &refusal);
 };

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -102,6 +103,24 @@ TFrmZuCuangKou::~TFrmZuCuangKou()
 
 // --- menu
 
+namespace {
+QHash<QString, TFrmZuCuangKou::WindowFactory> &windowFactories()
+{
+    static QHash<QString, TFrmZuCuangKou::WindowFactory> factories;
+    return factories;
+}
+}   // namespace
+
+void TFrmZuCuangKou::setWindowFactory(const QString &item, WindowFactory create)
+{
+    windowFactories().insert(item, std::move(create));
+}
+
+TFrmZuCuangKou::WindowFactory TFrmZuCuangKou::windowFactory(const QString &item)
+{
+    return windowFactories().value(item);
+}
+
 void TFrmZuCuangKou::addEntry(MenuEntry entry)
 {
     m_entries.append(std::move(entry));
@@ -128,9 +147,12 @@ void TFrmZuCuangKou::buildMenu()
     const QString yw = QStringLiteral("业务管理");
     addEntry({yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
     addEntry({yw, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry(
+        {yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("商品资料管理")), nullptr});
+    addEntry(
+        {yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("客户资料管理")), nullptr});
+    addEntry(
+        {yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("员工资料管理")), nullptr});
 
     const QString dz = QStringLiteral("送货对账");
     addEntry({dz, QStringLiteral("送货明细对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});

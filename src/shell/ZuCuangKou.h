@@ -32,6 +32,12 @@ public:
         QAction *action = nullptr;
     };
 
+    // Windows of libraries above the shell, by menu item: the program registers them
+    // before the main window builds its menu; an item without one stays disabled.
+    using WindowFactory = std::function<TFrmBase *(QWidget *)>;
+    static void setWindowFactory(const QString &item, WindowFactory create);
+    static WindowFactory windowFactory(const QString &item);
+
     // The start-up sequence (normally run by the 1 ms timer after the first show).
     void RunStartUp();
     bool GetXtSz();

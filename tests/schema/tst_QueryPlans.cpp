@@ -73,6 +73,15 @@ private slots:
         QTest::newRow("lines of a note")
             << QStringLiteral("select * from shdmxst where lsh = '20241231233000000' order by xh")
             << QStringLiteral("C INDEX (");
+        QTest::newRow("product list, first page")
+            << QStringLiteral("select SPMC,XHGG,ID from spzl order by SPMC DESC rows 1 to 50")
+            << QStringLiteral("SPZL ORDER IX_SPZL_SPMC_DESC");
+        QTest::newRow("partner list, first page")
+            << QStringLiteral("select DWMC,ID from wldwzl order by DWMC DESC rows 1 to 50")
+            << QStringLiteral("WLDWZL ORDER IX_WLDWZL_DWMC_DESC");
+        QTest::newRow("employee list, first page")
+            << QStringLiteral("select YGXM,ID from ygzl order by YGXM DESC rows 1 to 50")
+            << QStringLiteral("YGZL ORDER IX_YGZL_YGXM_DESC");
         QTest::newRow("audit state of a note")
             << QStringLiteral("select yx, ysh from Shdzb where lsh = '20241231233000000'")
             << QStringLiteral("INDEX (PK_SHDZB)");

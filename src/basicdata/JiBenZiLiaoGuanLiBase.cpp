@@ -1,0 +1,785 @@
+#include "JiBenZiLiaoGuanLiBase.h"
+
+#include "AppInfo.h"
+#include "AppState.h"
+#include "ColInfoSet.h"
+#include "DataPacket.h"
+#include "DialogSeam.h"
+#include "FenLeiShu.h"
+#include "IniCaoZuo.h"
+#include "JiBenZiLiaoSql.h"
+#include "JiBenZiLiaoXinXiBase.h"
+#include "KvDbGrid.h"
+#include "My_DlgBox.h"
+#include "PaiXuSeZhi.h"
+#include "SuJuMuKuai.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kErrBadPacket = 201010052128;
+constexpr qint64 kErrTreeUpdate = 201010060932;
+using namespace FenLeiShu;
+constexpr int kMaxCategoryName = 10;
+
+QPushButton *button(QLayout *layout, QWidget *parent, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+QString noPermission(Qx index)
+{
+    return QStringLiteral("当前用户没有“") + QuanXianMinCen(index) + QStringLiteral("”权限！");
+}
+
+// A sync notice from the data service means the write is stored; it follows the
+// success message instead of replacing it.
+void showSaved(const QString &success, const QString &notice)
+{
+    ShowPrompt(success);
+    if (!notice.isEmpty())
+        ShowPrompt(notice);
+}
+
+TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)
+{
+    TCommandInfo c;
+    c.MessageID = id;
+    c.Par1 = par1;
+    c.Par2 = par2;
+    c.CtrlFormHandle = handle;
+    return c;
+}
+
+// The first packet of a command's content, or false when there is none readable.
+bool firstPacket(const QVariant &neiRon, MemTable *out)
+{
+    const QVariantList packets = neiRon.toList();
+    if (packets.size() != 1)
+        return false;
+    QString error;
+    if (!DataPacket::fromVariant(packets.first(), out, &error)) {
+        LogError(error, AppInfo.LogFile, kErrBadPacket);
+        return false;
+    }
+    return out->rowCount() > 0;
+}
+
+QString cellOf(const MemTable &t, int row, const char *field)
+{
+    const int c = t.indexOf(QLatin1String(field));
+    return c < 0 ? QString() : t.value(row, c).toString();
+}
+
+}   // namespace
+
+TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent)
+    : TFrmLieBiaoBase(parent), Pz(row)
+{
+    setWindowTitle(QString::fromUtf8(row.Caption));
+    buildUi();
+    AddListGrid(DbGrd1, row.LbzdSetPro, QStringLiteral("_db1.db"));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::buildUi()
+{
+    auto *main = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    main->addLayout(bar);
+
+    TreeMenu = new QMenu(this);
+    QAction *sibling = TreeMenu->addAction(QStringLiteral("新建同级分类"));
+    QAction *child = TreeMenu->addAction(QStringLiteral("新建下级分类"));
+    QAction *rename = TreeMenu->addAction(QStringLiteral("修改分类名称"));
+    QAction *remove = TreeMenu->addAction(QStringLiteral("删除选中分类"));
+    connect(sibling, &QAction::triggered, this, [this] { AddCategory(true); });
+    connect(child, &QAction::triggered, this, [this] { AddCategory(false); });
+    connect(rename, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::RenameCategory);
+    connect(remove, &QAction::triggered, this, &TFrmJiBenZiLiaoGuanLiBase::DeleteCategory);
+    // The menu offers what the operator may do; the operations check again.
+    connect(TreeMenu, &QMenu::aboutToShow, this, [this, sibling, child, rename, remove] {
+        sibling->setEnabled(CurrentUser.GetQuanXian(Pz.FlTjQx));
+        child->setEnabled(CurrentUser.GetQuanXian(Pz.FlTjQx));
+        rename->setEnabled(CurrentUser.GetQuanXian(Pz.FlXgQx));
+        remove->setEnabled(CurrentUser.GetQuanXian(Pz.ZlScQx));
+    });
+
+    QPushButton *flCz = button(bar, this, QStringLiteral("分类操作"));
+    connect(flCz, &QPushButton::clicked, this,
+            [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
+    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, [this] { OpenXinXi(1); });
+    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, [this] { OpenXinXi(2); });
+    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::Refresh);
+    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
+    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
+    connect(button(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ColumnSettings);
+    connect(button(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
+        if (!CurrentUser.GetQuanXian(Pz.ZlDCQx)) {
+            ShowPrompt(noPermission(Pz.ZlDCQx));
+            return;
+        }
+        DbGrd1->SaveExcel(this);
+    });
+
+    Cbb1 = new QComboBox(this);
+    Cbb1->setAccessibleName(QStringLiteral("查找字段"));
+    Cbb2 = new QComboBox(this);
+    Cbb2->setAccessibleName(QStringLiteral("查找条件"));
+    Edt1 = new QLineEdit(this);
+    Edt1->setAccessibleName(QStringLiteral("查找内容"));
+    Dtp1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    Dtp1->setAccessibleName(QStringLiteral("查找日期"));
+    Dtp1->setCalendarPopup(true);
+    Dtp1->hide();
+    bar->addWidget(Cbb1);
+    bar->addWidget(Cbb2);
+    bar->addWidget(Edt1);
+    bar->addWidget(Dtp1);
+    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
+    connect(Edt1, &QLineEdit::returnPressed, this, &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
+    BtnGuanBiCaZhao = button(bar, this, QStringLiteral("关闭查找"));
+    BtnGuanBiCaZhao->hide();
+    connect(BtnGuanBiCaZhao, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::CloseSearch);
+    BtnXuanZe = button(bar, this, QStringLiteral("选择"));
+    BtnXuanZe->hide();
+    connect(BtnXuanZe, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChooseRecord);
+    bar->addStretch();
+    connect(Cbb1, &QComboBox::currentTextChanged, this, &TFrmJiBenZiLiaoGuanLiBase::onSearchFieldChanged);
+
+    auto *split = new QSplitter(this);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    main->addWidget(split, 1);
+    auto *left = new QWidget(split);
+    left->setObjectName(QStringLiteral("PnlLeft"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    Tv1 = new QTreeWidget(left);
+    Tv1->setHeaderHidden(true);
+    Tv1->setAccessibleName(QStringLiteral("分类"));
+    Tv1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Tv1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { TreeMenu->popup(Tv1->viewport()->mapToGlobal(p)); });
+    connect(Tv1, &QTreeWidget::currentItemChanged, this, &TFrmJiBenZiLiaoGuanLiBase::onNodeSelected);
+    ChkZiFenLei = new QCheckBox(QStringLiteral("包含子分类"), left);
+    connect(ChkZiFenLei, &QCheckBox::toggled, this, [this] {
+        if (m_selecting || SearchShown())
+            return;
+        SetSql();
+        LoadPage();
+    });
+    leftLayout->addWidget(Tv1);
+    leftLayout->addWidget(ChkZiFenLei);
+
+    auto *right = new QWidget(split);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *pages = new QHBoxLayout;
+    rightLayout->addLayout(pages);
+    connect(button(pages, right, QStringLiteral("上一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::PriorPage);
+    connect(button(pages, right, QStringLiteral("下一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::NextPage);
+    connect(button(pages, right, QStringLiteral("到首页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::FirstPage);
+    connect(button(pages, right, QStringLiteral("到尾页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::LastPage);
+    connect(button(pages, right, QStringLiteral("到指定页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::GoToPage);
+    connect(button(pages, right, QStringLiteral("修改每页记录数")), &QPushButton::clicked, this,
+            &TFrmLieBiaoBase::ChangeRecordInAPage);
+    BtnPaiXu = button(pages, right, QStringLiteral("单列排序"));
+    BtnPaiXu->setToolTip(QStringLiteral("排序方式设置"));
+    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::SortSettings);
+    LblZhuangTai = new QLabel(right);
+    LblZhuangTai->setAccessibleName(QStringLiteral("状态"));
+    pages->addWidget(LblZhuangTai, 1);
+    auto *gridRow = new QHBoxLayout;
+    rightLayout->addLayout(gridRow, 1);
+    // The narrow button beside the tree hides it to give the list the whole width.
+    auto *toggle = new QToolButton(right);
+    toggle->setText(QStringLiteral("<"));
+    toggle->setFixedWidth(12);
+    gridRow->addWidget(toggle);
+    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
+        left->setVisible(!left->isVisible());
+        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
+    });
+    DbGrd1 = new TKvDbGrid(right);
+    DbGrd1->setAccessibleName(QStringLiteral("列表"));
+    gridRow->addWidget(DbGrd1, 1);
+    // Odd records white, even ones the lightest grey, black text; the selection keeps
+    // the system highlight.
+    QPalette rows = DbGrd1->view()->palette();
+    rows.setColor(QPalette::Base, Qt::white);
+    rows.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
+    rows.setColor(QPalette::Text, Qt::black);
+    DbGrd1->view()->setPalette(rows);
+    DbGrd1->view()->setAlternatingRowColors(true);
+    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmJiBenZiLiaoGuanLiBase::onTitleClicked);
+    connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, [this] {
+        if (fIsShowModal)
+            ChooseRecord();
+        else
+            OpenXinXi(1);
+    });
+    ListMenu = new QMenu(this);
+    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this, [this] { OpenXinXi(2); });
+    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this, [this] { OpenXinXi(3); });
+    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this, [this] { OpenXinXi(1); });
+    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this, [this] { OpenXinXi(4); });
+    connect(ListMenu->addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
+            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
+    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    DbGrd1->view()->installEventFilter(this);
+    split->setStretchFactor(1, 1);
+    resize(900, 560);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ChuShiZhi()
+{
+    sName = Pz.sName(fIsShowModal);
+    fIniFile = ZtInfo.IniFile;
+    fConfigPath = ZtInfo.Path;
+    BtnXuanZe->setVisible(fIsShowModal);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::FormShow()
+{
+    TFrmLieBiaoBase::FormShow();
+    // Opening happens once; a tab switch shows the window again as the user left it.
+    if (m_opened)
+        return;
+    m_opened = true;
+    ReadRecordInAPage();
+    if (auto *split = findChild<QSplitter *>(QStringLiteral("Splitter1"))) {
+        const int w = qMax(1, IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, 180));
+        split->setSizes({w, qMax(1, width() - w)});
+    }
+    showSortMode();
+    m_selecting = true;
+    ChkZiFenLei->setChecked(IniReadBool(QStringLiteral("ChkZiFenLei"), sName, fIniFile, true));
+    Cbb1->clear();
+    for (const TColInfo_kv &c : Lbzd().ColInfos)
+        if (c.XSFS != lxsBiYin)
+            Cbb1->addItem(c.CxXsm);
+    const int stored = Cbb1->findText(IniReadStr(QStringLiteral("Cbb1Text"), sName, fIniFile, QString()));
+    m_selecting = false;
+    Cbb1->setCurrentIndex(-1);
+    Cbb1->setCurrentIndex(stored < 0 ? 0 : stored);
+    Fy.SetCurrentPage(1);
+    if (Edt1->isVisible())
+        Edt1->setFocus();
+    QTimer::singleShot(1, this, &TFrmJiBenZiLiaoGuanLiBase::firstLoad);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::firstLoad()
+{
+    QList<MemTable> tables;
+    const QStringList sqls = JbzlSql::FirstLoadSqls(Pz, Lbzd().GetSql(), Lbzd().GetOrderBy(), Fy.RecordInAPage());
+    if (!Dm1 || !Dm1->dmGetTables(sqls, tables, Qx::WuXu) || tables.size() != 3) {
+        close();
+        return;
+    }
+    buildTree(tables.at(2));
+    m_selecting = true;
+    if (!Tv1->currentItem())
+        Tv1->setCurrentItem(rootNode());
+    m_selecting = false;
+    SetSql();
+    Fy.SetRecordCount(tables.at(1).rowCount() ? tables.at(1).value(0, 0).toInt() : 0);
+    showList(tables.at(0));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::buildTree(const MemTable &categories)
+{
+    m_selecting = true;
+    Build(Tv1, categories);
+    m_selecting = false;
+}
+
+QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::rootNode() const
+{
+    return Tv1->topLevelItemCount() ? Tv1->topLevelItem(0) : nullptr;
+}
+
+QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::searchNode() const
+{
+    const int n = Tv1->topLevelItemCount();
+    for (int i = 0; i < n; ++i)
+        if (KindOf(Tv1->topLevelItem(i)) == SearchNode)
+            return Tv1->topLevelItem(i);
+    return nullptr;
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::SearchShown() const
+{
+    QTreeWidgetItem *s = searchNode();
+    return s && Tv1->currentItem() == s;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::SetSql()
+{
+    QTreeWidgetItem *node = Tv1->currentItem();
+    const bool root = !node || KindOf(node) != CategoryNode;
+    const QString cond = JbzlSql::CategoryCondition(root, root ? QStringList() : CodesBelow(node),
+                                                    ChkZiFenLei->isChecked());
+    fCdsDbgrd1Sql = JbzlSql::ListSql(Lbzd().GetSql(), Pz.ZlSt(), cond);
+    fCdsDbGrd1CountSql = JbzlSql::CountSql(Pz.ZlSt(), cond);
+    if (QTreeWidgetItem *s = searchNode()) {
+        m_selecting = true;
+        delete s;
+        m_selecting = false;
+    }
+    BtnGuanBiCaZhao->hide();
+    Fy.SetCurrentPage(1);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::onNodeSelected()
+{
+    if (m_selecting || !Tv1->currentItem() || KindOf(Tv1->currentItem()) == SearchNode)
+        return;
+    SetSql();
+    LoadPage();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::LoadPage()
+{
+    DbGrd1Fill();
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
+{
+    if (fCdsDbgrd1Sql.isEmpty() || !Dm1)
+        return false;
+    QList<MemTable> tables;
+    const QString page = JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
+    // A failed load leaves the previous page; the data service has shown the error.
+    if (!Dm1->dmGetTables({fCdsDbGrd1CountSql, page}, tables, Qx::WuXu) || tables.size() != 2)
+        return false;
+    Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
+    showList(tables.at(1));
+    return true;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
+{
+    ShowTable(0, page);
+    DbGrd1->SetSortArrows(Lbzd());
+    refreshStatus();
+    if (page.rowCount() > 0) {
+        DbGrd1->setCurrentRow(0);
+        DbGrd1->view()->setFocus();
+    }
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::refreshStatus()
+{
+    LblZhuangTai->setText(Fy.StatusHtml(DbGrd1->rowCount()));
+}
+
+const MemTable &TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
+{
+    return DbGrd1->data();
+}
+
+int TFrmJiBenZiLiaoGuanLiBase::CurrentRow() const
+{
+    return DbGrd1->currentRow();
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::hasRecords() const
+{
+    return DbGrd1->rowCount() > 0 && DbGrd1->currentRow() >= 0;
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::Refresh()
+{
+    LoadPage();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::onTitleClicked(const QString &field)
+{
+    switch (Lbzd().TitleClick(field)) {
+    case TitleClickResult::Nothing:
+        return;
+    case TitleClickResult::BadSortType:
+        ShowPrompt(QString::fromUtf8(TCols_kv::SortTypeErrorText));
+        break;
+    case TitleClickResult::Reload:
+        break;
+    }
+    LoadPage();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::showSortMode()
+{
+    BtnPaiXu->setText(Lbzd().SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序"));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::SortSettings()
+{
+    TFrmPaiXuSeZhi dlg(this);
+    dlg.Lbzd = &Lbzd();
+    if (dlg.Execute())
+        LoadPage();
+    showSortMode();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
+{
+    Lbzd().SetColSortandWidthFromDbGrd(DbGrd1);
+    TFrmColInfoSet dlg(this);
+    dlg.Lbzd = &Lbzd();
+    dlg.ShowType = Xs;
+    if (!dlg.Execute())
+        return;
+    Lbzd().FillDbgrdCol(DbGrd1);
+    Lbzd().FormatCds(DbGrd1);
+    DbGrd1->SetSortArrows(Lbzd());
+}
+
+// --- search
+
+void TFrmJiBenZiLiaoGuanLiBase::onSearchFieldChanged()
+{
+    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
+    if (i < 0 || m_selecting)
+        return;
+    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
+    Cbb2->clear();
+    Cbb2->addItems(JbzlSql::SearchConditions(col.Sjlx));
+    Cbb2->setCurrentIndex(JbzlSql::DefaultSearchCondition(col.Sjlx));
+    const bool date = col.Sjlx == sjlxRq || col.Sjlx == sjlxRqsj;
+    Dtp1->setVisible(date);
+    Edt1->setVisible(!date);
+    Edt1->setEnabled(col.Sjlx != sjlxLj);
+    Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
+{
+    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
+    if (i < 0)
+        return;
+    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
+    const JbzlSql::SearchResult r = JbzlSql::SearchCondition(col.DbZdm, col.Sjlx, Cbb2->currentText(), Edt1->text(),
+                                                             Dtp1->dateTime());
+    if (!r.refusal.isEmpty()) {
+        ShowPrompt(r.refusal);
+        return;
+    }
+    fCdsDbGrd1CountSql = JbzlSql::SearchCountSql(Pz.ZlSt(), r.where);
+    fCdsDbgrd1Sql = JbzlSql::SearchListSql(Lbzd().GetSql(), Pz.ZlSt(), r.where);
+    Fy.SetCurrentPage(1);
+    m_selecting = true;
+    QTreeWidgetItem *s = searchNode();
+    if (!s) {
+        s = AppendSearchNode(Tv1);
+    }
+    Tv1->setCurrentItem(s);
+    m_selecting = false;
+    if (DbGrd1Fill())
+        BtnGuanBiCaZhao->show();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::CloseSearch()
+{
+    Tv1->setCurrentItem(rootNode());
+    BtnGuanBiCaZhao->hide();
+}
+
+// --- categories
+
+void TFrmJiBenZiLiaoGuanLiBase::AddCategory(bool sibling)
+{
+    // The node appears when the change command comes back, in every open window.
+    QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
+    QString code, notice;
+    if (FenLeiShu::AddCategory(node, sibling, Pz.FlSt(), Pz.FlTjQx, handle(), &code, &notice))
+        showSaved(QStringLiteral("分类添加成功！"), notice);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
+{
+    if (!CurrentUser.GetQuanXian(Pz.FlXgQx)) {
+        ShowPrompt(noPermission(Pz.FlXgQx));
+        return;
+    }
+    QTreeWidgetItem *node = Tv1->currentItem();
+    if (!node || KindOf(node) != CategoryNode) {
+        ShowPrompt(QStringLiteral("此为系统分类，不可修改！"));
+        return;
+    }
+    QString name = node->text(0);
+    if (!InputPrompt(QStringLiteral("请输入新分类名："), name, QChar(), kMaxCategoryName))
+        return;
+    name = name.trimmed().left(kMaxCategoryName);
+    if (name.isEmpty() || name == node->text(0))
+        return;
+    const QString code = CodeOf(node);
+    QString reStr;
+    if (!Dm1->dmExcSql({JbzlSql::RenameCategorySql(Pz.FlSt(), code, name)}, {JbzlSql::CategoryRowSql(Pz.FlSt(), code)},
+                       reStr, command(Cmd::FenLeiXiuGai, code, Pz.FlSt(), handle()), Pz.FlXgQx)) {
+        ShowPrompt(JbzlSql::RenameCategoryFailure(reStr));
+        return;
+    }
+    showSaved(QStringLiteral("分类修改成功！"), reStr);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
+{
+    if (!CurrentUser.GetQuanXian(Pz.ZlScQx)) {
+        ShowPrompt(noPermission(Pz.ZlScQx));
+        return;
+    }
+    QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
+    const int kind = KindOf(node);
+    // The search node stands for a result list, not for the tree: deleting "all" from
+    // it would wipe every category and record the user never meant to touch.
+    if (kind == SearchNode) {
+        ShowPrompt(QStringLiteral("此为查找结果，不可删除分类！"));
+        return;
+    }
+    QStringList sqls;
+    TCommandInfo cmd;
+    if (kind == RootNode) {
+        if (AskYesNo(QStringLiteral("此为根分类，此操作将删除所有资料，请谨慎操作！")) == Answer::No)
+            return;
+        sqls = JbzlSql::DeleteAllSqls(Pz.FlSt(), Pz.ZlSt());
+        cmd = command(Cmd::GenFenLeiQingKong, Pz.FlSt(), QString(), handle());
+    } else {
+        if (AskYesNo(QStringLiteral("执行此操作将删除所选中的分类、其子分类及对应分类下的所有资料，请谨慎操作！！！"))
+            == Answer::No)
+            return;
+        sqls = {JbzlSql::DeleteCategorySql(Pz.FlSt(), CodeOf(node))};
+        cmd = command(Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), handle());
+    }
+    QString reStr;
+    if (!Dm1->dmExcSql(sqls, {}, reStr, cmd, Pz.ZlScQx)) {
+        ShowPrompt(JbzlSql::DeleteCategoryFailure(reStr));
+        return;
+    }
+    showSaved(QStringLiteral("分类删除成功！"), reStr);
+}
+
+// --- records
+
+void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
+{
+    if (!hasRecords()) {
+        ShowPrompt(QStringLiteral("当前没有记录供操作！"));
+        return;
+    }
+    if (!CurrentUser.GetQuanXian(Pz.ZlScQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("删除")));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("此操作将彻底删除本记录！")) == Answer::No)
+        return;
+    const QString id = currentId();
+    QString reStr;
+    if (!Dm1->dmExcSql({JbzlSql::DeleteRecordSql(Pz.ZlSt(), id)}, {}, reStr,
+                       command(Cmd::JiLuSanCu, Pz.ZlSt(), id, handle()), Pz.ZlScQx)) {
+        ShowPrompt(JbzlSql::DeleteRecordFailure(reStr));
+        return;
+    }
+    showSaved(QStringLiteral("删除成功！"), reStr);
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
+{
+    const MemTable &t = DbGrd1->data();
+    return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
+{
+    const bool adding = mode == 2 || mode == 3;
+    if (mode != 2 && !hasRecords()) {
+        ShowPrompt(mode == 3 ? QStringLiteral("当前没有记录供复制！") : QStringLiteral("当前没有记录供操作！"));
+        return;
+    }
+    if (adding && !CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+        return;
+    }
+    if (mode == 4 && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("修改")));
+        return;
+    }
+    TFrmJiBenZiLiaoXinXiBase form(Pz, this);
+    form.DanJuXianShiFangShi = mode;
+    form.CmdFormHwnd = handle();
+    form.fIsShowModal = true;
+    if (mode != 2)
+        form.IDValue = currentId();
+    QTreeWidgetItem *node = Tv1->currentItem();
+    if (adding && node && KindOf(node) == CategoryNode) {
+        form.CurentLbbh = CodeOf(node);
+        form.CurentLbPath = JbzlSql::CategoryPath(NamesFromRoot(node));
+    }
+    form.ChuShiZhi();
+    dialogs().execModal(&form);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ChooseRecord()
+{
+    if (!hasRecords()) {
+        ShowPrompt(QStringLiteral("没有可供选择的记录！"));
+        return;
+    }
+    HadSelect = true;
+    accept();
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (fIsShowModal && watched == DbGrd1->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChooseRecord();
+            return true;
+        }
+    }
+    return TFrmLieBiaoBase::eventFilter(watched, event);
+}
+
+// --- change commands
+
+void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
+{
+    TFrmLieBiaoBase::ExecuteCmd(cmd);
+    switch (cmd.MessageID) {
+    case Cmd::FenLeiTianJia:
+    case Cmd::FenLeiXiuGai:
+    case Cmd::FenLeiSanCu:
+        if (cmd.Par2.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) == 0)
+            applyCategoryCommand(cmd);
+        return;
+    case Cmd::GenFenLeiQingKong:
+        if (cmd.Par1.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) != 0)
+            return;
+        buildTree(MemTable());
+        m_selecting = true;
+        Tv1->setCurrentItem(rootNode());
+        m_selecting = false;
+        SetSql();
+        LoadPage();
+        return;
+    case Cmd::JiLuTianJia:
+    case Cmd::JiLuXiuGai:
+    case Cmd::JiLuSanCu:
+        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0)
+            applyRecordCommand(cmd);
+        return;
+    default:
+        return;
+    }
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
+{
+    if (!Tv1->isVisibleTo(this))
+        return;
+    const QString code = cmd.Par1.toString();
+    if (cmd.MessageID == Cmd::FenLeiSanCu) {
+        delete NodeOfCode(Tv1, code);   // the tree selects another node, which reloads the list
+        return;
+    }
+    MemTable row;
+    if (!firstPacket(cmd.NeiRon, &row))
+        return;
+    const bool added = cmd.MessageID == Cmd::FenLeiTianJia;
+    QTreeWidgetItem *node = NodeOfCode(Tv1, code);
+    if (!node) {
+        LogError(QStringLiteral("no node of category ") + code, AppInfo.LogFile, kErrTreeUpdate);
+        ShowPrompt(added ? QStringLiteral("有新分类加入，但在更新分类树时出错！")
+                         : QStringLiteral("有分类被修改，但在更新分类树时出错！"));
+        return;
+    }
+    if (!added) {
+        node->setText(0, cellOf(row, 0, "LBMC"));
+        return;
+    }
+    node->addChild(NewCategoryNode(cellOf(row, 0, "LBMC"), cellOf(row, 0, "LBBH")));
+    if (cmd.CtrlFormHandle == handle())
+        node->setExpanded(true);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
+{
+    MemTable list = DbGrd1->data();
+    const int idCol = list.indexOf(QStringLiteral("ID"));
+    if (idCol < 0)
+        return;
+    const bool own = cmd.CtrlFormHandle == handle();
+    int current = DbGrd1->currentRow();
+    if (cmd.MessageID == Cmd::JiLuSanCu) {
+        const int row = list.findRow(QStringLiteral("ID"), cmd.Par2);
+        if (row < 0)
+            return;
+        list.deleteRow(row);
+        if (current > row || current >= list.rowCount())
+            --current;
+    } else {
+        MemTable packet;
+        if (!firstPacket(cmd.NeiRon, &packet))
+            return;
+        if (cmd.MessageID == Cmd::JiLuTianJia && SearchShown())
+            return;
+        const int pid = packet.indexOf(QStringLiteral("ID"));
+        int target = -1;
+        if (cmd.MessageID == Cmd::JiLuXiuGai) {
+            if (pid < 0 || list.rowCount() == 0)
+                return;
+            target = list.findRow(QStringLiteral("ID"), packet.value(0, pid));
+            if (target < 0)
+                return;
+        } else {
+            target = list.appendRow();
+        }
+        // Every field copied by name; one the list lacks or cannot take is skipped.
+        for (int c = 0; c < list.columnCount(); ++c) {
+            const int pc = packet.indexOf(list.column(c).name);
+            if (pc >= 0)
+                list.setValue(target, c, packet.value(0, pc));
+        }
+        if (own)
+            current = target;
+    }
+    ShowTable(0, list);
+    if (current >= 0 && current < list.rowCount())
+        DbGrd1->setCurrentRow(current);
+    refreshStatus();
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::FormClose()
+{
+    if (!fIniFile.isEmpty()) {
+        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisible())
+            IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, left->width(), fIniFile);
+        IniWriteBool(QStringLiteral("ChkZiFenLei"), sName, ChkZiFenLei->isChecked(), fIniFile);
+        IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
+        IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile);
+    }
+    TFrmLieBiaoBase::FormClose();
+}

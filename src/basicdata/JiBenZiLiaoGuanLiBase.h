@@ -1,0 +1,96 @@
+#pragma once
+// The basic-data management window: a category tree on the left, a paged, sortable,
+// searchable list of the selected category's records on the right. One class serves
+// partners, employees and products; each kind is a row of the configuration table.
+// It runs as a tab of the main window or as a modal chooser (HadSelect).
+#include "JiBenZiLiaoPeiZhi.h"
+#include "LieBiaoBase.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKvDbGrid;
+
+class TFrmJiBenZiLiaoGuanLiBase : public TFrmLieBiaoBase {
+    Q_OBJECT
+public:
+    TFrmJiBenZiLiaoGuanLiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent = nullptr);
+
+    const TJiBenZiLiaoPeiZhi &Pz;
+    bool HadSelect = false;
+
+    void ChuShiZhi() override;
+    void ExecuteCmd(const TCommandInfo &cmd) override;
+
+    // The list's data; the chooser's caller reads the chosen record from it.
+    const MemTable &ClientDataSetZb() const;
+    int CurrentRow() const;
+
+    // The user's operations (toolbar, context menus, keys).
+    void SearchNow();
+    void CloseSearch();
+    void AddCategory(bool sibling);
+    void RenameCategory();
+    void DeleteCategory();
+    void DeleteRecord();
+    void ChooseRecord();
+    // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
+    void OpenXinXi(int mode);
+    void Refresh();
+    // "设置": the column dialog; the sort-mode button: the sort dialog.
+    void ColumnSettings();
+    void SortSettings();
+    bool SearchShown() const;
+
+    // Controls, by what the user sees.
+    QTreeWidget *Tv1 = nullptr;
+    TKvDbGrid *DbGrd1 = nullptr;
+    QCheckBox *ChkZiFenLei = nullptr;
+    QComboBox *Cbb1 = nullptr;       // search field
+    QComboBox *Cbb2 = nullptr;       // search condition
+    QLineEdit *Edt1 = nullptr;       // search text
+    QDateTimeEdit *Dtp1 = nullptr;   // search date
+    QPushButton *BtnGuanBiCaZhao = nullptr;
+    QPushButton *BtnXuanZe = nullptr;
+    QLabel *LblZhuangTai = nullptr;    // status line
+    QPushButton *BtnPaiXu = nullptr;   // "多列排序" / "单列排序"
+    QMenu *TreeMenu = nullptr;
+    QMenu *ListMenu = nullptr;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void LoadPage() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void firstLoad();
+    void buildTree(const MemTable &categories);
+    QTreeWidgetItem *rootNode() const;
+    QTreeWidgetItem *searchNode() const;
+    void SetSql();
+    void onNodeSelected();
+    void onSearchFieldChanged();
+    void onTitleClicked(const QString &field);
+    // Loads the current page; false (the previous page stays) when the read failed.
+    bool DbGrd1Fill();
+    void showList(const MemTable &page);
+    void refreshStatus();
+    void showSortMode();
+    bool hasRecords() const;
+    QString currentId() const;
+    void applyRecordCommand(const TCommandInfo &cmd);
+    void applyCategoryCommand(const TCommandInfo &cmd);
+
+    QString fCdsDbgrd1Sql;
+    QString fCdsDbGrd1CountSql;
+    bool m_selecting = false;
+    bool m_opened = false;   // selection made by the window itself, not the user
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The edit form of one basic-data record: view (1), add (2), copy-add (3) and
+// change (4). One class serves the three kinds; the fields come from the kind's
+// field table, the tables and permissions from its configuration row.
+#include "BaseForm.h"
+#include "JiBenZiLiaoPeiZhi.h"
+#include "JiBenZiLiaoXinXiSql.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+class TFrmJiBenZiLiaoXinXiBase : public TFrmBase {
+    Q_OBJECT
+public:
+    TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent = nullptr);
+
+    const TJiBenZiLiaoPeiZhi &Pz;
+    int DanJuXianShiFangShi = 0;
+    QString IDValue;
+    quintptr CmdFormHwnd = 0;
+    QString CurentLbbh;
+    QString CurentLbPath;
+    bool HadSave = false;
+
+    void ChuShiZhi() override;
+    bool FillCtrls();
+    bool SaveToDb();
+    void ChooseCategory();
+
+    // The control of a field, by its caption.
+    QWidget *Control(const QString &caption) const;
+    QLineEdit *EdtLeiBie = nullptr;     // "类别": the category path
+    QPushButton *BtnFenLei = nullptr;   // ">>": the category chooser
+    QPushButton *BtnBaoCun = nullptr;   // "保存"
+    QCheckBox *ChkJiXu = nullptr;       // "保存后不关闭继续添加新记录"
+    QString Lbbh() const { return m_lbbh; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool BeforeSaveCheck();
+    QStringList values() const;
+    void setValue(int field, const QString &text);
+    void clearControls();
+
+    QList<QWidget *> m_controls;   // one per field of the kind
+    QString m_lbbh;
+    bool m_loaded = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The fields of the three basic-data edit forms and the statements a save sends.
+// No widgets: the form reads its controls into a value per field and calls these.
+#include "JiBenZiLiaoPeiZhi.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TXxZiDuan {
+    enum Kind { Text, Sex, Date, Price };
+    const char *Caption;
+    const char *Column;
+    int MaxLength;   // 0: no limit
+    Kind kind;
+};
+
+// The fields of a kind in the order the statements write them (the category code
+// goes in before the help code "jm", which is last).
+const QList<TXxZiDuan> &XxZiDuan(JbzlLei lei);
+
+namespace JbzlXxSql {
+
+// One value per field of XxZiDuan, as the user entered it (dates as QDate texts
+// "yyyy-MM-dd"). Returns the statement, or an empty text and the refusal in *refusal
+// (a price that is not a number is refused with the field's caption).
+QString InsertSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal);
+QString UpdateSql(JbzlLei lei, const QString &id, const QStringList &values, const QString &lbbh, int priceDecimals,
+                  QString *refusal);
+// The query that reads the saved record back for the change command.
+QString ReloadSql(const TJiBenZiLiaoPeiZhi &row, const QString &selectList, const QString &id);
+// "select * from fun_spxq('id','(所有)')"
+QString DetailSql(const TJiBenZiLiaoPeiZhi &row, const QString &id);
+// A save's failure, from the database's error text.
+QString SaveFailure(const QString &error);
+
+}   // namespace JbzlXxSql
