@@ -35,18 +35,6 @@
 
 namespace {
 
-bool copyDir(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dst = to + u'/' + fi.fileName();
-        if (!QFile::copy(fi.filePath(), dst))
-            return false;
-        QFile::setPermissions(dst, QFile::permissions(dst) | QFile::WriteOwner);
-    }
-    return true;
-}
-
 QPushButton *buttonOf(QWidget *w, const QString &text)
 {
     for (QPushButton *b : w->findChildren<QPushButton *>())
@@ -130,12 +118,7 @@ void tst_JiBenZiLiaoGuanLi::initTestCase()
 void tst_JiBenZiLiaoGuanLi::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    const QString dir = QStringLiteral("zt%1").arg(++m_n);
-    ZtInfo.Name = dir;
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-    QVERIFY(copyDir(m_install->path() + QStringLiteral("defzt"), ZtInfo.Path));
+    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
     XtszInfo = DefaultXtszInfo();
     m_dm = std::make_unique<TDm1>();
     Dm1 = m_dm.get();

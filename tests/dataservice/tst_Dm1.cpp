@@ -43,18 +43,6 @@ private:
     bool m_fail;
 };
 
-bool copyDir(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files)) {
-        const QString dst = to + u'/' + fi.fileName();
-        if (!QFile::copy(fi.filePath(), dst))
-            return false;
-        QFile::setPermissions(dst, QFile::permissions(dst) | QFile::WriteOwner);
-    }
-    return true;
-}
-
 TCommandInfo command(Cmd id, const QString &par1 = {})
 {
     TCommandInfo c;
@@ -120,12 +108,7 @@ void tst_Dm1::initTestCase()
 void tst_Dm1::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    const QString dir = QStringLiteral("zt%1").arg(++m_n);
-    ZtInfo.Name = dir;
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-    QVERIFY(copyDir(m_install->path() + QStringLiteral("defzt"), ZtInfo.Path));
+    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
     XtszInfo = DefaultXtszInfo();
     m_dm = std::make_unique<TDm1>();
     QString reStr;

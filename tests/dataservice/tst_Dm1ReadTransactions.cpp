@@ -53,16 +53,7 @@ private slots:
     void init()
     {
         m_dialogs = std::make_unique<ScriptedDialogs>();
-        const QString dir = QStringLiteral("rt%1").arg(++m_n);
-        ZtInfo.Name = ZtInfo.DirName = dir;
-        ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-        ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-        QDir().mkpath(ZtInfo.Path);
-        for (const char *f : {"data.mdb", "dymb.mdb"}) {
-            const QString dst = ZtInfo.Path + QLatin1String(f);
-            QVERIFY(QFile::copy(m_install->path() + QStringLiteral("defzt/") + QLatin1String(f), dst));
-            QFile::setPermissions(dst, QFile::permissions(dst) | QFile::WriteOwner);
-        }
+        QVERIFY2(m_install->useNewZangTao(QStringLiteral("rt%1").arg(++m_n)), qPrintable(m_install->errorText()));
         m_dm = std::make_unique<TDm1>();
         QString reStr;
         QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));

@@ -44,16 +44,7 @@ void tst_DenLu::initTestCase()
 void tst_DenLu::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    const QString dir = QStringLiteral("zt%1").arg(++m_n);
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-    QDir().mkpath(ZtInfo.Path);
-    for (const char *f : {"data.mdb", "dymb.mdb"}) {
-        QVERIFY(QFile::copy(m_install->path() + QStringLiteral("defzt/") + QLatin1String(f),
-                            ZtInfo.Path + QLatin1String(f)));
-        QFile::setPermissions(ZtInfo.Path + QLatin1String(f), QFile::ReadOwner | QFile::WriteOwner);
-    }
+    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
     CurrentUser = TUser();
     m_dm = std::make_unique<TDm1>();
 }

@@ -26,18 +26,9 @@ public:
     // Opens a fresh account set in its own folder; false (with why) on failure.
     bool open(TestInstall &install, const QString &dir, QString *why)
     {
-        ZtInfo.Name = dir;
-        ZtInfo.DirName = dir;
-        ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-        ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
-        QDir().mkpath(ZtInfo.Path);
-        for (const QFileInfo &fi : QDir(install.path() + QStringLiteral("defzt")).entryInfoList(QDir::Files)) {
-            const QString dst = ZtInfo.Path + fi.fileName();
-            if (!QFile::copy(fi.filePath(), dst)) {
-                *why = QStringLiteral("cannot copy ") + fi.filePath();
-                return false;
-            }
-            QFile::setPermissions(dst, QFile::permissions(dst) | QFile::WriteOwner);
+        if (!install.useNewZangTao(dir)) {
+            *why = install.errorText();
+            return false;
         }
         XtszInfo = DefaultXtszInfo();
         dm = std::make_unique<TDm1>();

@@ -1,6 +1,7 @@
 #include "TestInstall.h"
 
 #include "AppInfo.h"
+#include "AppState.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -101,4 +102,13 @@ QString TestInstall::copyTemplateDataDb(const QString &name)
         return {};
     QFile::setPermissions(dst, QFile::permissions(dst) | QFile::WriteOwner);
     return dst;
+}
+
+bool TestInstall::useNewZangTao(const QString &dir, const QString &name)
+{
+    ZtInfo.Name = name.isEmpty() ? dir : name;
+    ZtInfo.DirName = dir;
+    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
+    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    return copyTree(path() + QStringLiteral("defzt"), ZtInfo.Path, &m_error);
 }

@@ -18,6 +18,10 @@ public:
     QString mainDb() const;                // data/main.mdb
     // A fresh copy of defzt/data.mdb under the given file name inside the folder.
     QString copyTemplateDataDb(const QString &name = QStringLiteral("data.mdb"));
+    // Makes data/<dir> a fresh account set (a copy of defzt, writable) and the current
+    // one: ZtInfo names it (name, or dir when empty) and its folder and settings file.
+    // False, with errorText(), when the copy fails.
+    bool useNewZangTao(const QString &dir, const QString &name = QString());
 
     static QString stageDir();             // the build's staged installation
     static QString sourceDir();
