@@ -373,9 +373,7 @@ int main(int argc, char **argv)
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
     QDir().mkpath(AppInfo.DataPath);
-    ZtInfo.Name = ZtInfo.DirName = QStringLiteral("bench");
-    ZtInfo.Path = AppInfo.DataPath + QStringLiteral("bench/");
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
     if (!QFile::copy(cached, dbPath))

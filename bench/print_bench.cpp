@@ -191,9 +191,7 @@ int main(int argc, char **argv)
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
-    ZtInfo.Name = ZtInfo.DirName = QStringLiteral("bench");
-    ZtInfo.Path = AppInfo.DataPath + QStringLiteral("bench/");
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     for (const char *db : {"data.mdb", "dymb.mdb"}) {
         const QString to = ZtInfo.Path + QString::fromLatin1(db);

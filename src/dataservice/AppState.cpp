@@ -1,9 +1,21 @@
 #include "AppState.h"
 
+#include "AppInfo.h"
+
 TZtInfo ZtInfo;
 TXtszInfo XtszInfo = DefaultXtszInfo();
 TUser CurrentUser;
 bool CloseConfirm = false;
+
+TZtInfo ZtInfoOf(const QString &name, const QString &dirName)
+{
+    TZtInfo info;
+    info.Name = name;
+    info.DirName = dirName;
+    info.Path = AppInfo.DataPath + dirName + u'/';
+    info.IniFile = info.Path + QStringLiteral("Set.Ini");
+    return info;
+}
 
 TXtszInfo DefaultXtszInfo()
 {

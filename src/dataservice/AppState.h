@@ -14,6 +14,9 @@ struct TZtInfo {
     QString IniFile;  // Path + "Set.Ini"
 };
 
+// The account set of that name in that folder under AppInfo.DataPath, with its paths.
+TZtInfo ZtInfoOf(const QString &name, const QString &dirName);
+
 // The account set's settings (xtsz and the "sys" section of its settings file).
 struct TXtszInfo {
     int DanJiaXiaoSu = 2;   // decimals of unit prices

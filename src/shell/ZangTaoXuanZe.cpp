@@ -165,16 +165,13 @@ void TFrmZangTaoXuanZe::btn1Click()
         ShowPrompt(QStringLiteral("没有登录的账套"));
         return;
     }
-    TZtInfo info;
-    info.Name = Cds1.value(row, QStringLiteral("ZTM")).toString();
-    info.DirName = Cds1.value(row, QStringLiteral("ZTDIR")).toString();
-    info.Path = AppInfo.DataPath + info.DirName + u'/';
+    const TZtInfo info = ZtInfoOf(Cds1.value(row, QStringLiteral("ZTM")).toString(),
+                                  Cds1.value(row, QStringLiteral("ZTDIR")).toString());
     // A folder removed by hand comes back as a copy of the template.
     if (!QFileInfo(info.Path).isDir() && !CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), info.Path)) {
         ShowPrompt(QStringLiteral("写入文件失败，请查看软件是否具有当前目录读写权限！"));
         return;
     }
-    info.IniFile = info.Path + QStringLiteral("Set.Ini");
     ZtInfo = info;
     IniWriteStr(kLast, kLast, info.Name, AppInfo.IniFile);
     HadSelect = true;

@@ -73,10 +73,7 @@ void tst_ZtDbSession::init()
     m_progressTitles.clear();
     m_progressLines.clear();
     const QString dir = QStringLiteral("s%1").arg(++m_n);
-    ZtInfo.Name = dir;
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(dir, dir);
     QVERIFY(CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), ZtInfo.Path));
     QVERIFY(InitZangTaoDb(db()));
     exec(QStringLiteral("insert into wldwfl (lbbh, lbmc, cc) values ('c', '客户', 1)"));

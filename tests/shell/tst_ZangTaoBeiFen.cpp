@@ -87,10 +87,7 @@ void tst_ZangTaoBeiFen::init()
 {
     m_dialogs = std::make_unique<RecordingDialogs>();
     const QString dir = QStringLiteral("bf%1").arg(++m_n);
-    ZtInfo.Name = QStringLiteral("账套") + dir;
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(QStringLiteral("账套") + dir, dir);
     QVERIFY(CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), ZtInfo.Path));
     QVERIFY(InitZangTaoDb(ZtInfo.Path + QStringLiteral("data.mdb")));
     CurrentUser = TUser();

@@ -106,9 +106,6 @@ QString TestInstall::copyTemplateDataDb(const QString &name)
 
 bool TestInstall::useNewZangTao(const QString &dir, const QString &name)
 {
-    ZtInfo.Name = name.isEmpty() ? dir : name;
-    ZtInfo.DirName = dir;
-    ZtInfo.Path = AppInfo.DataPath + dir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(name.isEmpty() ? dir : name, dir);
     return copyTree(path() + QStringLiteral("defzt"), ZtInfo.Path, &m_error);
 }

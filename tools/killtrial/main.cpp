@@ -86,10 +86,7 @@ public:
 void useInstallation(const QString &dir)
 {
     FillAppInfo(AppInfo, QDir(dir).absolutePath());
-    ZtInfo.Name = QStringLiteral("杀进程试验");
-    ZtInfo.DirName = kDir;
-    ZtInfo.Path = AppInfo.DataPath + kDir + u'/';
-    ZtInfo.IniFile = ZtInfo.Path + QStringLiteral("Set.Ini");
+    ZtInfo = ZtInfoOf(QStringLiteral("杀进程试验"), kDir);
     QDir::setCurrent(AppInfo.SetPath);
 }
 
