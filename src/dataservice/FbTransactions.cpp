@@ -48,6 +48,8 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
 
 bool FbReadCommittedInForce()
 {
-    void *exported = dlsym(RTLD_DEFAULT, "isc_start_transaction");
-    return exported == reinterpret_cast<void *>(&isc_start_transaction);
+    // Which routine the process exports is settled when it is loaded: look once.
+    static const bool inForce = dlsym(RTLD_DEFAULT, "isc_start_transaction")
+        == reinterpret_cast<void *>(&isc_start_transaction);
+    return inForce;
 }
