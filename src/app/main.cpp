@@ -27,17 +27,6 @@ void setFirebirdLock()
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
 }
 
-// The checks and repairs of an account set at its start show their lines in the
-// progress window of backup and restore; the window goes when the step ends.
-void showRepairProgress()
-{
-    SetZtProgressFactory([](const QString &title) -> FbServiceLineFn {
-        auto window = std::make_shared<TFrmFuWuJinDu>(title);
-        window->show();
-        return [window](const QString &line) { window->addLine(line); };
-    });
-}
-
 void loadChineseTranslations(QApplication &app)
 {
     auto *qtBase = new QTranslator(&app);
@@ -60,7 +49,9 @@ int main(int argc, char *argv[])
     if (!TakeInstanceLock(instanceLock))
         return 0;
 
-    showRepairProgress();
+    // The checks and repairs of an account set at its start show their lines in the
+    // progress window of backup and restore.
+    SetZtProgressFactory(&ShowFuWuJinDu);
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 TFrmFuWuJinDu::TFrmFuWuJinDu(const QString &title, QWidget *parent)
     : QWidget(parent, Qt::Dialog), m_title(new QLabel(title, this)), m_text(new QPlainTextEdit(this))
@@ -25,4 +26,11 @@ void TFrmFuWuJinDu::addLine(const QString &line)
     m_lines.append(line);
     m_text->appendPlainText(line);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+FbServiceLineFn ShowFuWuJinDu(const QString &title)
+{
+    auto window = std::make_shared<TFrmFuWuJinDu>(title);
+    window->show();
+    return [window](const QString &line) { window->addLine(line); };
 }

@@ -2,6 +2,8 @@
 // The small window that shows a backup or restore while it runs: a title and the
 // service's output lines as they come. It never waits for the user; whoever runs the
 // service shows it, feeds it lines and deletes it when the service is done.
+#include "SuJuKuCaoZuo.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -21,3 +23,7 @@ private:
     QPlainTextEdit *m_text;
     QStringList m_lines;
 };
+
+// Shows a progress window with the title for one service run and returns what
+// feeds it lines; the window goes when the last copy of the returned function does.
+FbServiceLineFn ShowFuWuJinDu(const QString &title);

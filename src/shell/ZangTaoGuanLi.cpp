@@ -201,9 +201,7 @@ QString withKvBakSuffix(const QString &fileName)
 // Runs a service with its progress window on screen, fed line by line.
 bool runWithProgress(const QString &title, const std::function<bool(const FbServiceLineFn &)> &run)
 {
-    TFrmFuWuJinDu progress(title);
-    progress.show();
-    return run([&](const QString &line) { progress.addLine(line); });
+    return run(ShowFuWuJinDu(title));
 }
 
 } // namespace
