@@ -33,6 +33,17 @@ QString fieldsOf(const TCols_kv &cols)
     return f.join(u',');
 }
 
+// The product set sorted by two columns: name ascending, price descending.
+TCols_kv productsSortedByNameAndPrice()
+{
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    cols.SortType = MuiltFieldSort;
+    cols.SortFields = {"SPMC", "DJ"};
+    cols.SortValues = {"ASC", "desc"};
+    return cols;
+}
+
 } // namespace
 
 class tst_ColInfoDialogs : public QObject {
@@ -233,11 +244,7 @@ void tst_ColInfoDialogs::sortDialogRefusesBadType()
 void tst_ColInfoDialogs::sortDialogEditsMultiList()
 {
     ScriptedDialogs seam;
-    TCols_kv cols;
-    SangPinLbzdSet(cols);
-    cols.SortType = MuiltFieldSort;
-    cols.SortFields = {"SPMC", "DJ"};
-    cols.SortValues = {"ASC", "desc"};
+    TCols_kv cols = productsSortedByNameAndPrice();
     TFrmPaiXuSeZhi dlg;
     dlg.Lbzd = &cols;
     QVERIFY(dlg.FormShow());
@@ -342,11 +349,7 @@ void tst_ColInfoDialogs::sortDialogSingleKeepsList()
 void tst_ColInfoDialogs::sortDialogLooksAsSpecified()
 {
     ScriptedDialogs seam;
-    TCols_kv cols;
-    SangPinLbzdSet(cols);
-    cols.SortType = MuiltFieldSort;
-    cols.SortFields = {"SPMC", "DJ"};
-    cols.SortValues = {"ASC", "desc"};
+    TCols_kv cols = productsSortedByNameAndPrice();
     TFrmPaiXuSeZhi dlg;
     dlg.Lbzd = &cols;
     QVERIFY(dlg.FormShow());
