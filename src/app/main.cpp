@@ -2,6 +2,7 @@
 // the data service. The start-up sequence (account set, login, settings) runs from
 // the main window once it is shown.
 #include "AppInfo.h"
+#include "GuanLiChuangKou.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();
+    RegisterGuanLiMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);

@@ -123,6 +123,13 @@ TFrmZuCuangKou::WindowFactory TFrmZuCuangKou::windowFactory(const QString &item)
 
 void TFrmZuCuangKou::addEntry(MenuEntry entry)
 {
+    // a window item without its own factory takes the registered one, found by
+    // "menu/item" first (items repeat across menus) and then by the item alone
+    if (!entry.create && entry.kind != MenuEntry::Command && !entry.item.isEmpty()) {
+        entry.create = windowFactory(entry.menu + u'/' + entry.item);
+        if (!entry.create)
+            entry.create = windowFactory(entry.item);
+    }
     m_entries.append(std::move(entry));
 }
 

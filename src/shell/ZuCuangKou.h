@@ -32,8 +32,9 @@ public:
         QAction *action = nullptr;
     };
 
-    // Windows of libraries above the shell, by menu item: the program registers them
-    // before the main window builds its menu; an item without one stays disabled.
+    // Windows of libraries above the shell, by menu item ("menu/item" where the same
+    // item stands in several menus): the program registers them before the main
+    // window builds its menu; an item without one stays disabled.
     using WindowFactory = std::function<TFrmBase *(QWidget *)>;
     static void setWindowFactory(const QString &item, WindowFactory create);
     static WindowFactory windowFactory(const QString &item);
