@@ -1,6 +1,23 @@
 #include "JiBenZiLiaoChuangKou.h"
 
+#include "JiBenZiLiaoXinXiBase.h"
 #include "ZuCuangKou.h"
+
+namespace {
+
+// A new record of the kind from anywhere (the graphic menu): the edit form in add
+// mode, in the category "所有".
+TFrmBase *newRecordForm(JbzlLei lei, QWidget *parent)
+{
+    auto *form = new TFrmJiBenZiLiaoXinXiBase(JbzlPeiZhi(lei), parent);
+    form->DanJuXianShiFangShi = 2;
+    form->CmdFormHwnd = parent ? reinterpret_cast<quintptr>(parent) : 0;
+    form->CurentLbbh.clear();
+    form->CurentLbPath = QStringLiteral("所有\\");
+    return form;
+}
+
+}   // namespace
 
 void RegisterJiBenZiLiaoMenu()
 {
@@ -10,4 +27,10 @@ void RegisterJiBenZiLiaoMenu()
                                      [](QWidget *p) -> TFrmBase * { return new TFrmWangLaiDanWeiGuanLi(p); });
     TFrmZuCuangKou::setWindowFactory(QStringLiteral("员工资料管理"),
                                      [](QWidget *p) -> TFrmBase * { return new TFrmYuanGonZiLiaoGuanLi(p); });
+    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增客户"),
+                                     [](QWidget *p) { return newRecordForm(JbzlLei::WangLaiDanWei, p); });
+    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增商品"),
+                                     [](QWidget *p) { return newRecordForm(JbzlLei::SangPin, p); });
+    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增员工"),
+                                     [](QWidget *p) { return newRecordForm(JbzlLei::YuanGon, p); });
 }

@@ -11,7 +11,9 @@
 #include "QuanXian.h"
 #include "SuJuKuCaoZuo.h"
 #include "StartUp.h"
+#include "TuXinCuangKou.h"
 #include "SuJuMuKuai.h"
+#include "UpdateForm.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
 
@@ -148,7 +150,10 @@ void TFrmZuCuangKou::buildMenu()
     addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
     addEntry({xt, QStringLiteral("清除所有数据"), Qx::WuXu, K::Command, nullptr, [this] { ClearAllData(); }});
     addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("软件在线升级"), Qx::WuXu, K::Command, nullptr, nullptr});
+    addEntry({xt, QStringLiteral("软件在线升级"), Qx::WuXu, K::Command, nullptr, [this] {
+                  if (RunUpdate(this))
+                      endProgram();
+              }});
     addEntry({xt, QStringLiteral("退出系统"), Qx::WuXu, K::Command, nullptr, [this] { close(); }});
 
     const QString yw = QStringLiteral("业务管理");
@@ -311,6 +316,8 @@ void TFrmZuCuangKou::Pgc1BtnClick(QToolButton *button)
     const QString tsName = button->objectName().remove(QStringLiteral("btn"));
     for (TFrmBase *f : childForms()) {
         if (f->TabSheetName == tsName) {
+            if (f == m_tuXin)
+                return;   // the home screen has no way to close
             if (!f->close())
                 ShowPrompt(QStringLiteral("关闭子窗体时出错，但不影响程序使用，错误号：") + QString::number(kErrCloseTab));
             return;
@@ -357,6 +364,7 @@ void TFrmZuCuangKou::RunStartUp()
     QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
     QDir::setCurrent(AppInfo.SetPath);
     setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
+    OpenTuXinCanDan();
     if (!chooseZangTao || !chooseZangTao(this)) {
         endProgram();
         return;
@@ -371,6 +379,14 @@ void TFrmZuCuangKou::RunStartUp()
     }
     SetState();
     qCInfo(lcStartUp, "account set open");
+}
+
+TFrmTuXinCanDan *TFrmZuCuangKou::OpenTuXinCanDan()
+{
+    if (!m_tuXin)
+        m_tuXin = static_cast<TFrmTuXinCanDan *>(
+            OpenChild([this](QWidget *parent) { return new TFrmTuXinCanDan(this, parent); }, Qx::WuXu));
+    return m_tuXin;
 }
 
 void TFrmZuCuangKou::showBusy(const QString &text)

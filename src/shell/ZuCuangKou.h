@@ -13,6 +13,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QToolButton;
 class TMyPageControl;
+class TFrmTuXinCanDan;
 
 class TFrmZuCuangKou : public QMainWindow, public TFrmHost {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     // Opens a window as a tab when the operator holds the permission.
     TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, Qx permission);
     void ClearAllData();
+    // The graphic menu, the first tab: made once (by the start-up), never closed.
+    TFrmTuXinCanDan *OpenTuXinCanDan();
+    TFrmTuXinCanDan *tuXinCanDan() const { return m_tuXin; }
     void closeChild();
 
     // The steps of the start-up that show windows; replaceable for the graphic menu
@@ -89,4 +93,5 @@ private:
     QList<MenuEntry> m_entries;
     bool m_started = false;
     bool m_closed = false;
+    TFrmTuXinCanDan *m_tuXin = nullptr;
 };
