@@ -58,7 +58,10 @@ bool JieBao(const QByteArray &package, QByteArray &executable)
         return false;
     // only the low 32 bits of the length count
     const quint32 length = quint32(qFromLittleEndian<quint64>(package.constData()));
-    if (length == 0 || length > 1024u * 1024u * 1024u)
+    // deflate shrinks at most about 1032 : 1, so a longer claim is a damaged header
+    // and must not make us allocate what it claims
+    const qint64 streamSize = package.size() - kHeaderSize;
+    if (length == 0 || qint64(length) > streamSize * 1032 + 64)
         return false;
     QByteArray out(int(length), Qt::Uninitialized);
     z_stream zs{};
