@@ -5,6 +5,7 @@
 #include "ColInfoSet.h"
 #include "DataPacket.h"
 #include "DialogSeam.h"
+#include "ExcelImport.h"
 #include "FenLeiShu.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoSql.h"
@@ -143,6 +144,8 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         }
         DbGrd1->SaveExcel(this);
     });
+    connect(button(bar, this, QStringLiteral("Excel导入")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ImportExcel);
 
     Cbb1 = new QComboBox(this);
     Cbb1->setAccessibleName(QStringLiteral("查找字段"));
@@ -639,6 +642,24 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     }
     form.ChuShiZhi();
     dialogs().execModal(&form);
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::ImportExcel()
+{
+    if (!CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+        return;
+    }
+    TFrmExcelImport dlg(this);
+    dlg.Lbzd = &Lbzd();
+    dlg.TbName = Pz.ZlSt();
+    dlg.StName = Pz.ZlSt();
+    dlg.CmdFormHwnd = handle();
+    dlg.ChuShiZhi();
+    dialogs().execModal(&dlg);
+    // No window follows an import's change command: the list shows what came in at once.
+    if (dlg.ImportedCount() > 0)
+        LoadPage();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::ChooseRecord()

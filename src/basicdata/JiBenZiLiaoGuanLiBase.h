@@ -42,6 +42,8 @@ public:
     void ChooseRecord();
     // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
     void OpenXinXi(int mode);
+    // "Excel导入": the import window, when the operator may add records.
+    void ImportExcel();
     void Refresh();
     // "设置": the column dialog; the sort-mode button: the sort dialog.
     void ColumnSettings();
