@@ -93,6 +93,7 @@ private:
 
     QString fCdsDbgrd1Sql;
     QString fCdsDbGrd1CountSql;
+    QString m_countedSql;   // the count query whose result the paging holds; empty: count again
     bool m_selecting = false;
     bool m_opened = false;   // selection made by the window itself, not the user
 };

@@ -3,6 +3,7 @@
 // LibreOffice's converter, and files that are damaged or no workbook at all.
 #include "ExcelFixtures.h"
 #include "ExcelReader.h"
+#include "TestInstall.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +69,7 @@ private slots:
     void damagedFiles();
     void damagedSheets_data();
     void damagedSheets();
+    void fuzzFindings();
 
 private:
     QTemporaryDir m_dir;
@@ -313,6 +315,30 @@ void tst_ExcelReader::damagedSheets()
     QVERIFY(!wb->ReadSheet(0, &rows, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(rows.isEmpty());
+}
+
+// Inputs the fuzzer found, kept in tests/fuzz/regression/excel: each is refused with a
+// reason or read whole, never a crash.
+void tst_ExcelReader::fuzzFindings()
+{
+    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/excel"));
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString error;
+        auto wb = ExcelReader::OpenData(f.readAll(), &error);
+        if (!wb) {
+            QVERIFY2(!error.isEmpty(), qPrintable(name));
+            continue;
+        }
+        for (int s = 0; s < wb->SheetNames().size(); ++s) {
+            QList<TExcelRow> rows;
+            if (!wb->ReadSheet(s, &rows, &error))
+                QVERIFY2(!error.isEmpty() && rows.isEmpty(), qPrintable(name));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ExcelReader)

@@ -96,6 +96,7 @@ private slots:
     void categoryChooser();
     void sortModeButton();
     void dateSearchWithPicker();
+    void countFollowsChanges();
 
 private:
     QString scalar(const QString &sql);
@@ -769,6 +770,32 @@ void tst_JiBenZiLiaoGuanLi::dateSearchWithPicker()
     buttonOf(w, QStringLiteral("查找"))->click();
     QCOMPARE(column(w, QStringLiteral("YGXM")), QStringList{QStringLiteral("乙")});
     QCOMPARE(m_dialogs->unscripted, 0);
+}
+
+void tst_JiBenZiLiaoGuanLi::countFollowsChanges()
+{
+    addProducts(60, QString());
+    auto *w = openWindow(JbzlLei::SangPin);
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第1页.当前页：50条"));
+    // a record added elsewhere: its command appends it, the next page turned counts again
+    TCommandInfo added;
+    added.MessageID = Cmd::JiLuTianJia;
+    added.Par1 = QStringLiteral("spzl");
+    QString reStr;
+    QVERIFY(m_dm->dmExcSql({QStringLiteral("insert into spzl (id, spmc) values ('x', '新增')")},
+                           {w->Lbzd().GetSql() + QStringLiteral(" from spzl where id = 'x'")}, reStr, added, Qx::WuXu));
+    drain();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第1页.当前页：51条"));
+    buttonOf(w, QStringLiteral("下一页"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共61条. 50条/页.共2页第2页.当前页：11条"));
+    // "刷新" counts again as well
+    write({QStringLiteral("delete from spzl where id = 'x'")});
+    buttonOf(w, QStringLiteral("刷新"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第2页.当前页：10条"));
+    // fewer records per page: the page count follows at once
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("20")));
+    buttonOf(w, QStringLiteral("修改每页记录数"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 20条/页.共3页第1页.当前页：20条"));
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)
