@@ -17,6 +17,7 @@
 #include "TestInstall.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -482,16 +483,44 @@ void tst_ExcelImport::refusalsBeforeImporting()
                  QStringLiteral("请打开一个Excel文件！")}));
     QCOMPARE(run.mapping, QStringList(6, QString()));
 
-    // a sheet with fewer columns than fields, under other names
+    // a sheet with fewer columns than fields, under other names: mapped column by column
     const QString narrow = m_dir.filePath(QStringLiteral("narrow.xlsx"));
-    QVERIFY(
-        writeXlsx(narrow, {{QStringLiteral("表"), {{S("名称"), S("规格"), S("单位")}, {S("甲"), S("乙"), S("丙")}}}}));
+    QVERIFY(writeXlsx(
+        narrow,
+        {{QStringLiteral("表"), {{S("名称"), S("规格"), S("单位"), S("价格")}, {S("甲"), S("乙"), S("丙"), N(3)}}}}));
     m_dialogs->clear();
     ImportRun second;
     scriptImport(narrow, false, &second);
     buttonOf(w, QStringLiteral("Excel导入"))->click();
-    QCOMPARE(second.mapping, (QStringList{"名称", "规格", "单位", "", "", ""}));
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("第4个映射字段在Excel文件中不存在！")});
+    QCOMPARE(second.mapping, (QStringList{"名称", "规格", "单位", "价格", "", ""}));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("第5个映射字段在Excel文件中不存在！")});
+    // the missing ones chosen from the drop-down of "Excel字段"; "软件字段" stays as it is
+    m_dialogs->clear();
+    ImportRun picked;
+    QStringList offered;
+    bool fieldLocked = false;
+    scriptImport(narrow, false, &picked, [&](TFrmExcelImport *f) {
+        TMyStringGrid2 *g = f->StrGrd1;
+        g->setCurrentCell_(1, 5);
+        fieldLocked = !g->goEditing();
+        for (int r : {5, 6}) {
+            g->setCurrentCell_(2, r);
+            g->edit(g->currentIndex());
+            TInplaceEditListMy *e = g->InplaceEditor();
+            if (!e)
+                return;
+            e->dropDown();
+            offered = e->pickItems();
+            e->pickList()->setCurrentRow(0);
+            e->closeUp(true);
+        }
+        g->setCurrentCell_(1, 1);
+    });
+    buttonOf(w, QStringLiteral("Excel导入"))->click();
+    QVERIFY(fieldLocked);
+    QCOMPARE(offered, (QStringList{"名称", "规格", "单位", "价格"}));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Excel文件共有：1 条数据，其中导入失败：0 条。")});
+    QCOMPARE(productsTable(), QStringLiteral("甲|乙|丙|3.0000|甲|甲|null"));
 
     // the add permission withdrawn while the window is open: nothing is read or sent
     const QString good = m_dir.filePath(QStringLiteral("good.xlsx"));
@@ -503,7 +532,7 @@ void tst_ExcelImport::refusalsBeforeImporting()
     buttonOf(w, QStringLiteral("Excel导入"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("当前用户没有“商品资料添加”权限！")});
     QVERIFY(third.progress.isEmpty());
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("0"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
     // and without it the window does not open at all
     m_dialogs->clear();
     buttonOf(w, QStringLiteral("Excel导入"))->click();
