@@ -16,6 +16,7 @@
 #include "SuJuMuKuai.h"
 #include "TestInstall.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -84,6 +85,7 @@ private slots:
     void unreadableCellsRefuseTheirRow();
     void employeesFromLibreOfficeXls();
     void refusalsBeforeImporting();
+    void sheetChosenInTheWindow();
     void exportedPageImportsBack();
 
 private:
@@ -538,6 +540,33 @@ void tst_ExcelImport::refusalsBeforeImporting()
     buttonOf(w, QStringLiteral("Excel导入"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("当前用户没有“商品资料添加”权限！")});
     QCOMPARE(m_dialogs->unscripted, 0);
+}
+
+void tst_ExcelImport::sheetChosenInTheWindow()
+{
+    const QString file = m_dir.filePath(QStringLiteral("two-sheets.xlsx"));
+    QVERIFY(writeXlsx(file,
+                      {{QStringLiteral("说明"), {{S("本表由仓库整理")}}},
+                       {QStringLiteral("商品"), {kProductRows.at(0), kProductRows.at(1)}}}));
+    auto *w = openWindow(JbzlLei::SangPin);
+    ImportRun run;
+    QStringList sheets, firstMapping;
+    scriptImport(file, false, &run, [&](TFrmExcelImport *f) {
+        for (int i = 0; i < f->CbbSheet->count(); ++i)
+            sheets << f->CbbSheet->itemText(i);
+        firstMapping = run.mapping;
+        f->CbbSheet->setFocus();
+        QTest::keyClick(f->CbbSheet, Qt::Key_Down);
+        run.mapping.clear();
+        for (int r = 1; r < f->StrGrd1->RowCount(); ++r)
+            run.mapping << f->StrGrd1->Cells(2, r);
+    });
+    buttonOf(w, QStringLiteral("Excel导入"))->click();
+    QCOMPARE(sheets, (QStringList{"说明", "商品"}));
+    QCOMPARE(firstMapping, (QStringList{"本表由仓库整理", "", "", "", "", ""}));
+    QCOMPARE(run.mapping, (QStringList{"商品名称", "型号规格", "单位", "单价", "备注", "助记码"}));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Excel文件共有：1 条数据，其中导入失败：0 条。")});
+    QCOMPARE(productsTable(), QStringLiteral("螺丝刀|PH2|把|12.5000|进口|lsd|null"));
 }
 
 void tst_ExcelImport::exportedPageImportsBack()
