@@ -1,12 +1,17 @@
 // Speed of the products management window on a large account set: 100 000 products
 // in 500 categories (50 top-level categories with 9 below each). Measures, through the
 // real window offscreen (set QT_QPA_PLATFORM=offscreen), the first load after showing
-// (page 1, count and tree), page 1 000, a search by name and a switch of category;
-// each the median of several runs. Prints "name = value unit" lines.
+// (page 1, count and tree), going to page 1 000 ("到指定页"), "刷新" on that page (which
+// counts again), a search by name and a switch of category, each the median of several
+// runs; then an import of 10 000 rows from an .xlsx file through the import window,
+// with how often its progress bar moved and was painted. Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "DialogSeam.h"
+#include "ExcelImport.h"
 #include "FbConnection.h"
 #include "JiBenZiLiaoChuangKou.h"
+#include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "SuJuMuKuai.h"
 
@@ -16,9 +21,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +39,46 @@ constexpr int Products = 100000;
 constexpr int TopCategories = 50;
 constexpr int SubCategories = 9;   // per top category
 constexpr int Repeats = 7;
+constexpr int ImportRows = 10000;
+
+// Answers the window's boxes as a user would: the page typed into the input box, the
+// import file chosen in the open dialog; every message is kept.
+class BenchDialogs : public DialogSeam {
+public:
+    QString typed;
+    QString file;
+    QStringList shown;
+    void message(const QString &, const QString &text, MessageIcon) override { shown << text; }
+    Answer question(const QString &, const QString &text) override
+    {
+        shown << text;
+        return Answer::No;
+    }
+    bool inputText(const QString &, QString &value, QChar, int) override
+    {
+        value = typed;
+        return true;
+    }
+    int execModal(QDialog *) override { return 0; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    QStringList printerNames() override { return {}; }
+    QString defaultPrinterName() override { return {}; }
+    bool openUrl(const QString &) override { return false; }
+};
+
+// Counts the paint events of a widget: the progress bar seen to move.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 [[noreturn]] void die(const QString &what)
 {
@@ -99,6 +147,29 @@ void fill(const QString &dbPath)
         die(sqlErrorText(db.lastError()));
 }
 
+// The products to import, one sheet with the list's column titles.
+void writeImportFile(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "商品");
+    const char *titles[] = {"商品名称", "型号规格", "单位", "单价", "备注", "助记码"};
+    for (int c = 0; c < 6; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+    for (int r = 1; r <= ImportRows; ++r) {
+        worksheet_write_string(ws, lxw_row_t(r), 0,
+                               QStringLiteral("导入商品%1").arg(r, 5, 10, QLatin1Char('0')).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 1, QStringLiteral("型号-%1").arg(r % 97).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 2, "箱", nullptr);
+        worksheet_write_number(ws, lxw_row_t(r), 3, double(r % 1000) / 4.0, nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 4, "批量导入", nullptr);
+        worksheet_write_string(ws, lxw_row_t(r), 5, QStringLiteral("dr%1").arg(r).toUtf8().constData(), nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        die(QStringLiteral("cannot write the import file"));
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -137,13 +208,15 @@ int main(int argc, char **argv)
     fill(dbPath);
     XtszInfo = DefaultXtszInfo();
 
+    BenchDialogs dialogs;
+    setDialogSeam(&dialogs);
     TDm1 dm;
     Dm1 = &dm;
     QString reStr;
     if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
         die(QStringLiteral("login failed: ") + reStr);
 
-    std::vector<double> first, page, search, category;
+    std::vector<double> first, page, refresh, search, category;
     for (int r = 0; r < Repeats; ++r) {
         TFrmSangPinZiLiaoGuanLi w;
         w.ChuShiZhi();
@@ -154,10 +227,11 @@ int main(int argc, char **argv)
         }));
         if (w.Fy.RecordCount() != Products)
             die(QStringLiteral("the window counts %1 products").arg(w.Fy.RecordCount()));
-        page.push_back(timed([&] {
-            w.Fy.GoTo(QStringLiteral("1000"));
-            w.Refresh();
-        }));
+        dialogs.typed = QStringLiteral("1000");
+        page.push_back(timed([&] { w.GoToPage(); }));
+        if (w.Fy.CurrentPage() != 1000 || w.DbGrd1->rowCount() != 50)
+            die(QStringLiteral("not on page 1000"));
+        refresh.push_back(timed([&] { w.Refresh(); }));
         w.Cbb1->setCurrentText(QStringLiteral("商品名称"));
         w.Edt1->setText(QStringLiteral("商品0500"));
         search.push_back(timed([&] { w.SearchNow(); }));
@@ -169,8 +243,36 @@ int main(int argc, char **argv)
     }
     print("first_page_ms", median(first), "ms");
     print("page_1000_ms", median(page), "ms");
+    print("page_1000_refresh_ms", median(refresh), "ms");
     print("search_ms", median(search), "ms");
     print("category_switch_ms", median(category), "ms");
+
+    // The import window on 10 000 rows, as "Excel导入" opens it.
+    dialogs.file = work.path() + QStringLiteral("/import.xlsx");
+    writeImportFile(dialogs.file);
+    TCols_kv cols;
+    SangPinLbzdSet(cols);
+    TFrmExcelImport dlg;
+    dlg.Lbzd = &cols;
+    dlg.TbName = QStringLiteral("spzl");
+    dlg.StName = QStringLiteral("spzl");
+    dlg.ChuShiZhi();
+    dlg.show();
+    const double read = timed([&] { dlg.ChooseFile(); });
+    int moves = 0;
+    QObject::connect(dlg.PbJinDu, &QProgressBar::valueChanged, [&moves] { ++moves; });
+    PaintCounter painted;
+    dlg.PbJinDu->installEventFilter(&painted);
+    dialogs.shown.clear();
+    const double imported = timed([&] { dlg.StartImport(); });
+    const QString expected = QStringLiteral("Excel文件共有：%1 条数据，其中导入失败：0 条。").arg(ImportRows);
+    if (dialogs.shown != QStringList{expected})
+        die(QStringLiteral("the import said: ") + dialogs.shown.join(u'|'));
+    print("import_read_10000_rows_ms", read, "ms");
+    print("import_10000_rows_ms", imported, "ms");
+    print("import_progress_moves", moves, "steps");
+    print("import_progress_paints", painted.paints, "paints");
     Dm1 = nullptr;
+    setDialogSeam(nullptr);
     return 0;
 }

@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
   libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
+  zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev
   fonts-noto-cjk
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets)

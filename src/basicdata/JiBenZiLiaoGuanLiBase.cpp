@@ -5,6 +5,7 @@
 #include "ColInfoSet.h"
 #include "DataPacket.h"
 #include "DialogSeam.h"
+#include "ExcelImport.h"
 #include "FenLeiShu.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoSql.h"
@@ -143,6 +144,8 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         }
         DbGrd1->SaveExcel(this);
     });
+    connect(button(bar, this, QStringLiteral("Excel导入")), &QPushButton::clicked, this,
+            &TFrmJiBenZiLiaoGuanLiBase::ImportExcel);
 
     Cbb1 = new QComboBox(this);
     Cbb1->setAccessibleName(QStringLiteral("查找字段"));
@@ -306,6 +309,7 @@ void TFrmJiBenZiLiaoGuanLiBase::firstLoad()
     m_selecting = false;
     SetSql();
     Fy.SetRecordCount(tables.at(1).rowCount() ? tables.at(1).value(0, 0).toInt() : 0);
+    m_countedSql = fCdsDbGrd1CountSql;
     showList(tables.at(0));
 }
 
@@ -351,6 +355,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
     }
     BtnGuanBiCaZhao->hide();
     Fy.SetCurrentPage(1);
+    m_countedSql.clear();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::onNodeSelected()
@@ -372,11 +377,24 @@ bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
         return false;
     QList<MemTable> tables;
     const QString page = JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
+    // The count stays as read until the list changes (another category or search,
+    // "刷新", a change command on these tables): counting 100 000 records again for
+    // every page turned or title clicked would cost more than reading the page.
+    const bool count = m_countedSql != fCdsDbGrd1CountSql;
+    QStringList sqls;
+    if (count)
+        sqls << fCdsDbGrd1CountSql;
+    sqls << page;
     // A failed load leaves the previous page; the data service has shown the error.
-    if (!Dm1->dmGetTables({fCdsDbGrd1CountSql, page}, tables, Qx::WuXu) || tables.size() != 2)
+    if (!Dm1->dmGetTables(sqls, tables, Qx::WuXu) || tables.size() != sqls.size())
         return false;
-    Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
-    showList(tables.at(1));
+    if (count) {
+        Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
+        m_countedSql = fCdsDbGrd1CountSql;
+    } else {
+        Fy.SetRecordCount(Fy.RecordCount());   // records per page may have changed
+    }
+    showList(tables.last());
     return true;
 }
 
@@ -413,6 +431,7 @@ bool TFrmJiBenZiLiaoGuanLiBase::hasRecords() const
 
 void TFrmJiBenZiLiaoGuanLiBase::Refresh()
 {
+    m_countedSql.clear();
     LoadPage();
 }
 
@@ -490,6 +509,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
     fCdsDbGrd1CountSql = JbzlSql::SearchCountSql(Pz.ZlSt(), r.where);
     fCdsDbgrd1Sql = JbzlSql::SearchListSql(Lbzd().GetSql(), Pz.ZlSt(), r.where);
     Fy.SetCurrentPage(1);
+    m_countedSql.clear();
     m_selecting = true;
     QTreeWidgetItem *s = searchNode();
     if (!s) {
@@ -641,6 +661,24 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     dialogs().execModal(&form);
 }
 
+void TFrmJiBenZiLiaoGuanLiBase::ImportExcel()
+{
+    if (!CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
+        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+        return;
+    }
+    TFrmExcelImport dlg(this);
+    dlg.Lbzd = &Lbzd();
+    dlg.TbName = Pz.ZlSt();
+    dlg.StName = Pz.ZlSt();
+    dlg.CmdFormHwnd = handle();
+    dlg.ChuShiZhi();
+    dialogs().execModal(&dlg);
+    // No window follows an import's change command: the list shows what came in at once.
+    if (dlg.ImportedCount() > 0)
+        Refresh();
+}
+
 void TFrmJiBenZiLiaoGuanLiBase::ChooseRecord()
 {
     if (!hasRecords()) {
@@ -672,8 +710,10 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     case Cmd::FenLeiTianJia:
     case Cmd::FenLeiXiuGai:
     case Cmd::FenLeiSanCu:
-        if (cmd.Par2.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) == 0)
+        if (cmd.Par2.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) == 0) {
+            m_countedSql.clear();   // a deleted category takes its records along
             applyCategoryCommand(cmd);
+        }
         return;
     case Cmd::GenFenLeiQingKong:
         if (cmd.Par1.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) != 0)
@@ -688,8 +728,14 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     case Cmd::JiLuTianJia:
     case Cmd::JiLuXiuGai:
     case Cmd::JiLuSanCu:
-        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0)
+        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0) {
+            m_countedSql.clear();   // the next page read counts again (a change may move a record)
             applyRecordCommand(cmd);
+        }
+        return;
+    case Cmd::ExcelDaoRu:
+        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0)
+            m_countedSql.clear();
         return;
     default:
         return;

@@ -42,6 +42,8 @@ public:
     void ChooseRecord();
     // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
     void OpenXinXi(int mode);
+    // "Excel导入": the import window, when the operator may add records.
+    void ImportExcel();
     void Refresh();
     // "设置": the column dialog; the sort-mode button: the sort dialog.
     void ColumnSettings();
@@ -91,6 +93,7 @@ private:
 
     QString fCdsDbgrd1Sql;
     QString fCdsDbGrd1CountSql;
+    QString m_countedSql;   // the count query whose result the paging holds; empty: count again
     bool m_selecting = false;
     bool m_opened = false;   // selection made by the window itself, not the user
 };

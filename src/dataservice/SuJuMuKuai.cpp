@@ -358,6 +358,44 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
     return true;
 }
 
+bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
+                        QList<SqlFailure> &failures, const std::function<void(int)> &progress)
+{
+    reStr.clear();
+    failures.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction()) {
+        reStr = QString::number(kErrRead) + sqlErrorText(db.lastError());
+        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrRead);
+        return false;
+    }
+    for (int i = 0; i < sqls.size(); ++i) {
+        QString error;
+        if (!execStatement(sqls.at(i), &error)) {
+            LogError(error + QStringLiteral(" ML:") + sqls.at(i), AppInfo.LogFile, kErrRead);
+            failures.append({i, error});
+            if (allOrNothing) {
+                rollback();
+                reStr = error;
+                return false;
+            }
+        }
+        if (progress)
+            progress(i);
+    }
+    if (!db.commit()) {
+        const QString error = sqlErrorText(db.lastError());
+        reStr = QString::number(kErrRead) + error;
+        LogError(error, AppInfo.LogFile, kErrRead);
+        rollback();
+        return false;
+    }
+    fCmdList.AddCommand(cmd);
+    return true;
+}
+
 // --- numbering and documents
 
 QString TDm1::dmGetNewBianHao(const QString &stName)

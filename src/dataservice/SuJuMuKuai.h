@@ -99,6 +99,19 @@ public:
     // ("命令执行成功，但数据同步发生错误，不影响正常使用。"): the data is saved.
     bool dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QString &reStr,
                   const TCommandInfo &cmd, Qx index);
+    // A batch of independent rows (a spreadsheet import): the statements run one by one
+    // in one transaction on SqlCon1 after the gate. The engine undoes a failing
+    // statement by itself, so a failure touches only its own row: it is listed in
+    // failures (statement index and the database's words) and the batch goes on, or,
+    // with allOrNothing, everything is rolled back at the first failure. progress(i)
+    // is called after statement i. Returns true once committed (cmd queued, with no
+    // content); false when nothing was stored, with the reason in reStr.
+    struct SqlFailure {
+        int index;
+        QString error;
+    };
+    bool dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
+                      QList<SqlFailure> &failures, const std::function<void(int)> &progress = {});
 
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);

@@ -19,7 +19,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,8 @@ private slots:
     void employeeEditForm();
     void categoryChooser();
     void sortModeButton();
+    void dateSearchWithPicker();
+    void countFollowsChanges();
 
 private:
     QString scalar(const QString &sql);
@@ -721,6 +725,77 @@ void tst_JiBenZiLiaoGuanLi::sortModeButton()
     w->BtnPaiXu->click();
     QCOMPARE(w->BtnPaiXu->text(), QStringLiteral("多列排序"));
     QCOMPARE(column(w, QStringLiteral("ID")), (QStringList{"2", "3", "1"}));
+}
+
+void tst_JiBenZiLiaoGuanLi::dateSearchWithPicker()
+{
+    write({QStringLiteral("insert into ygzl (id, ygxm, csrq) values ('e1', '甲', '1990-05-06')"),
+           QStringLiteral("insert into ygzl (id, ygxm, csrq) values ('e2', '乙', '1985-01-02')"),
+           QStringLiteral("insert into ygzl (id, ygxm, csrq) values ('e3', '丙', '1990-05-07')")});
+    auto *w = openWindow(JbzlLei::YuanGon);
+    // a date field trades the text box for the date picker, "=" preselected
+    QTest::keyClick(w->Cbb1, Qt::Key_Home);
+    while (w->Cbb1->currentText() != QStringLiteral("出生日期") && w->Cbb1->currentIndex() < w->Cbb1->count() - 1)
+        QTest::keyClick(w->Cbb1, Qt::Key_Down);
+    QCOMPARE(w->Cbb1->currentText(), QStringLiteral("出生日期"));
+    QVERIFY(w->Dtp1->isVisible());
+    QVERIFY(!w->Edt1->isVisible());
+    QCOMPARE(w->Cbb2->currentText(), QStringLiteral("="));
+    QCOMPARE(w->Dtp1->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+
+    // the date typed into the picker, section by section
+    w->Dtp1->setFocus();
+    w->Dtp1->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(w->Dtp1, QStringLiteral("1990"));
+    w->Dtp1->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(w->Dtp1, QStringLiteral("05"));
+    w->Dtp1->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(w->Dtp1, QStringLiteral("06"));
+    QCOMPARE(w->Dtp1->date(), QDate(1990, 5, 6));
+    buttonOf(w, QStringLiteral("查找"))->click();
+    QCOMPARE(column(w, QStringLiteral("YGXM")), QStringList{QStringLiteral("甲")});
+    QCOMPARE(statusText(w), QStringLiteral("共1条. 50条/页.共1页第1页.当前页：1条"));
+    QVERIFY(w->BtnGuanBiCaZhao->isVisible());
+
+    // "<" and a day chosen in the picker's calendar
+    w->Cbb2->setCurrentText(QStringLiteral("<"));
+    // the picker's arrow at its right edge drops the calendar down
+    QTest::mouseClick(w->Dtp1, Qt::LeftButton, {}, QPoint(w->Dtp1->width() - 6, w->Dtp1->height() / 2));
+    QCalendarWidget *calendar = w->Dtp1->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    calendar->setSelectedDate(QDate(1990, 1, 1));
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(w->Dtp1->date(), QDate(1990, 1, 1));
+    buttonOf(w, QStringLiteral("查找"))->click();
+    QCOMPARE(column(w, QStringLiteral("YGXM")), QStringList{QStringLiteral("乙")});
+    QCOMPARE(m_dialogs->unscripted, 0);
+}
+
+void tst_JiBenZiLiaoGuanLi::countFollowsChanges()
+{
+    addProducts(60, QString());
+    auto *w = openWindow(JbzlLei::SangPin);
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第1页.当前页：50条"));
+    // a record added elsewhere: its command appends it, the next page turned counts again
+    TCommandInfo added;
+    added.MessageID = Cmd::JiLuTianJia;
+    added.Par1 = QStringLiteral("spzl");
+    QString reStr;
+    QVERIFY(m_dm->dmExcSql({QStringLiteral("insert into spzl (id, spmc) values ('x', '新增')")},
+                           {w->Lbzd().GetSql() + QStringLiteral(" from spzl where id = 'x'")}, reStr, added, Qx::WuXu));
+    drain();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第1页.当前页：51条"));
+    buttonOf(w, QStringLiteral("下一页"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共61条. 50条/页.共2页第2页.当前页：11条"));
+    // "刷新" counts again as well
+    write({QStringLiteral("delete from spzl where id = 'x'")});
+    buttonOf(w, QStringLiteral("刷新"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第2页.当前页：10条"));
+    // fewer records per page: the page count follows at once
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("20")));
+    buttonOf(w, QStringLiteral("修改每页记录数"))->click();
+    QCOMPARE(statusText(w), QStringLiteral("共60条. 20条/页.共3页第1页.当前页：20条"));
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)

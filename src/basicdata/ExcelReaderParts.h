@@ -1,0 +1,18 @@
+#pragma once
+// What the two workbook readers of ExcelReader share; not for use elsewhere.
+#include "ExcelReader.h"
+
+namespace ExcelReader::Parts {
+
+// A text cell, or an empty one for an empty text.
+TExcelCell textCell(const QString &text);
+TExcelCell unreadable(const QString &held);
+// Drops trailing empty cells so that a row's length says where its data ends.
+void trimRow(TExcelRow &row);
+
+// The .xls reader (FreeXL) on a file or on bytes, the .xlsx reader on the bytes of a package.
+std::unique_ptr<TExcelWorkbook> OpenXls(const QString &fileName, QString *error);
+std::unique_ptr<TExcelWorkbook> OpenXlsData(const QByteArray &bytes, QString *error);
+std::unique_ptr<TExcelWorkbook> OpenXlsx(const QByteArray &bytes, QString *error);
+
+}   // namespace ExcelReader::Parts

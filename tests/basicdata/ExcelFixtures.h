@@ -1,0 +1,237 @@
+#pragma once
+// Spreadsheet files made by the tests themselves: .xlsx through libxlsxwriter (shared
+// or inline strings, number and date formats), hand-made .xlsx packages (a plain
+// stored zip written here) for cells no writer produces (broken string indexes, error
+// values, damaged numbers), and .xls through LibreOffice's converter when installed.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <xlsxwriter.h>
+#include <zlib.h>
+
+namespace ExcelFixtures {
+
+struct Cell {
+    enum Kind { None, Str, Num, Date, DateTime, Bool };
+    Kind kind = None;
+    QString s;
+    double n = 0;
+    QDateTime dt;
+    QByteArray numFormat;   // number format of a number cell ("0.00"); empty: none
+};
+inline Cell S(const QString &s)
+{
+    return {Cell::Str, s, 0, {}, {}};
+}
+inline Cell N(double n, const QByteArray &format = {})
+{
+    return {Cell::Num, {}, n, {}, format};
+}
+inline Cell D(int y, int m, int d)
+{
+    return {Cell::Date, {}, 0, QDateTime(QDate(y, m, d), QTime(0, 0)), {}};
+}
+inline Cell DT(const QDateTime &dt)
+{
+    return {Cell::DateTime, {}, 0, dt, {}};
+}
+inline Cell B(bool b)
+{
+    return {Cell::Bool, {}, b ? 1.0 : 0.0, {}, {}};
+}
+inline Cell E()
+{
+    return {};
+}
+
+using Rows = QList<QList<Cell>>;
+struct Sheet {
+    QString name;
+    Rows rows;
+};
+
+// Writes the sheets with libxlsxwriter; inlineStrings writes every text inline (the
+// writer's constant-memory mode) instead of through the shared-string table.
+inline bool writeXlsx(const QString &path, const QList<Sheet> &sheets, bool inlineStrings = false)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!wb)
+        return false;
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    for (const Sheet &s : sheets) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, s.name.toUtf8().constData());
+        for (int r = 0; r < s.rows.size(); ++r) {
+            for (int c = 0; c < s.rows.at(r).size(); ++c) {
+                const Cell &cell = s.rows.at(r).at(c);
+                const auto row = lxw_row_t(r);
+                const auto col = lxw_col_t(c);
+                switch (cell.kind) {
+                case Cell::None:
+                    break;
+                case Cell::Str:
+                    worksheet_write_string(ws, row, col, cell.s.toUtf8().constData(), nullptr);
+                    break;
+                case Cell::Num: {
+                    lxw_format *f = nullptr;
+                    if (!cell.numFormat.isEmpty()) {
+                        f = workbook_add_format(wb);
+                        format_set_num_format(f, cell.numFormat.constData());
+                    }
+                    worksheet_write_number(ws, row, col, cell.n, f);
+                    break;
+                }
+                case Cell::Date:
+                case Cell::DateTime: {
+                    lxw_datetime dt{cell.dt.date().year(), cell.dt.date().month(),  cell.dt.date().day(),
+                                    cell.dt.time().hour(), cell.dt.time().minute(), double(cell.dt.time().second())};
+                    worksheet_write_datetime(ws, row, col, &dt, cell.kind == Cell::Date ? date : dateTime);
+                    break;
+                }
+                case Cell::Bool:
+                    worksheet_write_boolean(ws, row, col, cell.n != 0, nullptr);
+                    break;
+                }
+            }
+        }
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// A zip package of the given parts (name, content), stored without compression.
+inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>> &parts)
+{
+    auto le = [](QByteArray &out, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray body, directory;
+    for (const auto &p : parts) {
+        const QByteArray name = p.first.toUtf8();
+        const quint32 crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(p.second.constData()), uInt(p.second.size())));
+        const quint32 offset = quint32(body.size());
+        le(body, 0x04034b50, 4);
+        le(body, 20, 2);       // version needed
+        le(body, 0x0800, 2);   // UTF-8 names
+        le(body, 0, 2);        // stored
+        le(body, 0, 4);        // time and date
+        le(body, crc, 4);
+        le(body, quint32(p.second.size()), 4);
+        le(body, quint32(p.second.size()), 4);
+        le(body, quint32(name.size()), 2);
+        le(body, 0, 2);
+        body += name + p.second;
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);
+        le(directory, 20, 2);
+        le(directory, 0x0800, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 4);
+        le(directory, crc, 4);
+        le(directory, quint32(p.second.size()), 4);
+        le(directory, quint32(p.second.size()), 4);
+        le(directory, quint32(name.size()), 2);
+        le(directory, 0, 2);   // extra
+        le(directory, 0, 2);   // comment
+        le(directory, 0, 2);   // disk
+        le(directory, 0, 2);   // internal attributes
+        le(directory, 0, 4);   // external attributes
+        le(directory, offset, 4);
+        directory += name;
+    }
+    QByteArray out = body + directory;
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, quint32(parts.size()), 2);
+    le(out, quint32(parts.size()), 2);
+    le(out, quint32(directory.size()), 4);
+    le(out, quint32(body.size()), 4);
+    le(out, 0, 2);
+    return out;
+}
+
+inline bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(zipBytes(parts)) >= 0;
+}
+
+// A hand-made .xlsx: one sheet with the given <sheetData> content, shared strings and
+// the number formats of the cell styles (style i has format numFmtIds[i]; ids from 164
+// take the custom codes in order).
+inline bool writeCraftedXlsx(const QString &path, const QByteArray &sheetData, const QStringList &sharedStrings,
+                             const QList<int> &numFmtIds = {}, const QStringList &customFormats = {},
+                             bool date1904 = false)
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst " + ns + ">";
+    for (const QString &s : sharedStrings)
+        sst += "<si><t>" + s.toHtmlEscaped().toUtf8() + "</t></si>";
+    sst += "</sst>";
+    QByteArray styles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet " + ns + "><numFmts>";
+    for (int i = 0; i < customFormats.size(); ++i)
+        styles += "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\""
+            + customFormats.at(i).toHtmlEscaped().toUtf8() + "\"/>";
+    styles += "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>";
+    for (int id : numFmtIds)
+        styles += "<xf numFmtId=\"" + QByteArray::number(id) + "\"/>";
+    styles += "</cellXfs></styleSheet>";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return writeZip(
+        path,
+        {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+         {"_rels/.rels",
+          "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId1\" Type=\"" + rel
+              + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {"xl/workbook.xml",
+          "<?xml version=\"1.0\"?><workbook " + ns + "><workbookPr date1904=\"" + (date1904 ? "1" : "0")
+              + "\"/><sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<?xml version=\"1.0\"?><Relationships><Relationship Id=\"rId7\" Type=\"" + rel
+              + "worksheet\" Target=\"sheets/first.xml\"/><Relationship Id=\"rId8\" Type=\"" + rel
+              + "sharedStrings\" Target=\"/xl/strings.xml\"/><Relationship Id=\"rId9\" Type=\"" + rel
+              + "styles\" Target=\"styles.xml\"/></Relationships>"},
+         {"xl/sheets/first.xml",
+          "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
+         {"xl/strings.xml", sst},
+         {"xl/styles.xml", styles}});
+}
+
+// Converts a file with LibreOffice ("xls", "xlsx") into outDir; the new file's path,
+// or empty with *why when LibreOffice is missing or failed.
+inline QString convertWithLibreOffice(const QString &source, const QString &format, const QString &outDir, QString *why)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        *why = QStringLiteral("LibreOffice (soffice) is not installed; run scripts/install-deps.sh --with-tests");
+        return QString();
+    }
+    QProcess p;
+    p.start(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir,
+             source});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        *why = QStringLiteral("soffice failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return QString();
+    }
+    const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.' + format;
+    if (!QFileInfo::exists(out)) {
+        *why = QStringLiteral("soffice wrote no ") + out;
+        return QString();
+    }
+    return out;
+}
+
+}   // namespace ExcelFixtures

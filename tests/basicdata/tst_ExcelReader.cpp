@@ -1,0 +1,345 @@
+// The spreadsheet readers on files made here: .xlsx from libxlsxwriter (shared and
+// inline strings), hand-made packages with the cells writers rarely produce, .xls from
+// LibreOffice's converter, and files that are damaged or no workbook at all.
+#include "ExcelFixtures.h"
+#include "ExcelReader.h"
+#include "TestInstall.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ExcelFixtures;
+
+Q_DECLARE_METATYPE(TExcelCell::Kind)
+Q_DECLARE_METATYPE(ExcelReader::FormatKind)
+
+namespace {
+
+// The products sheet most cases read: Chinese text, a formatted price, a date, a
+// date-time, a number too long for a price, booleans, empty cells and a gap row.
+QList<Sheet> productSheets()
+{
+    return {{QStringLiteral("商品"),
+             {{S("商品名称"), S("单价"), S("日期"), S("备注"), S("启用")},
+              {S("螺丝刀"), N(12.5, "0.00"), D(2024, 3, 5), S("  含空格 "), B(true)},
+              {S("扳手"), N(8), E(), E(), B(false)},
+              {E(), E(), E(), E(), E()},
+              {S("钳子"), N(13800138000.0), DT(QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10))), S("中文，标点！")}}},
+            {QStringLiteral("第二页"), {{S("名称")}, {S("甲")}}}};
+}
+
+QString describe(const TExcelCell &c)
+{
+    static const char *const kinds[] = {"Empty", "Text", "Number", "Date", "DateTime", "Boolean", "Unreadable"};
+    return QString::fromLatin1(kinds[c.kind]) + u':' + c.text();
+}
+
+QStringList describeRow(const TExcelRow &row)
+{
+    QStringList out;
+    for (const TExcelCell &c : row.cells)
+        out << describe(c);
+    return out;
+}
+
+std::unique_ptr<TExcelWorkbook> openOrFail(const QString &path)
+{
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    if (!wb)
+        qWarning("%s", qPrintable(error));
+    return wb;
+}
+
+}   // namespace
+
+class tst_ExcelReader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writtenSheets_data();
+    void writtenSheets();
+    void craftedCells_data();
+    void craftedCells();
+    void formatKinds_data();
+    void formatKinds();
+    void serialDates_data();
+    void serialDates();
+    void damagedFiles_data();
+    void damagedFiles();
+    void damagedSheets_data();
+    void damagedSheets();
+    void fuzzFindings();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_shared, m_inline, m_xls, m_noXls;
+};
+
+void tst_ExcelReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_shared = m_dir.filePath(QStringLiteral("shared.xlsx"));
+    m_inline = m_dir.filePath(QStringLiteral("inline.xlsx"));
+    QVERIFY(writeXlsx(m_shared, productSheets()));
+    QVERIFY(writeXlsx(m_inline, productSheets(), true));
+    m_xls = convertWithLibreOffice(m_shared, QStringLiteral("xls"), m_dir.path(), &m_noXls);
+}
+
+void tst_ExcelReader::writtenSheets_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("xlsx, shared strings") << "shared";
+    QTest::newRow("xlsx, inline strings") << "inline";
+    QTest::newRow("xls from LibreOffice") << "xls";
+    QTest::newRow("xls under an .xlsx name") << "xls renamed";
+}
+
+void tst_ExcelReader::writtenSheets()
+{
+    QFETCH(QString, which);
+    QString path = which == QLatin1String("shared") ? m_shared : which == QLatin1String("inline") ? m_inline : m_xls;
+    if (which.startsWith(QLatin1String("xls"))) {
+        if (m_xls.isEmpty())
+            QSKIP(qPrintable(m_noXls));
+        if (which.endsWith(QLatin1String("renamed"))) {
+            path = m_dir.filePath(QStringLiteral("really-xls.xlsx"));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(m_xls, path));
+        }
+    }
+    auto wb = openOrFail(path);
+    QVERIFY(wb);
+    QCOMPARE(wb->SheetNames(), (QStringList{QStringLiteral("商品"), QStringLiteral("第二页")}));
+    QList<TExcelRow> rows;
+    QString error;
+    QVERIFY2(wb->ReadSheet(0, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 4);   // the blank row holds nothing
+    QCOMPARE(rows.at(3).number, 5);
+    QCOMPARE(describeRow(rows.at(0)),
+             (QStringList{"Text:商品名称", "Text:单价", "Text:日期", "Text:备注", "Text:启用"}));
+    // FreeXL does not read the boolean cells of .xls files: they come as empty cells
+    // (no importable field is logical, so the import loses nothing by it)
+    const bool xls = which.startsWith(QLatin1String("xls"));
+    QStringList second{"Text:螺丝刀", "Number:12.5", "Date:2024-03-05", "Text:  含空格 "};
+    QStringList third{"Text:扳手", "Number:8"};
+    if (!xls) {
+        second << "Boolean:TRUE";
+        third << "Empty:"
+              << "Empty:"
+              << "Boolean:FALSE";
+    }
+    QCOMPARE(describeRow(rows.at(1)), second);
+    QCOMPARE(describeRow(rows.at(2)), third);
+    QCOMPARE(describeRow(rows.at(3)),
+             (QStringList{"Text:钳子", "Number:13800138000", "DateTime:2024-03-05 08:09:10", "Text:中文，标点！"}));
+    QCOMPARE(rows.at(1).cell(1).value.toDouble(), 12.5);
+    QVERIFY(rows.at(1).cell(99).kind == TExcelCell::Empty);
+    QVERIFY2(wb->ReadSheet(1, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).cell(0).text(), QStringLiteral("甲"));
+    QVERIFY(!wb->ReadSheet(2, &rows, &error));
+}
+
+void tst_ExcelReader::craftedCells_data()
+{
+    QTest::addColumn<QByteArray>("cellXml");   // one <c> in row 1
+    QTest::addColumn<QString>("expected");     // describe() of the cell
+    // styles: 0 general, 1 custom Chinese date, 2 built-in date-time, 3 built-in date, 4 "0.00"
+    QTest::newRow("shared string") << QByteArray("<c r=\"A1\" t=\"s\"><v>1</v></c>") << "Text:数量";
+    QTest::newRow("shared string index out of range")
+        << QByteArray("<c r=\"A1\" t=\"s\"><v>99</v></c>") << "Unreadable:99";
+    QTest::newRow("shared string index not a number")
+        << QByteArray("<c r=\"A1\" t=\"s\"><v>x</v></c>") << "Unreadable:x";
+    QTest::newRow("error value") << QByteArray("<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>") << "Unreadable:#DIV/0!";
+    QTest::newRow("number that is none") << QByteArray("<c r=\"A1\"><v>12,5元</v></c>") << "Unreadable:12,5元";
+    QTest::newRow("boolean that is none") << QByteArray("<c r=\"A1\" t=\"b\"><v>2</v></c>") << "Unreadable:2";
+    QTest::newRow("unknown type") << QByteArray("<c r=\"A1\" t=\"zz\"><v>1</v></c>") << "Unreadable:1";
+    QTest::newRow("formula text result") << QByteArray("<c r=\"A1\" t=\"str\"><f>A2&amp;A3</f><v>合计</v></c>")
+                                         << "Text:合计";
+    QTest::newRow("rich inline string without its phonetic run")
+        << QByteArray("<c r=\"A1\" t=\"inlineStr\"><is><r><t>上海</t></r><r><t xml:space=\"preserve\"> 分公司</t></r>"
+                      "<rPh sb=\"0\" eb=\"1\"><t>shanghai</t></rPh></is></c>")
+        << "Text:上海 分公司";
+    QTest::newRow("custom Chinese date format")
+        << QByteArray("<c r=\"A1\" s=\"1\"><v>45356</v></c>") << "Date:2024-03-05";
+    QTest::newRow("built-in date-time format")
+        << QByteArray("<c r=\"A1\" s=\"2\"><v>45356.5</v></c>") << "DateTime:2024-03-05 12:00:00";
+    QTest::newRow("built-in date format drops the time")
+        << QByteArray("<c r=\"A1\" s=\"3\"><v>45356.75</v></c>") << "Date:2024-03-05";
+    QTest::newRow("negative date") << QByteArray("<c r=\"A1\" s=\"3\"><v>-3</v></c>") << "Unreadable:-3";
+    QTest::newRow("number format is no date")
+        << QByteArray("<c r=\"A1\" s=\"4\"><v>45356.5</v></c>") << "Number:45356.5";
+    QTest::newRow("style beyond the list") << QByteArray("<c r=\"A1\" s=\"40\"><v>7</v></c>") << "Number:7";
+    QTest::newRow("ISO date type") << QByteArray("<c r=\"A1\" t=\"d\"><v>2024-03-05T00:00:00</v></c>")
+                                   << "Date:2024-03-05";
+    QTest::newRow("ISO date that is none")
+        << QByteArray("<c r=\"A1\" t=\"d\"><v>2024-13-45</v></c>") << "Unreadable:2024-13-45";
+    QTest::newRow("cell with only a style") << QByteArray("<c r=\"A1\" s=\"4\"/><c r=\"B1\"><v>1</v></c>") << "Empty:";
+}
+
+void tst_ExcelReader::craftedCells()
+{
+    QFETCH(QByteArray, cellXml);
+    QFETCH(QString, expected);
+    const QString path = m_dir.filePath(QStringLiteral("crafted.xlsx"));
+    QFile::remove(path);
+    QVERIFY(writeCraftedXlsx(path, "<row r=\"1\">" + cellXml + "</row>",
+                             {QStringLiteral("名称"), QStringLiteral("数量")}, {0, 164, 22, 14, 2},
+                             {QStringLiteral("yyyy\"年\"m\"月\"d\"日\"")}));
+    auto wb = openOrFail(path);
+    QVERIFY(wb);
+    QCOMPARE(wb->SheetNames(), QStringList{QStringLiteral("数据")});
+    QList<TExcelRow> rows;
+    QString error;
+    QVERIFY2(wb->ReadSheet(0, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(describe(rows.first().cell(0)), expected);
+}
+
+void tst_ExcelReader::formatKinds_data()
+{
+    using K = ExcelReader::FormatKind;
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<K>("kind");
+    QTest::newRow("general") << "General" << K::Number;
+    QTest::newRow("decimals") << "0.00" << K::Number;
+    QTest::newRow("negative in red") << "0.00;[Red]-0.00" << K::Number;
+    QTest::newRow("quoted unit") << "0.00\"m\"" << K::Number;
+    QTest::newRow("escaped and padded") << "#,##0\\d_m" << K::Number;
+    QTest::newRow("currency locale") << "[$￥-804]#,##0.00" << K::Number;
+    QTest::newRow("date") << "yyyy-mm-dd" << K::Date;
+    QTest::newRow("Chinese date with locale") << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << K::Date;
+    QTest::newRow("month and year") << "mmm-yy" << K::Date;
+    QTest::newRow("time") << "hh:mm:ss" << K::DateTime;
+    QTest::newRow("elapsed hours") << "[h]:mm" << K::DateTime;
+    QTest::newRow("date and time") << "yyyy/m/d h:mm" << K::DateTime;
+}
+
+void tst_ExcelReader::formatKinds()
+{
+    QFETCH(QString, code);
+    QFETCH(ExcelReader::FormatKind, kind);
+    QCOMPARE(ExcelReader::KindOfFormat(code), kind);
+}
+
+void tst_ExcelReader::serialDates_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("expected");   // empty: refused
+    QTest::newRow("first day") << 1.0 << false << "1900-01-01 00:00:00";
+    QTest::newRow("before the day that never was") << 59.0 << false << "1900-02-28 00:00:00";
+    QTest::newRow("after it") << 61.0 << false << "1900-03-01 00:00:00";
+    QTest::newRow("2024") << 45356.25 << false << "2024-03-05 06:00:00";
+    QTest::newRow("a hair before midnight") << 45356.9999999999 << false << "2024-03-06 00:00:00";
+    QTest::newRow("1904 system") << 0.0 << true << "1904-01-01 00:00:00";
+    QTest::newRow("1904 system, 2024") << 43894.0 << true << "2024-03-05 00:00:00";
+    QTest::newRow("negative") << -1.0 << false << "";
+    QTest::newRow("after 9999") << 2958466.0 << false << "";
+    QTest::newRow("not a number") << std::nan("") << false << "";
+}
+
+void tst_ExcelReader::serialDates()
+{
+    QFETCH(double, serial);
+    QFETCH(bool, date1904);
+    QFETCH(QString, expected);
+    TExcelCell c;
+    QCOMPARE(ExcelReader::SerialToDateTime(serial, date1904, true, &c), !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(c.text(), expected);
+}
+
+void tst_ExcelReader::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray xlsx;
+    {
+        QFile f(m_shared);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        xlsx = f.readAll();
+    }
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("text") << QByteArray("商品名称,单价\n螺丝刀,12.5\n").append("\0", 1);
+    QTest::newRow("zip signature and noise") << QByteArray("PK\x03\x04").append(QByteArray(300, '\x7f'));
+    QTest::newRow("xlsx cut in half") << xlsx.left(xlsx.size() / 2);
+    QTest::newRow("xlsx without its end") << xlsx.left(xlsx.size() - 10);
+    QTest::newRow("xls signature and zeros") << QByteArray::fromHex("d0cf11e0a1b11ae1").append(QByteArray(4096, '\0'));
+    QTest::newRow("xls signature and noise")
+        << QByteArray::fromHex("d0cf11e0a1b11ae1").append(QByteArray(2048, '\xff'));
+}
+
+void tst_ExcelReader::damagedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    // As a file and as bytes: a damaged file is refused with a reason, never a crash.
+    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QString error;
+    QVERIFY(!ExcelReader::Open(path, &error));
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!ExcelReader::OpenData(bytes, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!ExcelReader::Open(m_dir.filePath(QStringLiteral("no such file.xlsx")), &error));
+}
+
+void tst_ExcelReader::damagedSheets_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::newRow("rows out of order") << QByteArray("<row r=\"2\"><c><v>1</v></c></row><row r=\"1\"/>");
+    QTest::newRow("row beyond the last") << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>");
+    QTest::newRow("column beyond the last") << QByteArray("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>");
+    QTest::newRow("broken XML") << QByteArray("<row r=\"1\"><c><v>1</v></row>");
+    // a cell in the last column of every row: each row would take a full width
+    QByteArray wide;
+    for (int r = 1; r <= 140; ++r)
+        wide += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    QTest::newRow("cells to exhaust memory") << wide;
+}
+
+void tst_ExcelReader::damagedSheets()
+{
+    QFETCH(QByteArray, sheetData);
+    const QString path = m_dir.filePath(QStringLiteral("damaged-sheet.xlsx"));
+    QFile::remove(path);
+    QVERIFY(writeCraftedXlsx(path, sheetData, {}));
+    auto wb = openOrFail(path);
+    QVERIFY(wb);
+    QList<TExcelRow> rows;
+    QString error;
+    QVERIFY(!wb->ReadSheet(0, &rows, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(rows.isEmpty());
+}
+
+// Inputs the fuzzer found, kept in tests/fuzz/regression/excel: each is refused with a
+// reason or read whole, never a crash.
+void tst_ExcelReader::fuzzFindings()
+{
+    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/excel"));
+    const QStringList files = dir.entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString error;
+        auto wb = ExcelReader::OpenData(f.readAll(), &error);
+        if (!wb) {
+            QVERIFY2(!error.isEmpty(), qPrintable(name));
+            continue;
+        }
+        for (int s = 0; s < wb->SheetNames().size(); ++s) {
+            QList<TExcelRow> rows;
+            if (!wb->ReadSheet(s, &rows, &error))
+                QVERIFY2(!error.isEmpty() && rows.isEmpty(), qPrintable(name));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ExcelReader)
+#include "tst_ExcelReader.moc"
