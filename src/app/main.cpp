@@ -5,6 +5,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
+#include "SonHuoDanGuanLi.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZtDbSession.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();
+    RegisterDanJuGuanLiMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);

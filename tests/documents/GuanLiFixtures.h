@@ -67,7 +67,10 @@ public:
     QString scalar(const QString &sql)
     {
         const MemTable t = read(sql);
-        return t.rowCount() ? t.value(0, 0).toString() : QStringLiteral("<none>");
+        if (!t.rowCount())
+            return QStringLiteral("<none>");
+        const QVariant v = t.value(0, 0);
+        return v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString() : v.toString();
     }
 
     // Partners A1, A2 (category "甲" and its child "甲一"), B1 (category "乙"), C1 (no
