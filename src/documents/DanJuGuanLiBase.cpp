@@ -491,7 +491,10 @@ void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
         delete s;
         m_selecting = false;
     }
-    m_where = DjglSql::PanelWhere(Pz, readPanel());
+    const DjglSql::TMianBan panel = readPanel();
+    m_where = DjglSql::PanelWhere(Pz, panel);
+    m_dateOnly = !panel.ShenHe && !panel.ZhangKuan && !panel.KeHu && !panel.JinSouRen;
+    m_riqi = panel.RiQi;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
 }
@@ -597,6 +600,7 @@ void TFrmDanJuGuanLiBase::SearchNow()
         return;
     }
     m_where = r.where;
+    m_dateOnly = false;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
     m_selecting = true;
@@ -612,22 +616,44 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 // --- loading
 
+bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
+{
+    DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount);
+    QString where = m_where;
+    bool desc = true;
+    // Deep in a list of a date node sorted by serial key, the kept counts per day of
+    // serial keys tell where the page starts: the query then skips one day at most.
+    if (m_dateOnly && w.First - 1 > fDirectSkip && DjglSql::SortsBySerialOnly(Zbzd(), &desc)) {
+        const bool readDesc = desc != w.Reversed;
+        QList<MemTable> days;
+        if (!Dm1->dmGetTables({DjglSql::DayCountsSql(Pz, m_riqi, readDesc)}, days, Qx::WuXu) || days.size() != 1)
+            return false;
+        QString bound;
+        if (DjglSql::NarrowToDay(days.first(), readDesc, w, &bound))
+            where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
+    }
+    *sql = DjglSql::PageSql(Pz, Zbzd(), where, w);
+    return true;
+}
+
 bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 {
     if (!Dm1)
         return false;
     const QString keep = currentLsh();
-    const QString count = DjglSql::CountSql(Pz, m_where);
-    DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), m_countKnown ? Fy.RecordCount() : -1);
+    const QString count = m_dateOnly ? DjglSql::DateCountSql(Pz, m_riqi) : DjglSql::CountSql(Pz, m_where);
+    const qint64 known = m_countKnown ? Fy.RecordCount() : -1;
+    QString page;
     QList<MemTable> tables;
-    if (!Dm1->dmGetTables({count, DjglSql::PageSql(Pz, Zbzd(), m_where, w)}, tables, Qx::WuXu) || tables.size() != 2)
+    if (!pageSql(known, &page) || !Dm1->dmGetTables({count, page}, tables, Qx::WuXu) || tables.size() != 2)
         return false;
     const qint64 records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
-    // The count moved under a page read from the bottom: read it again with the new count.
+    // The count moved under a page that depends on it: read the page again.
+    const DjglSql::TYeChuang was = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), known);
     const DjglSql::TYeChuang now = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), records);
-    if (now.Reversed != w.Reversed || (w.Reversed && (now.First != w.First || now.Last != w.Last))) {
+    if (records != known && (was.Reversed || now.Reversed)) {
         QList<MemTable> again;
-        if (!Dm1->dmGetTables({DjglSql::PageSql(Pz, Zbzd(), m_where, now)}, again, Qx::WuXu) || again.size() != 1)
+        if (!pageSql(records, &page) || !Dm1->dmGetTables({page}, again, Qx::WuXu) || again.size() != 1)
             return false;
         tables[1] = again.first();
     }

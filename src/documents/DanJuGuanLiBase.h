@@ -63,6 +63,9 @@ public:
     // Rebuilds the condition from the panel and the date tree, page 1.
     void SetSqlTiaoJian();
     bool SearchShown() const;
+    // Rows a page of a date node sorted by serial key skips before the kept counts
+    // per day are asked where it starts.
+    qint64 fDirectSkip = 2000;
     // Puts a view-mode choice into the customer (handler) group and reloads, as the
     // chooser's "确定" does; none unticks the group.
     void SetCaKanFangShi(bool keHu, const std::optional<DjglSql::TCaKanFangShi> &x);
@@ -125,6 +128,8 @@ private:
     void onTitleClicked(const QString &field);
     void onCurrentRowChanged();
     void loadLines();
+    // The page query of a page of a list of the given count; false when a read failed.
+    bool pageSql(qint64 recordCount, QString *sql);
     void showPage(const MemTable &page, const QString &keepLsh);
     void refreshStatus();
     void showSortMode();
@@ -139,6 +144,8 @@ private:
     void selectLsh(const QString &lsh);
 
     QString m_where;            // current condition without " where "
+    bool m_dateOnly = true;     // the condition is the date tree's alone
+    DjglSql::TRiQi m_riqi;      // the date node of the condition
     bool m_countKnown = false;  // Fy's count belongs to m_where
     DjglSql::TCaKanFangShi m_keHu;
     DjglSql::TCaKanFangShi m_jsr;

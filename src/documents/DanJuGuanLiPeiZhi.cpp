@@ -28,7 +28,7 @@ const TDanJuGuanLiPeiZhi kSonHuoDan = {
     "送货单据管理", "ShdGlSname", &SonHuoDanZbzdSet, &SonHuoDanCbzdSet, "shdzb", "shdzbst", "shdcb", "shdcb",
     Qx::SonHuoDanTianJia, Qx::SonHuoDanXiuGai, Qx::SonHuoDanSanCu, Qx::SonHuoDanSenHe, Qx::SonHuoDanFanSen,
     Qx::SonHuoDanDaYin, Qx::SonHuoDanSouKuan, Qx::SonHuoDanYouHui, Qx::SonHuoDanPiLiangJieZang, "ShdMb",
-    "ShdXxSname", &newSonHuoDanDaYin, "", kShdzbstLie, "LSH,DJBH",
+    "ShdXxSname", &newSonHuoDanDaYin, "", kShdzbstLie, "LSH,DJBH", "shdzbjs",
 };
 
 }   // namespace

@@ -43,6 +43,7 @@ struct TDanJuGuanLiPeiZhi {
     const char *QuanXianQianZui;          // before the action word in refusals
     const TZbStLie *ZStLie;               // derived header columns, ended by a null Field
     const char *WeiYiLie;                 // header fields that are unique, comma-separated
+    const char *JsTb;                     // note counts per month and serial-key day
 
     QString zTb() const { return QString::fromLatin1(ZTb); }
     QString zSt() const { return QString::fromLatin1(ZSt); }

@@ -198,6 +198,65 @@ QString CountSql(const TDanJuGuanLiPeiZhi &pz, const QString &where)
     return QStringLiteral("select count(*) as jls from ") + pz.zTb() + Where(where);
 }
 
+namespace {
+
+QString monthRange(const TRiQi &d)
+{
+    if (d.Kind == RiQiJieDian::Nian)
+        return QStringLiteral(" where ny >= %1 and ny <= %2").arg(d.Nian * 100 + 1).arg(d.Nian * 100 + 12);
+    if (d.Kind == RiQiJieDian::Yue)
+        return QStringLiteral(" where ny = %1").arg(d.Nian * 100 + d.Yue);
+    return QString();
+}
+
+}   // namespace
+
+QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d)
+{
+    return QStringLiteral("select coalesce(sum(sl), 0) as jls from ") + QString::fromLatin1(pz.JsTb) + monthRange(d);
+}
+
+bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc)
+{
+    QString field, dir;
+    if (zbzd.SortType == MuiltFieldSort) {
+        if (zbzd.SortFields.size() != 1)
+            return false;
+        field = zbzd.SortFields.first();
+        dir = zbzd.SortValues.value(0);
+    } else {
+        field = zbzd.SortField;
+        dir = zbzd.SortValue;
+    }
+    *desc = isDesc(dir);
+    return field.compare(QLatin1String("lsh"), Qt::CaseInsensitive) == 0;
+}
+
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc)
+{
+    return QStringLiteral("select lr, sum(sl) as sl from ") + QString::fromLatin1(pz.JsTb) + monthRange(d)
+        + QStringLiteral(" group by lr order by lr") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound)
+{
+    qint64 before = 0;
+    for (int r = 0; r < dayCounts.rowCount(); ++r) {
+        const qint64 n = dayCounts.value(r, 1).toLongLong();
+        if (w.First <= before + n) {
+            const QString day = dayCounts.value(r, 0).toString();
+            // Serial keys are digits, so every key of the day sorts below day + "~".
+            *bound = desc ? QStringLiteral("shdzb.lsh < ") + QuotedStr(day + u'~')
+                          : QStringLiteral("shdzb.lsh >= ") + QuotedStr(day);
+            w.First -= before;
+            w.Last -= before;
+            return true;
+        }
+        before += n;
+    }
+    return false;
+}
+
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w)
 {
     QStringList list;

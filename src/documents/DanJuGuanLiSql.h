@@ -10,6 +10,7 @@
 #include "ColInfo.h"
 #include "Currency.h"
 #include "DanJuGuanLiPeiZhi.h"
+#include "MemTable.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -75,6 +76,18 @@ struct TYeChuang {
 TYeChuang PageWindow(int page, int recordInAPage, qint64 recordCount);
 
 QString CountSql(const TDanJuGuanLiPeiZhi &pz, const QString &where);
+// The count of a date node alone (no other condition) from the kept counts.
+QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d);
+// Whether the set sorts by the serial key alone, and which way.
+bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc);
+// The kept counts of a date node per serial-key day, in the order the page is read
+// (desc: newest day first).
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc);
+// Narrows a window of the serial-key sort to the day its first row lies in: the
+// window then counts from that day, and bound (over the header table) starts the
+// list at that day. dayCounts: the rows of DayCountsSql in the same direction.
+// False (nothing changed) when the counts do not reach the window.
+bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound);
 // The page in the order of the set (a reversed window is sorted back).
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
 // Whether a note meets a condition: one row with jls 1 or 0.

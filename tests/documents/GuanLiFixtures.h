@@ -3,6 +3,7 @@
 // the tests of the note management window and its SQL. Every note is written through
 // the data service's document save, as the entry window writes it.
 #include "AppState.h"
+#include "Clock.h"
 #include "KvClasses.h"
 #include "MemTable.h"
 #include "Md5Routines.h"
@@ -124,7 +125,11 @@ public:
         const QStringList customers{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1"),
                                     QStringLiteral("C1")};
         int saved = 0;
+        // Saved over many days, so that the serial keys fall on many days too.
+        int day = 0;
+        setClock([&day] { return QDateTime(QDate(2023, 1, 1).addDays(day / 2), QTime(9, 0).addSecs(day * 61)); });
         for (int i = 0; i < count; ++i) {
+            day = i * 3;
             GuanLiNote n;
             n.wldw = customers.at(i % 4);
             n.jsr = i % 3 ? QStringLiteral("H1") : QStringLiteral("H2");
@@ -136,6 +141,7 @@ public:
             if (!save(n).isEmpty())
                 ++saved;
         }
+        setClock({});
         // every third note audited
         write({QStringLiteral("update shdzb set ysh = 1, shr = '默认员工' where mod(cast(substring(djbh from 10) as "
                               "integer), 3) = 0")});

@@ -45,6 +45,9 @@ private slots:
     void pagesFromEitherEnd();
     void searchConditions_data();
     void searchConditions();
+    void keptCounts();
+    void pagesFromTheirDay_data();
+    void pagesFromTheirDay();
     void settlement_data();
     void settlement();
     void amounts_data();
@@ -247,6 +250,96 @@ void tst_DanJuGuanLiSql::searchConditions()
     all.Last = 1000;
     QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), m_zbzd, r.where, all))), expected);
     QCOMPARE(m_zt->scalar(DjglSql::CountSql(pz(), r.where)), QString::number(expected.size()));
+}
+
+void tst_DanJuGuanLiSql::keptCounts()
+{
+    GuanLiAccountSet zt;
+    QString why;
+    QVERIFY2(zt.open(*m_install, QStringLiteral("js"), &why), qPrintable(why));
+    QVERIFY2(zt.addBasicData(&why), qPrintable(why));
+    QCOMPARE(zt.addNotes(40), 40);
+    const auto check = [&] {
+        QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {})), zt.scalar(QStringLiteral("select count(*) from shdzbst")));
+        for (int y = 2022; y <= 2026; ++y) {
+            QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Nian, y, 0})),
+                     zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1").arg(y)));
+            for (int m : {1, 2, 6, 12})
+                QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Yue, y, m})),
+                         zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1 and "
+                                                  "extract(month from ywrq) = %2").arg(y).arg(m)));
+        }
+        const MemTable days = zt.read(DjglSql::DayCountsSql(pz(), {}, true));
+        const MemTable plainDays = zt.read(QStringLiteral(
+            "select left(lsh, 8), count(*) from shdzb group by 1 order by 1 desc"));
+        QCOMPARE(days.rowCount(), plainDays.rowCount());
+        for (int r = 0; r < days.rowCount(); ++r) {
+            QCOMPARE(days.value(r, 0).toString(), plainDays.value(r, 0).toString());
+            QCOMPARE(days.value(r, 1).toLongLong(), plainDays.value(r, 1).toLongLong());
+        }
+    };
+    check();
+    // moved to another month, dated nowhere, deleted, settled: the counts follow
+    QVERIFY2(zt.write({QStringLiteral("update shdzb set ywrq = '2026-2-3' where wldw = 'A1'"),
+                       QStringLiteral("update shdzb set ywrq = null where wldw = 'B1' and jsr = 'H2'"),
+                       QStringLiteral("delete from shdzb where wldw = 'A2' and ysh = 1"),
+                       QStringLiteral("update shdzb set yjje = djje")},
+                      &why),
+             qPrintable(why));
+    check();
+    QVERIFY2(zt.write({QStringLiteral("delete from shdzb")}, &why), qPrintable(why));
+    QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {})), QStringLiteral("0"));
+}
+
+void tst_DanJuGuanLiSql::pagesFromTheirDay_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<int>("year");   // 0: all dates
+    QTest::addColumn<int>("pageSize");
+
+    QTest::newRow("newest first, all") << "desc" << 0 << 4;
+    QTest::newRow("oldest first, all") << "asc" << 0 << 5;
+    QTest::newRow("newest first, a year") << "desc" << 2024 << 3;
+}
+
+void tst_DanJuGuanLiSql::pagesFromTheirDay()
+{
+    QFETCH(QString, direction);
+    QFETCH(int, year);
+    QFETCH(int, pageSize);
+    TCols_kv cols = m_zbzd;
+    cols.SortType = SingleFieldSort;
+    cols.SortField = QStringLiteral("LSH");
+    cols.SortValue = direction;
+    bool desc = false;
+    QVERIFY(DjglSql::SortsBySerialOnly(cols, &desc));
+    QCOMPARE(desc, direction == QStringLiteral("desc"));
+    DjglSql::TMianBan panel;
+    if (year)
+        panel.RiQi = {DjglSql::RiQiJieDian::Nian, year, 0};
+    const QString where = DjglSql::PanelWhere(pz(), panel);
+    const QString plainWhere = year ? QStringLiteral(" where extract(year from ywrq) = %1").arg(year) : QString();
+    const qint64 count = m_zt->scalar(DjglSql::DateCountSql(pz(), panel.RiQi)).toLongLong();
+    QCOMPARE(QString::number(count), m_zt->scalar(QStringLiteral("select count(*) from shdzbst") + plainWhere));
+    const int pages = int((count + pageSize - 1) / pageSize);
+    int narrowed = 0;
+    for (int page = 1; page <= pages + 1; ++page) {
+        DjglSql::TYeChuang w = DjglSql::PageWindow(page, pageSize, count);
+        const bool readDesc = desc != w.Reversed;
+        QString bound;
+        QString pageWhere = where;
+        if (DjglSql::NarrowToDay(m_zt->read(DjglSql::DayCountsSql(pz(), panel.RiQi, readDesc)), readDesc, w, &bound)) {
+            pageWhere = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
+            ++narrowed;
+        }
+        const QString rows = QStringLiteral(" rows %1 to %2").arg((page - 1) * pageSize + 1).arg(page * pageSize);
+        QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), cols, pageWhere, w))),
+                 viewLsh(plainWhere, QStringLiteral(" order by lsh ") + direction, rows));
+    }
+    QCOMPARE(narrowed, pages);
+    // a sort by anything else is not the serial key's
+    cols.SortField = QStringLiteral("DJJE");
+    QVERIFY(!DjglSql::SortsBySerialOnly(cols, &desc));
 }
 
 void tst_DanJuGuanLiSql::settlement_data()

@@ -127,6 +127,7 @@ private slots:
     void init();
     void cleanup();
     void menuTreePanelAndPaging();
+    void deepPagesStartAtTheirDay();
     void viewModeChooser();
     void searchAndSort();
     void linesWithTotals();
@@ -272,6 +273,28 @@ void tst_SonHuoDanGuanLi::menuTreePanelAndPaging()
     QCOMPARE(shown(w), plain(QStringLiteral("where extract(year from ywrq) = 2025"), QStringLiteral(" order by lsh desc"),
                              QStringLiteral(" rows 1 to 7")));
     frame.close();
+}
+
+void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
+{
+    auto *w = openWindow();
+    w->fDirectSkip = 0;   // every page but the first asks the kept counts where it starts
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("6")));
+    buttonOf(w, QStringLiteral("修改每页记录数"))->click();
+    for (int page = 2; page <= 15; ++page) {
+        m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(page)));
+        buttonOf(w, QStringLiteral("到指定页"))->click();
+        QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by lsh desc"),
+                                 QStringLiteral(" rows %1 to %2").arg(page * 6 - 5).arg(page * 6)));
+    }
+    // within a year, oldest first
+    w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("2024年")));
+    emit w->DbGrd1->titleClicked(QStringLiteral("LSH"), w->DbGrd1->positionOfField(QStringLiteral("LSH")));
+    buttonOf(w, QStringLiteral("到尾页"))->click();
+    const QStringList year = plain(QStringLiteral("where extract(year from ywrq) = 2024"), QStringLiteral(" order by lsh asc"));
+    QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6));
+    buttonOf(w, QStringLiteral("上一页"))->click();
+    QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6 - 6, 6));
 }
 
 void tst_SonHuoDanGuanLi::viewModeChooser()
