@@ -124,7 +124,8 @@ void TFrmCaKanXuanZeBase::ChooseCategory()
     if (!chooser.HadSelected)
         return;
     if (chooser.SelectedCode().isEmpty()) {
-        ShowPrompt(QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
+        ShowPrompt(
+            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
         return;
     }
     m_lbbh = chooser.SelectedCode();

@@ -120,7 +120,8 @@ void TFrmDanJuGuanLiBase::buildUi()
             [this] { ColumnSettings(0); });
     connect(SetMenu->addAction(QStringLiteral("明细列显示设置")), &QAction::triggered, this,
             [this] { ColumnSettings(1); });
-    connect(set, &QPushButton::clicked, this, [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
+    connect(set, &QPushButton::clicked, this,
+            [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
     bar->addStretch();
     Cbb1 = new QComboBox(this);
     Cbb1->setAccessibleName(QStringLiteral("查找字段"));
@@ -198,11 +199,11 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
     ListMenu = new QMenu(this);
     const QList<std::pair<const char *, std::function<void()>>> items = {
-        {"查看单据", [this] { ChaKan(); }},         {"打印单据", [this] { DaYin(); }},
-        {"添加单据", [this] { TianJia(); }},        {"修改单据", [this] { XiuGai(); }},
-        {"删除单据", [this] { ShanChu(); }},        {"审核单据", [this] { ShenHe(true); }},
-        {"反审单据", [this] { ShenHe(false); }},    {"修改已收金额", [this] { ShouKuan(); }},
-        {"修改优惠金额", [this] { YouHui(); }},     {"批量结账", [this] { PiLiangJieZang(); }},
+        {"查看单据", [this] { ChaKan(); }},      {"打印单据", [this] { DaYin(); }},
+        {"添加单据", [this] { TianJia(); }},     {"修改单据", [this] { XiuGai(); }},
+        {"删除单据", [this] { ShanChu(); }},     {"审核单据", [this] { ShenHe(true); }},
+        {"反审单据", [this] { ShenHe(false); }}, {"修改已收金额", [this] { ShouKuan(); }},
+        {"修改优惠金额", [this] { YouHui(); }},  {"批量结账", [this] { PiLiangJieZang(); }},
     };
     for (const auto &[text, run] : items)
         connect(ListMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
@@ -563,7 +564,8 @@ void TFrmDanJuGuanLiBase::onSearchFieldChanged()
     Cbb2->clear();
     switch (col.Sjlx) {
     case sjlxWb:
-        Cbb2->addItems({QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
+        Cbb2->addItems(
+            {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
         Cbb2->setCurrentIndex(0);
         break;
     case sjlxZs:
@@ -593,8 +595,8 @@ void TFrmDanJuGuanLiBase::SearchNow()
     const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
     if (i < 0)
         return;
-    const DjglSql::SearchResult r
-        = DjglSql::SearchWhere(Pz, Zbzd().ColInfos.at(i), Cbb2->currentText(), Edt1->text(), Dtp1->dateTime());
+    const DjglSql::SearchResult r = DjglSql::SearchWhere(Pz, Zbzd().ColInfos.at(i), Cbb2->currentText(), Edt1->text(),
+                                                         Dtp1->dateTime());
     if (!r.refusal.isEmpty()) {
         ShowPrompt(r.refusal);
         return;
@@ -621,9 +623,12 @@ bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
     DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount);
     QString where = m_where;
     bool desc = true;
-    // Deep in a list of a date node sorted by serial key, the kept counts per day of
-    // serial keys tell where the page starts: the query then skips one day at most.
-    if (m_dateOnly && w.First - 1 > fDirectSkip && DjglSql::SortsBySerialOnly(Zbzd(), &desc)) {
+    // In a list of a date node sorted by serial key, the kept counts per day of serial
+    // keys tell where the page starts: the query then skips one day at most. A year or
+    // a month always starts so (its newest note may lie far down the index), all dates
+    // only past the first pages.
+    const bool deep = w.First - 1 > fDirectSkip || m_riqi.Kind != DjglSql::RiQiJieDian::SuoYou;
+    if (m_dateOnly && deep && DjglSql::SortsBySerialOnly(Zbzd(), &desc)) {
         const bool readDesc = desc != w.Reversed;
         QList<MemTable> days;
         if (!Dm1->dmGetTables({DjglSql::DayCountsSql(Pz, m_riqi, readDesc)}, days, Qx::WuXu) || days.size() != 1)
@@ -675,7 +680,9 @@ void TFrmDanJuGuanLiBase::showPage(const MemTable &page, const QString &keepLsh)
         return;
     }
     const int keep = keepLsh.isEmpty() ? -1 : page.findRow(QStringLiteral("LSH"), keepLsh);
+    m_merging = true;   // the lines are read once, below
     DbGrd1->setCurrentRow(keep < 0 ? 0 : keep);
+    m_merging = false;
     loadLines();
 }
 

@@ -143,10 +143,10 @@ private:
     void removeRow(const TCommandInfo &cmd);
     void selectLsh(const QString &lsh);
 
-    QString m_where;            // current condition without " where "
-    bool m_dateOnly = true;     // the condition is the date tree's alone
-    DjglSql::TRiQi m_riqi;      // the date node of the condition
-    bool m_countKnown = false;  // Fy's count belongs to m_where
+    QString m_where;             // current condition without " where "
+    bool m_dateOnly = true;      // the condition is the date tree's alone
+    DjglSql::TRiQi m_riqi;       // the date node of the condition
+    bool m_countKnown = false;   // Fy's count belongs to m_where
     DjglSql::TCaKanFangShi m_keHu;
     DjglSql::TCaKanFangShi m_jsr;
     bool m_opened = false;

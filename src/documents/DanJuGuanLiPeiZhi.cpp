@@ -10,8 +10,9 @@ namespace {
 const TZbStLie kShdzbstLie[] = {
     {"BDYS", "(coalesce(shdzb.djje, 0) - coalesce(shdzb.yhje, 0))"},
     {"YJYE", "(coalesce(shdzb.djje, 0) - coalesce(shdzb.yhje, 0) - coalesce(shdzb.yjje, 0))"},
-    {"YJQ", "(case when coalesce(shdzb.yjje, 0) >= coalesce(shdzb.djje, 0) - coalesce(shdzb.yhje, 0) then 1 else 0 "
-            "end)"},
+    {"YJQ",
+     "(case when coalesce(shdzb.yjje, 0) >= coalesce(shdzb.djje, 0) - coalesce(shdzb.yhje, 0) then 1 else 0 "
+     "end)"},
     {"WLDWID", "(select w.id from wldwzl w where w.dwmc = shdzb.wldw)"},
     {"WLDWLBBH", "(select w.lbbh from wldwzl w where w.dwmc = shdzb.wldw)"},
     {"JSRID", "(select y.id from ygzl y where y.ygxm = shdzb.jsr)"},
@@ -25,10 +26,30 @@ TFrmDanJuDaYinBase *newSonHuoDanDaYin(QWidget *parent)
 }
 
 const TDanJuGuanLiPeiZhi kSonHuoDan = {
-    "送货单据管理", "ShdGlSname", &SonHuoDanZbzdSet, &SonHuoDanCbzdSet, "shdzb", "shdzbst", "shdcb", "shdcb",
-    Qx::SonHuoDanTianJia, Qx::SonHuoDanXiuGai, Qx::SonHuoDanSanCu, Qx::SonHuoDanSenHe, Qx::SonHuoDanFanSen,
-    Qx::SonHuoDanDaYin, Qx::SonHuoDanSouKuan, Qx::SonHuoDanYouHui, Qx::SonHuoDanPiLiangJieZang, "ShdMb",
-    "ShdXxSname", &newSonHuoDanDaYin, "", kShdzbstLie, "LSH,DJBH", "shdzbjs",
+    "送货单据管理",
+    "ShdGlSname",
+    &SonHuoDanZbzdSet,
+    &SonHuoDanCbzdSet,
+    "shdzb",
+    "shdzbst",
+    "shdcb",
+    "shdcb",
+    Qx::SonHuoDanTianJia,
+    Qx::SonHuoDanXiuGai,
+    Qx::SonHuoDanSanCu,
+    Qx::SonHuoDanSenHe,
+    Qx::SonHuoDanFanSen,
+    Qx::SonHuoDanDaYin,
+    Qx::SonHuoDanSouKuan,
+    Qx::SonHuoDanYouHui,
+    Qx::SonHuoDanPiLiangJieZang,
+    "ShdMb",
+    "ShdXxSname",
+    &newSonHuoDanDaYin,
+    "",
+    kShdzbstLie,
+    "LSH,DJBH",
+    "shdzbjs",
 };
 
 }   // namespace

@@ -20,30 +20,30 @@ struct TZbStLie {
 };
 
 struct TDanJuGuanLiPeiZhi {
-    const char *Caption;                  // window caption and menu entry
-    const char *sName;                    // settings section and column-file stem
-    TLbzdSetProcedure ZbzdSetPro;         // header list
-    TLbzdSetProcedure CbzdSetPro;         // line list
-    const char *ZTb;                      // header table (written)
-    const char *ZSt;                      // header view (read)
-    const char *CTb;                      // line table
-    const char *CSt;                      // source of the line list; empty hides it
-    Qx DjTjQx;                            // add
-    Qx DjXgQx;                            // edit
-    Qx DjScQx;                            // delete
-    Qx DjShQx;                            // audit
-    Qx DjFsQx;                            // un-audit
-    Qx DjDyQx;                            // print
-    Qx DjSkQx;                            // receive payment
-    Qx DjYhQx;                            // discount
-    Qx DjPljzQx;                          // batch settlement
-    const char *DanJuMuBanName;           // template type
-    const char *DanJuXinXiSname;          // the entry window's settings name
+    const char *Caption;                                       // window caption and menu entry
+    const char *sName;                                         // settings section and column-file stem
+    TLbzdSetProcedure ZbzdSetPro;                              // header list
+    TLbzdSetProcedure CbzdSetPro;                              // line list
+    const char *ZTb;                                           // header table (written)
+    const char *ZSt;                                           // header view (read)
+    const char *CTb;                                           // line table
+    const char *CSt;                                           // source of the line list; empty hides it
+    Qx DjTjQx;                                                 // add
+    Qx DjXgQx;                                                 // edit
+    Qx DjScQx;                                                 // delete
+    Qx DjShQx;                                                 // audit
+    Qx DjFsQx;                                                 // un-audit
+    Qx DjDyQx;                                                 // print
+    Qx DjSkQx;                                                 // receive payment
+    Qx DjYhQx;                                                 // discount
+    Qx DjPljzQx;                                               // batch settlement
+    const char *DanJuMuBanName;                                // template type
+    const char *DanJuXinXiSname;                               // the entry window's settings name
     TFrmDanJuDaYinBase *(*DanJuDaYinClass)(QWidget *parent);   // the print window
-    const char *QuanXianQianZui;          // before the action word in refusals
-    const TZbStLie *ZStLie;               // derived header columns, ended by a null Field
-    const char *WeiYiLie;                 // header fields that are unique, comma-separated
-    const char *JsTb;                     // note counts per month and serial-key day
+    const char *QuanXianQianZui;                               // before the action word in refusals
+    const TZbStLie *ZStLie;                                    // derived header columns, ended by a null Field
+    const char *WeiYiLie;                                      // header fields that are unique, comma-separated
+    const char *JsTb;                                          // note counts per month and serial-key day
 
     QString zTb() const { return QString::fromLatin1(ZTb); }
     QString zSt() const { return QString::fromLatin1(ZSt); }
@@ -58,7 +58,7 @@ const TDanJuGuanLiPeiZhi &SonHuoDanGuanLiPeiZhi();
 // edit (4) of the note lsh, on behalf of the window cmdFormHwnd. The library that
 // provides the entry window sets it; until then the management window says the
 // entry window is not available.
-using TDanJuXinXiOpener =
-    std::function<void(const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh, quintptr cmdFormHwnd, QWidget *parent)>;
+using TDanJuXinXiOpener = std::function<void(const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh,
+                                             quintptr cmdFormHwnd, QWidget *parent)>;
 void SetDanJuXinXiOpener(const QString &xinXiSname, TDanJuXinXiOpener opener);
 TDanJuXinXiOpener DanJuXinXiOpener(const QString &xinXiSname);

@@ -27,7 +27,7 @@ QString groupWhere(const TDanJuGuanLiPeiZhi &pz, const GroupColumns &g, const TC
     // The view's category column comes from the partner (employee) of the note: a note
     // is in a category when its partner is filed there.
     const QString codes = c.HanZiFenLei && !c.FlQuan.isEmpty() ? QStringLiteral(" in(") + c.FlQuan + u')'
-                                                                : QStringLiteral(" = ") + QuotedStr(c.Lbbh);
+                                                               : QStringLiteral(" = ") + QuotedStr(c.Lbbh);
     return u'(' + field + QStringLiteral(" in (select ") + QLatin1String(g.nameField) + QStringLiteral(" from ")
         + QLatin1String(g.table) + QStringLiteral(" where lbbh") + codes + QStringLiteral("))");
 }
@@ -151,8 +151,8 @@ QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
 {
     QStringList conds;
     if (p.ShenHe)
-        conds << QStringLiteral("(") + pz.zTb() + QStringLiteral(".ysh") + (p.YiShenHe ? QStringLiteral(" = 1)")
-                                                                                      : QStringLiteral(" = 0)"));
+        conds << QStringLiteral("(") + pz.zTb() + QStringLiteral(".ysh")
+                + (p.YiShenHe ? QStringLiteral(" = 1)") : QStringLiteral(" = 0)"));
     if (p.ZhangKuan)
         conds << u'(' + BaseExpr(pz, QStringLiteral("yjq"))
                 + (p.YiJieQing ? QStringLiteral(" = 1)") : QStringLiteral(" = 0)"));
@@ -169,8 +169,8 @@ QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
 SearchResult SearchWhere(const TDanJuGuanLiPeiZhi &pz, const TColInfo_kv &col, const QString &condition,
                          const QString &text, const QDateTime &picked)
 {
-    const JbzlSql::SearchResult r
-        = JbzlSql::SearchCondition(BaseExpr(pz, col.DbZdm), col.Sjlx, condition, text, picked);
+    const JbzlSql::SearchResult r = JbzlSql::SearchCondition(BaseExpr(pz, col.DbZdm), col.Sjlx, condition, text,
+                                                             picked);
     return {r.where, r.refusal};
 }
 
@@ -295,9 +295,11 @@ QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QStri
 
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
 {
-    // On the table: max and min walk the date indexes from their ends.
-    return QStringLiteral("select max(ywrq) as maxVar, min(ywrq) as MinVar from ") + pz.zTb()
-        + QStringLiteral(" where yx = 1");
+    // Each end read from its end of the date index: max() and min() together would
+    // read every note.
+    const QString valid = QStringLiteral(" from ") + pz.zTb() + QStringLiteral(" where yx = 1 and ywrq is not null order by ywrq");
+    return QStringLiteral("select (select first 1 ywrq") + valid + QStringLiteral(" desc) as maxVar, (select first 1 ywrq")
+        + valid + QStringLiteral(" asc) as MinVar from rdb$database");
 }
 
 QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today)
@@ -331,8 +333,9 @@ AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Cur
     if (!v)
         return {Currency(), QStringLiteral("请输入正确的数字类型！")};
     if (v->isNegative() || *v > djje - yhje)
-        return {*v, QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(djje - yhje, decimals)
-                        + QStringLiteral("！")};
+        return {*v,
+                QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(djje - yhje, decimals)
+                    + QStringLiteral("！")};
     return {*v, QString()};
 }
 
@@ -342,8 +345,9 @@ AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Cu
     if (!v)
         return {Currency(), QStringLiteral("请输入正确的数字类型！")};
     if (v->isNegative() || *v > djje - yjje)
-        return {*v, QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(djje - yjje, decimals)
-                        + QStringLiteral("！")};
+        return {*v,
+                QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(djje - yjje, decimals)
+                    + QStringLiteral("！")};
     return {*v, QString()};
 }
 
@@ -371,8 +375,7 @@ QString JieZangCountSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
 
 QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action)
 {
-    return QStringLiteral("当前用户没有“") + QString::fromUtf8(pz.QuanXianQianZui) + action
-        + QStringLiteral("”权限！");
+    return QStringLiteral("当前用户没有“") + QString::fromUtf8(pz.QuanXianQianZui) + action + QStringLiteral("”权限！");
 }
 
 }   // namespace DjglSql

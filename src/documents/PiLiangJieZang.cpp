@@ -218,8 +218,9 @@ void TFrmPiLiangJieZang::Confirm()
         ShowPrompt(QStringLiteral("请选择一个批量结账方式！"));
         return;
     }
-    if (AskYesNo(QStringLiteral("执行此操作后，所有符合条件的单据，已收金额将会被修改为应收金额同等大小，单据状态改为已结清，"
-                                "此操作不可撤消！！"))
+    if (AskYesNo(QStringLiteral(
+            "执行此操作后，所有符合条件的单据，已收金额将会被修改为应收金额同等大小，单据状态改为已结清，"
+            "此操作不可撤消！！"))
         == Answer::No)
         return;
     SelOk = true;

@@ -5,8 +5,8 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "KvClasses.h"
-#include "MemTable.h"
 #include "Md5Routines.h"
+#include "MemTable.h"
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
@@ -136,7 +136,8 @@ public:
             n.ywrq = QDate(2023 + i % 3, 1 + (i * 5) % 12, 1 + i % 28);
             n.lines = 1 + i % 3;
             n.amount = QString::number(10 + (i * 37) % 50);   // repeats: the sort needs its tie-breaker
-            n.yjje = i % 4 == 1 ? QStringLiteral("0") : (i % 4 == 2 ? QStringLiteral("5") : QString::number((10 + (i * 37) % 50) * n.lines));
+            n.yjje = i % 4 == 1 ? QStringLiteral("0")
+                                : (i % 4 == 2 ? QStringLiteral("5") : QString::number((10 + (i * 37) % 50) * n.lines));
             n.yx = i % 11 == 5 ? 0 : 1;
             if (!save(n).isEmpty())
                 ++saved;

@@ -55,6 +55,7 @@ private slots:
     void dateShortcuts_data();
     void dateShortcuts();
     void treeYears();
+    void dateRange();
     void numbersSplitOnRunsOfBlanks();
 
 private:
@@ -156,7 +157,7 @@ void tst_DanJuGuanLiSql::pagesFromEitherEnd_data()
 {
     QTest::addColumn<QStringList>("sort");   // field, direction, field, direction ...
     QTest::addColumn<QString>("plainOrder");
-    QTest::addColumn<QString>("condition");  // plain, on the view
+    QTest::addColumn<QString>("condition");   // plain, on the view
     QTest::addColumn<int>("pageSize");
 
     const QString all;
@@ -216,19 +217,43 @@ void tst_DanJuGuanLiSql::searchConditions_data()
     QTest::addColumn<QString>("refusal");
 
     const QDateTime none;
-    QTest::newRow("number contains") << "DJBH" << "包含" << "01" << none << "DJBH like '%01%'" << QString();
-    QTest::newRow("customer not contains") << "WLDW" << "不包含" << "A" << none << "WLDW not like '%A%'" << QString();
-    QTest::newRow("customer equals") << "WLDW" << "等于" << "B1" << none << "WLDW = 'B1'" << QString();
-    QTest::newRow("handler differs") << "JSR" << "不等于" << "H1" << none << "JSR <> 'H1'" << QString();
-    QTest::newRow("quote in text") << "WLDW" << "等于" << "x' or 1=1 --" << none << "WLDW = 'x'' or 1=1 --'" << QString();
-    QTest::newRow("amount above") << "DJJE" << ">" << " 60 " << none << "DJJE > 60" << QString();
-    QTest::newRow("receivable below (derived)") << "BDYS" << "<" << "30" << none << "BDYS < 30" << QString();
-    QTest::newRow("balance zero (derived)") << "YJYE" << "=" << "0" << none << "YJYE = 0" << QString();
-    QTest::newRow("settled false (derived)") << "YJQ" << "=假" << "" << none << "YJQ = 0" << QString();
-    QTest::newRow("audited true") << "YSH" << "=真" << "" << none << "YSH = 1" << QString();
-    QTest::newRow("date before") << "YWRQ" << "<" << "" << QDateTime(QDate(2024, 3, 1), QTime(0, 0))
-                                 << "YWRQ < '2024-03-01'" << QString();
-    QTest::newRow("amount not a number") << "DJJE" << "=" << "abc" << none << QString() << "请输入正确的“数字”";
+    QTest::newRow("number contains") << "DJBH"
+                                     << "包含"
+                                     << "01" << none << "DJBH like '%01%'" << QString();
+    QTest::newRow("customer not contains") << "WLDW"
+                                           << "不包含"
+                                           << "A" << none << "WLDW not like '%A%'" << QString();
+    QTest::newRow("customer equals") << "WLDW"
+                                     << "等于"
+                                     << "B1" << none << "WLDW = 'B1'" << QString();
+    QTest::newRow("handler differs") << "JSR"
+                                     << "不等于"
+                                     << "H1" << none << "JSR <> 'H1'" << QString();
+    QTest::newRow("quote in text") << "WLDW"
+                                   << "等于"
+                                   << "x' or 1=1 --" << none << "WLDW = 'x'' or 1=1 --'" << QString();
+    QTest::newRow("amount above") << "DJJE"
+                                  << ">"
+                                  << " 60 " << none << "DJJE > 60" << QString();
+    QTest::newRow("receivable below (derived)") << "BDYS"
+                                                << "<"
+                                                << "30" << none << "BDYS < 30" << QString();
+    QTest::newRow("balance zero (derived)") << "YJYE"
+                                            << "="
+                                            << "0" << none << "YJYE = 0" << QString();
+    QTest::newRow("settled false (derived)") << "YJQ"
+                                             << "=假"
+                                             << "" << none << "YJQ = 0" << QString();
+    QTest::newRow("audited true") << "YSH"
+                                  << "=真"
+                                  << "" << none << "YSH = 1" << QString();
+    QTest::newRow("date before") << "YWRQ"
+                                 << "<"
+                                 << "" << QDateTime(QDate(2024, 3, 1), QTime(0, 0)) << "YWRQ < '2024-03-01'"
+                                 << QString();
+    QTest::newRow("amount not a number") << "DJJE"
+                                         << "="
+                                         << "abc" << none << QString() << "请输入正确的“数字”";
 }
 
 void tst_DanJuGuanLiSql::searchConditions()
@@ -262,16 +287,19 @@ void tst_DanJuGuanLiSql::keptCounts()
     const auto check = [&] {
         QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {})), zt.scalar(QStringLiteral("select count(*) from shdzbst")));
         for (int y = 2022; y <= 2026; ++y) {
-            QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Nian, y, 0})),
-                     zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1").arg(y)));
+            QCOMPARE(
+                zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Nian, y, 0})),
+                zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1").arg(y)));
             for (int m : {1, 2, 6, 12})
                 QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Yue, y, m})),
                          zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1 and "
-                                                  "extract(month from ywrq) = %2").arg(y).arg(m)));
+                                                  "extract(month from ywrq) = %2")
+                                       .arg(y)
+                                       .arg(m)));
         }
         const MemTable days = zt.read(DjglSql::DayCountsSql(pz(), {}, true));
-        const MemTable plainDays = zt.read(QStringLiteral(
-            "select left(lsh, 8), count(*) from shdzb group by 1 order by 1 desc"));
+        const MemTable plainDays = zt.read(
+            QStringLiteral("select left(lsh, 8), count(*) from shdzb group by 1 order by 1 desc"));
         QCOMPARE(days.rowCount(), plainDays.rowCount());
         for (int r = 0; r < days.rowCount(); ++r) {
             QCOMPARE(days.value(r, 0).toString(), plainDays.value(r, 0).toString());
@@ -350,16 +378,21 @@ void tst_DanJuGuanLiSql::settlement_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::addColumn<QString>("plain");     // the notes it settles, on the view
+    QTest::addColumn<QString>("plain");   // the notes it settles, on the view
 
-    QTest::newRow("two numbers, runs of blanks")
-        << true << "  #1   #2\t#5  NoSuch " << "" << "" << QDate() << QDate() << "djbh in (#1, #2, #5)";
-    QTest::newRow("customer and dates") << false << "" << "A2" << "" << QDate(2023, 1, 1) << QDate(2024, 12, 31)
+    QTest::newRow("two numbers, runs of blanks") << true << "  #1   #2\t#5  NoSuch "
+                                                 << ""
+                                                 << "" << QDate() << QDate() << "djbh in (#1, #2, #5)";
+    QTest::newRow("customer and dates") << false << ""
+                                        << "A2"
+                                        << "" << QDate(2023, 1, 1) << QDate(2024, 12, 31)
                                         << "wldw = 'A2' and ywrq between '2023-1-1' and '2024-12-31'";
-    QTest::newRow("handler only") << false << "" << "" << "H2" << QDate(2020, 1, 1) << QDate(2030, 1, 1)
-                                  << "jsr = 'H2'";
-    QTest::newRow("dates only, one day") << false << "" << "" << "" << QDate(2024, 6, 2) << QDate(2024, 6, 2)
-                                         << "ywrq = '2024-6-2'";
+    QTest::newRow("handler only") << false << ""
+                                  << ""
+                                  << "H2" << QDate(2020, 1, 1) << QDate(2030, 1, 1) << "jsr = 'H2'";
+    QTest::newRow("dates only, one day") << false << ""
+                                         << ""
+                                         << "" << QDate(2024, 6, 2) << QDate(2024, 6, 2) << "ywrq = '2024-6-2'";
 }
 
 void tst_DanJuGuanLiSql::settlement()
@@ -373,8 +406,7 @@ void tst_DanJuGuanLiSql::settlement()
     QFETCH(QString, plain);
     GuanLiAccountSet zt;
     QString why;
-    QVERIFY2(zt.open(*m_install, QStringLiteral("jz%1").arg(++m_jz), &why),
-             qPrintable(why));
+    QVERIFY2(zt.open(*m_install, QStringLiteral("jz%1").arg(++m_jz), &why), qPrintable(why));
     QVERIFY2(zt.addBasicData(&why), qPrintable(why));
     QCOMPARE(zt.addNotes(60), 60);
     const QStringList djbh = [&] {
@@ -388,9 +420,8 @@ void tst_DanJuGuanLiSql::settlement()
         numbers.replace(QStringLiteral("#%1").arg(n), djbh.at(n));
         plain.replace(QStringLiteral("#%1").arg(n), QuotedStr(djbh.at(n)));
     }
-    const QStringList expected
-        = lshOf(zt.read(QStringLiteral("select lsh from shdzbst where ") + plain
-                        + QStringLiteral(" and yx = 1 and yjje < djje - yhje order by lsh")));
+    const QStringList expected = lshOf(zt.read(QStringLiteral("select lsh from shdzbst where ") + plain
+                                               + QStringLiteral(" and yx = 1 and yjje < djje - yhje order by lsh")));
     QVERIFY(!expected.isEmpty());
     const MemTable before = zt.read(QStringLiteral("select lsh, yjje from shdzb order by lsh"));
 
@@ -428,17 +459,49 @@ void tst_DanJuGuanLiSql::amounts_data()
     QTest::addColumn<QString>("refusal");
 
     const QString payBounds = QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：");
-    QTest::newRow("pay part") << true << " 100 " << "150" << "0" << "100.00" << QString();
-    QTest::newRow("pay all after discount") << true << "140" << "150" << "10" << "140.00" << QString();
-    QTest::newRow("pay rounds") << true << "12.345" << "150" << "0" << "12.35" << QString();
-    QTest::newRow("pay not a number") << true << "1OO" << "150" << "0" << "" << "请输入正确的数字类型！";
-    QTest::newRow("pay negative") << true << "-1" << "150" << "0" << "" << payBounds + "150.00！";
-    QTest::newRow("pay above owed") << true << "141" << "150" << "10" << "" << payBounds + "140.00！";
-    QTest::newRow("discount") << false << "20" << "150" << "100" << "20.00" << QString();
-    QTest::newRow("discount to the received") << false << "50" << "150" << "100" << "50.00" << QString();
-    QTest::newRow("discount beyond") << false << "50.01" << "150" << "100" << ""
+    QTest::newRow("pay part") << true << " 100 "
+                              << "150"
+                              << "0"
+                              << "100.00" << QString();
+    QTest::newRow("pay all after discount") << true << "140"
+                                            << "150"
+                                            << "10"
+                                            << "140.00" << QString();
+    QTest::newRow("pay rounds") << true << "12.345"
+                                << "150"
+                                << "0"
+                                << "12.35" << QString();
+    QTest::newRow("pay not a number") << true << "1OO"
+                                      << "150"
+                                      << "0"
+                                      << ""
+                                      << "请输入正确的数字类型！";
+    QTest::newRow("pay negative") << true << "-1"
+                                  << "150"
+                                  << "0"
+                                  << "" << payBounds + "150.00！";
+    QTest::newRow("pay above owed") << true << "141"
+                                    << "150"
+                                    << "10"
+                                    << "" << payBounds + "140.00！";
+    QTest::newRow("discount") << false << "20"
+                              << "150"
+                              << "100"
+                              << "20.00" << QString();
+    QTest::newRow("discount to the received") << false << "50"
+                                              << "150"
+                                              << "100"
+                                              << "50.00" << QString();
+    QTest::newRow("discount beyond") << false << "50.01"
+                                     << "150"
+                                     << "100"
+                                     << ""
                                      << "优惠金额不能小于0，也不能大于单据金额减去已收金额：50.00！";
-    QTest::newRow("discount empty") << false << "" << "150" << "100" << "" << "请输入正确的数字类型！";
+    QTest::newRow("discount empty") << false << ""
+                                    << "150"
+                                    << "100"
+                                    << ""
+                                    << "请输入正确的数字类型！";
 }
 
 void tst_DanJuGuanLiSql::amounts()
@@ -451,14 +514,16 @@ void tst_DanJuGuanLiSql::amounts()
     QFETCH(QString, refusal);
     const Currency d = *Currency::parse(djje);
     const Currency o = *Currency::parse(other);
-    const DjglSql::AmountResult r = payment ? DjglSql::CheckPayment(typed, 2, d, o) : DjglSql::CheckDiscount(typed, 2, d, o);
+    const DjglSql::AmountResult r = payment ? DjglSql::CheckPayment(typed, 2, d, o)
+                                            : DjglSql::CheckDiscount(typed, 2, d, o);
     QCOMPARE(r.refusal, refusal);
     if (!value.isEmpty()) {
         QCOMPARE(r.value.toString(2), value);
         const QString sql = payment ? DjglSql::PaymentSql(pz(), QStringLiteral("k'1"), r.value, 2)
                                     : DjglSql::DiscountSql(pz(), QStringLiteral("k'1"), r.value, 2);
-        QCOMPARE(sql, QStringLiteral("update shdzb set %1 = %2 where lsh = 'k''1'")
-                          .arg(payment ? QStringLiteral("yjje") : QStringLiteral("yhje"), value));
+        QCOMPARE(sql,
+                 QStringLiteral("update shdzb set %1 = %2 where lsh = 'k''1'")
+                     .arg(payment ? QStringLiteral("yjje") : QStringLiteral("yhje"), value));
     }
 }
 
@@ -496,10 +561,20 @@ void tst_DanJuGuanLiSql::dateShortcuts()
 void tst_DanJuGuanLiSql::treeYears()
 {
     const QDate today(2025, 5, 1);
-    QCOMPARE(DjglSql::TreeYears(QDate(2024, 2, 1), QDate(2021, 9, 9), today), (QList<int>{2025, 2024, 2023, 2022, 2021}));
+    QCOMPARE(DjglSql::TreeYears(QDate(2024, 2, 1), QDate(2021, 9, 9), today),
+             (QList<int>{2025, 2024, 2023, 2022, 2021}));
     QCOMPARE(DjglSql::TreeYears(QDate(2027, 2, 1), QDate(2026, 9, 9), today), (QList<int>{2027, 2026}));
     QCOMPARE(DjglSql::TreeYears(QDate(), QDate(), today), QList<int>{2025});
     QCOMPARE(DjglSql::TreeYears(QDate(2025, 1, 1), QDate(1800, 1, 1), today), QList<int>{2025});
+}
+
+void tst_DanJuGuanLiSql::dateRange()
+{
+    const MemTable range = m_zt->read(DjglSql::DateRangeSql(pz()));
+    const MemTable plain = m_zt->read(QStringLiteral("select max(ywrq), min(ywrq) from shdzbst where yx = 1"));
+    QCOMPARE(range.value(0, range.indexOf(QStringLiteral("MAXVAR"))).toDate(), plain.value(0, 0).toDate());
+    QCOMPARE(range.value(0, range.indexOf(QStringLiteral("MINVAR"))).toDate(), plain.value(0, 1).toDate());
+    QVERIFY(plain.value(0, 0).toDate().isValid());
 }
 
 void tst_DanJuGuanLiSql::numbersSplitOnRunsOfBlanks()
@@ -512,7 +587,8 @@ void tst_DanJuGuanLiSql::numbersSplitOnRunsOfBlanks()
     QVERIFY(DjglSql::JieZangSql(pz(), j).isEmpty());
     j.BianHao = QStringLiteral("A001  A'2");
     QCOMPARE(DjglSql::JieZangSql(pz(), j),
-             QStringLiteral("update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 and yjje < djje - yhje"));
+             QStringLiteral(
+                 "update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 and yjje < djje - yhje"));
 }
 
 QTEST_MAIN(tst_DanJuGuanLiSql)

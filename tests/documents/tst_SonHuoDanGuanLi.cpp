@@ -21,9 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -253,9 +253,11 @@ void tst_SonHuoDanGuanLi::menuTreePanelAndPaging()
 
     // status filters
     w->ChkShenHe->click();
-    QCOMPARE(shown(w), plain(QStringLiteral("where ysh = 1"), QStringLiteral(" order by lsh desc"),
-                             QStringLiteral(" rows 1 to 7")));
-    QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(m_zt->scalar("select count(*) from shdzbst where ysh = 1"))));
+    QCOMPARE(
+        shown(w),
+        plain(QStringLiteral("where ysh = 1"), QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
+    QVERIFY(pageText(w).startsWith(
+        QStringLiteral("共%1条.").arg(m_zt->scalar("select count(*) from shdzbst where ysh = 1"))));
     w->RbWeiShenHe->click();
     w->ChkZhangKuan->click();
     w->RbWeiJieQing->click();
@@ -263,15 +265,17 @@ void tst_SonHuoDanGuanLi::menuTreePanelAndPaging()
     QCOMPARE(shown(w), plain(open, QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
     // a month of the tree on top of the statuses
     w->Tv1->setCurrentItem(monthNode(w->Tv1, 2024, 6));
-    QCOMPARE(shown(w), plain(open + QStringLiteral(" and extract(year from ywrq) = 2024 and extract(month from ywrq) = 6"),
-                             QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
+    QCOMPARE(shown(w),
+             plain(open + QStringLiteral(" and extract(year from ywrq) = 2024 and extract(month from ywrq) = 6"),
+                   QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
     w->ChkShenHe->click();
     w->ChkZhangKuan->click();
     w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("2025年")));
-    QVERIFY(pageText(w).startsWith(
-        QStringLiteral("共%1条.").arg(m_zt->scalar("select count(*) from shdzbst where extract(year from ywrq) = 2025"))));
-    QCOMPARE(shown(w), plain(QStringLiteral("where extract(year from ywrq) = 2025"), QStringLiteral(" order by lsh desc"),
-                             QStringLiteral(" rows 1 to 7")));
+    QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(
+        m_zt->scalar("select count(*) from shdzbst where extract(year from ywrq) = 2025"))));
+    QCOMPARE(shown(w),
+             plain(QStringLiteral("where extract(year from ywrq) = 2025"), QStringLiteral(" order by lsh desc"),
+                   QStringLiteral(" rows 1 to 7")));
     frame.close();
 }
 
@@ -284,14 +288,16 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
     for (int page = 2; page <= 15; ++page) {
         m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(page)));
         buttonOf(w, QStringLiteral("到指定页"))->click();
-        QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by lsh desc"),
-                                 QStringLiteral(" rows %1 to %2").arg(page * 6 - 5).arg(page * 6)));
+        QCOMPARE(shown(w),
+                 plain(QString(), QStringLiteral(" order by lsh desc"),
+                       QStringLiteral(" rows %1 to %2").arg(page * 6 - 5).arg(page * 6)));
     }
     // within a year, oldest first
     w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("2024年")));
     emit w->DbGrd1->titleClicked(QStringLiteral("LSH"), w->DbGrd1->positionOfField(QStringLiteral("LSH")));
     buttonOf(w, QStringLiteral("到尾页"))->click();
-    const QStringList year = plain(QStringLiteral("where extract(year from ywrq) = 2024"), QStringLiteral(" order by lsh asc"));
+    const QStringList year = plain(QStringLiteral("where extract(year from ywrq) = 2024"),
+                                   QStringLiteral(" order by lsh asc"));
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6));
     buttonOf(w, QStringLiteral("上一页"))->click();
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6 - 6, 6));
@@ -381,11 +387,13 @@ void tst_SonHuoDanGuanLi::searchAndSort()
     // a title click sorts by amount, a second one turns it round; the arrows follow
     const int col = w->DbGrd1->positionOfField(QStringLiteral("DJJE"));
     emit w->DbGrd1->titleClicked(QStringLiteral("DJJE"), col);
-    QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by djje asc, lsh asc"), QStringLiteral(" rows 1 to 50")));
+    QCOMPARE(shown(w),
+             plain(QString(), QStringLiteral(" order by djje asc, lsh asc"), QStringLiteral(" rows 1 to 50")));
     QCOMPARE(w->DbGrd1->titleCaption(col), QStringLiteral("单据金额↑"));
     emit w->DbGrd1->titleClicked(QStringLiteral("DJJE"), col);
     buttonOf(w, QStringLiteral("到尾页"))->click();
-    QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by djje desc, lsh desc"), QStringLiteral(" rows 51 to 100")));
+    QCOMPARE(shown(w),
+             plain(QString(), QStringLiteral(" order by djje desc, lsh desc"), QStringLiteral(" rows 51 to 100")));
     QCOMPARE(w->DbGrd1->titleCaption(col), QStringLiteral("单据金额↓"));
 }
 
@@ -396,8 +404,8 @@ void tst_SonHuoDanGuanLi::linesWithTotals()
     w->DbGrd1->setCurrentRow(row);
     const QString lsh = shown(w).at(row);
     const MemTable &lines = w->ClientDataSetCb();
-    const MemTable expected
-        = m_zt->read(QStringLiteral("select xh, spmc, je from shdcb where lsh = '%1' order by xh").arg(lsh));
+    const MemTable expected = m_zt->read(
+        QStringLiteral("select xh, spmc, je from shdcb where lsh = '%1' order by xh").arg(lsh));
     QVERIFY(expected.rowCount() > 0);
     QCOMPARE(lines.rowCount(), expected.rowCount());
     for (int r = 0; r < lines.rowCount(); ++r)
@@ -413,7 +421,8 @@ void tst_SonHuoDanGuanLi::linesWithTotals()
     QCOMPARE(w->BtnCb->text(), QStringLiteral("∧"));
     w->DbGrd1->setCurrentRow(0);
     w->BtnCb->click();
-    QCOMPARE(w->ClientDataSetCb().value(0, w->ClientDataSetCb().indexOf(QStringLiteral("lsh"))).toString(), shown(w).at(0));
+    QCOMPARE(w->ClientDataSetCb().value(0, w->ClientDataSetCb().indexOf(QStringLiteral("lsh"))).toString(),
+             shown(w).at(0));
 }
 
 void tst_SonHuoDanGuanLi::commandsChangeTheDatabaseAndTheRow()
@@ -529,7 +538,8 @@ void tst_SonHuoDanGuanLi::commandRefusals()
     w->SearchNow();
     QVERIFY(shown(w).isEmpty());
     buttonOf(w, command)->click();
-    QCOMPARE(m_dialogs->lastText(), command == QStringLiteral("添加") ? message : QStringLiteral("当前没有可供操作的记录！"));
+    QCOMPARE(m_dialogs->lastText(),
+             command == QStringLiteral("添加") ? message : QStringLiteral("当前没有可供操作的记录！"));
 }
 
 void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
@@ -556,8 +566,10 @@ void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
     add.MessageID = Cmd::JiLuTianJia;
     add.Par1 = QStringLiteral("Shdzbst");
     const QStringList sync{zb.GetSql() + QStringLiteral(" from Shdzbst where lsh = ||L|S|H||")};
-    const QString b1 = m_zt->save({QStringLiteral("B1"), QStringLiteral("H1"), QDate(2031, 2, 3), 1, "9", "0", 1}, add, sync);
-    const QString a1New = m_zt->save({QStringLiteral("A1"), QStringLiteral("H2"), QDate(2024, 2, 3), 2, "4", "0", 1}, add, sync);
+    const QString b1 = m_zt->save({QStringLiteral("B1"), QStringLiteral("H1"), QDate(2031, 2, 3), 1, "9", "0", 1}, add,
+                                  sync);
+    const QString a1New = m_zt->save({QStringLiteral("A1"), QStringLiteral("H2"), QDate(2024, 2, 3), 2, "4", "0", 1},
+                                     add, sync);
     QVERIFY(!b1.isEmpty() && !a1New.isEmpty());
     drain();
     // the unfiltered list takes both at its end, keeps its current row, counts them
@@ -584,8 +596,9 @@ void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
     change.MessageID = Cmd::JiLuXiuGai;
     change.Par1 = QStringLiteral("shdzbst");
     QString reStr;
-    QVERIFY(m_zt->dm->dmDjsh(Qx::SonHuoDanSenHe, reStr, {zb.GetSql() + QStringLiteral(" from shdzbst where lsh = '") + a1New + u'\''},
-                             true, change, QStringLiteral("shdzb"), a1New));
+    QVERIFY(m_zt->dm->dmDjsh(Qx::SonHuoDanSenHe, reStr,
+                             {zb.GetSql() + QStringLiteral(" from shdzbst where lsh = '") + a1New + u'\''}, true,
+                             change, QStringLiteral("shdzb"), a1New));
     drain();
     QVERIFY(!shown(open).contains(a1New));
     QCOMPARE(open->Fy.RecordCount(), openCount - 1);
@@ -615,25 +628,26 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
     QString saved;
     TCols_kv zb;
     SonHuoDanZbzdSet(zb);
-    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"), [&](const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh,
-                                                           quintptr hwnd, QWidget *) {
-        opened.append({mode, lsh});
-        if (mode != 2)
-            return;
-        // the entry window saves for the window that opened it
-        TCommandInfo cmd;
-        cmd.MessageID = Cmd::JiLuTianJia;
-        cmd.Par1 = pz.zSt();
-        cmd.CtrlFormHandle = hwnd;
-        saved = m_zt->save({QStringLiteral("C1"), QStringLiteral("H1"), QDate(2024, 1, 9), 1, "5", "0", 1}, cmd,
-                           {zb.GetSql() + QStringLiteral(" from shdzbst where lsh = ||L|S|H||")});
-    });
+    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"),
+                        [&](const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh, quintptr hwnd, QWidget *) {
+                            opened.append({mode, lsh});
+                            if (mode != 2)
+                                return;
+                            // the entry window saves for the window that opened it
+                            TCommandInfo cmd;
+                            cmd.MessageID = Cmd::JiLuTianJia;
+                            cmd.Par1 = pz.zSt();
+                            cmd.CtrlFormHandle = hwnd;
+                            saved = m_zt->save(
+                                {QStringLiteral("C1"), QStringLiteral("H1"), QDate(2024, 1, 9), 1, "5", "0", 1}, cmd,
+                                {zb.GetSql() + QStringLiteral(" from shdzbst where lsh = ||L|S|H||")});
+                        });
     buttonOf(w, QStringLiteral("添加"))->click();
     drain();
     QVERIFY(!saved.isEmpty());
     QCOMPARE(shown(w).last(), saved);
     QCOMPARE(shown(w).at(w->DbGrd1->currentRow()), saved);   // its own note becomes current
-    QCOMPARE(w->ClientDataSetCb().rowCount(), 1);             // with its lines
+    QCOMPARE(w->ClientDataSetCb().rowCount(), 1);            // with its lines
     const QString unaudited = plain(QStringLiteral("where ysh = 0")).first();
     w->DbGrd1->setCurrentRow(rowOf(w, unaudited));
     buttonOf(w, QStringLiteral("修改"))->click();
@@ -718,7 +732,8 @@ void tst_SonHuoDanGuanLi::batchSettlement()
     QCOMPARE(m_zt->dm->commands().CmdCount(), 0);
 
     // by customer and a date range
-    const QString cond = QStringLiteral("where yx = 1 and yjq = 0 and wldw = 'B1' and ywrq between '2024-1-1' and '2024-12-31'");
+    const QString cond = QStringLiteral(
+        "where yx = 1 and yjq = 0 and wldw = 'B1' and ywrq between '2024-1-1' and '2024-12-31'");
     const int expected = plain(cond).size();
     QVERIFY(expected > 0);
     m_dialogs->modalHandlers.enqueue([&](QDialog *d) {
