@@ -297,9 +297,11 @@ QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
 {
     // Each end read from its end of the date index: max() and min() together would
     // read every note.
-    const QString valid = QStringLiteral(" from ") + pz.zTb() + QStringLiteral(" where yx = 1 and ywrq is not null order by ywrq");
-    return QStringLiteral("select (select first 1 ywrq") + valid + QStringLiteral(" desc) as maxVar, (select first 1 ywrq")
-        + valid + QStringLiteral(" asc) as MinVar from rdb$database");
+    const QString valid = QStringLiteral(" from ") + pz.zTb()
+        + QStringLiteral(" where yx = 1 and ywrq is not null order by ywrq");
+    return QStringLiteral("select (select first 1 ywrq") + valid
+        + QStringLiteral(" desc) as maxVar, (select first 1 ywrq") + valid
+        + QStringLiteral(" asc) as MinVar from rdb$database");
 }
 
 QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today)
