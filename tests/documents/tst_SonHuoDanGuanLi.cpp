@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "DanJuMuBanXuanZe.h"
 #include "FenLeiXuanZe.h"
+#include "IniCaoZuo.h"
 #include "GuanLiFixtures.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
@@ -128,6 +129,7 @@ private slots:
     void cleanup();
     void menuTreePanelAndPaging();
     void deepPagesStartAtTheirDay();
+    void settingsRemembered();
     void viewModeChooser();
     void searchAndSort();
     void linesWithTotals();
@@ -301,6 +303,29 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6));
     buttonOf(w, QStringLiteral("上一页"))->click();
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6 - 6, 6));
+}
+
+void tst_SonHuoDanGuanLi::settingsRemembered()
+{
+    // a stored panel width below the minimum opens at the minimum
+    IniWriteInt(QStringLiteral("PnlLeftWidth"), QStringLiteral("ShdGlSname"), 50, ZtInfo.IniFile);
+    auto *w = openWindow();
+    QCOMPARE(w->PnlLeft->width(), 186);
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("20")));
+    buttonOf(w, QStringLiteral("修改每页记录数"))->click();
+    w->Cbb1->setCurrentText(QStringLiteral("经手人"));
+    w->BtnCb->click();   // lines hidden
+    w->close();
+    QCOMPARE(IniReadInt(QStringLiteral("fRecordInAPage"), QStringLiteral("ShdGlSname"), ZtInfo.IniFile, 0), 20);
+    QCOMPARE(IniReadBool(QStringLiteral("DbGrdCbVisible"), QStringLiteral("ShdGlSname"), ZtInfo.IniFile, true), false);
+    QVERIFY(QFile::exists(ZtInfo.Path + QStringLiteral("ShdGlSname_db1.db")));
+    QVERIFY(QFile::exists(ZtInfo.Path + QStringLiteral("ShdGlSname_db2.db")));
+
+    auto *again = openWindow();
+    QCOMPARE(pageText(again), QStringLiteral("共90条. 20条/页.共5页第1页.当前页：20条"));
+    QCOMPARE(again->Cbb1->currentText(), QStringLiteral("经手人"));
+    QCOMPARE(again->BtnCb->text(), QStringLiteral("∧"));
+    QVERIFY(!again->DbGrd2->isVisibleTo(again));
 }
 
 void tst_SonHuoDanGuanLi::viewModeChooser()
