@@ -494,6 +494,7 @@ void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
     }
     const DjglSql::TMianBan panel = readPanel();
     m_where = DjglSql::PanelWhere(Pz, panel);
+    m_countSql = DjglSql::PanelCountSql(Pz, panel);
     m_dateOnly = !panel.ShenHe && !panel.ZhangKuan && !panel.KeHu && !panel.JinSouRen;
     m_riqi = panel.RiQi;
     m_countKnown = false;
@@ -602,6 +603,7 @@ void TFrmDanJuGuanLiBase::SearchNow()
         return;
     }
     m_where = r.where;
+    m_countSql = DjglSql::CountSql(Pz, m_where);
     m_dateOnly = false;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
@@ -646,7 +648,7 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
     if (!Dm1)
         return false;
     const QString keep = currentLsh();
-    const QString count = m_dateOnly ? DjglSql::DateCountSql(Pz, m_riqi) : DjglSql::CountSql(Pz, m_where);
+    const QString count = m_dateOnly ? DjglSql::DateCountSql(Pz, m_riqi) : m_countSql;
     const qint64 known = m_countKnown ? Fy.RecordCount() : -1;
     QString page;
     QList<MemTable> tables;

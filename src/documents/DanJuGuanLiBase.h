@@ -144,6 +144,7 @@ private:
     void selectLsh(const QString &lsh);
 
     QString m_where;             // current condition without " where "
+    QString m_countSql;          // the count of the condition
     bool m_dateOnly = true;      // the condition is the date tree's alone
     DjglSql::TRiQi m_riqi;       // the date node of the condition
     bool m_countKnown = false;   // Fy's count belongs to m_where

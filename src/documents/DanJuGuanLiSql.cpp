@@ -147,7 +147,17 @@ QString Where(const QString &where)
     return where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
 }
 
-QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+namespace {
+
+// The category codes of a view-mode choice as an SQL condition on lbbh.
+QString categoryCodes(const TCaKanFangShi &c)
+{
+    return c.HanZiFenLei && !c.FlQuan.isEmpty() ? QStringLiteral(" in(") + c.FlQuan + u')'
+                                                : QStringLiteral(" = ") + QuotedStr(c.Lbbh);
+}
+
+// The panel's conditions; with joins, the categories are left to joins (joinsOut).
+QStringList panelConds(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, QString *joinsOut)
 {
     QStringList conds;
     if (p.ShenHe)
@@ -156,14 +166,41 @@ QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
     if (p.ZhangKuan)
         conds << u'(' + BaseExpr(pz, QStringLiteral("yjq"))
                 + (p.YiJieQing ? QStringLiteral(" = 1)") : QStringLiteral(" = 0)"));
-    if (p.KeHu)
-        conds << groupWhere(pz, kKeHu, p.KeHuXz);
-    if (p.JinSouRen)
-        conds << groupWhere(pz, kJinSouRen, p.JsrXz);
+    const auto group = [&](bool on, const GroupColumns &g, const TCaKanFangShi &c, const char *alias) {
+        if (!on)
+            return;
+        if (joinsOut && !c.AnMinCen) {
+            // A name is unique among partners (employees): the join keeps one row per note.
+            const QString a = QLatin1String(alias);
+            *joinsOut += QStringLiteral(" join ") + QLatin1String(g.table) + u' ' + a + QStringLiteral(" on ") + a
+                + u'.' + QLatin1String(g.nameField) + QStringLiteral(" = ") + pz.zTb() + u'.' + QLatin1String(g.field)
+                + QStringLiteral(" and ") + a + QStringLiteral(".lbbh") + categoryCodes(c);
+            return;
+        }
+        conds << groupWhere(pz, g, c);
+    };
+    group(p.KeHu, kKeHu, p.KeHuXz, "kh");
+    group(p.JinSouRen, kJinSouRen, p.JsrXz, "jr");
     const QString date = dateWhere(pz, p.RiQi);
     if (!date.isEmpty())
         conds << date;
-    return conds.join(QStringLiteral(" and "));
+    return conds;
+}
+
+}   // namespace
+
+QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+{
+    return panelConds(pz, p, nullptr).join(QStringLiteral(" and "));
+}
+
+QString PanelCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+{
+    // Counting notes of a category from the partners filed there reads those
+    // partners' notes through the customer index instead of testing every note.
+    QString joins;
+    const QString where = panelConds(pz, p, &joins).join(QStringLiteral(" and "));
+    return QStringLiteral("select count(*) as jls from ") + pz.zTb() + joins + Where(where);
 }
 
 SearchResult SearchWhere(const TDanJuGuanLiPeiZhi &pz, const TColInfo_kv &col, const QString &condition,

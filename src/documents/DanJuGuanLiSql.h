@@ -53,6 +53,8 @@ struct TMianBan {
 QString BaseExpr(const TDanJuGuanLiPeiZhi &pz, const QString &field);
 // The condition of the panel over the header table, without " where "; empty for none.
 QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
+// The count of the panel's notes (categories counted through joins).
+QString PanelCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
 // " where " + where, or nothing.
 QString Where(const QString &where);
 

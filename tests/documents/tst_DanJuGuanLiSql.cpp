@@ -146,6 +146,7 @@ void tst_DanJuGuanLiSql::panelConditions()
     const QString where = DjglSql::PanelWhere(pz(), panel);
     const QStringList expected = viewLsh(plain, QStringLiteral(" order by lsh desc"));
     QCOMPARE(m_zt->scalar(DjglSql::CountSql(pz(), where)), QString::number(expected.size()));
+    QCOMPARE(m_zt->scalar(DjglSql::PanelCountSql(pz(), panel)), QString::number(expected.size()));
     DjglSql::TYeChuang all;
     all.Last = 1000;
     QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), m_zbzd, where, all))), expected);
