@@ -6,6 +6,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
+#include "SonHuoDanGuanLi.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZtDbSession.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
+    RegisterDanJuGuanLiMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);

@@ -157,7 +157,8 @@ void TFrmZuCuangKou::buildMenu()
     addEntry({xt, QStringLiteral("退出系统"), Qx::WuXu, K::Command, nullptr, [this] { close(); }});
 
     const QString yw = QStringLiteral("业务管理");
-    addEntry({yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry(
+        {yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("送货单据管理")), nullptr});
     addEntry({yw, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
     addEntry(
         {yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("商品资料管理")), nullptr});

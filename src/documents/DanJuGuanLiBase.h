@@ -1,0 +1,159 @@
+#pragma once
+// The document management window: stored notes listed in an upper grid (filtered by
+// the left panel and the date tree, or by a search; paged and sorted) with the lines
+// of the current note in a lower grid, and every command on an existing note. It
+// keeps itself current from the change commands instead of reloading. Each kind of
+// document is a row of the configuration table (DanJuGuanLiPeiZhi).
+#include "DanJuGuanLiSql.h"
+#include "LieBiaoBase.h"
+
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKvDbGrid;
+
+class TFrmDanJuGuanLiBase : public TFrmLieBiaoBase {
+    Q_OBJECT
+public:
+    TFrmDanJuGuanLiBase(const TDanJuGuanLiPeiZhi &row, QWidget *parent = nullptr);
+
+    const TDanJuGuanLiPeiZhi &Pz;
+
+    void ChuShiZhi() override;
+    void ExecuteCmd(const TCommandInfo &cmd) override;
+
+    TCols_kv &Zbzd() { return Lbzd(0); }
+    TCols_kv &Cbzd() { return Lbzd(1); }
+    const MemTable &ClientDataSetZb() const;
+    const MemTable &ClientDataSetCb() const;
+    QString fSqlTiaoJian() const { return DjglSql::Where(m_where); }
+    bool Opened() const { return m_opened; }
+
+    // The commands of the tool bar and the context menu.
+    void ChaKan();
+    void TianJia();
+    void XiuGai();
+    void ShanChu();
+    void ShenHe(bool audit);
+    void DaYin();
+    void ShouKuan();
+    void YouHui();
+    void PiLiangJieZang();
+    void ShuaXin();
+    void SearchNow();
+    void ColumnSettings(int grid);
+    void SortSettings();
+    void ToggleLines();
+
+    // Reloads the current page; false (the previous rows stay) when the read failed.
+    bool DbGrd1Fill();
+    // Rebuilds the date tree; false when its query failed.
+    bool FillLeft();
+    // Rebuilds the condition from the panel and the date tree, page 1.
+    void SetSqlTiaoJian();
+    bool SearchShown() const;
+    // Rows a page of a date node sorted by serial key skips before the kept counts
+    // per day are asked where it starts.
+    qint64 fDirectSkip = 2000;
+    // Puts a view-mode choice into the customer (handler) group and reloads, as the
+    // chooser's "确定" does; none unticks the group.
+    void SetCaKanFangShi(bool keHu, const std::optional<DjglSql::TCaKanFangShi> &x);
+
+    // Controls, by what the user sees.
+    QTreeWidget *Tv1 = nullptr;
+    TKvDbGrid *DbGrd1 = nullptr;
+    TKvDbGrid *DbGrd2 = nullptr;
+    QComboBox *Cbb1 = nullptr;
+    QComboBox *Cbb2 = nullptr;
+    QLineEdit *Edt1 = nullptr;
+    QDateTimeEdit *Dtp1 = nullptr;
+    QLabel *REdt1 = nullptr;   // page text
+    QPushButton *BtnPaiXu = nullptr;
+    QPushButton *BtnCb = nullptr;   // "∨" / "∧"
+    QCheckBox *ChkKeHu = nullptr;
+    QRadioButton *RbKeHuMc = nullptr;
+    QRadioButton *RbKeHuFl = nullptr;
+    QLineEdit *EdtKeHu = nullptr;
+    QCheckBox *ChkKeHuZfl = nullptr;
+    QPushButton *BtnKeHu = nullptr;
+    QCheckBox *ChkJsr = nullptr;
+    QRadioButton *RbJsrMc = nullptr;
+    QRadioButton *RbJsrFl = nullptr;
+    QLineEdit *EdtJsr = nullptr;
+    QCheckBox *ChkJsrZfl = nullptr;
+    QPushButton *BtnJsr = nullptr;
+    QCheckBox *ChkShenHe = nullptr;
+    QRadioButton *RbYiShenHe = nullptr;
+    QRadioButton *RbWeiShenHe = nullptr;
+    QCheckBox *ChkZhangKuan = nullptr;
+    QRadioButton *RbYiJieQing = nullptr;
+    QRadioButton *RbWeiJieQing = nullptr;
+    QMenu *SetMenu = nullptr;
+    QMenu *ListMenu = nullptr;
+    QWidget *PnlLeft = nullptr;
+
+protected:
+    // The totals row of the line grid; the base has none.
+    virtual void SetHeJiRow() {}
+    void FormShow() override;
+    void FormClose() override;
+    void LoadPage() override { DbGrd1Fill(); }
+
+private:
+    void buildUi();
+    QWidget *buildLeft();
+    QWidget *buildGroup(bool keHu);
+    void firstLoad();
+    void addYearNode(int year, int at);
+    void ensureYear(const QDate &date);
+    QTreeWidgetItem *searchNode() const;
+    DjglSql::TMianBan readPanel() const;
+    void panelChanged();
+    void groupTicked(bool keHu, bool on);
+    bool chooseView(bool keHu);
+    void showView(bool keHu, const DjglSql::TCaKanFangShi &x);
+    void enableGroups();
+    void onSearchFieldChanged();
+    void onTitleClicked(const QString &field);
+    void onCurrentRowChanged();
+    void loadLines();
+    // The page query of a page of a list of the given count; false when a read failed.
+    bool pageSql(qint64 recordCount, QString *sql);
+    void showPage(const MemTable &page, const QString &keepLsh);
+    void refreshStatus();
+    void showSortMode();
+    bool needRow();
+    bool allowed(Qx qx, const QString &action);
+    QString currentLsh() const;
+    QVariant currentValue(const QString &field) const;
+    void openXinXi(int mode, const QString &lsh);
+    bool matches(const QString &lsh, bool *ok);
+    void mergeRow(const TCommandInfo &cmd);
+    void removeRow(const TCommandInfo &cmd);
+    void selectLsh(const QString &lsh);
+
+    QString m_where;             // current condition without " where "
+    QString m_countSql;          // the count of the condition
+    bool m_dateOnly = true;      // the condition is the date tree's alone
+    DjglSql::TRiQi m_riqi;       // the date node of the condition
+    bool m_countKnown = false;   // Fy's count belongs to m_where
+    DjglSql::TCaKanFangShi m_keHu;
+    DjglSql::TCaKanFangShi m_jsr;
+    bool m_opened = false;
+    bool m_treeReady = false;
+    bool m_selecting = false;   // changes made by the window itself
+    bool m_merging = false;     // no line loads while rows are merged
+    QSplitter *m_rightSplit = nullptr;
+    QSplitter *m_mainSplit = nullptr;
+};

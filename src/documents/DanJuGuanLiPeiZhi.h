@@ -1,0 +1,64 @@
+#pragma once
+// The configuration of the document management window: one row per kind of
+// document. The window, its SQL and the batch settlement read everything that
+// differs between kinds from the row; the delivery note is the one kind so far.
+#include "DefaultColInfos.h"
+#include "QuanXian.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TFrmDanJuDaYinBase;
+
+// A header-view column that the header table does not hold as such: how to compute
+// it from the table, so that lists filter, sort and page on the table alone and
+// look up partners and employees only for the rows of one page.
+struct TZbStLie {
+    const char *Field;
+    const char *Expr;   // over the header table, qualified by its name where needed
+};
+
+struct TDanJuGuanLiPeiZhi {
+    const char *Caption;                                       // window caption and menu entry
+    const char *sName;                                         // settings section and column-file stem
+    TLbzdSetProcedure ZbzdSetPro;                              // header list
+    TLbzdSetProcedure CbzdSetPro;                              // line list
+    const char *ZTb;                                           // header table (written)
+    const char *ZSt;                                           // header view (read)
+    const char *CTb;                                           // line table
+    const char *CSt;                                           // source of the line list; empty hides it
+    Qx DjTjQx;                                                 // add
+    Qx DjXgQx;                                                 // edit
+    Qx DjScQx;                                                 // delete
+    Qx DjShQx;                                                 // audit
+    Qx DjFsQx;                                                 // un-audit
+    Qx DjDyQx;                                                 // print
+    Qx DjSkQx;                                                 // receive payment
+    Qx DjYhQx;                                                 // discount
+    Qx DjPljzQx;                                               // batch settlement
+    const char *DanJuMuBanName;                                // template type
+    const char *DanJuXinXiSname;                               // the entry window's settings name
+    TFrmDanJuDaYinBase *(*DanJuDaYinClass)(QWidget *parent);   // the print window
+    const char *QuanXianQianZui;                               // before the action word in refusals
+    const TZbStLie *ZStLie;                                    // derived header columns, ended by a null Field
+    const char *WeiYiLie;                                      // header fields that are unique, comma-separated
+    const char *JsTb;                                          // note counts per month and serial-key day
+
+    QString zTb() const { return QString::fromLatin1(ZTb); }
+    QString zSt() const { return QString::fromLatin1(ZSt); }
+    QString cTb() const { return QString::fromLatin1(CTb); }
+    QString cSt() const { return QString::fromLatin1(CSt); }
+    QString name() const { return QString::fromLatin1(sName); }
+};
+
+const TDanJuGuanLiPeiZhi &SonHuoDanGuanLiPeiZhi();
+
+// Opening the entry window of a kind (by its settings name) for view (1), add (2) or
+// edit (4) of the note lsh, on behalf of the window cmdFormHwnd. The library that
+// provides the entry window sets it; until then the management window says the
+// entry window is not available.
+using TDanJuXinXiOpener = std::function<void(const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh,
+                                             quintptr cmdFormHwnd, QWidget *parent)>;
+void SetDanJuXinXiOpener(const QString &xinXiSname, TDanJuXinXiOpener opener);
+TDanJuXinXiOpener DanJuXinXiOpener(const QString &xinXiSname);

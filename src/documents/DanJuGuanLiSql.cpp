@@ -1,0 +1,420 @@
+#include "DanJuGuanLiSql.h"
+
+#include "JiBenZiLiaoSql.h"
+#include "SqlQuote.h"
+
+#include <QRegularExpression>
+
+namespace DjglSql {
+
+namespace {
+
+// The header column of a view-mode group, the basic-data table it names and that
+// table's name field.
+struct GroupColumns {
+    const char *field;
+    const char *table;
+    const char *nameField;
+};
+constexpr GroupColumns kKeHu{"wldw", "wldwzl", "dwmc"};
+constexpr GroupColumns kJinSouRen{"jsr", "ygzl", "ygxm"};
+
+QString groupWhere(const TDanJuGuanLiPeiZhi &pz, const GroupColumns &g, const TCaKanFangShi &c)
+{
+    const QString field = pz.zTb() + u'.' + QLatin1String(g.field);
+    if (c.AnMinCen)
+        return u'(' + field + QStringLiteral(" = ") + QuotedStr(c.MinCen) + u')';
+    // The view's category column comes from the partner (employee) of the note: a note
+    // is in a category when its partner is filed there.
+    const QString codes = c.HanZiFenLei && !c.FlQuan.isEmpty() ? QStringLiteral(" in(") + c.FlQuan + u')'
+                                                               : QStringLiteral(" = ") + QuotedStr(c.Lbbh);
+    return u'(' + field + QStringLiteral(" in (select ") + QLatin1String(g.nameField) + QStringLiteral(" from ")
+        + QLatin1String(g.table) + QStringLiteral(" where lbbh") + codes + QStringLiteral("))");
+}
+
+QString dateWhere(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d)
+{
+    // A range on the date itself, so that the date index serves it.
+    QDate from, to;
+    if (d.Kind == RiQiJieDian::Nian) {
+        from = QDate(d.Nian, 1, 1);
+        to = from.addYears(1);
+    } else if (d.Kind == RiQiJieDian::Yue) {
+        from = QDate(d.Nian, d.Yue, 1);
+        to = from.addMonths(1);
+    }
+    if (!from.isValid())
+        return QString();
+    const QString field = pz.zTb() + QStringLiteral(".ywrq");
+    return u'(' + field + QStringLiteral(" >= ") + DateLiteral(from) + QStringLiteral(" and ") + field
+        + QStringLiteral(" < ") + DateLiteral(to) + u')';
+}
+
+struct SortKey {
+    QString field;
+    bool desc;
+};
+
+bool isDesc(const QString &v)
+{
+    return v.trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+}
+
+// The sort of the set, ended by the serial key so that every row has one place
+// (pages read from either end then meet exactly).
+QList<SortKey> sortKeys(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cols)
+{
+    QList<SortKey> keys;
+    if (cols.SortType == MuiltFieldSort) {
+        for (int i = 0; i < cols.SortFields.size(); ++i)
+            keys.append({cols.SortFields.at(i), i < cols.SortValues.size() && isDesc(cols.SortValues.at(i))});
+    } else if (!cols.SortField.isEmpty()) {
+        keys.append({cols.SortField, isDesc(cols.SortValue)});
+    }
+    // A unique field already gives every row one place; adding lsh after it would only
+    // keep the field's own index from serving the sort.
+    const QStringList unique = QString::fromLatin1(pz.WeiYiLie).split(u',', Qt::SkipEmptyParts);
+    bool placed = false;
+    for (const SortKey &k : keys)
+        placed = placed || unique.contains(k.field, Qt::CaseInsensitive);
+    if (!placed)
+        keys.append({QStringLiteral("LSH"), keys.isEmpty() ? true : keys.last().desc});
+    return keys;
+}
+
+QString orderBy(const TDanJuGuanLiPeiZhi *pz, const QList<SortKey> &keys, bool reversed)
+{
+    QStringList parts;
+    for (const SortKey &k : keys) {
+        const bool desc = k.desc != reversed;
+        parts << (pz ? BaseExpr(*pz, k.field) : k.field) + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    }
+    return QStringLiteral(" order by ") + parts.join(u',');
+}
+
+QString amount(Currency v, int decimals)
+{
+    return v.rounded(qBound(0, decimals, Currency::MaxDecimals)).toString(qBound(0, decimals, Currency::MaxDecimals));
+}
+
+std::optional<Currency> typedAmount(const QString &typed, int decimals)
+{
+    const auto v = Currency::parse(typed.trimmed());
+    if (!v)
+        return std::nullopt;
+    return v->rounded(qBound(0, decimals, Currency::MaxDecimals));
+}
+
+QString jieZangWhere(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
+{
+    Q_UNUSED(pz);
+    QStringList conds;
+    if (j.AnBianHao) {
+        QStringList quoted;
+        for (const QString &n : BianHaoList(j.BianHao))
+            quoted << QuotedStr(n);
+        if (quoted.isEmpty())
+            return QString();
+        conds << QStringLiteral("djbh in(") + quoted.join(u',') + u')';
+    } else {
+        if (j.KeHu)
+            conds << QStringLiteral("wldw = ") + QuotedStr(j.KeHuMin);
+        if (j.JinSouRen)
+            conds << QStringLiteral("jsr = ") + QuotedStr(j.JinSouRenMin);
+        conds << QStringLiteral("ywrq >= ") + DateLiteral(j.Qi) + QStringLiteral(" and ywrq <= ") + DateLiteral(j.Zhi);
+    }
+    conds << QStringLiteral("yx = 1 and yjje < djje - yhje");
+    return QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+}
+
+}   // namespace
+
+QString DateLiteral(const QDate &d)
+{
+    return QuotedStr(QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()));
+}
+
+QString BaseExpr(const TDanJuGuanLiPeiZhi &pz, const QString &field)
+{
+    for (const TZbStLie *c = pz.ZStLie; c && c->Field; ++c)
+        if (field.compare(QLatin1String(c->Field), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c->Expr);
+    return pz.zTb() + u'.' + field;
+}
+
+QString Where(const QString &where)
+{
+    return where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+}
+
+namespace {
+
+// The category codes of a view-mode choice as an SQL condition on lbbh.
+QString categoryCodes(const TCaKanFangShi &c)
+{
+    return c.HanZiFenLei && !c.FlQuan.isEmpty() ? QStringLiteral(" in(") + c.FlQuan + u')'
+                                                : QStringLiteral(" = ") + QuotedStr(c.Lbbh);
+}
+
+// The panel's conditions; with joins, the categories are left to joins (joinsOut).
+QStringList panelConds(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, QString *joinsOut)
+{
+    QStringList conds;
+    if (p.ShenHe)
+        conds << QStringLiteral("(") + pz.zTb() + QStringLiteral(".ysh")
+                + (p.YiShenHe ? QStringLiteral(" = 1)") : QStringLiteral(" = 0)"));
+    if (p.ZhangKuan)
+        conds << u'(' + BaseExpr(pz, QStringLiteral("yjq"))
+                + (p.YiJieQing ? QStringLiteral(" = 1)") : QStringLiteral(" = 0)"));
+    const auto group = [&](bool on, const GroupColumns &g, const TCaKanFangShi &c, const char *alias) {
+        if (!on)
+            return;
+        if (joinsOut && !c.AnMinCen) {
+            // A name is unique among partners (employees): the join keeps one row per note.
+            const QString a = QLatin1String(alias);
+            *joinsOut += QStringLiteral(" join ") + QLatin1String(g.table) + u' ' + a + QStringLiteral(" on ") + a
+                + u'.' + QLatin1String(g.nameField) + QStringLiteral(" = ") + pz.zTb() + u'.' + QLatin1String(g.field)
+                + QStringLiteral(" and ") + a + QStringLiteral(".lbbh") + categoryCodes(c);
+            return;
+        }
+        conds << groupWhere(pz, g, c);
+    };
+    group(p.KeHu, kKeHu, p.KeHuXz, "kh");
+    group(p.JinSouRen, kJinSouRen, p.JsrXz, "jr");
+    const QString date = dateWhere(pz, p.RiQi);
+    if (!date.isEmpty())
+        conds << date;
+    return conds;
+}
+
+}   // namespace
+
+QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+{
+    return panelConds(pz, p, nullptr).join(QStringLiteral(" and "));
+}
+
+QString PanelCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+{
+    // Counting notes of a category from the partners filed there reads those
+    // partners' notes through the customer index instead of testing every note.
+    QString joins;
+    const QString where = panelConds(pz, p, &joins).join(QStringLiteral(" and "));
+    return QStringLiteral("select count(*) as jls from ") + pz.zTb() + joins + Where(where);
+}
+
+SearchResult SearchWhere(const TDanJuGuanLiPeiZhi &pz, const TColInfo_kv &col, const QString &condition,
+                         const QString &text, const QDateTime &picked)
+{
+    const JbzlSql::SearchResult r = JbzlSql::SearchCondition(BaseExpr(pz, col.DbZdm), col.Sjlx, condition, text,
+                                                             picked);
+    return {r.where, r.refusal};
+}
+
+TYeChuang PageWindow(int page, int recordInAPage, qint64 recordCount)
+{
+    TYeChuang w;
+    const qint64 size = qMax(1, recordInAPage);
+    w.First = qint64(qMax(1, page) - 1) * size + 1;
+    w.Last = qint64(qMax(1, page)) * size;
+    if (recordCount < 0 || w.First > recordCount)
+        return w;
+    const qint64 last = qMin(w.Last, recordCount);
+    // Past the middle the reversed sort reaches the page with fewer rows skipped.
+    if (w.First - 1 > recordCount - last) {
+        w.Reversed = true;
+        const qint64 first = recordCount - last + 1;
+        w.Last = recordCount - w.First + 1;
+        w.First = first;
+    }
+    return w;
+}
+
+QString CountSql(const TDanJuGuanLiPeiZhi &pz, const QString &where)
+{
+    return QStringLiteral("select count(*) as jls from ") + pz.zTb() + Where(where);
+}
+
+namespace {
+
+QString monthRange(const TRiQi &d)
+{
+    if (d.Kind == RiQiJieDian::Nian)
+        return QStringLiteral(" where ny >= %1 and ny <= %2").arg(d.Nian * 100 + 1).arg(d.Nian * 100 + 12);
+    if (d.Kind == RiQiJieDian::Yue)
+        return QStringLiteral(" where ny = %1").arg(d.Nian * 100 + d.Yue);
+    return QString();
+}
+
+}   // namespace
+
+QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d)
+{
+    return QStringLiteral("select coalesce(sum(sl), 0) as jls from ") + QString::fromLatin1(pz.JsTb) + monthRange(d);
+}
+
+bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc)
+{
+    QString field, dir;
+    if (zbzd.SortType == MuiltFieldSort) {
+        if (zbzd.SortFields.size() != 1)
+            return false;
+        field = zbzd.SortFields.first();
+        dir = zbzd.SortValues.value(0);
+    } else {
+        field = zbzd.SortField;
+        dir = zbzd.SortValue;
+    }
+    *desc = isDesc(dir);
+    return field.compare(QLatin1String("lsh"), Qt::CaseInsensitive) == 0;
+}
+
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc)
+{
+    return QStringLiteral("select lr, sum(sl) as sl from ") + QString::fromLatin1(pz.JsTb) + monthRange(d)
+        + QStringLiteral(" group by lr order by lr") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound)
+{
+    qint64 before = 0;
+    for (int r = 0; r < dayCounts.rowCount(); ++r) {
+        const qint64 n = dayCounts.value(r, 1).toLongLong();
+        if (w.First <= before + n) {
+            const QString day = dayCounts.value(r, 0).toString();
+            // Serial keys are digits, so every key of the day sorts below day + "~".
+            *bound = desc ? QStringLiteral("shdzb.lsh < ") + QuotedStr(day + u'~')
+                          : QStringLiteral("shdzb.lsh >= ") + QuotedStr(day);
+            w.First -= before;
+            w.Last -= before;
+            return true;
+        }
+        before += n;
+    }
+    return false;
+}
+
+QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w)
+{
+    QStringList list;
+    bool hasLsh = false;
+    for (const TColInfo_kv &c : zbzd.ColInfos) {
+        list << BaseExpr(pz, c.DbZdm) + QStringLiteral(" as ") + c.DbZdm;
+        hasLsh = hasLsh || c.DbZdm.compare(QLatin1String("lsh"), Qt::CaseInsensitive) == 0;
+    }
+    if (!hasLsh)
+        list << BaseExpr(pz, QStringLiteral("LSH")) + QStringLiteral(" as LSH");
+    const QList<SortKey> keys = sortKeys(pz, zbzd);
+    const QString inner = QStringLiteral("select ") + list.join(u',') + QStringLiteral(" from ") + pz.zTb()
+        + Where(where) + orderBy(&pz, keys, w.Reversed) + QStringLiteral(" rows ") + QString::number(w.First)
+        + QStringLiteral(" to ") + QString::number(w.Last);
+    return QStringLiteral("select * from (") + inner + u')' + orderBy(nullptr, keys, false);
+}
+
+QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QString &lsh)
+{
+    QString cond = pz.zTb() + QStringLiteral(".lsh = ") + QuotedStr(lsh);
+    if (!where.isEmpty())
+        cond += QStringLiteral(" and (") + where + u')';
+    return QStringLiteral("select count(*) as jls from ") + pz.zTb() + QStringLiteral(" where ") + cond;
+}
+
+QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh)
+{
+    return zbzd.GetSql() + QStringLiteral(" from ") + pz.zSt() + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+}
+
+QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh)
+{
+    return cbzd.GetSql() + QStringLiteral(" from ") + pz.cSt() + QStringLiteral(" where lsh = ") + QuotedStr(lsh)
+        + QStringLiteral(" order by xh");
+}
+
+QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
+{
+    // Each end read from its end of the date index: max() and min() together would
+    // read every note.
+    const QString valid = QStringLiteral(" from ") + pz.zTb()
+        + QStringLiteral(" where yx = 1 and ywrq is not null order by ywrq");
+    return QStringLiteral("select (select first 1 ywrq") + valid
+        + QStringLiteral(" desc) as maxVar, (select first 1 ywrq") + valid
+        + QStringLiteral(" asc) as MinVar from rdb$database");
+}
+
+QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today)
+{
+    int newest = maxVar.isValid() ? maxVar.year() : today.year();
+    newest = qMax(newest, today.year());
+    int oldest = minVar.isValid() ? minVar.year() : newest;
+    if (!maxVar.isValid() || oldest < 1900)
+        oldest = newest;
+    QList<int> years;
+    for (int y = newest; y >= oldest; --y)
+        years << y;
+    return years;
+}
+
+QString PaymentSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals)
+{
+    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yjje = ") + amount(value, decimals)
+        + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+}
+
+QString DiscountSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals)
+{
+    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yhje = ") + amount(value, decimals)
+        + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+}
+
+AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Currency yhje)
+{
+    const auto v = typedAmount(typed, decimals);
+    if (!v)
+        return {Currency(), QStringLiteral("请输入正确的数字类型！")};
+    if (v->isNegative() || *v > djje - yhje)
+        return {*v,
+                QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(djje - yhje, decimals)
+                    + QStringLiteral("！")};
+    return {*v, QString()};
+}
+
+AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Currency yjje)
+{
+    const auto v = typedAmount(typed, decimals);
+    if (!v)
+        return {Currency(), QStringLiteral("请输入正确的数字类型！")};
+    if (v->isNegative() || *v > djje - yjje)
+        return {*v,
+                QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(djje - yjje, decimals)
+                    + QStringLiteral("！")};
+    return {*v, QString()};
+}
+
+QStringList BianHaoList(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+QString JieZangSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
+{
+    const QString where = jieZangWhere(pz, j);
+    if (where.isEmpty())
+        return QString();
+    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yjje = djje - yhje") + where;
+}
+
+QString JieZangCountSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
+{
+    const QString where = jieZangWhere(pz, j);
+    if (where.isEmpty())
+        return QString();
+    return QStringLiteral("select count(*) as jls from ") + pz.zTb() + where;
+}
+
+QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action)
+{
+    return QStringLiteral("当前用户没有“") + QString::fromUtf8(pz.QuanXianQianZui) + action + QStringLiteral("”权限！");
+}
+
+}   // namespace DjglSql

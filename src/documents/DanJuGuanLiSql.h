@@ -1,0 +1,144 @@
+#pragma once
+// The SQL and texts of the document management window and the batch settlement,
+// built from a configuration row and the user's choices. No widgets.
+//
+// Lists are filtered, sorted and paged on the header table alone: the header view
+// joins partners and employees for every row it passes, so paging through it costs
+// a join per skipped row. The page query computes the view's extra columns from the
+// table for the rows of the page only, and a page past the middle of the list is
+// read from the other end of the sort, so that no page skips more than half of it.
+#include "ColInfo.h"
+#include "Currency.h"
+#include "DanJuGuanLiPeiZhi.h"
+#include "MemTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace DjglSql {
+
+// A choice of the view-mode chooser: one name, or a category (with those below it).
+struct TCaKanFangShi {
+    bool AnMinCen = true;
+    QString MinCen;
+    QString Lbbh;
+    QString LbPath;
+    QString FlQuan;   // quoted codes of the category and every category below it, joined by ","
+    bool HanZiFenLei = true;
+};
+
+enum class RiQiJieDian { SuoYou, Nian, Yue };
+struct TRiQi {
+    RiQiJieDian Kind = RiQiJieDian::SuoYou;
+    int Nian = 0;
+    int Yue = 0;
+};
+
+// The left panel of the window.
+struct TMianBan {
+    bool ShenHe = false;      // "审核状态" ticked
+    bool YiShenHe = true;     // "已审核" (else "未审核")
+    bool ZhangKuan = false;   // "账款状态" ticked
+    bool YiJieQing = true;    // "已结清" (else "未结清")
+    bool KeHu = false;        // "按客户查看" ticked
+    TCaKanFangShi KeHuXz;
+    bool JinSouRen = false;   // "按经手人查看" ticked
+    TCaKanFangShi JsrXz;
+    TRiQi RiQi;
+};
+
+// A header-view field as an expression over the header table.
+QString BaseExpr(const TDanJuGuanLiPeiZhi &pz, const QString &field);
+// The condition of the panel over the header table, without " where "; empty for none.
+QString PanelWhere(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
+// The count of the panel's notes (categories counted through joins).
+QString PanelCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
+// " where " + where, or nothing.
+QString Where(const QString &where);
+
+// The search box: the condition over the header table (without " where "), or the
+// refusal to show.
+struct SearchResult {
+    QString where;
+    QString refusal;
+};
+SearchResult SearchWhere(const TDanJuGuanLiPeiZhi &pz, const TColInfo_kv &col, const QString &condition,
+                         const QString &text, const QDateTime &picked);
+
+// Which rows of the sort a page reads: first to last counted from the top, or, for
+// a page past the middle, counted from the bottom of the reversed sort.
+struct TYeChuang {
+    qint64 First = 1;
+    qint64 Last = 0;
+    bool Reversed = false;
+};
+// recordCount < 0: not known (the page is read from the top).
+TYeChuang PageWindow(int page, int recordInAPage, qint64 recordCount);
+
+QString CountSql(const TDanJuGuanLiPeiZhi &pz, const QString &where);
+// The count of a date node alone (no other condition) from the kept counts.
+QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d);
+// Whether the set sorts by the serial key alone, and which way.
+bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc);
+// The kept counts of a date node per serial-key day, in the order the page is read
+// (desc: newest day first).
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc);
+// Narrows a window of the serial-key sort to the day its first row lies in: the
+// window then counts from that day, and bound (over the header table) starts the
+// list at that day. dayCounts: the rows of DayCountsSql in the same direction.
+// False (nothing changed) when the counts do not reach the window.
+bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound);
+// The page in the order of the set (a reversed window is sorted back).
+QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
+// Whether a note meets a condition: one row with jls 1 or 0.
+QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QString &lsh);
+// One note through the header view (refresh query of audit, payment, discount).
+QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh);
+// The lines of one note, in entry order.
+QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh);
+// Newest and oldest business date of the valid notes (maxVar, MinVar).
+QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);
+// Years of the date tree, newest first: from the newest note's year (at least this
+// year) down to the oldest note's; with no notes, or a year before 1900, only the newest.
+QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today);
+
+// --- payment and discount
+QString PaymentSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals);
+QString DiscountSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals);
+// The typed amount, rounded to the amount decimals, or the refusal: not a number,
+// or an amount received outside 0 … the receivable (djje − yhje).
+struct AmountResult {
+    Currency value;
+    QString refusal;
+};
+AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Currency yhje);
+// The discount must keep the amount received within the new receivable:
+// 0 <= yhje <= djje − yjje.
+AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Currency yjje);
+
+// --- batch settlement
+struct TJieZang {
+    bool AnBianHao = false;   // by document numbers; else by customer, handler and dates
+    QString BianHao;          // numbers separated by blanks
+    bool KeHu = false;
+    QString KeHuMin;
+    bool JinSouRen = false;
+    QString JinSouRenMin;
+    QDate Qi;
+    QDate Zhi;
+};
+// The numbers of the numbers box: split on runs of blanks, none empty.
+QStringList BianHaoList(const QString &text);
+// The statement; empty when there is nothing to settle (no numbers).
+QString JieZangSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j);
+// How many notes the same choice would settle now.
+QString JieZangCountSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j);
+
+// "当前用户没有“" + prefix + action + "”权限！"
+QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action);
+// A date as the statements write it: 'yyyy-m-d'.
+QString DateLiteral(const QDate &d);
+
+}   // namespace DjglSql
