@@ -7,6 +7,7 @@
 #include "QuitOnSignal.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
+#include "TonJiChuangKou.h"
 #include "ZtDbSession.h"
 #include "ZtFuWuJinDu.h"
 #include "ZuCuangKou.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();
+    RegisterTonJiMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
