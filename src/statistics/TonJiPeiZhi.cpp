@@ -39,7 +39,7 @@ constexpr std::array<TTuBiaoXiLie, 6> kZenTiSeries{{
 // A group whose quantities sum to zero has no average price: nullif turns the
 // division into NULL (an empty cell) instead of failing the whole statement.
 const TXiaoSouJiaZu kMinXi{"销售明细情况统计基础窗口",
-                           "shdmxst",
+                           "shdmxtj",   // shdmxst with the notes leading (data.sql, statistics)
                            "sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje",
                            tjZuangTai,
                            kMinXiSum,

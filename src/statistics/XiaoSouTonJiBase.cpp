@@ -5,6 +5,8 @@
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "TonJiTuBiao.h"
+#include "XiaoSouMinXiTonJiBase.h"
+#include "XiaoSouZenTiTonJiBase.h"
 
 #include <QComboBox>
 #include <QTabWidget>

@@ -32,16 +32,5 @@ private:
     bool m_colorsRead = false;
 };
 
-// The two families: each base is the statistics base over its family's rows.
-class TFrmXiaoSouMinXiTonJiBase : public TFrmXiaoSouTonJiBase {
-public:
-    using TFrmXiaoSouTonJiBase::TFrmXiaoSouTonJiBase;
-};
-
-class TFrmXiaoSouZenTiTonJiBase : public TFrmXiaoSouTonJiBase {
-public:
-    using TFrmXiaoSouTonJiBase::TFrmXiaoSouTonJiBase;
-};
-
 // The window of a row, of its family's class.
 TFrmXiaoSouTonJiBase *XiaoSouTonJiChuangKou(const TXiaoSouPeiZhi &row, QWidget *parent = nullptr);

@@ -447,7 +447,7 @@ void tst_TonJiTiaoJian::viewStatements_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("sql");
-    const QString mx = QStringLiteral(" rq, sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje from shdmxst ")
+    const QString mx = QStringLiteral(" rq, sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje from shdmxtj ")
         + kRange;
     const QString zt = QStringLiteral(" rq, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, "
                                       "sum(yjye) YSZYE, sum(yf) yfze from shdzbst ")
