@@ -41,6 +41,8 @@ constexpr std::array<TTuBiaoXiLie, 6> kZenTiSeries{{
 const TXiaoSouJiaZu kMinXi{"销售明细情况统计基础窗口",
                            "shdmxtj",   // shdmxst with the notes leading (data.sql, statistics)
                            "sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje",
+                           "sum(sl) zsl, sum(je) zje",
+                           "sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje",
                            tjZuangTai,
                            kMinXiSum,
                            kMinXiSeries};
@@ -48,6 +50,10 @@ const TXiaoSouJiaZu kZenTi{"销售整体情况统计基础窗口",
                            "shdzbst",
                            "sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
                            "sum(yf) yfze",
+                           "sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
+                           "sum(yf) yfze",
+                           "sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) yisze, sum(YSZYE) YSZYE, "
+                           "sum(yfze) yfze",
                            tjSangPin,
                            kZenTiSum,
                            kZenTiSeries};
@@ -151,9 +157,14 @@ unsigned YinCangMianBan(const TXiaoSouPeiZhi &row)
 QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where)
 {
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
-    return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ")
-        + QString::fromLatin1(f.measures) + QStringLiteral(" from ") + QString::fromLatin1(f.view) + u' ' + where
-        + QString::fromLatin1(row.groupOrder);
+    const QString head = QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ");
+    const QString view = QString::fromLatin1(f.view) + u' ' + where;
+    if (row.riQi == TonJi::RiQiLei::Ri)
+        return head + QString::fromLatin1(f.measures) + QStringLiteral(" from ") + view
+               + QString::fromLatin1(row.groupOrder);
+    return head + QString::fromLatin1(f.sumOfDays) + QStringLiteral(" from (select ywrq, ")
+           + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view
+           + QStringLiteral(" group by ywrq) d") + QString::fromLatin1(row.groupOrder);
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

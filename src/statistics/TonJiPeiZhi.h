@@ -45,6 +45,8 @@ struct TXiaoSouJiaZu {
     const char *baseCaption;
     const char *view;         // shdmxst / shdzbst
     const char *measures;     // the select list after "rq, "
+    const char *dayMeasures;  // the same totals per day, named as the measures
+    const char *sumOfDays;    // the measures over those day totals
     TiaoJianZu hiddenPanel;   // the status panel or the product panel
     std::span<const char *const> sumFields;
     std::span<const TTuBiaoXiLie> series;
@@ -74,7 +76,10 @@ std::span<const TXiaoSouPeiZhi> XiaoSouBiao();
 const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);
 // The panels a view hides: its family's and its own (TiaoJianZu flags).
 unsigned YinCangMianBan(const TXiaoSouPeiZhi &row);
-// "select <rq> rq, <measures> from <view> <where><group and order>".
+// "select <rq> rq, <measures> from <view> <where><group and order>". Month and year
+// views total the days first ("select <rq> rq, <sumOfDays> from (select ywrq,
+// <dayMeasures> from <view> <where> group by ywrq) d <group and order>"): the same
+// sums, but the lines are walked in date order and only the days get sorted.
 QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where);
 // Marks the hidden panels of a view or statement in a condition set.
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

@@ -452,6 +452,14 @@ void tst_TonJiTiaoJian::viewStatements_data()
     const QString zt = QStringLiteral(" rq, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, "
                                       "sum(yjye) YSZYE, sum(yf) yfze from shdzbst ")
         + kRange;
+    const QString mxDays = QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from "
+                                          "(select ywrq, sum(sl) zsl, sum(je) zje from shdmxtj ")
+                           + kRange + QStringLiteral(" group by ywrq) d");
+    const QString ztDays = QStringLiteral(" rq, sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) yisze, "
+                                          "sum(YSZYE) YSZYE, sum(yfze) yfze from (select ywrq, sum(djje) djze, "
+                                          "sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
+                                          "sum(yf) yfze from shdzbst ")
+                           + kRange + QStringLiteral(" group by ywrq) d");
     const QString yue = QStringLiteral("select cast(extract(year from ywrq) as varchar(4)) || '年' || "
                                        "cast(extract(month from ywrq) as varchar(2)) || '月'");
     const QString yueGo = QStringLiteral(" group by extract(year from ywrq), extract(month from ywrq) order by "
@@ -460,8 +468,8 @@ void tst_TonJiTiaoJian::viewStatements_data()
     const QString nianGo = QStringLiteral(" group by extract(year from ywrq) order by extract(year from ywrq) asc");
     QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi"
                                    << "select ywrq" + mx + " group by ywrq order by ywrq asc";
-    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << yue + mx + yueGo;
-    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << nian + mx + nianGo;
+    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << yue + mxDays + yueGo;
+    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << nian + mxDays + nianGo;
     QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu"
                                         << "select wldw" + mx + " group by wldw order by wldw asc";
     QTest::newRow("detail by handler") << "TFrmXiaoSouMinxiTonJiAnJinSouRen"
@@ -471,8 +479,8 @@ void tst_TonJiTiaoJian::viewStatements_data()
             + " group by spmc, xhgg order by spmc asc, xhgg asc";
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi"
                                     << "select ywrq" + zt + " group by ywrq order by ywrq asc";
-    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << yue + zt + yueGo;
-    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << nian + zt + nianGo;
+    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << yue + ztDays + yueGo;
+    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << nian + ztDays + nianGo;
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu"
                                          << "select wldw" + zt + " group by wldw  order by wldw asc";
     QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen"
