@@ -108,13 +108,16 @@ int rowsOf(const QString &sql, double *ms)
     return tables.first().rowCount();
 }
 
-// First run, then the median of three; prints both, returns the row count.
-int measure(const QString &name, const QString &sql, MemTable *keep = nullptr)
+// First run, then the median of `repeats` more (none: the first run alone); prints
+// both, returns the row count.
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3)
 {
     double first = 0;
     const int rows = rowsOf(sql, &first);
-    std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<double> runs{first};
+    if (repeats > 0)
+        runs.clear();
+    for (int i = 0; i < repeats; ++i) {
         double ms = 0;
         rowsOf(sql, &ms);
         runs.push_back(ms);
@@ -178,14 +181,6 @@ int main(int argc, char **argv)
         measure(QString::fromLatin1(row.sName), XiaoSouSql(row, TonJi::SqlTiaoJian(v, TonJi::WhereKaiTou::RiQiXian)),
                 keep ? &byDay : nullptr);
     }
-    for (const TDuiZangPeiZhi &row : DuiZangBiao()) {
-        TTonJiTiaoJian v = c;
-        SheZhiYinCang(v, unsigned(row.hiddenPanel));
-        TCols_kv cols;
-        row.zbzdSet(cols);
-        measure(QString::fromLatin1(row.sName), DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)));
-    }
-
     // the chart of the overall view by day: six series over five years of days
     TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);
     chart.resize(1000, 600);
@@ -200,6 +195,16 @@ int main(int argc, char **argv)
     }
     print(QStringLiteral("chart_points"), double(byDay.rowCount()) * chart.xiLieCount(), "points");
     print(QStringLiteral("chart_draw_ms"), median(draws), "ms");
+    for (const TDuiZangPeiZhi &row : DuiZangBiao()) {
+        TTonJiTiaoJian v = c;
+        SheZhiYinCang(v, unsigned(row.hiddenPanel));
+        TCols_kv cols;
+        row.zbzdSet(cols);
+        // every note or every line of five years, loaded whole: one run is enough
+        measure(QString::fromLatin1(row.sName), DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr,
+                0);
+    }
+
     Dm1 = nullptr;
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "DaYinBase.h"
 #include "DanJuMuBanXuanZe.h"
 #include "DanJuTonJiBase.h"
+#include "FenLeiXuanZe.h"
+#include "JiBenZiLiaoGuanLiBase.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "ScriptedDialogs.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QValueAxis>
 #include <QtTest>
@@ -122,6 +125,7 @@ private slots:
     void noteStatementEndToEnd();
     void lineStatementChecksAndView();
     void monthViewWithChart();
+    void pickersFillTheConditions();
 
 private:
     void login();
@@ -467,6 +471,68 @@ void tst_TonJiChuangKou::monthViewWithChart()
     w->close();
     QCOMPARE(IniReadStr(QStringLiteral("ColorBoxZonJinE"), QStringLiteral("XsMxtjAnYSName"), ini, QString()),
              QStringLiteral("clBlue"));
+}
+
+// The category chooser: its root is refused, a category without subcategories gives
+// an "in" list of one number; the product picker fills name and model.
+void tst_TonJiChuangKou::pickersFillTheConditions()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmXiaoSouTonJiBase *>(openFromMenu(frame, "明细统计", "日报表"));
+    QVERIFY(w);
+    TFraTonJiTiaoJian *p = w->Panel;
+    auto chooseCategory = [](const QString &code) {
+        return [code](QDialog *dlg) {
+            auto *c = static_cast<TfrmFenLeiXuanZe *>(dlg);
+            dlg->show();
+            if (!QTest::qWaitFor([&] { return c->Tv1->topLevelItemCount() > 0; }, 5000))
+                return int(QDialog::Rejected);
+            QTreeWidgetItem *node = c->Tv1->topLevelItem(0);
+            for (QTreeWidgetItemIterator it(c->Tv1); *it; ++it)
+                if (!code.isEmpty() && (*it)->text(0) == code)
+                    node = *it;
+            c->Tv1->setCurrentItem(node);
+            c->Choose();
+            return dlg->result();
+        };
+    };
+    p->WangLai.chk->click();
+    p->WangLai.rbFl->click();
+    QVERIFY(p->WangLai.btnFl->isEnabled());
+    m_dialogs->modalHandlers.enqueue(chooseCategory(QString()));   // the root "(所有)"
+    p->WangLai.btnFl->click();
+    QCOMPARE(m_dialogs->lastText(),
+             QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
+    QVERIFY(p->WangLai.fl->text().isEmpty());
+    m_dialogs->modalHandlers.enqueue(chooseCategory(QStringLiteral("零售")));
+    p->WangLai.btnFl->click();
+    QCOMPARE(p->WangLai.fl->text(), QStringLiteral("(所有)\\零售"));
+    QCOMPARE(p->WangLai.list, QStringLiteral("'W2'"));
+    p->WangLai.hanZi->click();
+    const TTonJiTiaoJian c = p->DuQu();
+    QVERIFY(TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian).endsWith(QStringLiteral(" and WLDWLBBH in ('W2')")));
+
+    // the product picker: the management window as a chooser
+    p->SangPin.chk->click();
+    m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
+        auto *m = static_cast<TFrmJiBenZiLiaoGuanLiBase *>(dlg);
+        dlg->show();
+        if (!QTest::qWaitFor([&] { return m->ClientDataSetZb().rowCount() > 0; }, 5000))
+            return int(QDialog::Rejected);
+        m->DbGrd1->setCurrentRow(0);
+        m->ChooseRecord();
+        return dlg->result();
+    });
+    p->SangPin.btnMin->click();
+    QVERIFY2(!p->EdtPinMin->text().isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY(p->ChkPinMin->isChecked());
+    QVERIFY(p->ChkXinHao->isChecked());
+    QCOMPARE(p->CbbPinMinGx->currentText(), QStringLiteral("等于"));
+    w->close();
 }
 
 QTEST_MAIN(tst_TonJiChuangKou)
