@@ -161,10 +161,10 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where)
     const QString view = QString::fromLatin1(f.view) + u' ' + where;
     if (row.riQi == TonJi::RiQiLei::Ri)
         return head + QString::fromLatin1(f.measures) + QStringLiteral(" from ") + view
-               + QString::fromLatin1(row.groupOrder);
+            + QString::fromLatin1(row.groupOrder);
     return head + QString::fromLatin1(f.sumOfDays) + QStringLiteral(" from (select ywrq, ")
-           + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view
-           + QStringLiteral(" group by ywrq) d") + QString::fromLatin1(row.groupOrder);
+        + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view + QStringLiteral(" group by ywrq) d")
+        + QString::fromLatin1(row.groupOrder);
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

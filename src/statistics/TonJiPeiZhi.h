@@ -43,11 +43,11 @@ struct TTuBiaoXiLie {
 // A family of sales statistics views: detail (lines) or overall (notes).
 struct TXiaoSouJiaZu {
     const char *baseCaption;
-    const char *view;         // shdmxst / shdzbst
-    const char *measures;     // the select list after "rq, "
-    const char *dayMeasures;  // the same totals per day, named as the measures
-    const char *sumOfDays;    // the measures over those day totals
-    TiaoJianZu hiddenPanel;   // the status panel or the product panel
+    const char *view;          // shdmxtj (lines) / shdzbst (notes)
+    const char *measures;      // the select list after "rq, "
+    const char *dayMeasures;   // the same totals per day, named as the measures
+    const char *sumOfDays;     // the measures over those day totals
+    TiaoJianZu hiddenPanel;    // the status panel or the product panel
     std::span<const char *const> sumFields;
     std::span<const TTuBiaoXiLie> series;
 };

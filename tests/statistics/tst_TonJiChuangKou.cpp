@@ -7,8 +7,8 @@
 #include "DanJuMuBanXuanZe.h"
 #include "DanJuTonJiBase.h"
 #include "FenLeiXuanZe.h"
-#include "JiBenZiLiaoGuanLiBase.h"
 #include "IniCaoZuo.h"
+#include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
 #include "ScriptedDialogs.h"
 #include "TonJiChuangKou.h"
@@ -30,8 +30,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QValueAxis>
 #include <QtTest>
 

@@ -454,12 +454,12 @@ void tst_TonJiTiaoJian::viewStatements_data()
         + kRange;
     const QString mxDays = QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from "
                                           "(select ywrq, sum(sl) zsl, sum(je) zje from shdmxtj ")
-                           + kRange + QStringLiteral(" group by ywrq) d");
+        + kRange + QStringLiteral(" group by ywrq) d");
     const QString ztDays = QStringLiteral(" rq, sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) yisze, "
                                           "sum(YSZYE) YSZYE, sum(yfze) yfze from (select ywrq, sum(djje) djze, "
                                           "sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
                                           "sum(yf) yfze from shdzbst ")
-                           + kRange + QStringLiteral(" group by ywrq) d");
+        + kRange + QStringLiteral(" group by ywrq) d");
     const QString yue = QStringLiteral("select cast(extract(year from ywrq) as varchar(4)) || '年' || "
                                        "cast(extract(month from ywrq) as varchar(2)) || '月'");
     const QString yueGo = QStringLiteral(" group by extract(year from ywrq), extract(month from ywrq) order by "
