@@ -57,3 +57,15 @@ if(NOT rc EQUAL 0)
   file(REMOVE ${OUT})
   message(FATAL_ERROR "gfix -h 0 failed on ${OUT} (${rc}):\n${out}\n${err}")
 endif()
+# An account set's statistics read years of notes and lines: the engine's default
+# page cache (2048 pages) rereads them from the file at every statement. The cache
+# size lives in the database header, so every account set copied from the template
+# keeps it: 32768 pages of 8 KiB hold five years of a busy business's notes.
+if(body MATCHES "CREATE TABLE shdzb")
+  execute_process(COMMAND ${GFIX} -buffers 32768 ${OUT} -user SYSDBA
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${OUT})
+    message(FATAL_ERROR "gfix -buffers failed on ${OUT} (${rc}):\n${out}\n${err}")
+  endif()
+endif()

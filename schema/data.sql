@@ -311,9 +311,11 @@ END^
 SET TERM ; ^
 
 -- Header view: the derived amounts and the customer's and handler's keys.
--- Left joins keep every note, even one whose names no longer resolve. Each join
--- finds its row through a unique key (UQ_WLDWZL_DWMC, UQ_YGZL_YGXM; the detail
--- view's lines through FK_SHDCB_SHDZB and products through UQ_SPZL_SPMC_XHGG).
+-- The keys are looked up by subqueries on unique keys (UQ_WLDWZL_DWMC, UQ_YGZL_YGXM):
+-- a name that no longer resolves gives NULL, as an outer join would, and the engine
+-- evaluates a subquery only for a statement that reads its column. Statistics over
+-- years of notes read none of them unless a category is asked for (a join would have
+-- looked up both for every note).
 CREATE VIEW shdzbst (
   lsh, djbh, ddh, wldw, dflxr, dfdh, dfdz, jsr, cydw, cyr, cydh, ydhm,
   yf, djje, yjje, yhje, fphm, ywrq, lrsj, lry, bz, wldwxx, wlxx, yx, ysh, shr, shsj,
@@ -326,23 +328,28 @@ SELECT z.lsh, z.djbh, z.ddh, z.wldw, z.dflxr, z.dfdh, z.dfdz, z.jsr, z.cydw, z.c
        COALESCE(z.djje, 0) - COALESCE(z.yhje, 0) - COALESCE(z.yjje, 0),
        CAST(CASE WHEN COALESCE(z.yjje, 0) >= COALESCE(z.djje, 0) - COALESCE(z.yhje, 0)
                  THEN 1 ELSE 0 END AS SMALLINT),
-       w.id, w.lbbh, y.id, y.lbbh
-FROM shdzb z
-LEFT JOIN wldwzl w ON w.dwmc = z.wldw
-LEFT JOIN ygzl y ON y.ygxm = z.jsr;
+       (SELECT w.id FROM wldwzl w WHERE w.dwmc = z.wldw),
+       (SELECT w.lbbh FROM wldwzl w WHERE w.dwmc = z.wldw),
+       (SELECT y.id FROM ygzl y WHERE y.ygxm = z.jsr),
+       (SELECT y.lbbh FROM ygzl y WHERE y.ygxm = z.jsr)
+FROM shdzb z;
 
 -- Detail view: one row per line with its header's fields and the product's
--- category (found by name and model).
+-- category (found by name and model). It reads shdzb itself rather than the header
+-- view, and takes the categories by subqueries, for the reasons above.
 CREATE VIEW shdmxst (
   lsh, djbh, ddh, wldw, jsr, ywrq, ysh, yx, yjq, xh, spmc, xhgg, dw, dj, sl, je, bz,
   WLDWLBBH, JSRLBBH, SPLBBH)
 AS
-SELECT c.lsh, z.djbh, z.ddh, z.wldw, z.jsr, z.ywrq, z.ysh, z.yx, z.yjq,
+SELECT c.lsh, z.djbh, z.ddh, z.wldw, z.jsr, z.ywrq, z.ysh, z.yx,
+       CAST(CASE WHEN COALESCE(z.yjje, 0) >= COALESCE(z.djje, 0) - COALESCE(z.yhje, 0)
+                 THEN 1 ELSE 0 END AS SMALLINT),
        c.xh, c.spmc, c.xhgg, c.dw, c.dj, c.sl, c.je, c.bz,
-       z.WLDWLBBH, z.JSRLBBH, p.lbbh
+       (SELECT w.lbbh FROM wldwzl w WHERE w.dwmc = z.wldw),
+       (SELECT y.lbbh FROM ygzl y WHERE y.ygxm = z.jsr),
+       (SELECT p.lbbh FROM spzl p WHERE p.spmc = c.spmc AND p.xhgg = c.xhgg)
 FROM shdcb c
-JOIN shdzbst z ON z.lsh = c.lsh
-LEFT JOIN spzl p ON p.spmc = c.spmc AND p.xhgg = c.xhgg;
+JOIN shdzb z ON z.lsh = c.lsh;
 
 -- ---------------------------------------------------------------- detail procedures
 -- Each returns the record's columns plus lbpath: the root's display name, then
@@ -505,3 +512,25 @@ INSERT INTO bhgz (stm, qz, bhw) VALUES ('SHDZBST', 'No-', '4204');
 -- The default operator: every permission position set, no password.
 INSERT INTO ygzl (id, ygxm, kdl, qx) VALUES ('001', '默认员工', 1,
   '111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111');
+
+-- ---------------------------------------------------------------- statistics
+-- What the sales statistics read. The detail statistics total every line of a date
+-- range, often years of them: this view gives the rows and columns of shdmxst, but
+-- its join compares the line's key with an expression of the note's key, so the notes
+-- lead: they are walked in date order through IX_SHDZB_YWRQ and each note's lines come
+-- through FK_SHDCB_SHDZB, instead of a key lookup of the note for each line (the plan
+-- the engine takes for shdmxst over a long range, twice as slow). Single notes and
+-- product price histories keep reading shdmxst, where lines may lead.
+CREATE VIEW shdmxtj (
+  lsh, djbh, ddh, wldw, jsr, ywrq, ysh, yx, yjq, xh, spmc, xhgg, dw, dj, sl, je, bz,
+  WLDWLBBH, JSRLBBH, SPLBBH)
+AS
+SELECT z.lsh, z.djbh, z.ddh, z.wldw, z.jsr, z.ywrq, z.ysh, z.yx,
+       CAST(CASE WHEN COALESCE(z.yjje, 0) >= COALESCE(z.djje, 0) - COALESCE(z.yhje, 0)
+                 THEN 1 ELSE 0 END AS SMALLINT),
+       c.xh, c.spmc, c.xhgg, c.dw, c.dj, c.sl, c.je, c.bz,
+       (SELECT w.lbbh FROM wldwzl w WHERE w.dwmc = z.wldw),
+       (SELECT y.lbbh FROM ygzl y WHERE y.ygxm = z.jsr),
+       (SELECT p.lbbh FROM spzl p WHERE p.spmc = c.spmc AND p.xhgg = c.xhgg)
+FROM shdzb z
+JOIN shdcb c ON c.lsh = z.lsh || '';

@@ -9,6 +9,7 @@
 #include "SonHuoDanGuanLi.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
+#include "TonJiChuangKou.h"
 #include "ZtDbSession.h"
 #include "ZtFuWuJinDu.h"
 #include "ZuCuangKou.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
     RegisterDanJuGuanLiMenu();
+    RegisterTonJiMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);

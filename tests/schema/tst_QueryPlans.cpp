@@ -35,13 +35,15 @@ private:
             *error = QStringLiteral("isql did not finish");
             return {};
         }
+        // isql prints the plans of a view's subqueries first and the statement's own last
         const QString out = QString::fromUtf8(isql.readAllStandardOutput());
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^PLAN .*$"),
-                                                             QRegularExpression::MultilineOption)
-                                              .match(out);
-        if (!m.hasMatch())
+        QString last;
+        for (const QRegularExpressionMatch &m :
+             QRegularExpression(QStringLiteral("^PLAN .*$"), QRegularExpression::MultilineOption).globalMatch(out))
+            last = m.captured(0);
+        if (last.isEmpty())
             *error = out + QString::fromUtf8(isql.readAllStandardError());
-        return m.captured(0);
+        return last;
     }
 
 private slots:
@@ -72,7 +74,7 @@ private slots:
             << QStringLiteral("Z INDEX (PK_SHDZB)");
         QTest::newRow("lines of a note")
             << QStringLiteral("select * from shdmxst where lsh = '20241231233000000' order by xh")
-            << QStringLiteral("C INDEX (");
+            << QStringLiteral("C ORDER PK_SHDCB");   // the key's first part bounds the walk
         QTest::newRow("product list, first page")
             << QStringLiteral("select SPMC,XHGG,ID from spzl order by SPMC DESC rows 1 to 50")
             << QStringLiteral("SPZL ORDER IX_SPZL_SPMC_DESC");

@@ -1,0 +1,210 @@
+// Speed of the sales statistics and the reconciliation statements on five years of
+// books: 200 000 delivery notes with 1 000 000 lines (bench/statistics_bench_data.sql,
+// made by the engine itself through isql-fb and kept between runs in
+// build/bench/statistics_cache/, keyed by the template database it was made from).
+// Each of the eleven views and both statements run over the whole range through
+// the data service as the windows run them (first run, then the median of three);
+// then the chart of the largest result is bound and drawn offscreen. Run with
+// QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
+//
+// Where the time went, and the plans (data.sql, "statistics" block, and
+// docs/statistics-plans.md): the views joined the customer, the employee and the
+// product to every row although the statements read none of their columns, and
+// the line view was read line by line with a key lookup of its note; the product
+// view walked the (spmc, xhgg) index, fetching a million lines in random order.
+#include "AppInfo.h"
+#include "AppState.h"
+#include "Md5Routines.h"
+#include "SuJuMuKuai.h"
+#include "TonJiPeiZhi.h"
+#include "TonJiTuBiao.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Notes = 200000;
+constexpr int Lines = 1000000;
+
+[[noreturn]] void die(const QString &what)
+{
+    std::fprintf(stderr, "statistics_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void print(const QString &name, double value, const char *unit)
+{
+    std::printf("%s = %.1f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+double timed(const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The generated books for the current template database: made once, then copied.
+QString cachedBooks(const QString &lockDir)
+{
+    const QString stageDb = QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb");
+    const QString cacheDir = QStringLiteral(SHDGL_BUILD_DIR "/bench/statistics_cache");
+    QDir().mkpath(cacheDir);
+    const QString cached = cacheDir + QStringLiteral("/books-") + FileToMd5(stageDb).left(12) + QStringLiteral(".mdb");
+    if (QFile::exists(cached))
+        return cached;
+    const QString making = cached + QStringLiteral(".making");
+    QFile::remove(making);
+    if (!QFile::copy(stageDb, making))
+        die(QStringLiteral("cannot copy the template account set"));
+    QFile::setPermissions(making, QFile::ReadOwner | QFile::WriteOwner);
+    QFile data(QStringLiteral(SHDGL_SOURCE_DIR "/bench/statistics_bench_data.sql"));
+    if (!data.open(QIODevice::ReadOnly))
+        die(QStringLiteral("cannot read statistics_bench_data.sql"));
+    const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll();
+    std::fprintf(stderr, "statistics_bench: generating the books once (a few minutes)...\n");
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir);
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral(ISQL_FB),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    isql.write(script);
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
+        die(QStringLiteral("isql-fb failed: ") + QString::fromUtf8(isql.readAllStandardError()));
+    if (!QFile::rename(making, cached))
+        die(QStringLiteral("cannot keep the generated books"));
+    return cached;
+}
+
+int rowsOf(const QString &sql, double *ms)
+{
+    QList<MemTable> tables;
+    *ms = timed([&] {
+        if (!Dm1->dmGetTables({sql}, tables, Qx::WuXu) || tables.isEmpty())
+            die(QStringLiteral("query failed: ") + sql);
+    });
+    return tables.first().rowCount();
+}
+
+// First run, then the median of `repeats` more (none: the first run alone); prints
+// both, returns the row count.
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3)
+{
+    double first = 0;
+    const int rows = rowsOf(sql, &first);
+    std::vector<double> runs{first};
+    if (repeats > 0)
+        runs.clear();
+    for (int i = 0; i < repeats; ++i) {
+        double ms = 0;
+        rowsOf(sql, &ms);
+        runs.push_back(ms);
+    }
+    print(name + QStringLiteral("_first_ms"), first, "ms");
+    print(name + QStringLiteral("_ms"), median(runs), "ms");
+    print(name + QStringLiteral("_rows"), rows, "rows");
+    if (keep) {
+        QList<MemTable> t;
+        Dm1->dmGetTables({sql}, t, Qx::WuXu);
+        *keep = t.first();
+    }
+    return rows;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir work;
+    if (!work.isValid())
+        die(QStringLiteral("cannot make a temporary folder"));
+    const QString lockDir = work.path() + QStringLiteral("/fblock");
+    QDir().mkpath(lockDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+
+    const QString books = cachedBooks(lockDir);
+    FillAppInfo(AppInfo, work.path() + u'/');
+    QDir().mkpath(AppInfo.SetPath);
+    QDir().mkpath(AppInfo.DataPath);
+    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
+    QDir().mkpath(ZtInfo.Path);
+    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
+    if (!QFile::copy(books, dbPath))
+        die(QStringLiteral("cannot copy the generated books"));
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    XtszInfo = DefaultXtszInfo();
+
+    TDm1 dm;
+    Dm1 = &dm;
+    QString reStr;
+    if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
+        die(QStringLiteral("login failed: ") + reStr);
+    double ms = 0;
+    if (rowsOf(QStringLiteral("select lsh from shdzb"), &ms) != Notes)
+        die(QStringLiteral("the books do not hold %1 notes").arg(Notes));
+    QList<MemTable> count;
+    dm.dmGetTables({QStringLiteral("select count(*) from shdcb")}, count, Qx::WuXu);
+    if (count.first().value(0, 0).toInt() != Lines)
+        die(QStringLiteral("the books do not hold %1 lines").arg(Lines));
+
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2019, 1, 1);
+    c.zhiRi = QDate(2023, 12, 31);
+    MemTable byDay;
+    for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
+        TTonJiTiaoJian v = c;
+        SheZhiYinCang(v, YinCangMianBan(row));
+        const bool keep = qstrcmp(row.className, "TFrmXiaoSouZenTiTonJiAnRi") == 0;
+        measure(QString::fromLatin1(row.sName), XiaoSouSql(row, TonJi::SqlTiaoJian(v, TonJi::WhereKaiTou::RiQiXian)),
+                keep ? &byDay : nullptr);
+    }
+    // the chart of the overall view by day: six series over five years of days
+    TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);
+    chart.resize(1000, 600);
+    chart.show();
+    std::vector<double> draws;
+    for (int i = 0; i < 5; ++i) {
+        chart.Chk3D->setChecked(i % 2 == 1);
+        draws.push_back(timed([&] {
+            chart.BangDing(byDay);
+            chart.view()->grab();
+        }));
+    }
+    print(QStringLiteral("chart_points"), double(byDay.rowCount()) * chart.xiLieCount(), "points");
+    print(QStringLiteral("chart_draw_ms"), median(draws), "ms");
+    for (const TDuiZangPeiZhi &row : DuiZangBiao()) {
+        TTonJiTiaoJian v = c;
+        SheZhiYinCang(v, unsigned(row.hiddenPanel));
+        TCols_kv cols;
+        row.zbzdSet(cols);
+        // every note or every line of five years, loaded whole: one run is enough
+        measure(QString::fromLatin1(row.sName), DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr,
+                0);
+    }
+
+    Dm1 = nullptr;
+    return 0;
+}

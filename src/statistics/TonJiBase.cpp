@@ -1,0 +1,173 @@
+#include "TonJiBase.h"
+
+#include "AppState.h"
+#include "BaoBiaoDaYinBase.h"
+#include "DanJuMuBanXuanZe.h"
+#include "KvDbGrid.h"
+#include "My_DlgBox.h"
+#include "SuJuMuKuai.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNoRecords = QStringLiteral("当前没有可供操作的记录！");
+}
+
+TFrmTonJiBase::TFrmTonJiBase(const QString &caption, QWidget *parent) : TFrmLieBiaoBase(parent)
+{
+    setWindowTitle(caption);
+    setMinimumSize(800, 600);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    Tb = new QToolBar(this);
+    Tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lay->addWidget(Tb);
+
+    m_split = new QSplitter(Qt::Horizontal, this);
+    PgcTiaoJian = new QTabWidget(m_split);
+    Panel = new TFraTonJiTiaoJian(PgcTiaoJian);
+    PgcTiaoJian->addTab(Panel, QStringLiteral("查询条件"));
+    PgcTiaoJian->setMinimumWidth(200);
+
+    m_right = new QWidget(m_split);
+    auto *row = new QHBoxLayout(m_right);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    BtnYinCang = new QToolButton(m_right);
+    BtnYinCang->setText(QStringLiteral("<"));
+    BtnYinCang->setAccessibleName(QStringLiteral("隐藏查询条件"));
+    BtnYinCang->setFixedWidth(12);
+    row->addWidget(BtnYinCang, 0, Qt::AlignVCenter);
+    auto *col = new QVBoxLayout;
+    LblTitle = new QLabel(caption, m_right);
+    QFont bold = LblTitle->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 4);
+    LblTitle->setFont(bold);
+    LblTitle->setAlignment(Qt::AlignCenter);
+    col->addWidget(LblTitle);
+    row->addLayout(col, 1);
+    m_split->setStretchFactor(1, 1);
+    lay->addWidget(m_split, 1);
+
+    DbGrd1 = new TKvDbGrid(this);
+    DbGrd1->setAccessibleName(QStringLiteral("统计结果"));
+    DbGrd1->setFooterVisible(true);
+
+    connect(BtnYinCang, &QToolButton::clicked, this, &TFrmTonJiBase::QieHuanTiaoJian);
+    connect(Panel, &TFraTonJiTiaoJian::shenCheng, this, [this] { ShenChengBaoBiao(); });
+    resize(1000, 640);
+}
+
+void TFrmTonJiBase::SetResultArea(QWidget *result)
+{
+    static_cast<QVBoxLayout *>(m_right->layout()->itemAt(1)->layout())->addWidget(result, 1);
+}
+
+void TFrmTonJiBase::FormShow()
+{
+    TFrmLieBiaoBase::FormShow();
+    Panel->SheZhiKeYon();
+    PgcTiaoJian->setFocus();
+}
+
+void TFrmTonJiBase::QieHuanTiaoJian()
+{
+    const bool show = !PgcTiaoJian->isVisible();
+    PgcTiaoJian->setVisible(show);
+    BtnYinCang->setText(show ? QStringLiteral("<") : QStringLiteral(">"));
+}
+
+void TFrmTonJiBase::ChuShiTiaoJianJiLu()
+{
+    if (const BaoBiaoDaYinPeiZhi *row = BaoBiaoDaYinPeiZhiOf(DanJuDaYinClass))
+        CdsTonJiTiaoJian = TiaoJianBiao(*row);
+}
+
+bool TFrmTonJiBase::ShenChengBaoBiao()
+{
+    if (!CurrentUser.GetQuanXian(TonJiQx)) {
+        ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(TonJiQx) + QStringLiteral("”的权限"));
+        return false;
+    }
+    const TTonJiTiaoJian c = Panel->DuQu();
+    const QString refusal = TonJi::BeforeTonJiCheck(c);
+    if (!refusal.isEmpty()) {
+        ShowPrompt(refusal);
+        return false;
+    }
+    if (!SetSqlTiaoJian(c) || !OpenDb())
+        return false;
+    SetJieGuoCap();
+    return true;
+}
+
+bool TFrmTonJiBase::RunQuery(const QString &sql)
+{
+    QList<MemTable> tables;
+    if (!Dm1 || !Dm1->dmGetTables({sql}, tables, TonJiQx) || tables.isEmpty())
+        return false;   // the data service has said why; the old result stays
+    ShowTable(0, tables.first());
+    if (DbGrd1->rowCount() > 0)
+        DbGrd1->setCurrentRow(0);
+    return true;
+}
+
+void TFrmTonJiBase::SheZhiHeJi(std::span<const char *const> sumFields)
+{
+    DbGrd1->clearFooters();
+    QStringList sums;
+    for (const char *f : sumFields) {
+        DbGrd1->setFooterSum(QString::fromLatin1(f));
+        sums << QString::fromLatin1(f).toLower();
+    }
+    for (int i = 0; i < DbGrd1->columnCount(); ++i) {
+        const QString field = DbGrd1->columnField(i);
+        if (DbGrd1->isColumnVisible(i) && !sums.contains(field.toLower())) {
+            DbGrd1->setFooterText(field, QStringLiteral("合计"));
+            break;
+        }
+    }
+}
+
+void TFrmTonJiBase::DaYinBaoBiao()
+{
+    if (DbGrd1->rowCount() == 0) {
+        ShowPrompt(kNoRecords);
+        return;
+    }
+    const MuBanXuanZe choice = XuanZeMuBan(DanJuMuBanName, this);
+    if (choice.result == MbXzQx)
+        return;
+    std::unique_ptr<TFrmDaYinBase> w = DaYinChuangKouFor(DanJuMuBanName, this);
+    auto *report = dynamic_cast<TFrmBaoBiaoDaYinBase *>(w.get());
+    if (!report) {
+        ShowPrompt(QStringLiteral("没有打印此报表的窗口：") + DanJuMuBanName);
+        return;
+    }
+    report->MuBanLeiXin = DanJuMuBanName;
+    report->MuBanMin = choice.name;
+    report->MuBanFile = choice.file;
+    report->SetZhuBiao(DbGrd1->data());
+    report->SetTiaoJian(CdsTonJiTiaoJian);
+    report->SetOtherCds();
+    if (choice.result == MbXzYl)
+        report->YuLan();
+    else
+        report->ZhiJieDaYin();
+}
+
+void TFrmTonJiBase::BaoCunExcel()
+{
+    if (DbGrd1->rowCount() == 0) {
+        ShowPrompt(kNoRecords);
+        return;
+    }
+    DbGrd1->SaveExcel(this);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the reconciliation statements and the sales statistics share: the condition
+// page with its panel, the narrow button that hides it, the title over the result,
+// the result grid with its column set and footer, the permission and the checks of
+// a generation, the condition record, printing through the template chooser and
+// the spreadsheet export. The two family bases add their result area and query.
+#include "DaYinPeiZhi.h"
+#include "LieBiaoBase.h"
+#include "QuanXian.h"
+#include "TonJiTiaoJianMianBan.h"
+
+class QLabel;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TKvDbGrid;
+
+class TFrmTonJiBase : public TFrmLieBiaoBase {
+    Q_OBJECT
+public:
+    // The grid and the panel are built here; result is what sits right of the
+    // condition page (the grid itself, or the chart and grid pages).
+    TFrmTonJiBase(const QString &caption, QWidget *parent = nullptr);
+
+    Qx TonJiQx = Qx::WuXu;
+    QString DanJuMuBanName;    // template type
+    QString DanJuDaYinClass;   // print window
+    QString fSqlTiaoJian;
+    MemTable CdsTonJiTiaoJian;
+
+    // "生成报表": permission, checks, the clause, the query, the totals. True when
+    // a new result is shown.
+    bool ShenChengBaoBiao();
+    void DaYinBaoBiao();
+    void BaoCunExcel();
+    // The narrow button: hides or shows the condition page.
+    void QieHuanTiaoJian();
+
+    TFraTonJiTiaoJian *Panel = nullptr;
+    QTabWidget *PgcTiaoJian = nullptr;
+    QToolBar *Tb = nullptr;
+    QLabel *LblTitle = nullptr;
+    TKvDbGrid *DbGrd1 = nullptr;
+    QToolButton *BtnYinCang = nullptr;
+
+protected:
+    // Builds fSqlTiaoJian and the condition record from the panel's conditions.
+    virtual bool SetSqlTiaoJian(const TTonJiTiaoJian &c) = 0;
+    virtual bool OpenDb() = 0;
+    virtual void SetJieGuoCap() = 0;
+
+    // Runs a statement under TonJiQx into the grid; false leaves the old result.
+    bool RunQuery(const QString &sql);
+    // Footer: sums of these fields, "合计" in the first visible other column.
+    void SheZhiHeJi(std::span<const char *const> sumFields);
+    // Puts the result area right of the condition page (once, in the constructor).
+    void SetResultArea(QWidget *result);
+    // The condition record's table for the print window.
+    void ChuShiTiaoJianJiLu();
+    void FormShow() override;
+
+private:
+    QSplitter *m_split = nullptr;
+    QWidget *m_right = nullptr;
+};

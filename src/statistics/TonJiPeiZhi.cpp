@@ -1,0 +1,176 @@
+#include "TonJiPeiZhi.h"
+
+#include <array>
+
+namespace {
+
+using TonJi::RiQiLei;
+using TonJi::WhereKaiTou;
+
+constexpr std::array<const char *, 2> kMxSum{"sl", "je"};
+constexpr std::array<const char *, 6> kDjSum{"djje", "yhje", "bdys", "yjje", "yf", "yjye"};
+
+const std::array<TDuiZangPeiZhi, 2> kDuiZang{{
+    {"TFrmSonHuoMinXiTonJi", "送货明细对账", "ShMxTjSname", "shdMxSt", SonHuoMinXiZbzdSet, "ShMxTjMb",
+     "TFrmSonHuoMinXiDuiZangDaYin", WhereKaiTou::RiQiXian, tjZuangTai, kMxSum, "送货明细对账",
+     " order by ywrq asc, lsh asc, xh asc"},
+    {"TFrmSonHuoDanJuTonJi", "送货单据对账", "ShdjTjSname", "shdzbst", SonHuoDanZbzdSet, "ShdjTjMb",
+     "TFrmSonHuoDanJuDuiZangDaYin", WhereKaiTou::YouXiaoXian, tjSangPin, kDjSum, "送货单据对账",
+     " order by ywrq asc, lsh asc"},
+}};
+
+constexpr std::array<const char *, 2> kMinXiSum{"zsl", "zje"};
+constexpr std::array<const char *, 6> kZenTiSum{"djze", "yhze", "yinsze", "yisze", "yszye", "yfze"};
+
+constexpr std::array<TTuBiaoXiLie, 3> kMinXiSeries{{
+    {"总数量", "zsl", "ColorBoxZonSuLiang", "clRed"},
+    {"均价", "pjj", "ColorBoxJunJia", "clGreen"},
+    {"总金额", "zje", "ColorBoxZonJinE", "clYellow"},
+}};
+constexpr std::array<TTuBiaoXiLie, 6> kZenTiSeries{{
+    {"单据总额", "djze", "ColorBoxDanJuZonE", "clRed"},
+    {"优惠总额", "yhze", "ColorBoxYouHuiZonE", "clGreen"},
+    {"应收总额", "yinsze", "ColorBoxYinSouZonE", "clYellow"},
+    {"已收总额", "yisze", "ColorBoxYiSouZonE", "clBlue"},
+    {"应收总余额", "yszye", "ColorBoxYinSouZonYuE", "clMaroon"},
+    {"运费总额", "yfze", "ColorBoxYunFeiZonE", "clPurple"},
+}};
+
+// A group whose quantities sum to zero has no average price: nullif turns the
+// division into NULL (an empty cell) instead of failing the whole statement.
+const TXiaoSouJiaZu kMinXi{"销售明细情况统计基础窗口",
+                           "shdmxtj",   // shdmxst with the notes leading (data.sql, statistics)
+                           "sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje",
+                           "sum(sl) zsl, sum(je) zje",
+                           "sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje",
+                           tjZuangTai,
+                           kMinXiSum,
+                           kMinXiSeries};
+const TXiaoSouJiaZu kZenTi{"销售整体情况统计基础窗口",
+                           "shdzbst",
+                           "sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
+                           "sum(yf) yfze",
+                           "sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
+                           "sum(yf) yfze",
+                           "sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) yisze, sum(YSZYE) YSZYE, "
+                           "sum(yfze) yfze",
+                           tjSangPin,
+                           kZenTiSum,
+                           kZenTiSeries};
+
+#define RQ_YUE                                                                                                         \
+    "cast(extract(year from ywrq) as varchar(4)) || '年' || cast(extract(month from ywrq) as varchar(2)) || '月'"
+#define RQ_NIAN "cast(extract(year from ywrq) as varchar(4)) || '年'"
+#define GO_YUE                                                                                                         \
+    " group by extract(year from ywrq), extract(month from ywrq) order by extract(year from ywrq), extract(month "     \
+    "from "                                                                                                            \
+    "ywrq) asc"
+#define GO_NIAN " group by extract(year from ywrq) order by extract(year from ywrq) asc"
+
+constexpr XiaoSouJiaZu MX = XiaoSouJiaZu::MinXi;
+constexpr XiaoSouJiaZu ZT = XiaoSouJiaZu::ZenTi;
+
+const std::array<TXiaoSouPeiZhi, 11> kXiaoSou{{
+    {"TFrmXiaoSouMinXiTonJiAnRi", "销售明细情况日报表", "XsMxtjAnRSName", "XsMxtjAnRMb",
+     "TFrmxiaoSouMinXitonJiDaYinAnRiQi", MX, "ywrq", " group by ywrq order by ywrq asc", 0, XiaoSouMinXiAnRiQiZbzdSet,
+     RiQiLei::Ri, "前1月", false, "明细统计", "日报表"},
+    {"TFrmXiaoSouMinXiTonJiAnYue", "销售明细情况月报表", "XsMxtjAnYSName", "XsMxtjAnYMb",
+     "TFrmxiaoSouMinXitonJiDaYinAnRiQi", MX, RQ_YUE, GO_YUE, 0, XiaoSouMinXiAnRiQiZbzdSet, RiQiLei::Yue, "今年", false,
+     "明细统计", "月报表"},
+    {"TFrmXiaoSouMinXiTonJiAnNian", "销售明细情况年报表", "XsMxtjAnNSName", "XsMxtjAnNMb",
+     "TFrmxiaoSouMinXitonJiDaYinAnRiQi", MX, RQ_NIAN, GO_NIAN, 0, XiaoSouMinXiAnRiQiZbzdSet, RiQiLei::Nian, "近3年",
+     false, "明细统计", "年报表"},
+    {"TFrmXiaoSouMinxiTonJiAnKeHu", "销售明细情况客户报表", "XsMxtjAnKhSName", "XsMxtjAnKhMb",
+     "TFrmXiaoSouMinXiTonJiAnKehuDaYin", MX, "wldw", " group by wldw order by wldw asc", tjWangLai,
+     XiaoSouMinXiAnKeHuZbzdSet, RiQiLei::Ri, "前1月", false, "明细统计", "客户报表"},
+    {"TFrmXiaoSouMinxiTonJiAnJinSouRen", "销售明细情况经手人报表", "XsMxtjAnJsrSName", "XsMxtjAnJsrMb",
+     "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen", MX, "jsr", " group by jsr order by jsr asc", 0,
+     XiaoSouMinXiAnJinSouRenZbzdSet, RiQiLei::Ri, "前1月", false, "明细统计", "经手人报表"},
+    // A product without a model keeps its name in the label: the model counts as empty.
+    {"TFrmXiaoSouMinxiTonJiAnSangPin", "销售明细统计商品报表", "XsMxtjAnSpSName", "XsMxtjAnSpMb",
+     "TFrmXiaoSouMinXiTonJiDaYinAnSangPin", MX, "spmc || ' ' || coalesce(xhgg, '')",
+     " group by spmc, xhgg order by spmc asc, xhgg asc", tjSangPin, XiaoSouMinXiAnSangPinZbzdSet, RiQiLei::Ri, "前1月",
+     false, "明细统计", "商品报表"},
+    {"TFrmXiaoSouZenTiTonJiAnRi", "销售整体情况日报表", "XstjAnRSName", "XstjAnRMb", "TFrmxiaoSouZenTitonJiDaYinAnRiQi",
+     ZT, "ywrq", " group by ywrq order by ywrq asc", 0, XiaoSouZenTiAnRiQiZbzdSet, RiQiLei::Ri, "前1月", false,
+     "整体统计", "日报表"},
+    {"TFrmXiaoSouZenTiTonJiAnYue", "销售整体情况月报表", "XstjAnYSName", "XstjAnYMb",
+     "TFrmxiaoSouZenTitonJiDaYinAnRiQi", ZT, RQ_YUE, GO_YUE, 0, XiaoSouZenTiAnRiQiZbzdSet, RiQiLei::Yue, "近6月", true,
+     "整体统计", "月报表"},
+    {"TFrmXiaoSouZenTiTonJiAnNian", "销售整体情况年报表", "XstjAnNSName", "XstjAnNMb",
+     "TFrmxiaoSouZenTitonJiDaYinAnRiQi", ZT, RQ_NIAN, GO_NIAN, 0, XiaoSouZenTiAnRiQiZbzdSet, RiQiLei::Nian, "近3年",
+     false, "整体统计", "年报表"},
+    {"TFrmXiaoSouZenTiTonJiAnKeHu", "销售整体情况客户报表", "XstjAnKhSName", "XstjAnKhMb",
+     "TFrmXiaoSouZenTitonJiDaYinAnKeHu", ZT, "wldw", " group by wldw  order by wldw asc", tjWangLai,
+     XiaoSouZenTiAnKeHuZbzdSet, RiQiLei::Ri, "前1月", false, "整体统计", "客户报表"},
+    {"TFrmXiaoSouZenTiTonJiAnJinSouRen", "销售整体情况经手人报表", "XstjAnJsrSName", "XstjAnJsrMb",
+     "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen", ZT, "jsr", " group by jsr  order by jsr asc", tjJinSouRen,
+     XiaoSouZenTiAnJinSouRenZbzdSet, RiQiLei::Ri, "前1月", false, "整体统计", "经手人报表"},
+}};
+
+}   // namespace
+
+std::span<const TDuiZangPeiZhi> DuiZangBiao()
+{
+    return kDuiZang;
+}
+
+const TDuiZangPeiZhi &DuiZangPeiZhi(const char *className)
+{
+    for (const TDuiZangPeiZhi &row : kDuiZang)
+        if (qstrcmp(row.className, className) == 0)
+            return row;
+    qFatal("no reconciliation statement %s", className);
+}
+
+QString DuiZangSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const QString &where)
+{
+    QString order = cols.GetOrderBy();
+    if (order.trimmed() == QLatin1String("order by"))
+        order = QString::fromLatin1(row.moRenPaiXu);
+    return cols.GetSql() + QStringLiteral(" from ") + QString::fromLatin1(row.stName) + u' ' + where + order;
+}
+
+const TXiaoSouJiaZu &JiaZuPeiZhi(XiaoSouJiaZu family)
+{
+    return family == XiaoSouJiaZu::MinXi ? kMinXi : kZenTi;
+}
+
+std::span<const TXiaoSouPeiZhi> XiaoSouBiao()
+{
+    return kXiaoSou;
+}
+
+const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className)
+{
+    for (const TXiaoSouPeiZhi &row : kXiaoSou)
+        if (qstrcmp(row.className, className) == 0)
+            return row;
+    qFatal("no statistics view %s", className);
+}
+
+unsigned YinCangMianBan(const TXiaoSouPeiZhi &row)
+{
+    return unsigned(JiaZuPeiZhi(row.family).hiddenPanel) | row.extraHidden;
+}
+
+QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where)
+{
+    const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
+    const QString head = QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ");
+    const QString view = QString::fromLatin1(f.view) + u' ' + where;
+    if (row.riQi == TonJi::RiQiLei::Ri)
+        return head + QString::fromLatin1(f.measures) + QStringLiteral(" from ") + view
+            + QString::fromLatin1(row.groupOrder);
+    return head + QString::fromLatin1(f.sumOfDays) + QStringLiteral(" from (select ywrq, ")
+        + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view + QStringLiteral(" group by ywrq) d")
+        + QString::fromLatin1(row.groupOrder);
+}
+
+void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)
+{
+    c.statusShown = !(hiddenPanels & tjZuangTai);
+    c.wangLaiShown = !(hiddenPanels & tjWangLai);
+    c.jinSouRenShown = !(hiddenPanels & tjJinSouRen);
+    c.sangPinShown = !(hiddenPanels & tjSangPin);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The statistics windows as data: the two reconciliation statements and the eleven
+// sales statistics views, each a row of a const table (caption, settings name,
+// column set, template type, print window, the view's grouping), with the pure
+// functions that build each one's statement from its row and a WHERE clause.
+// No widgets.
+#include "ColInfo.h"
+#include "DaYinPeiZhi.h"
+#include "TonJiRiQi.h"
+#include "TonJiTiaoJian.h"
+
+#include <span>
+
+// A reconciliation statement (送货明细对账, 送货单据对账).
+struct TDuiZangPeiZhi {
+    const char *className;
+    const char *caption;
+    const char *sName;
+    const char *stName;   // the view the statement reads
+    TLbzdSetProcedure zbzdSet;
+    const char *mblx;
+    const char *printWindow;
+    TonJi::WhereKaiTou whereStart;
+    TiaoJianZu hiddenPanel;   // tjZuangTai or tjSangPin
+    std::span<const char *const> sumFields;
+    const char *menuItem;     // under "送货对账"
+    const char *moRenPaiXu;   // the order while the column set names no sort
+};
+std::span<const TDuiZangPeiZhi> DuiZangBiao();
+const TDuiZangPeiZhi &DuiZangPeiZhi(const char *className);
+// Column set's select list, " from ", the view, " ", the clause, the set's order (the
+// row's own order while the set names none: an empty sort would fail the statement).
+QString DuiZangSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const QString &where);
+
+// A chart series: one measure of a family.
+struct TTuBiaoXiLie {
+    const char *title;          // "总数量"
+    const char *field;          // the result column
+    const char *colorBox;       // settings key of its colour
+    const char *defaultColor;   // a named colour ("clRed")
+};
+
+// A family of sales statistics views: detail (lines) or overall (notes).
+struct TXiaoSouJiaZu {
+    const char *baseCaption;
+    const char *view;          // shdmxtj (lines) / shdzbst (notes)
+    const char *measures;      // the select list after "rq, "
+    const char *dayMeasures;   // the same totals per day, named as the measures
+    const char *sumOfDays;     // the measures over those day totals
+    TiaoJianZu hiddenPanel;    // the status panel or the product panel
+    std::span<const char *const> sumFields;
+    std::span<const TTuBiaoXiLie> series;
+};
+enum class XiaoSouJiaZu { MinXi, ZenTi };
+const TXiaoSouJiaZu &JiaZuPeiZhi(XiaoSouJiaZu family);
+
+// One sales statistics view.
+struct TXiaoSouPeiZhi {
+    const char *className;
+    const char *caption;
+    const char *sName;
+    const char *mblx;
+    const char *printWindow;
+    XiaoSouJiaZu family;
+    const char *rq;           // what the grouping column is
+    const char *groupOrder;   // " group by … order by …"
+    unsigned extraHidden;     // TiaoJianZu flags of a panel this view hides too
+    TLbzdSetProcedure zbzdSet;
+    TonJi::RiQiLei riQi;
+    const char *firstShortcut;   // the entry the window opens on
+    bool snapOnChange;           // the overall month view snaps on every change
+    const char *menu;            // "明细统计" / "整体统计"
+    const char *menuItem;
+};
+std::span<const TXiaoSouPeiZhi> XiaoSouBiao();
+const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);
+// The panels a view hides: its family's and its own (TiaoJianZu flags).
+unsigned YinCangMianBan(const TXiaoSouPeiZhi &row);
+// "select <rq> rq, <measures> from <view> <where><group and order>". Month and year
+// views total the days first ("select <rq> rq, <sumOfDays> from (select ywrq,
+// <dayMeasures> from <view> <where> group by ywrq) d <group and order>"): the same
+// sums, but the lines are walked in date order and only the days get sorted.
+QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where);
+// Marks the hidden panels of a view or statement in a condition set.
+void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

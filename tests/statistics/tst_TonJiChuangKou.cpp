@@ -1,0 +1,539 @@
+// The statement and statistics windows driven as a user drives them: opened from the
+// main menu, conditions typed and ticked, "生成报表", the grid and its footer against
+// the books, sorting by titles, the refusals, "查看单据", printing through the default
+// template to PDF read back with pdftotext, the spreadsheet read back by
+// LibreOffice, and the chart's series against the grid.
+#include "DaYinBase.h"
+#include "DanJuMuBanXuanZe.h"
+#include "DanJuTonJiBase.h"
+#include "FenLeiXuanZe.h"
+#include "IniCaoZuo.h"
+#include "JiBenZiLiaoGuanLiBase.h"
+#include "KvDbGrid.h"
+#include "ScriptedDialogs.h"
+#include "TonJiChuangKou.h"
+#include "TonJiFixtures.h"
+#include "TonJiTuBiao.h"
+#include "XiaoSouTonJiBase.h"
+#include "ZuCuangKou.h"
+
+#include <QAreaSeries>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QValueAxis>
+#include <QtTest>
+
+namespace {
+
+QAction *byText(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+std::function<int(QDialog *)> previewDefaultTemplate()
+{
+    return [](QDialog *dlg) {
+        dlg->show();
+        auto *c = static_cast<TfrmDanJuMuBanXuanZe *>(dlg);
+        if (!QTest::qWaitFor([&] { return c->listLoaded(); }, 5000))
+            return int(QDialog::Rejected);
+        const QList<QListWidgetItem *> hit = c->templateList()->findItems(QStringLiteral("默认模板"), Qt::MatchExactly);
+        if (!hit.isEmpty())
+            c->templateList()->setCurrentItem(hit.first());
+        c->onPreview();
+        return dlg->result();
+    };
+}
+
+// The preview: saved as PDF through the export menu, then closed.
+std::function<int(QDialog *)> saveAsPdf(ScriptedDialogs *dialogs, const QString &pdf)
+{
+    return [dialogs, pdf](QDialog *dlg) {
+        dlg->show();
+        auto *w = static_cast<TFrmDaYinBase *>(dlg);
+        dialogs->fileNames.enqueue(pdf);
+        if (QAction *a = byText(w->exportMenu()->actions(), QStringLiteral("保存PDF格式")))
+            a->trigger();
+        dlg->reject();
+        return dlg->result();
+    };
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// "#,##0.00" as the templates print money.
+QString thousands(Currency c)
+{
+    QString s = c.toString(2);
+    const int dot = int(s.indexOf(u'.'));
+    for (int i = dot - 3; i > (s.startsWith(u'-') ? 1 : 0); i -= 3)
+        s.insert(i, u',');
+    return s;
+}
+
+// Typing as a user with a Chinese input method does: Latin keys one by one, the rest
+// committed by the input method.
+void typeText(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClicks(edit, QString(ch));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(edit, &commit);
+        }
+    }
+}
+
+int fieldPos(TKvDbGrid *g, const QString &field)
+{
+    return g->positionOfField(field);
+}
+
+}   // namespace
+
+class tst_TonJiChuangKou : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuOpensAllThirteen();
+    void noteStatementEndToEnd();
+    void lineStatementChecksAndView();
+    void monthViewWithChart();
+    void pickersFillTheConditions();
+
+private:
+    void login();
+    TFrmBase *openFromMenu(TFrmZuCuangKou &frame, const QString &menu, const QString &item);
+    TestInstall m_install;
+    TonJiZhangTao m_zt;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_out;
+};
+
+void tst_TonJiChuangKou::initTestCase()
+{
+    QVERIFY2(m_install.isValid(), qPrintable(m_install.errorText()));
+    QString why;
+    QVERIFY2(m_zt.open(m_install, QStringLiteral("e2e"), &why), qPrintable(why));
+    QVERIFY2(m_zt.fillSample(&why), qPrintable(why));
+    RegisterTonJiMenu();
+}
+
+void tst_TonJiChuangKou::init()
+{
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs->printers = {QStringLiteral("PDF打印机")};
+    m_dialogs->defaultPrinter = QStringLiteral("PDF打印机");
+    m_out = std::make_unique<QTemporaryDir>();
+}
+
+void tst_TonJiChuangKou::login()
+{
+    QString reStr;
+    QVERIFY(m_zt.dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+}
+
+void tst_TonJiChuangKou::cleanup()
+{
+    SetChaKanDanJu(nullptr);
+    m_dialogs.reset();
+}
+
+TFrmBase *tst_TonJiChuangKou::openFromMenu(TFrmZuCuangKou &frame, const QString &menu, const QString &item)
+{
+    const auto *entry = frame.menuEntry(menu, item);
+    if (!entry || !entry->action || !entry->action->isEnabled()) {
+        qWarning("menu entry %s/%s: %s", qPrintable(menu), qPrintable(item),
+                 !entry               ? "missing"
+                     : !entry->action ? "no action"
+                                      : "disabled");
+        return nullptr;
+    }
+    const int before = int(frame.childForms().size());
+    entry->action->trigger();
+    if (frame.childForms().size() != before + 1) {
+        qWarning("no window opened: %s", qPrintable(m_dialogs->texts().join(u'|')));
+        return nullptr;
+    }
+    return frame.childForms().last();
+}
+
+void tst_TonJiChuangKou::menuOpensAllThirteen()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();   // the frame starts with nobody logged in
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QList<std::pair<QString, QString>> entries = {
+        {"送货对账", "送货明细对账"}, {"送货对账", "送货单据对账"}, {"明细统计", "日报表"},
+        {"明细统计", "月报表"},       {"明细统计", "年报表"},       {"明细统计", "客户报表"},
+        {"明细统计", "经手人报表"},   {"明细统计", "商品报表"},     {"整体统计", "日报表"},
+        {"整体统计", "月报表"},       {"整体统计", "年报表"},       {"整体统计", "客户报表"},
+        {"整体统计", "经手人报表"}};
+    const QStringList captions = {"送货明细对账",           "送货单据对账",         "销售明细情况日报表",
+                                  "销售明细情况月报表",     "销售明细情况年报表",   "销售明细情况客户报表",
+                                  "销售明细情况经手人报表", "销售明细统计商品报表", "销售整体情况日报表",
+                                  "销售整体情况月报表",     "销售整体情况年报表",   "销售整体情况客户报表",
+                                  "销售整体情况经手人报表"};
+    for (int i = 0; i < entries.size(); ++i) {
+        TFrmBase *w = openFromMenu(frame, entries[i].first, entries[i].second);
+        QVERIFY2(w, qPrintable(entries[i].first + u'/' + entries[i].second));
+        QCOMPARE(w->windowTitle(), captions[i]);
+        QVERIFY(w->minimumWidth() >= 800);
+        w->close();
+    }
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+}
+
+// The note statement: unsettled notes of the walk-in customer over four years, its footer
+// and sort, printed through the default template and exported.
+void tst_TonJiChuangKou::noteStatementEndToEnd()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();   // the frame starts with nobody logged in
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmDanJuTonJiBase *>(openFromMenu(frame, "送货对账", "送货单据对账"));
+    QVERIFY(w);
+    TFraTonJiTiaoJian *p = w->Panel;
+    QVERIFY(!p->SangPin.box->isVisible());   // the note statement has no product panel
+    QVERIFY(p->BoxZuangTai->isVisible());
+    QCOMPARE(p->cbb3->currentText(), QStringLiteral("前1月"));
+    QCOMPARE(w->DbGrd1->rowCount(), 0);
+    p->dtpQ->setDate(QDate(2010, 1, 1));
+    p->dtpZ->setDate(QDate(2013, 12, 31));
+    QTest::mouseClick(p->ChkZangKuan, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(p->CbbZangKuan->isEnabled());
+    p->CbbZangKuan->setCurrentText(QStringLiteral("未结清"));
+    p->WangLai.chk->click();
+    QVERIFY(p->WangLai.min->isEnabled());
+    QVERIFY(!p->WangLai.fl->isEnabled());
+    typeText(p->WangLai.min, QStringLiteral("  散客 "));
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QCOMPARE(p->WangLai.min->text(), QStringLiteral("散客"));   // trimmed
+
+    const MemTable base = m_zt.table(QStringLiteral(
+        "select count(*), sum(djje), sum(yjje), sum(djje - yhje - yjje) from shdzb where yx = 1 and wldw = '散客' "
+        "and yjje < djje - yhje and ywrq between '2010-1-1' and '2013-12-31'"));
+    const int notes = base.value(0, 0).toInt();
+    QVERIFY(notes > 2);
+    QCOMPARE(w->DbGrd1->rowCount(), notes);
+    QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "djje")), curOf(base.value(0, 1)).toString(2));
+    QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "yjye")), curOf(base.value(0, 3)).toString(2));
+    QCOMPARE(w->DbGrd1->footerText(0), QStringLiteral("合计"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("ZangKuanZuangTai")).toString(), QStringLiteral("未结清"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("WangLaiDanWeiMin")).toString(), QStringLiteral("散客"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("JinSouRenMin")).toString(), QStringLiteral("不限"));
+
+    // a title click sorts ascending ("↓"), the next one descending ("↑")
+    const int djbh = fieldPos(w->DbGrd1, "djbh");
+    emit w->DbGrd1->titleClicked(QStringLiteral("DJBH"), djbh);
+    QVERIFY(w->DbGrd1->titleCaption(djbh).endsWith(QStringLiteral("↓")));
+    QStringList numbers;
+    for (int r = 0; r < w->DbGrd1->rowCount(); ++r)
+        numbers << w->DbGrd1->data().value(r, QStringLiteral("djbh")).toString();
+    QStringList sorted = numbers;
+    sorted.sort();
+    QCOMPARE(numbers, sorted);
+    emit w->DbGrd1->titleClicked(QStringLiteral("DJBH"), djbh);
+    QVERIFY(w->DbGrd1->titleCaption(djbh).endsWith(QStringLiteral("↑")));
+    QCOMPARE(w->DbGrd1->data().value(0, QStringLiteral("djbh")).toString(), sorted.last());
+
+    // printed through the default template: the totals read back from the PDF
+    const QString pdf = m_out->filePath(QStringLiteral("对账.pdf"));
+    m_dialogs->modalHandlers.enqueue(previewDefaultTemplate());
+    m_dialogs->modalHandlers.enqueue(saveAsPdf(m_dialogs.get(), pdf));
+    byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY(QFileInfo::exists(pdf));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(thousands(curOf(base.value(0, 1)))), qPrintable(text));
+        QVERIFY2(text.contains(thousands(curOf(base.value(0, 3)))), qPrintable(text));
+    }
+
+    // the spreadsheet, read back by LibreOffice
+    const QString xlsx = m_out->filePath(QStringLiteral("对账.xlsx"));
+    m_dialogs->fileNames.enqueue(xlsx);
+    byText(w->Tb->actions(), QStringLiteral("保存Excel"))->trigger();
+    QVERIFY2(QFileInfo::exists(xlsx), qPrintable(m_dialogs->texts().join(u'|')));
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        QSKIP("soffice is not installed: the spreadsheet was written but not read back");
+    QProcess lo;
+    lo.setWorkingDirectory(m_out->path());
+    lo.start(QStringLiteral("soffice"),
+             {QStringLiteral("-env:UserInstallation=file://") + m_out->filePath("lo"), QStringLiteral("--headless"),
+              QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"),
+              QStringLiteral("--outdir"), m_out->path(), xlsx});
+    QVERIFY(lo.waitForFinished(120000));
+    QFile csv(m_out->filePath(QStringLiteral("对账.csv")));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(lo.readAllStandardError())));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), notes + 1);   // titles and one line per note
+    const int col = int(lines.first().split(u';').indexOf(QStringLiteral("单据金额")));
+    QVERIFY(col >= 0);
+    Currency sum;
+    for (int i = 1; i < lines.size(); ++i)
+        sum += Currency::parse(QString(lines[i].split(u';').at(col)).remove(u'"').remove(u',')).value_or(Currency(-1));
+    // the sheet holds the amounts as the grid shows them (two decimals)
+    Currency shown;
+    const int djjePos = fieldPos(w->DbGrd1, "djje");
+    for (int r = 0; r < w->DbGrd1->rowCount(); ++r)
+        shown += *Currency::parse(w->DbGrd1->cellText(r, djjePos));
+    QCOMPARE(sum, shown);
+    QVERIFY(qAbs((sum - curOf(base.value(0, 1))).toDouble()) <= 0.005 * notes);
+}
+
+// The line statement: its refusals, the relation of a name with a quote, and
+// "查看单据" through the registered opener.
+void tst_TonJiChuangKou::lineStatementChecksAndView()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();   // the frame starts with nobody logged in
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmDanJuTonJiBase *>(openFromMenu(frame, "送货对账", "送货明细对账"));
+    QVERIFY(w);
+    TFraTonJiTiaoJian *p = w->Panel;
+    QVERIFY(!p->BoxZuangTai->isVisible());
+    p->dtpQ->setDate(QDate(2010, 1, 1));
+    p->dtpZ->setDate(QDate(2013, 12, 31));
+    byText(w->Tb->actions(), QStringLiteral("查看单据"))->trigger();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("当前没有可供操作的记录！"));
+
+    p->SangPin.chk->click();
+    p->ChkXinHao->click();
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("选择了按型号统计，则型号不能为空！"));
+    typeText(p->EdtXinHao, QStringLiteral("M3"));
+    p->WangLai.chk->click();
+    typeText(p->WangLai.min, QStringLiteral("批发'总店"));
+    m_dialogs->clear();
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    const MemTable base = m_zt.table(QStringLiteral(
+        "select count(*), sum(c.sl) from shdcb c join shdzb z on z.lsh = c.lsh where z.yx = 1 and c.xhgg = 'M3' "
+        "and z.wldw = '批发''总店'"));
+    QVERIFY(base.value(0, 0).toInt() > 0);
+    QCOMPARE(w->DbGrd1->rowCount(), base.value(0, 0).toInt());
+    QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "sl")), curOf(base.value(0, 1)).toString(2));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("SenHeZuangTai")).toString(), QStringLiteral("不限"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("XinHao")).toString(), QStringLiteral("M3"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("PinMin")).toString(), QStringLiteral("不限"));
+
+    byText(w->Tb->actions(), QStringLiteral("查看单据"))->trigger();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("查看单据暂不可用：送货单录入窗口尚未接入。"));
+    QString opened;
+    TFrmBase *owner = nullptr;
+    SetChaKanDanJu([&](const QString &lsh, TFrmBase *o) {
+        opened = lsh;
+        owner = o;
+    });
+    w->DbGrd1->setCurrentRow(1);
+    byText(w->Tb->actions(), QStringLiteral("查看单据"))->trigger();
+    QCOMPARE(opened, w->DbGrd1->data().value(1, QStringLiteral("lsh")).toString());
+    QCOMPARE(owner, w);
+
+    // a withdrawn permission stops the generation before any check
+    CurrentUser.QuanXian[int(Qx::SenChenDuiZangDan) - 1] = u'0';
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("当前用户没有“生成对账单”的权限"));
+    CurrentUser.QuanXian = QString(300, u'1');
+}
+
+// The detail month view: snapping, the totals against the books, the series holding
+// the grid's values, a hidden series staying hidden, colours kept, the printout.
+void tst_TonJiChuangKou::monthViewWithChart()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();   // the frame starts with nobody logged in
+    frame.resize(1200, 800);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmXiaoSouTonJiBase *>(openFromMenu(frame, "明细统计", "月报表"));
+    QVERIFY(w);
+    TFraTonJiTiaoJian *p = w->Panel;
+    QCOMPARE(p->cbb3->currentText(), QStringLiteral("今年"));
+    QCOMPARE(p->dtpQ->date(), QDate(QDate::currentDate().year(), 1, 1));
+    QVERIFY(!p->BoxZuangTai->isVisible());
+    QCOMPARE(w->PgcJieGuo->tabText(0), QStringLiteral("折线图"));
+    QCOMPARE(w->PgcJieGuo->tabText(1), QStringLiteral("报表"));
+    p->dtpQ->setDate(QDate(2011, 3, 15));
+    emit p->dtpQ->editingFinished();
+    QCOMPARE(p->dtpQ->date(), QDate(2011, 3, 1));
+    p->dtpZ->setDate(QDate(2012, 2, 3));
+    emit p->dtpZ->editingFinished();
+    QCOMPARE(p->dtpZ->date(), QDate(2012, 2, 29));
+
+    w->TuBiao->xianShi(1)->click();   // hide "均价"
+    QVERIFY(!w->TuBiao->yanSeHe(1)->isEnabled());
+    w->TuBiao->yanSeHe(2)->setCurrentText(QStringLiteral("clBlue"));
+    p->JinSouRen.chk->click();
+    p->JinSouRen.rbFl->click();
+    p->JinSouRen.fl->setText(QStringLiteral("(所有)\\销售部"));
+    p->JinSouRen.code = QStringLiteral("Y1");
+    p->JinSouRen.list = QStringLiteral("'Y11','Y1'");
+    p->JinSouRen.hanZi->click();
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QCOMPARE(w->fCaXunTiaoJian,
+             QStringLiteral("“日期范围”在“2011/3/1至2012/2/29” 且 “经手人分类”包含于“(所有)\\销售部”"));
+
+    const MemTable base = m_zt.table(QStringLiteral(
+        "select extract(year from z.ywrq), extract(month from z.ywrq), sum(c.sl), sum(c.je) from shdcb c join shdzb z "
+        "on z.lsh = c.lsh join ygzl y on y.ygxm = z.jsr where z.yx = 1 and y.lbbh in ('Y1', 'Y11') and z.ywrq between "
+        "'2011-3-1' and '2012-2-29' group by 1, 2 order by 1, 2"));
+    const MemTable &got = w->DbGrd1->data();
+    QCOMPARE(got.rowCount(), base.rowCount());
+    Currency total;
+    for (int r = 0; r < base.rowCount(); ++r) {
+        QCOMPARE(got.value(r, QStringLiteral("rq")).toString(),
+                 QStringLiteral("%1年%2月").arg(base.value(r, 0).toInt()).arg(base.value(r, 1).toInt()));
+        QCOMPARE(curOf(got.value(r, QStringLiteral("zje"))), curOf(base.value(r, 3)));
+        total += curOf(base.value(r, 3));
+    }
+    QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "zje")), total.toString(2));
+    QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "pjj")), QString());
+
+    // every series holds the grid's values, labelled by rq
+    TFraTonJiTuBiao *chart = w->TuBiao;
+    QCOMPARE(chart->labels().size(), got.rowCount());
+    for (int s = 0; s < chart->xiLieCount(); ++s) {
+        const QString field = QString::fromLatin1(chart->peiZhi(s).field);
+        QList<QPointF> want;
+        for (int r = 0; r < got.rowCount(); ++r)
+            if (!got.value(r, field).isNull())
+                want << QPointF(r, curOf(got.value(r, field)).toDouble());
+        QCOMPARE(chart->xiLie(s)->points(), want);
+    }
+    QVERIFY(!chart->xiLie(1)->isVisible());   // still hidden after the generation
+    QVERIFY(chart->xiLie(0)->isVisible());
+    QCOMPARE(chart->xiLie(2)->color(), QColor(Qt::blue));
+    chart->Chk3D->click();
+    const auto ribbons = chart->chart()->series();
+    int shownRibbons = 0;
+    for (QAbstractSeries *s : ribbons)
+        if (auto *a = qobject_cast<QAreaSeries *>(s); a && a->isVisible())
+            ++shownRibbons;
+    QCOMPARE(shownRibbons, 2);   // the two shown series get their depth
+
+    // a look by eye: the chart page as the user sees it
+    w->PgcJieGuo->setCurrentIndex(0);
+    QTest::qWait(200);   // the chart lays out its new axes on the next paint
+    const QString shot = QString::fromLocal8Bit(qgetenv("SHDGL_BUILD_DIR")) + QStringLiteral("/statistics_chart.png");
+    QVERIFY(chart->grab().save(shot));
+
+    // printed through the default template: the condition text and the total
+    const QString pdf = m_out->filePath(QStringLiteral("月报.pdf"));
+    m_dialogs->modalHandlers.enqueue(previewDefaultTemplate());
+    m_dialogs->modalHandlers.enqueue(saveAsPdf(m_dialogs.get(), pdf));
+    byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(thousands(total)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("合计")), qPrintable(text));
+    }
+
+    // the colours are kept under the window's settings name
+    const QString ini = w->fIniFile;
+    w->close();
+    QCOMPARE(IniReadStr(QStringLiteral("ColorBoxZonJinE"), QStringLiteral("XsMxtjAnYSName"), ini, QString()),
+             QStringLiteral("clBlue"));
+}
+
+// The category chooser: its root is refused, a category without subcategories gives
+// an "in" list of one number; the product picker fills name and model.
+void tst_TonJiChuangKou::pickersFillTheConditions()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmXiaoSouTonJiBase *>(openFromMenu(frame, "明细统计", "日报表"));
+    QVERIFY(w);
+    TFraTonJiTiaoJian *p = w->Panel;
+    auto chooseCategory = [](const QString &code) {
+        return [code](QDialog *dlg) {
+            auto *c = static_cast<TfrmFenLeiXuanZe *>(dlg);
+            dlg->show();
+            if (!QTest::qWaitFor([&] { return c->Tv1->topLevelItemCount() > 0; }, 5000))
+                return int(QDialog::Rejected);
+            QTreeWidgetItem *node = c->Tv1->topLevelItem(0);
+            for (QTreeWidgetItemIterator it(c->Tv1); *it; ++it)
+                if (!code.isEmpty() && (*it)->text(0) == code)
+                    node = *it;
+            c->Tv1->setCurrentItem(node);
+            c->Choose();
+            return dlg->result();
+        };
+    };
+    p->WangLai.chk->click();
+    p->WangLai.rbFl->click();
+    QVERIFY(p->WangLai.btnFl->isEnabled());
+    m_dialogs->modalHandlers.enqueue(chooseCategory(QString()));   // the root "(所有)"
+    p->WangLai.btnFl->click();
+    QCOMPARE(m_dialogs->lastText(),
+             QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
+    QVERIFY(p->WangLai.fl->text().isEmpty());
+    m_dialogs->modalHandlers.enqueue(chooseCategory(QStringLiteral("零售")));
+    p->WangLai.btnFl->click();
+    QCOMPARE(p->WangLai.fl->text(), QStringLiteral("(所有)\\零售"));
+    QCOMPARE(p->WangLai.list, QStringLiteral("'W2'"));
+    p->WangLai.hanZi->click();
+    const TTonJiTiaoJian c = p->DuQu();
+    QVERIFY(TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian).endsWith(QStringLiteral(" and WLDWLBBH in ('W2')")));
+
+    // the product picker: the management window as a chooser
+    p->SangPin.chk->click();
+    m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
+        auto *m = static_cast<TFrmJiBenZiLiaoGuanLiBase *>(dlg);
+        dlg->show();
+        if (!QTest::qWaitFor([&] { return m->ClientDataSetZb().rowCount() > 0; }, 5000))
+            return int(QDialog::Rejected);
+        m->DbGrd1->setCurrentRow(0);
+        m->ChooseRecord();
+        return dlg->result();
+    });
+    p->SangPin.btnMin->click();
+    QVERIFY2(!p->EdtPinMin->text().isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY(p->ChkPinMin->isChecked());
+    QVERIFY(p->ChkXinHao->isChecked());
+    QCOMPARE(p->CbbPinMinGx->currentText(), QStringLiteral("等于"));
+    w->close();
+}
+
+QTEST_MAIN(tst_TonJiChuangKou)
+#include "tst_TonJiChuangKou.moc"

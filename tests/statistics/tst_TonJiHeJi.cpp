@@ -1,0 +1,384 @@
+// Totals of every statistics view and of both reconciliation statements on real
+// books, row by row against an aggregate written here over the base tables
+// (shdzb, shdcb and the basic data), under conditions of every panel.
+#include "TonJiFixtures.h"
+#include "TonJiPeiZhi.h"
+
+#include <QtTest>
+#include <algorithm>
+
+Q_DECLARE_METATYPE(TTonJiTiaoJian)
+
+namespace {
+
+struct Case {
+    const char *name;
+    TiaoJianZu panel;   // the panel the condition sits in (0: dates only)
+    QString base;       // the same condition over the base tables
+    std::function<void(TTonJiTiaoJian &)> set;
+};
+
+QList<Case> cases()
+{
+    return {
+        {"whole range", TiaoJianZu(0), QString(), [](TTonJiTiaoJian &) {}},
+        {"2012 with its leap day", TiaoJianZu(0), QString(),
+         [](TTonJiTiaoJian &c) {
+             c.qiRi = QDate(2012, 1, 1);
+             c.zhiRi = QDate(2012, 12, 31);
+         }},
+        {"partner category with subcategories", tjWangLai, QStringLiteral("w.lbbh in ('W1', 'W11')"),
+         [](TTonJiTiaoJian &c) {
+             c.wangLai = {true,
+                          false,
+                          {},
+                          {},
+                          QStringLiteral("(所有)\\批发"),
+                          QStringLiteral("W1"),
+                          QStringLiteral("'W11','W1'"),
+                          true};
+         }},
+        {"partner category alone", tjWangLai, QStringLiteral("w.lbbh = 'W1'"),
+         [](TTonJiTiaoJian &c) {
+             c.wangLai = {true,
+                          false,
+                          {},
+                          {},
+                          QStringLiteral("(所有)\\批发"),
+                          QStringLiteral("W1"),
+                          QStringLiteral("'W11','W1'"),
+                          false};
+         }},
+        {"partner name with a quote", tjWangLai, QStringLiteral("z.wldw = '批发''总店'"),
+         [](TTonJiTiaoJian &c) {
+             c.wangLai.on = true;
+             c.wangLai.name = QStringLiteral("批发'总店");
+         }},
+        {"partner name containing 100%", tjWangLai, QStringLiteral("position('100%' in z.wldw) > 0"),
+         [](TTonJiTiaoJian &c) {
+             c.wangLai.on = true;
+             c.wangLai.relation = QStringLiteral("包含");
+             c.wangLai.name = QStringLiteral("100%");
+         }},
+        {"partner name containing 1%行: % stays literal", tjWangLai, QStringLiteral("position('1%行' in z.wldw) > 0"),
+         [](TTonJiTiaoJian &c) {
+             c.wangLai.on = true;
+             c.wangLai.relation = QStringLiteral("包含");
+             c.wangLai.name = QStringLiteral("1%行");
+         }},
+        {"handler category without subcategories", tjJinSouRen, QStringLiteral("y.lbbh = 'Y1'"),
+         [](TTonJiTiaoJian &c) {
+             c.jinSouRen = {true,
+                            false,
+                            {},
+                            {},
+                            QStringLiteral("(所有)\\销售部"),
+                            QStringLiteral("Y1"),
+                            QStringLiteral("'Y11','Y1'"),
+                            false};
+         }},
+        {"handler name not containing 三", tjJinSouRen, QStringLiteral("position('三' in z.jsr) = 0"),
+         [](TTonJiTiaoJian &c) {
+             c.jinSouRen.on = true;
+             c.jinSouRen.relation = QStringLiteral("不包含");
+             c.jinSouRen.name = QStringLiteral("三");
+         }},
+        {"product category with subcategories", tjSangPin, QStringLiteral("p.lbbh in ('S1', 'S11')"),
+         [](TTonJiTiaoJian &c) {
+             c.sangPin.on = true;
+             c.sangPin.byProduct = false;
+             c.sangPin.categoryCode = QStringLiteral("S1");
+             c.sangPin.categoryList = QStringLiteral("'S11','S1'");
+             c.sangPin.withSub = true;
+         }},
+        {"model alone", tjSangPin, QStringLiteral("c.xhgg = 'M3'"),
+         [](TTonJiTiaoJian &c) {
+             c.sangPin.on = true;
+             c.sangPin.xinHaoOn = true;
+             c.sangPin.xinHao = QStringLiteral("M3");
+         }},
+        {"name and model not equal", tjSangPin, QStringLiteral("c.spmc = '螺丝' and c.xhgg <> 'M3'"),
+         [](TTonJiTiaoJian &c) {
+             c.sangPin.on = true;
+             c.sangPin.pinMinOn = true;
+             c.sangPin.pinMin = QStringLiteral("螺丝");
+             c.sangPin.xinHaoOn = true;
+             c.sangPin.xinHaoRelation = QStringLiteral("不等于");
+             c.sangPin.xinHao = QStringLiteral("M3");
+         }},
+        {"unsettled and audited", tjZuangTai, QStringLiteral("z.yjje < z.djje - z.yhje and z.ysh = 1"),
+         [](TTonJiTiaoJian &c) {
+             c.zangKuanOn = true;
+             c.zangKuan = QStringLiteral("未结清");
+             c.senHeOn = true;
+         }},
+        {"settled, not audited", tjZuangTai, QStringLiteral("z.yjje >= z.djje - z.yhje and z.ysh = 0"),
+         [](TTonJiTiaoJian &c) {
+             c.zangKuanOn = true;
+             c.senHeOn = true;
+             c.senHe = QStringLiteral("未审核");
+         }},
+    };
+}
+
+// The grouping of a view over the base tables: the key columns and the label
+// and order made of them here.
+struct Grouping {
+    QString keys;
+    std::function<QString(const QVariantList &)> label;
+    std::function<QString(const QVariantList &)> order;
+};
+
+Grouping groupingOf(const TXiaoSouPeiZhi &row)
+{
+    const QByteArray rq(row.rq);
+    auto text = [](const QVariantList &k) { return k.value(0).toString(); };
+    if (rq == "ywrq")
+        return {QStringLiteral("z.ywrq"), [](const QVariantList &k) { return k[0].toDate().toString(Qt::ISODate); },
+                [](const QVariantList &k) { return k[0].toDate().toString(Qt::ISODate); }};
+    if (rq == "wldw")
+        return {QStringLiteral("z.wldw"), text, text};
+    if (rq == "jsr")
+        return {QStringLiteral("z.jsr"), text, text};
+    if (rq.startsWith("spmc"))
+        return {QStringLiteral("c.spmc, c.xhgg"),
+                [](const QVariantList &k) { return k[0].toString() + u' ' + k[1].toString(); },
+                [](const QVariantList &k) { return k[0].toString() + QChar(0) + k[1].toString(); }};
+    if (rq.contains("month"))
+        return {QStringLiteral("extract(year from z.ywrq), extract(month from z.ywrq)"),
+                [](const QVariantList &k) { return QStringLiteral("%1年%2月").arg(k[0].toInt()).arg(k[1].toInt()); },
+                [](const QVariantList &k) {
+                    return QStringLiteral("%1-%2").arg(k[0].toInt()).arg(k[1].toInt(), 2, 10, QLatin1Char('0'));
+                }};
+    return {QStringLiteral("extract(year from z.ywrq)"),
+            [](const QVariantList &k) { return QStringLiteral("%1年").arg(k[0].toInt()); },
+            [](const QVariantList &k) { return QString::number(k[0].toInt()); }};
+}
+
+QString rangeOf(const TTonJiTiaoJian &c)
+{
+    return QStringLiteral("z.yx = 1 and z.ywrq between '%1' and '%2'")
+        .arg(c.qiRi.toString(Qt::ISODate), c.zhiRi.toString(Qt::ISODate));
+}
+
+const QString kJoins = QStringLiteral(" left join wldwzl w on w.dwmc = z.wldw left join ygzl y on y.ygxm = z.jsr");
+
+struct Row {
+    QString order;
+    QString label;
+    QList<Currency> values;
+    bool hasAverage = true;
+    Currency average;
+};
+
+}   // namespace
+
+class tst_TonJiHeJi : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void views_data();
+    void views();
+    void zeroQuantityGroup();
+    void lineStatement_data();
+    void lineStatement();
+    void noteStatement_data();
+    void noteStatement();
+
+private:
+    TTonJiTiaoJian conditionOf(const Case &k) const;
+    TestInstall m_install;
+    TonJiZhangTao m_zt;
+};
+
+void tst_TonJiHeJi::initTestCase()
+{
+    QVERIFY2(m_install.isValid(), qPrintable(m_install.errorText()));
+    QString why;
+    QVERIFY2(m_zt.open(m_install, QStringLiteral("tj"), &why), qPrintable(why));
+    QVERIFY2(m_zt.fillSample(&why), qPrintable(why));
+}
+
+TTonJiTiaoJian tst_TonJiHeJi::conditionOf(const Case &k) const
+{
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2010, 1, 1);
+    c.zhiRi = QDate(2013, 12, 31);
+    k.set(c);
+    return c;
+}
+
+void tst_TonJiHeJi::views_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("caseIndex");
+    const QList<Case> all = cases();
+    for (const TXiaoSouPeiZhi &row : XiaoSouBiao())
+        for (int i = 0; i < all.size(); ++i)
+            if (!(YinCangMianBan(row) & all[i].panel))
+                QTest::addRow("%s: %s", row.className, all[i].name) << QString::fromLatin1(row.className) << i;
+}
+
+void tst_TonJiHeJi::views()
+{
+    QFETCH(QString, className);
+    QFETCH(int, caseIndex);
+    const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(className.toLatin1().constData());
+    const Case k = cases().at(caseIndex);
+    TTonJiTiaoJian c = conditionOf(k);
+    SheZhiYinCang(c, YinCangMianBan(row));
+    QVERIFY(TonJi::BeforeTonJiCheck(c).isEmpty());
+    const MemTable got = m_zt.table(XiaoSouSql(row, TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian)));
+    QVERIFY(got.columnCount() > 0);
+
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const Grouping g = groupingOf(row);
+    const int keyCount = int(g.keys.count(u',')) + 1;
+    QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
+    const QString sql = detail
+        ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh"
+                         "%2 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3 "
+                         "group by %1")
+              .arg(g.keys, kJoins, where)
+        : QStringLiteral("select %1, sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                         "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 "
+                         "group by %1")
+              .arg(g.keys, kJoins, where);
+    const MemTable base = m_zt.table(sql);
+    QVERIFY2(base.columnCount() > 0, qPrintable(sql));
+    QList<Row> want;
+    for (int r = 0; r < base.rowCount(); ++r) {
+        QVariantList keys;
+        for (int i = 0; i < keyCount; ++i)
+            keys << base.value(r, i);
+        Row w{g.order(keys), g.label(keys), {}, true, Currency()};
+        for (int i = keyCount; i < base.columnCount(); ++i)
+            w.values << curOf(base.value(r, i));
+        if (detail) {
+            w.hasAverage = !w.values[0].isZero();
+            if (w.hasAverage)
+                w.average = Currency::fromDouble(w.values[1].toDouble() / w.values[0].toDouble());
+        }
+        want << w;
+    }
+    std::sort(want.begin(), want.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
+
+    QCOMPARE(got.rowCount(), want.size());
+    const QStringList fields = detail ? QStringList{"zsl", "zje"}
+                                      : QStringList{"djze", "yhze", "yinsze", "yisze", "yszye", "yfze"};
+    for (int r = 0; r < want.size(); ++r) {
+        const QVariant rq = got.value(r, QStringLiteral("rq"));
+        const QString label = rq.metaType().id() == QMetaType::QDate ? rq.toDate().toString(Qt::ISODate)
+                                                                     : rq.toString();
+        QCOMPARE(label, want[r].label);
+        for (int f = 0; f < fields.size(); ++f)
+            QCOMPARE(curOf(got.value(r, fields[f])), want[r].values[f]);
+        if (detail) {
+            const QVariant pjj = got.value(r, QStringLiteral("pjj"));
+            QCOMPARE(!pjj.isNull(), want[r].hasAverage);
+            if (want[r].hasAverage)
+                QVERIFY2(qAbs(curOf(pjj).toDouble() - want[r].average.toDouble()) < 0.0002, qPrintable(label));
+        }
+    }
+}
+
+// The leap day's only line has no quantity: its day and its product show an empty
+// average price, and the statement still answers.
+void tst_TonJiHeJi::zeroQuantityGroup()
+{
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2012, 2, 29);
+    c.zhiRi = QDate(2012, 2, 29);
+    const QString where = TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
+    for (const char *view : {"TFrmXiaoSouMinXiTonJiAnRi", "TFrmXiaoSouMinxiTonJiAnSangPin"}) {
+        const MemTable t = m_zt.table(XiaoSouSql(XiaoSouPeiZhi(view), where));
+        QCOMPARE(t.rowCount(), 1);
+        QVERIFY(t.value(0, QStringLiteral("pjj")).isNull());
+        QCOMPARE(curOf(t.value(0, QStringLiteral("zsl"))), Currency());
+    }
+    // the product without a model keeps its name in the label
+    const MemTable t = m_zt.table(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), where));
+    QCOMPARE(t.value(0, QStringLiteral("rq")).toString(), QStringLiteral("样品 "));
+}
+
+void tst_TonJiHeJi::lineStatement_data()
+{
+    QTest::addColumn<int>("caseIndex");
+    const QList<Case> all = cases();
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].panel != tjZuangTai)
+            QTest::newRow(all[i].name) << i;
+}
+
+// Every line of a valid note in the range, once, with the sums of the footer.
+void tst_TonJiHeJi::lineStatement()
+{
+    QFETCH(int, caseIndex);
+    const Case k = cases().at(caseIndex);
+    const TDuiZangPeiZhi &row = DuiZangPeiZhi("TFrmSonHuoMinXiTonJi");
+    TTonJiTiaoJian c = conditionOf(k);
+    SheZhiYinCang(c, row.hiddenPanel);
+    TCols_kv cols;
+    row.zbzdSet(cols);
+    const MemTable got = m_zt.table(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
+    QVERIFY(got.columnCount() > 0);
+    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
+    const MemTable base = m_zt.table(
+        QStringLiteral("select count(*), sum(c.sl), sum(c.je), list(c.lsh || '/' || c.xh) from shdcb c join shdzb z "
+                       "on z.lsh = c.lsh%1 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %2")
+            .arg(kJoins, where));
+    QCOMPARE(got.rowCount(), base.value(0, 0).toInt());
+    Currency sl, je;
+    QStringList keys;
+    for (int r = 0; r < got.rowCount(); ++r) {
+        sl += curOf(got.value(r, QStringLiteral("sl")));
+        je += curOf(got.value(r, QStringLiteral("je")));
+        keys << got.value(r, QStringLiteral("lsh")).toString() + u'/' + got.value(r, QStringLiteral("xh")).toString();
+    }
+    QCOMPARE(sl, curOf(base.value(0, 1)));
+    QCOMPARE(je, curOf(base.value(0, 2)));
+    QStringList wantKeys = base.value(0, 3).toString().split(u',', Qt::SkipEmptyParts);
+    keys.sort();
+    wantKeys.sort();
+    QCOMPARE(keys, wantKeys);
+}
+
+void tst_TonJiHeJi::noteStatement_data()
+{
+    QTest::addColumn<int>("caseIndex");
+    const QList<Case> all = cases();
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].panel != tjSangPin)
+            QTest::newRow(all[i].name) << i;
+}
+
+// Every valid note in the range, with the six sums of the footer.
+void tst_TonJiHeJi::noteStatement()
+{
+    QFETCH(int, caseIndex);
+    const Case k = cases().at(caseIndex);
+    const TDuiZangPeiZhi &row = DuiZangPeiZhi("TFrmSonHuoDanJuTonJi");
+    TTonJiTiaoJian c = conditionOf(k);
+    SheZhiYinCang(c, row.hiddenPanel);
+    TCols_kv cols;
+    row.zbzdSet(cols);
+    const MemTable got = m_zt.table(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
+    QVERIFY(got.columnCount() > 0);
+    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
+    const MemTable base = m_zt.table(
+        QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), "
+                       "sum(z.yjje), sum(z.yf), sum(z.djje - z.yhje - z.yjje) from shdzb z%1 "
+                       "where %2")
+            .arg(kJoins, where));
+    QCOMPARE(got.rowCount(), base.value(0, 0).toInt());
+    const QStringList fields{"djje", "yhje", "bdys", "yjje", "yf", "yjye"};
+    for (int f = 0; f < fields.size(); ++f) {
+        Currency sum;
+        for (int r = 0; r < got.rowCount(); ++r)
+            sum += curOf(got.value(r, fields[f]));
+        QCOMPARE(sum, curOf(base.value(0, f + 1)));
+    }
+}
+
+QTEST_MAIN(tst_TonJiHeJi)
+#include "tst_TonJiHeJi.moc"
