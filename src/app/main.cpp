@@ -4,7 +4,9 @@
 #include "AppInfo.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
+#include "SonHuoDanXinXi.h"
 #include "QuitOnSignal.h"
+#include "SonHuoDanXinXi.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "ZtDbSession.h"
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();
+    RegisterSonHuoDanMenu();
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
