@@ -4,6 +4,8 @@
 #include "DataPacket.h"
 #include "SuJuMuKuai.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringMatcher>
 #include <algorithm>
 
@@ -69,24 +71,37 @@ bool TZiLiaoSouSuo::ensureLoaded(QString *error)
             *error = QStringLiteral("没有打开的账套");
         return false;
     }
-    QList<MemTable> tables;
-    const QString sql = QStringLiteral("select id, ") + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-        + m_table + QStringLiteral(" order by ") + m_fields.first();
-    if (!Dm1->dmGetTables({sql}, tables, Qx::WuXu) || tables.isEmpty()) {
+    // Straight from a pooled connection into the folded text: a hundred thousand
+    // records as in-memory table rows would cost several times as much.
+    QString message;
+    TNetCon *con = nullptr;
+    if (!Dm1->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu) || !Dm1->pool() || !Dm1->pool()->GetCon(con)) {
         if (error)
-            *error = QStringLiteral("读取") + m_table + QStringLiteral("失败");
+            *error = message.isEmpty() ? QStringLiteral("取得数据库连接时失败！") : message;
         return false;
     }
-    const MemTable &t = tables.first();
-    m_text.reserve(qsizetype(t.rowCount()) * 24);
-    m_start.reserve(size_t(t.rowCount()));
+    NetConLease lease(con);
+    const QString sql = QStringLiteral("select id, ") + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+        + m_table + QStringLiteral(" order by ") + m_fields.first();
+    QSqlQuery q(con->SqlCon.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = QStringLiteral("读取") + m_table + QStringLiteral("失败：") + sqlErrorText(q.lastError());
+        return false;
+    }
     QStringList values;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const QVariant *cells = t.rowCells(r);
+    while (q.next()) {
         values.clear();
         for (int f = 1; f <= m_fields.size(); ++f)
-            values << cells[f].toString();
-        add(cells[0].toString(), values);
+            values << q.value(f).toString();
+        add(q.value(0).toString(), values);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = sqlErrorText(q.lastError());
+        Invalidate();
+        return false;
     }
     m_loadedFor = loadKey();
     m_loaded = true;

@@ -417,10 +417,8 @@ bool TFrmDanJuXinXiBase::JianCaSangPin(TMyStringGrid2 *grid)
         ShowPrompt(QStringLiteral("检查商品资料情况时失败！"));
         return true;
     }
-    QList<int> found;
-    for (const MemTable &t : tables)
-        found << t.rowCount();
-    const DjXxSql::SangPinChaRu inserts = DjXxSql::SangPinChaRuSql(plan.products, found, Now());
+    const DjXxSql::SangPinChaRu inserts = DjXxSql::SangPinChaRuSql(
+        plan.products, DjXxSql::SangPinZhaoDao(plan.products, tables), Now());
     if (inserts.inserts.isEmpty())
         return true;
     TCommandInfo cmd;

@@ -3,6 +3,7 @@
 #include "JiSuanJinE.h"
 #include "SqlQuote.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace DjXxSql {
@@ -61,12 +62,34 @@ SangPinJiHua SangPinJianCa(const QList<SangPinHang> &namedLines)
             continue;
         seen.insert(key);
         plan.products << line;
-        plan.queries << QStringLiteral("select id, spmc, xhgg, dw from spzl where spmc = ") + QuotedStr(line.spmc)
-                + QStringLiteral(" and xhgg = ") + QuotedStr(line.xhgg);
     }
-    if (namedLines.isEmpty())
+    if (namedLines.isEmpty()) {
         plan.error = QStringLiteral("至少有一个商品条目！");
+        return plan;
+    }
+    // Each product through the unique key of name and model; forty to a statement
+    // keeps a long note's lookups within the length of one statement.
+    constexpr int PerQuery = 40;
+    for (int i = 0; i < plan.products.size(); i += PerQuery) {
+        QStringList terms;
+        for (int j = i; j < qMin(i + PerQuery, int(plan.products.size())); ++j)
+            terms << QStringLiteral("(spmc = ") + QuotedStr(plan.products.at(j).spmc) + QStringLiteral(" and xhgg = ")
+                    + QuotedStr(plan.products.at(j).xhgg) + u')';
+        plan.queries << QStringLiteral("select spmc, xhgg from spzl where ") + terms.join(QStringLiteral(" or "));
+    }
     return plan;
+}
+
+QList<int> SangPinZhaoDao(const QList<SangPinHang> &products, const QList<MemTable> &found)
+{
+    QHash<QPair<QString, QString>, int> counts;
+    for (const MemTable &t : found)
+        for (int r = 0; r < t.rowCount(); ++r)
+            ++counts[{t.value(r, 0).toString(), t.value(r, 1).toString()}];
+    QList<int> out;
+    for (const SangPinHang &p : products)
+        out << counts.value({p.spmc, p.xhgg});
+    return out;
 }
 
 SangPinChaRu SangPinChaRuSql(const QList<SangPinHang> &products, const QList<int> &foundRows, const QDateTime &now)

@@ -3,6 +3,8 @@
 // the message a failed save shows, the existence checks of handler, partner and
 // products (with the statements that create the missing ones), and the queries of
 // audit and print.
+#include "MemTable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -39,14 +41,17 @@ struct SangPinHang {
     QString dw;
     QString sl;   // the quantity cell
 };
-// The product check's plan: one lookup per distinct product (name and model), in
-// the order they first appear, so that a product missing on two lines is created once.
+// The product check's plan: the distinct products (name and model) in the order they
+// first appear, so that a product missing on two lines is created once, and the
+// lookups that find them (a few statements for all lines, not one per line).
 struct SangPinJiHua {
     QString error;                 // the refusal, when the lines cannot be saved
     QList<SangPinHang> products;   // distinct products, first occurrence
-    QStringList queries;           // one lookup per product, index for index
+    QStringList queries;           // spmc, xhgg of the recorded ones
 };
 SangPinJiHua SangPinJianCa(const QList<SangPinHang> &namedLines);
+// How many records each product of the plan has, from the lookups' results.
+QList<int> SangPinZhaoDao(const QList<SangPinHang> &products, const QList<MemTable> &found);
 // The inserts of the products whose lookup did not find exactly one row, with their
 // refresh queries; ids from one stamp plus the product's index.
 struct SangPinChaRu {

@@ -124,11 +124,15 @@ QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh)
 
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw)
 {
-    QString sql = QStringLiteral("select first 1 dj from shdmxst where spmc = ") + QuotedStr(spmc)
-        + QStringLiteral(" and xhgg = ") + QuotedStr(xhgg);
+    // The lines drive the join (a left join keeps the engine from starting at the
+    // notes): the product's lines come through IX_SHDCB_SPMC_XHGG and each note by its
+    // key, so the answer costs a handful of rows however many notes there are. Read
+    // through the detail view, the notes drove the join and every note was read.
+    QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
+        + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
     if (!wldw.isEmpty())
-        sql += QStringLiteral(" and wldw = ") + QuotedStr(wldw);
-    return sql + QStringLiteral(" order by ywrq desc, lsh desc");
+        sql += QStringLiteral(" and z.wldw = ") + QuotedStr(wldw);
+    return sql + QStringLiteral(" order by z.ywrq desc, z.lsh desc");
 }
 
 }   // namespace ShdSql

@@ -347,11 +347,11 @@ void tst_SonHuoDanSql::productCheckPlan_data()
 {
     QTest::addColumn<QStringList>("names");   // "name|model|qty|row"
     QTest::addColumn<QString>("error");
-    QTest::addColumn<int>("queries");
+    QTest::addColumn<int>("products");
     QTest::newRow("no named line") << QStringList{} << "至少有一个商品条目！" << 0;
     QTest::newRow("quantity 0 names the grid row") << QStringList{"A||2|1", "B||0|4"} << "第4行商品数量不能为0!" << 0;
     QTest::newRow("quantity not a number") << QStringList{"A||x|3"} << "第3行商品数量不能为0!" << 0;
-    QTest::newRow("same product twice, one lookup") << QStringList{"A|M1|1|1", "A|M1|2|2", "A|M2|1|3"} << "" << 2;
+    QTest::newRow("same product twice, looked up once") << QStringList{"A|M1|1|1", "A|M1|2|2", "A|M2|1|3"} << "" << 2;
 }
 
 void tst_SonHuoDanSql::productCheckPlan()
@@ -365,7 +365,7 @@ void tst_SonHuoDanSql::productCheckPlan()
     const DjXxSql::SangPinJiHua plan = DjXxSql::SangPinJianCa(lines);
     QTEST(plan.error, "error");
     if (plan.error.isEmpty())
-        QTEST(int(plan.queries.size()), "queries");
+        QTEST(int(plan.products.size()), "products");
 }
 
 void tst_SonHuoDanSql::missingProductOnTwoLinesIsCreatedOnce()
@@ -375,11 +375,11 @@ void tst_SonHuoDanSql::missingProductOnTwoLinesIsCreatedOnce()
         {2, QStringLiteral("六角螺栓"), QStringLiteral("M8"), QStringLiteral("只"), "1"},
         {3, QStringLiteral("新螺母"), QStringLiteral("M6"), QStringLiteral("个"), "5"}};
     const DjXxSql::SangPinJiHua plan = DjXxSql::SangPinJianCa(lines);
-    QCOMPARE(plan.queries.size(), 2);
+    QCOMPARE(plan.products.size(), 2);
     QList<MemTable> found;
     QVERIFY(Dm1->dmGetTables(plan.queries, found, Qx::WuXu));
-    const DjXxSql::SangPinChaRu ins = DjXxSql::SangPinChaRuSql(plan.products,
-                                                               {found[0].rowCount(), found[1].rowCount()}, Now());
+    QCOMPARE(DjXxSql::SangPinZhaoDao(plan.products, found), (QList<int>{0, 1}));
+    const DjXxSql::SangPinChaRu ins = DjXxSql::SangPinChaRuSql(plan.products, {0, 1}, Now());
     QCOMPARE(ins.inserts.size(), 1);
     QString reStr;
     TCommandInfo cmd;
