@@ -94,6 +94,7 @@ private slots:
     void partnerDropDownByKeys();
     void viewModeIsReadOnly();
     void menuFactoryOpensNewNote();
+    void settingsKeptBetweenOpenings();
 
 private:
     TFrmSonHuoDanXinXi *open(int mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString());
@@ -618,6 +619,36 @@ void tst_SonHuoDanXinXi::menuFactoryOpensNewNote()
     });
     XinZenSonHuoDan();
     QVERIFY(shown);
+}
+
+// What the user left in the window comes back at the next opening.
+void tst_SonHuoDanXinXi::settingsKeptBetweenOpenings()
+{
+    QVERIFY(open());
+    m_w->CbbZiDonDanJia->setCurrentIndex(3);
+    m_w->chkWangLaiDanWei->setChecked(true);
+    m_w->ChkWuLiuXinXi->setChecked(true);
+    m_w->chkAfterSaveAdd->setChecked(false);
+    m_w->RBtnBqck->click();   // the next opening as a tab
+    QCOMPARE(IniReadBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), ZtInfo.IniFile, true), false);
+    m_w->ZhuiJiaYiHang();
+    const int rows = m_w->StrGrd1->RowCount();
+    QCOMPARE(rows, 9);
+    m_w->close();
+    QVERIFY(open());
+    QCOMPARE(m_w->CbbZiDonDanJia->currentIndex(), 3);
+    QVERIFY(m_w->chkWangLaiDanWei->isChecked());
+    QVERIFY(m_w->EdtDuiFangDiZhi->isEnabled());
+    QVERIFY(m_w->ChkWuLiuXinXi->isChecked());
+    QVERIFY(!m_w->chkAfterSaveAdd->isChecked());
+    QCOMPARE(m_w->StrGrd1->RowCount(), rows);
+    // not continuing: the window closes after the save
+    m_w->EdtWangLaiDanWei->setText(QStringLiteral("华东五金有限公司"));
+    m_w->ChkWuLiuXinXi->setChecked(false);
+    m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("商品名称")), 1, QStringLiteral("六角螺栓"));
+    m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("数量")), 1, QStringLiteral("1"));
+    button(m_w, QStringLiteral("保存"))->click();
+    QVERIFY(!m_w->isVisible());
 }
 
 QTEST_MAIN(tst_SonHuoDanXinXi)
