@@ -238,9 +238,15 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     w.chkAfterSaveAdd->setChecked(true);
 
-    // the first keystroke of an account set reads the names once
-    print("suggest_first_load_products_ms", timed([&] { w.SpSsTs->ShiShiTiShi(QStringLiteral("螺")); }), "ms");
-    print("suggest_first_load_partners_ms", timed([&] { w.WldwSsTs->ShiShiTiShi(QStringLiteral("往")); }), "ms");
+    // Reading the names into the searches, once per account set: the window does it
+    // right after it has loaded its note; read again here to measure it.
+    QCoreApplication::processEvents();
+    QStringList noIds;
+    TZiLiaoSouSuo::SangPin().Invalidate();
+    print("search_load_products_ms", timed([&] { TZiLiaoSouSuo::SangPin().Find(QString(), 0, noIds); }), "ms");
+    TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
+    print("search_load_partners_ms", timed([&] { TZiLiaoSouSuo::WangLaiDanWei().Find(QString(), 0, noIds); }), "ms");
+    print("suggest_first_keystroke_ms", timed([&] { w.SpSsTs->ShiShiTiShi(QStringLiteral("螺")); }), "ms");
 
     int rows = 0;
     g_cpu.clear();

@@ -169,6 +169,14 @@ void TFrmDanJuXinXiBase::Timer1Timer()
     }
     fDjBhEdt->setReadOnly(true);
     m_loaded = true;
+    // The names behind the drop-downs are read while the user looks at the window,
+    // not at the first keystroke.
+    if (suggestionsOn()) {
+        QTimer::singleShot(0, this, [this] {
+            WldwSsTs->YuJiaZai();
+            SpSsTs->YuJiaZai();
+        });
+    }
 }
 
 void TFrmDanJuXinXiBase::FormClose()

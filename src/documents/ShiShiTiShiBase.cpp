@@ -159,6 +159,12 @@ bool TFraShiShiTiShiBase::ShiShiTiShi(const QString &Str1)
     return true;
 }
 
+void TFraShiShiTiShiBase::YuJiaZai()
+{
+    QStringList none;
+    Pz.SouSuo().Find(QString(), 0, none);
+}
+
 void TFraShiShiTiShiBase::Next()
 {
     if (currentRow() >= 0 && currentRow() + 1 < DbGrd1->rowCount())

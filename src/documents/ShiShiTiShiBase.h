@@ -43,6 +43,9 @@ public:
     // Finds and shows the records for the typed text. "实时提示失败！" and false when
     // the records could not be read; the rows shown before stay.
     bool ShiShiTiShi(const QString &Str1);
+    // Reads the kind's names into its search now, so that the first keystroke finds
+    // them loaded (once per account set; later calls cost nothing).
+    void YuJiaZai();
     void Next();
     void prior();
     void setOwnered(QWidget *control) { Fownered = control; }
