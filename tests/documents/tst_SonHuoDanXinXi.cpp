@@ -95,6 +95,7 @@ private slots:
     void viewModeIsReadOnly();
     void menuFactoryOpensNewNote();
     void settingsKeptBetweenOpenings();
+    void gridRows();
 
 private:
     TFrmSonHuoDanXinXi *open(int mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString());
@@ -649,6 +650,38 @@ void tst_SonHuoDanXinXi::settingsKeptBetweenOpenings()
     m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("数量")), 1, QStringLiteral("1"));
     button(m_w, QStringLiteral("保存"))->click();
     QVERIFY(!m_w->isVisible());
+}
+
+// "+", "-" (never below three line rows), "删除当前行" (the following rows move up,
+// the totals follow) and the column settings' question, answered No.
+void tst_SonHuoDanXinXi::gridRows()
+{
+    QVERIFY(open());
+    QCOMPARE(m_w->StrGrd1->RowCount(), 8);
+    m_w->ZhuiJiaYiHang();
+    QCOMPARE(m_w->StrGrd1->RowCount(), 9);
+    const int name = m_w->colOf(QStringLiteral("商品名称"));
+    const int qty = m_w->colOf(QStringLiteral("数量"));
+    const int price = m_w->colOf(QStringLiteral("单价"));
+    for (int r = 1; r <= 3; ++r) {
+        m_w->StrGrd1->setCells(name, r, QStringLiteral("商品%1").arg(r));
+        m_w->StrGrd1->setCells(qty, r, QString::number(r));
+        m_w->StrGrd1->setCells(price, r, QStringLiteral("10"));
+    }
+    m_w->JiSuanJinE();
+    QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("60.00"));
+    gridGo(m_w->colOf(QStringLiteral("单位")), 2);
+    m_w->SanChuDangQianHang();
+    QCOMPARE(m_w->StrGrd1->RowCount(), 8);
+    QCOMPARE(cell(QStringLiteral("商品名称"), 2), QStringLiteral("商品3"));
+    QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("40.00"));
+    for (int i = 0; i < 10; ++i)
+        m_w->JianShaoYiHang();
+    QCOMPARE(m_w->StrGrd1->RowCount(), 4);
+    m_dialogs->answers.enqueue(Answer::No);
+    m_w->LieSeZhi();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("注意，执行此操作，将会清空表格内的数据！！！"));
+    QCOMPARE(cell(QStringLiteral("商品名称"), 1), QStringLiteral("商品1"));
 }
 
 QTEST_MAIN(tst_SonHuoDanXinXi)
