@@ -7,7 +7,11 @@
 # and everything is checked again: a database the program has started on must not
 # let a sweep bring back a killed transaction's rows.
 #
-#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both|backup|all] [-s SEED]
+#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|all] [-s SEED]
+#
+# "entry" trials kill the delivery note entry window itself (offscreen) while it saves
+# note after note as a user does: every note must be whole or absent afterwards
+# (bash scripts/kill-campaign.sh -n 50 -k entry).
 #
 # "backup" trials kill a loop of account-set backups to one file name instead: after
 # the next start no temporary backup file may be left, and a file under the chosen
@@ -27,11 +31,11 @@ while getopts "n:b:k:s:" opt; do
     n) trials=$OPTARG ;;
     b) build=$OPTARG ;;
     k) case $OPTARG in
-         both) kinds="save edit" ;; all) kinds="save edit backup" ;; save|edit|backup) kinds=$OPTARG ;;
-         *) echo "-k save|edit|both|backup|all" >&2; exit 2 ;;
+         both) kinds="save edit" ;; all) kinds="save edit entry backup" ;; save|edit|entry|backup) kinds=$OPTARG ;;
+         *) echo "-k save|edit|entry|both|backup|all" >&2; exit 2 ;;
        esac ;;
     s) seed=$OPTARG ;;
-    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|both|backup|all] [-s SEED]" >&2; exit 2 ;;
+    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|all] [-s SEED]" >&2; exit 2 ;;
   esac
 done
 

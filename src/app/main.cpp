@@ -2,11 +2,13 @@
 // the data service. The start-up sequence (account set, login, settings) runs from
 // the main window once it is shown.
 #include "AppInfo.h"
+#include "DanJuTonJiBase.h"
 #include "GuanLiChuangKou.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
 #include "SonHuoDanGuanLi.h"
+#include "SonHuoDanXinXi.h"
 #include "StartUp.h"
 #include "SuJuMuKuai.h"
 #include "TonJiChuangKou.h"
@@ -61,6 +63,11 @@ int main(int argc, char *argv[])
     RegisterGuanLiMenu();
     RegisterDanJuGuanLiMenu();
     RegisterTonJiMenu();
+    RegisterSonHuoDanMenu();
+    // the statements' "查看单据" shows the note in the entry window
+    SetChaKanDanJu([](const QString &lsh, TFrmBase *owner) {
+        OpenSonHuoDanXinXi(TFrmDanJuXinXiBase::ChaKan, lsh, owner ? owner->handle() : 0, owner);
+    });
     TFrmZuCuangKou frame;
     TQuitOnSignal quitOnSignal([&frame](int) { QuitProgramOnSignal(&frame); });
     frame.setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);

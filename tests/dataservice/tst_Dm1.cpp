@@ -404,8 +404,10 @@ void tst_Dm1::failedNewDocumentConsumesNoNumber()
     setClock([] { return QDateTime(QDate(2012, 10, 8), QTime(9, 30)); });
     QString reStr, lsh;
     const QStringList sqls{
-        QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values (||L|S|H||, ||D|J|B|H||, '甲公司', '默认员工')"),
-        QStringLiteral("insert into shdcb (lsh, xh, spmc) values (||L|S|H||, 1, '不存在的商品')"),
+        QStringLiteral(
+            "insert into shdzb (lsh, djbh, wldw, jsr) values (||L|S|H||, ||D|J|B|H||, '甲公司', '默认员工')"),
+        // a line of a note that does not exist: refused by the line's foreign key
+        QStringLiteral("insert into shdcb (lsh, xh, spmc) values ('no such note', 1, '螺丝')"),
         QStringLiteral("update shdzb set bz = 'x'")};
     QVERIFY(!m_dm->dmDjbcA(sqls, {}, Qx::SonHuoDanTianJia, command(Cmd::JiLuTianJia), QStringLiteral("Shdzbst"), reStr, lsh));
     QVERIFY(reStr.contains(QStringLiteral("FOREIGN KEY")));

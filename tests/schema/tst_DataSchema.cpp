@@ -416,9 +416,8 @@ private slots:
                                   << "wldw" << "ygzl";
         QTest::newRow("carrier")
             << "insert into shdzb (lsh, djbh, wldw, jsr, cydw) values ('L1', 'D1', '客户甲', '张三', '无此户')"
-            << "wldw" << "ygzl";
-        QTest::newRow("line product") << "insert into shdcb (lsh, xh, spmc, xhgg) values ('L0', 1, '螺丝', 'M9')"
-                                      << "spzl" << "ygzl";
+            << "wldw"
+            << "ygzl";
         QTest::newRow("record category") << "insert into spzl (id, spmc, lbbh) values ('x', 'N', 'nope')"
                                          << "spfl" << "ygzl";
         QTest::newRow("parent category") << "insert into ygfl (lbbh, lbmc, flbh, cc) values ('x', 'N', 'nope', 2)"
@@ -436,6 +435,22 @@ private slots:
         QVERIFY2(e.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive), qPrintable(e));
         QVERIFY2(e.contains(mustContain, Qt::CaseInsensitive), qPrintable(e));
         QVERIFY2(!e.contains(mustNotContain, Qt::CaseInsensitive), qPrintable(e));
+    }
+
+    // A line may name a product that is not recorded (automatic recording off); the
+    // product can be recorded later, and from then on it cannot be deleted.
+    void lineWithUnrecordedProductIsStored()
+    {
+        seedBasicData();
+        run(QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values ('L0', 'D0', '客户甲', '张三')"));
+        run(QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg) values ('L0', 1, '螺丝', 'M9')"));
+        QCOMPARE(db().value(QStringLiteral("select count(*) from shdmxst where spmc = '螺丝' and xhgg = 'M9'")).toInt(),
+                 1);
+        run(QStringLiteral("insert into spzl (id, spmc, xhgg) values ('m9', '螺丝', 'M9')"));
+        QVERIFY(!db().exec(QStringLiteral("delete from spzl where id = 'm9'")));
+        QVERIFY2(db().lastError().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive),
+                 qPrintable(db().lastError()));
+        QCOMPARE(db().value(QStringLiteral("select count(*) from spzl where id = 'm9'")).toInt(), 1);
     }
 
     // Renaming a partner, employee or product carries the name into the notes.

@@ -2,12 +2,16 @@
 //
 //   killtrial setup <dir>          a fresh installation folder with one account set
 //                                  ("kt") holding a partner, products and 20 notes
-//   killtrial work save|edit|backup <dir> [seed]
+//   killtrial work save|edit|entry|backup <dir> [seed]
 //                                  starts like the program, prints "ready", then saves
 //                                  new notes (dmDjbcA), edits existing ones (dmDjBcU:
-//                                  header update, lines deleted, new lines inserted) or
-//                                  backs the account set up to <dir>/backups/kt.KvBak
-//                                  as the backup menu does, until it is killed
+//                                  header update, lines deleted, new lines inserted),
+//                                  saves new notes through the delivery note entry
+//                                  window as a user does ("entry": lines typed into its
+//                                  grid, "保存" clicked, the window continuing with the
+//                                  next note; offscreen) or backs the account set up to
+//                                  <dir>/backups/kt.KvBak as the backup menu does, until
+//                                  it is killed
 //   killtrial start <dir>          what the program does at its next start: connect
 //                                  and log in through the data service, then close
 //   killtrial check <dir>          every note's line count through the primary key
@@ -21,21 +25,26 @@
 #include "DialogSeam.h"
 #include "FbConnection.h"
 #include "Md5Routines.h"
+#include "MyStringGrid2.h"
+#include "SonHuoDanXinXi.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
 #include "ZtBackupFile.h"
 #include "ZtDbSession.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -274,6 +283,45 @@ int work(const QString &kind, const QString &dir, quint32 seed)
     }
 }
 
+// The entry window saving note after note: each with 20 .. 60 lines typed into its
+// grid and the count in its remark, "保存" clicked, the window emptied for the next.
+[[noreturn]] void workEntry(const QString &dir, quint32 seed)
+{
+    useInstallation(dir);
+    TDm1 dm;
+    Dm1 = &dm;
+    login(dm);
+    QRandomGenerator rng(seed);
+    TFrmSonHuoDanXinXi w;
+    w.DanJuXianShiFangShi = TFrmDanJuXinXiBase::TianJia;
+    w.ChuShiZhi();
+    w.show();
+    while (!w.loaded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    w.chkAfterSaveAdd->setChecked(true);
+    const int cName = w.colOf(QStringLiteral("商品名称"));
+    const int cPrice = w.colOf(QStringLiteral("单价"));
+    const int cQty = w.colOf(QStringLiteral("数量"));
+    say(QStringLiteral("ready"));
+    for (qint64 n = 1;; ++n) {
+        const int lines = 20 + int(rng.bounded(41));
+        w.StrGrd1->setRowCount_(lines + 1);
+        for (int r = 1; r <= lines; ++r) {
+            w.StrGrd1->setCells(cName, r, productName(int(rng.bounded(kProducts))));
+            w.StrGrd1->setCells(cPrice, r, QString::number(1 + rng.bounded(10000) / 100.0, 'f', 2));
+            w.StrGrd1->setCells(cQty, r, QString::number(1 + rng.bounded(20)));
+        }
+        w.EdtWangLaiDanWei->setText(kPartner);
+        w.EdtBeiZu->setText(recordedCount(lines));
+        w.btn1Click();
+        while (dm.commands().CmdCount() > 0)
+            dm.commands().DelFirstCommand();
+        QCoreApplication::processEvents();
+        if (n % 10 == 0)
+            say(QStringLiteral("# %1 writes").arg(n));
+    }
+}
+
 int start(const QString &dir)
 {
     useInstallation(dir);
@@ -358,8 +406,13 @@ int check(const QString &dir)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The entry window needs the widget application (offscreen when unset); the
+    // other modes run without one.
+    const bool entry = argc > 2 && qstrcmp(argv[2], "entry") == 0;
+    if (entry && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(entry ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    const QStringList args = app->arguments();
     ConsoleDialogs console;
     setDialogSeam(&console);
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
@@ -371,10 +424,13 @@ int main(int argc, char *argv[])
         && (args.at(2) == QLatin1String("save") || args.at(2) == QLatin1String("edit")
             || args.at(2) == QLatin1String("backup")))
         return work(args.at(2), args.at(3), args.size() > 4 ? args.at(4).toUInt() : 1);
+    if (mode == QLatin1String("work") && args.size() >= 4 && entry)
+        workEntry(args.at(3), args.size() > 4 ? args.at(4).toUInt() : 1);
     if (mode == QLatin1String("start") && args.size() == 3)
         return start(args.at(2));
     if (mode == QLatin1String("check") && args.size() == 3)
         return check(args.at(2));
-    std::fprintf(stderr, "usage: killtrial setup|start|check <dir> | killtrial work save|edit|backup <dir> [seed]\n");
+    std::fprintf(stderr,
+                 "usage: killtrial setup|start|check <dir> | killtrial work save|edit|entry|backup <dir> [seed]\n");
     return 2;
 }

@@ -1,0 +1,356 @@
+// Speed of the delivery note entry window on a large account set: 100 000 products,
+// 20 000 partners and 5 000 earlier notes of 20 lines. Measures, through the real
+// window offscreen (set QT_QPA_PLATFORM=offscreen): the suggestion list refreshed for
+// each keystroke of a product and a partner name (in-memory search, rows read,
+// list shown), also for texts that match nothing; the automatic last price; and the
+// save of a 20-line note end to end (checks, existence checks, statements, write).
+// Each figure is the median (and the worst of the keystrokes) of several runs.
+#include "AppInfo.h"
+#include "AppState.h"
+#include "DialogSeam.h"
+#include "FbConnection.h"
+#include "Md5Routines.h"
+#include "MyStringGrid2.h"
+#include "ShiShiTiShiBase.h"
+#include "SonHuoDanXinXi.h"
+#include "SuJuMuKuai.h"
+#include "ZiLiaoSouSuo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Products = 100000;
+constexpr int Partners = 20000;
+constexpr int Notes = 5000;
+constexpr int LinesPerNote = 20;
+constexpr int Repeats = 7;
+
+[[noreturn]] void die(const QString &what)
+{
+    std::fprintf(stderr, "entry_bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s = %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+void run(QSqlQuery &q)
+{
+    if (!q.exec())
+        die(sqlErrorText(q.lastError()));
+}
+
+QString productName(int i)
+{
+    static const char *kinds[] = {"螺栓", "螺母", "垫圈", "扳手", "轴承", "弹簧", "铆钉", "钢板"};
+    return QStringLiteral("%1%2号").arg(QString::fromUtf8(kinds[i % 8])).arg(i, 6, 10, QLatin1Char('0'));
+}
+
+QString partnerName(int i)
+{
+    return QStringLiteral("往来单位%1有限公司").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// Products, partners and the notes' history straight through one connection.
+void fill(const QString &dbPath)
+{
+    FbConnection con;
+    if (!con.open(dbPath))
+        die(con.errorText());
+    QSqlDatabase db = con.database();
+    if (!db.transaction())
+        die(sqlErrorText(db.lastError()));
+    QSqlQuery p(db);
+    p.prepare(QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj, jm) values (?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < Products; ++i) {
+        p.addBindValue(QStringLiteral("p%1").arg(i));
+        p.addBindValue(productName(i));
+        p.addBindValue(QStringLiteral("M%1").arg(i % 53));
+        p.addBindValue(QStringLiteral("个"));
+        p.addBindValue(double(i % 1000) / 10.0);
+        p.addBindValue(QStringLiteral("SP%1").arg(i));
+        run(p);
+    }
+    QSqlQuery w(db);
+    w.prepare(QStringLiteral("insert into wldwzl (id, dwmc, lxr, lxdh, lxdz, jm) values (?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < Partners; ++i) {
+        w.addBindValue(QStringLiteral("w%1").arg(i));
+        w.addBindValue(partnerName(i));
+        w.addBindValue(QStringLiteral("联系人%1").arg(i));
+        w.addBindValue(QStringLiteral("0571-%1").arg(i));
+        w.addBindValue(QStringLiteral("地址%1").arg(i));
+        w.addBindValue(QStringLiteral("DW%1").arg(i));
+        run(w);
+    }
+    QSqlQuery h(db);
+    h.prepare(QStringLiteral(
+        "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (?, ?, ?, '默认员工', ?, 0, 1)"));
+    QSqlQuery l(db);
+    l.prepare(
+        QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (?, ?, ?, ?, '个', ?, 1, ?)"));
+    QRandomGenerator rng(7);
+    for (int n = 0; n < Notes; ++n) {
+        const QString lsh = QStringLiteral("2023%1").arg(n, 13, 10, QLatin1Char('0'));
+        h.addBindValue(lsh);
+        h.addBindValue(QStringLiteral("No-2023%1").arg(n, 6, 10, QLatin1Char('0')));
+        h.addBindValue(partnerName(int(rng.bounded(Partners))));
+        h.addBindValue(QDate(2023, 1, 1).addDays(n / 20));
+        run(h);
+        for (int x = 1; x <= LinesPerNote; ++x) {
+            const int i = int(rng.bounded(Products));
+            const double price = 1 + rng.bounded(10000) / 100.0;
+            l.addBindValue(lsh);
+            l.addBindValue(x);
+            l.addBindValue(productName(i));
+            l.addBindValue(QStringLiteral("M%1").arg(i % 53));
+            l.addBindValue(price);
+            l.addBindValue(price);
+            run(l);
+        }
+    }
+    if (!db.commit())
+        die(sqlErrorText(db.lastError()));
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double worst(const std::vector<double> &v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
+// The engine runs inside the process (embedded), so the process's CPU time is the
+// work of a step without the waits for the disk and for other processes: on a busy
+// machine the wall-clock figures grow, these do not.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+std::vector<double> g_cpu;   // CPU time of the last timed steps
+
+double timed(const std::function<void()> &step)
+{
+    const double cpu0 = cpuMs();
+    QElapsedTimer t;
+    t.start();
+    step();
+    g_cpu.push_back(cpuMs() - cpu0);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Boxes are answered silently ("保存成功！" after every save).
+class QuietDialogs : public DialogSeam {
+public:
+    void message(const QString &, const QString &text, MessageIcon) override { last = text; }
+    Answer question(const QString &, const QString &) override { return Answer::No; }
+    bool inputText(const QString &, QString &, QChar, int) override { return false; }
+    int execModal(QDialog *) override { return 0; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    QStringList printerNames() override { return {}; }
+    QString defaultPrinterName() override { return {}; }
+    bool openUrl(const QString &) override { return false; }
+    QString last;
+};
+
+// Every keystroke of the texts: the frame's whole refresh (search, rows, list).
+std::vector<double> keystrokes(TFraShiShiTiShiBase *frame, const QStringList &texts, int *rows = nullptr)
+{
+    std::vector<double> times;
+    for (const QString &text : texts) {
+        for (int k = 1; k <= text.size(); ++k) {
+            times.push_back(timed([&] {
+                if (!frame->ShiShiTiShi(text.left(k)))
+                    die(QStringLiteral("the suggestion failed"));
+            }));
+            if (rows)
+                *rows = frame->Cds1().rowCount();
+        }
+    }
+    return times;
+}
+
+}   // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QuietDialogs quiet;
+    setDialogSeam(&quiet);
+    QTemporaryDir work;
+    if (!work.isValid())
+        die(QStringLiteral("cannot make a temporary folder"));
+    const QString lockDir = work.path() + QStringLiteral("/fblock");
+    QDir().mkpath(lockDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+
+    FillAppInfo(AppInfo, work.path() + u'/');
+    QDir().mkpath(AppInfo.SetPath);
+    QDir().mkpath(AppInfo.DataPath);
+    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
+    QDir().mkpath(ZtInfo.Path);
+    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
+    if (!QFile::copy(QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb"), dbPath))
+        die(QStringLiteral("cannot copy the template account set"));
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    fill(dbPath);
+    XtszInfo = DefaultXtszInfo();
+    XtszInfo.QiYonShiShiTiShi = true;
+
+    TDm1 dm;
+    Dm1 = &dm;
+    QString reStr;
+    if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
+        die(QStringLiteral("login failed: ") + reStr);
+
+    TFrmSonHuoDanXinXi w;
+    w.DanJuXianShiFangShi = TFrmDanJuXinXiBase::TianJia;
+    w.ChuShiZhi();
+    w.show();
+    while (!w.loaded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    w.chkAfterSaveAdd->setChecked(true);
+
+    // Reading the names into the searches, once per account set: the window does it
+    // right after it has loaded its note; read again here to measure it.
+    QCoreApplication::processEvents();
+    QStringList noIds;
+    TZiLiaoSouSuo::SangPin().Invalidate();
+    print("search_load_products_ms", timed([&] { TZiLiaoSouSuo::SangPin().Find(QString(), 0, noIds); }), "ms");
+    TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
+    print("search_load_partners_ms", timed([&] { TZiLiaoSouSuo::WangLaiDanWei().Find(QString(), 0, noIds); }), "ms");
+    print("suggest_first_keystroke_ms", timed([&] { w.SpSsTs->ShiShiTiShi(QStringLiteral("螺")); }), "ms");
+
+    int rows = 0;
+    g_cpu.clear();
+    std::vector<double> products = keystrokes(
+        w.SpSsTs, {QStringLiteral("螺栓000123号"), QStringLiteral("sp4711"), QStringLiteral("m52")}, &rows);
+    if (rows == 0)
+        die(QStringLiteral("no product was suggested"));
+    print("suggest_product_keystroke_median_ms", median(products), "ms");
+    print("suggest_product_keystroke_worst_ms", worst(products), "ms");
+    print("suggest_product_keystroke_cpu_median_ms", median(g_cpu), "ms");
+    std::vector<double> none = keystrokes(w.SpSsTs, {QStringLiteral("不存在的商品"), QStringLiteral("qqqqqq")}, &rows);
+    if (rows != 0)
+        die(QStringLiteral("a product matched a text that matches nothing"));
+    print("suggest_product_no_match_median_ms", median(none), "ms");
+    print("suggest_product_no_match_worst_ms", worst(none), "ms");
+    std::vector<double> partners = keystrokes(w.WldwSsTs, {QStringLiteral("往来单位01234"), QStringLiteral("dw19999")});
+    print("suggest_partner_keystroke_median_ms", median(partners), "ms");
+    print("suggest_partner_keystroke_worst_ms", worst(partners), "ms");
+    std::vector<double> partnersNone = keystrokes(w.WldwSsTs, {QStringLiteral("无此单位"), QStringLiteral("zzzzzz")});
+    print("suggest_partner_no_match_worst_ms", worst(partnersNone), "ms");
+
+    // the last price of a product sold before, to anybody and to one customer
+    const int cName = w.colOf(QStringLiteral("商品名称"));
+    const int cModel = w.colOf(QStringLiteral("型号规格"));
+    const int cPrice = w.colOf(QStringLiteral("单价"));
+    const int cQty = w.colOf(QStringLiteral("数量"));
+    QSqlQuery sold(dm.SqlCon1());
+    if (!sold.exec(QStringLiteral("select first 1 spmc, xhgg, wldw from shdmxst order by lsh")) || !sold.next())
+        die(QStringLiteral("no line to price"));
+    w.StrGrd1->setCells(cName, 1, sold.value(0).toString());
+    w.StrGrd1->setCells(cModel, 1, sold.value(1).toString());
+    w.EdtWangLaiDanWei->setText(sold.value(2).toString());
+    g_cpu.clear();
+    std::vector<double> last, lastCustomer;
+    for (int r = 0; r < Repeats * 3; ++r) {
+        w.CbbZiDonDanJia->setCurrentIndex(2);
+        last.push_back(timed([&] { w.GetLastJiaGe(1); }));
+        w.CbbZiDonDanJia->setCurrentIndex(3);
+        lastCustomer.push_back(timed([&] { w.GetLastJiaGe(1); }));
+    }
+    print("last_price_ms", median(last), "ms");
+    print("last_price_customer_ms", median(lastCustomer), "ms");
+    print("last_price_cpu_median_ms", median(g_cpu), "ms");
+
+    // The floor under any save: one write transaction through the data service (the
+    // commit waits for the disk: forced writes).
+    std::vector<double> floor;
+    for (int r = 0; r < Repeats; ++r) {
+        TCommandInfo none;
+        floor.push_back(timed([&] {
+            if (!dm.dmExcSql({QStringLiteral("update bhgz set qz = qz")}, {}, reStr, none, Qx::WuXu))
+                die(QStringLiteral("the write failed: ") + reStr);
+        }));
+        dm.commands().DelFirstCommand();
+    }
+    print("write_transaction_floor_ms", median(floor), "ms");
+
+    // 20-line notes saved end to end as "保存" does it
+    w.CbbZiDonDanJia->setCurrentIndex(1);
+    std::vector<double> saves;
+    std::vector<double> saveCpu;
+    QRandomGenerator rng(11);
+    for (int r = 0; r < Repeats; ++r) {
+        w.EdtWangLaiDanWei->setText(partnerName(int(rng.bounded(Partners))));
+        w.StrGrd1->setRowCount_(21);
+        for (int x = 1; x <= 20; ++x) {
+            const int i = int(rng.bounded(Products));
+            w.StrGrd1->setCells(cName, x, productName(i));
+            w.StrGrd1->setCells(cModel, x, QStringLiteral("M%1").arg(i % 53));
+            w.StrGrd1->setCells(cPrice, x, QStringLiteral("12.5"));
+            w.StrGrd1->setCells(cQty, x, QString::number(x));
+        }
+        quiet.last.clear();
+        if (qEnvironmentVariableIsSet("ENTRY_BENCH_PARTS")) {
+            print("part_check_ms", timed([&] { w.BeforeSaveCheck(); }), "ms");
+            QStringList sqls, sync;
+            w.SetSaveSql(sqls);
+            w.SetCmdSql(sync);
+            TCommandInfo cmd;
+            QString lsh;
+            print("part_dmDjbcA_ms", timed([&] {
+                      dm.dmDjbcA(sqls, sync, Qx::SonHuoDanTianJia, cmd, QStringLiteral("Shdzbst"), reStr, lsh);
+                  }),
+                  "ms");
+            print("part_dmDjbcA_header_only_ms", timed([&] {
+                      dm.dmDjbcA(sqls.mid(0, 1), sync, Qx::SonHuoDanTianJia, cmd, QStringLiteral("Shdzbst"), reStr,
+                                 lsh);
+                  }),
+                  "ms");
+            print("part_write_ms", timed([&] { w.SaveToDb(); }), "ms");
+            print("part_next_number_ms", timed([&] { Dm1->dmGetNewBianHao(QStringLiteral("Shdzbst")); }), "ms");
+            continue;
+        }
+        g_cpu.clear();
+        saves.push_back(timed([&] { w.btn1Click(); }));
+        saveCpu.push_back(g_cpu.back());
+        if (quiet.last != QStringLiteral("保存成功！"))
+            die(QStringLiteral("the save said: ") + quiet.last);
+    }
+    if (!saves.empty()) {
+        print("save_20_line_note_ms", median(saves), "ms");
+        print("save_20_line_note_cpu_ms", median(saveCpu), "ms");
+    }
+    w.close();
+    Dm1 = nullptr;
+    return 0;
+}

@@ -1,0 +1,240 @@
+#include "ZiLiaoSouSuo.h"
+
+#include "AppState.h"
+#include "DataPacket.h"
+#include "SuJuMuKuai.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringMatcher>
+#include <algorithm>
+
+namespace {
+
+// Separates fields and records; the typed text never holds control characters.
+constexpr QChar kSep = QChar(0x1);
+
+QString searchable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= 0x20)
+            out += c;
+    return out.toCaseFolded();
+}
+
+}   // namespace
+
+TZiLiaoSouSuo::TZiLiaoSouSuo(const QString &table, const QStringList &fields, const QString &flTable)
+    : m_table(table), m_fields(fields), m_flTable(flTable)
+{}
+
+TZiLiaoSouSuo &TZiLiaoSouSuo::SangPin()
+{
+    static TZiLiaoSouSuo s(QStringLiteral("spzl"),
+                           {QStringLiteral("spmc"), QStringLiteral("xhgg"), QStringLiteral("jm")},
+                           QStringLiteral("spfl"));
+    return s;
+}
+
+TZiLiaoSouSuo &TZiLiaoSouSuo::WangLaiDanWei()
+{
+    static TZiLiaoSouSuo s(QStringLiteral("wldwzl"), {QStringLiteral("dwmc"), QStringLiteral("jm")},
+                           QStringLiteral("wldwfl"));
+    return s;
+}
+
+QString TZiLiaoSouSuo::loadKey() const
+{
+    return ZtInfo.Path + u'|' + QString::number(reinterpret_cast<quintptr>(Dm1));
+}
+
+void TZiLiaoSouSuo::Invalidate()
+{
+    m_loaded = false;
+    m_text.clear();
+    m_start.clear();
+    m_ids.clear();
+    m_dead.clear();
+    m_byId.clear();
+    m_live = 0;
+}
+
+bool TZiLiaoSouSuo::ensureLoaded(QString *error)
+{
+    if (m_loaded && m_loadedFor == loadKey())
+        return true;
+    Invalidate();
+    if (!Dm1) {
+        if (error)
+            *error = QStringLiteral("没有打开的账套");
+        return false;
+    }
+    // Straight from a pooled connection into the folded text: a hundred thousand
+    // records as in-memory table rows would cost several times as much.
+    QString message;
+    TNetCon *con = nullptr;
+    if (!Dm1->QuanXianYanZen(message, CurrentUser.ToOle(), Qx::WuXu) || !Dm1->pool() || !Dm1->pool()->GetCon(con)) {
+        if (error)
+            *error = message.isEmpty() ? QStringLiteral("取得数据库连接时失败！") : message;
+        return false;
+    }
+    NetConLease lease(con);
+    const QString sql = QStringLiteral("select id, ") + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+        + m_table + QStringLiteral(" order by ") + m_fields.first();
+    QSqlQuery q(con->SqlCon.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = QStringLiteral("读取") + m_table + QStringLiteral("失败：") + sqlErrorText(q.lastError());
+        return false;
+    }
+    QStringList values;
+    while (q.next()) {
+        values.clear();
+        for (int f = 1; f <= m_fields.size(); ++f)
+            values << q.value(f).toString();
+        add(q.value(0).toString(), values);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = sqlErrorText(q.lastError());
+        Invalidate();
+        return false;
+    }
+    m_loadedFor = loadKey();
+    m_loaded = true;
+    return true;
+}
+
+void TZiLiaoSouSuo::add(const QString &id, const QStringList &values)
+{
+    remove(id);
+    m_start.push_back(m_text.size());
+    for (const QString &v : values) {
+        m_text += kSep;
+        m_text += searchable(v);
+    }
+    m_byId.insert(id, int(m_ids.size()));
+    m_ids << id;
+    m_dead.push_back(false);
+    ++m_live;
+}
+
+void TZiLiaoSouSuo::remove(const QString &id)
+{
+    const auto it = m_byId.constFind(id);
+    if (it == m_byId.constEnd())
+        return;
+    m_dead[size_t(*it)] = true;
+    m_byId.erase(it);
+    --m_live;
+}
+
+void TZiLiaoSouSuo::compact()
+{
+    QString text;
+    std::vector<qsizetype> start;
+    QStringList ids;
+    text.reserve(m_text.size());
+    for (int i = 0; i < m_ids.size(); ++i) {
+        if (m_dead[size_t(i)])
+            continue;
+        const qsizetype from = m_start[size_t(i)];
+        const qsizetype to = size_t(i) + 1 < m_start.size() ? m_start[size_t(i) + 1] : m_text.size();
+        start.push_back(text.size());
+        text += QStringView(m_text).mid(from, to - from);
+        ids << m_ids.at(i);
+    }
+    m_text = std::move(text);
+    m_start = std::move(start);
+    m_ids = std::move(ids);
+    m_dead.assign(m_ids.size(), false);
+    m_byId.clear();
+    for (int i = 0; i < m_ids.size(); ++i)
+        m_byId.insert(m_ids.at(i), i);
+}
+
+bool TZiLiaoSouSuo::Find(const QString &text, int limit, QStringList &ids, QString *error)
+{
+    ids.clear();
+    if (!ensureLoaded(error))
+        return false;
+    const QString needle = searchable(text);
+    if (needle.isEmpty() || limit <= 0)
+        return true;
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    qsizetype from = 0;
+    while (ids.size() < limit) {
+        const qsizetype pos = matcher.indexIn(m_text, from);
+        if (pos < 0)
+            break;
+        // the record holding the match, and on to the next record
+        const auto next = std::upper_bound(m_start.begin(), m_start.end(), pos);
+        const size_t row = size_t(next - m_start.begin()) - 1;
+        if (!m_dead[row])
+            ids << m_ids.at(qsizetype(row));
+        from = next == m_start.end() ? m_text.size() : *next;
+    }
+    return true;
+}
+
+void TZiLiaoSouSuo::ExecuteCmd(const TCommandInfo &cmd)
+{
+    if (!m_loaded)
+        return;
+    const auto is = [](const QVariant &v, const QString &name) {
+        return v.toString().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    switch (cmd.MessageID) {
+    case Cmd::JiLuTianJia:
+    case Cmd::JiLuXiuGai: {
+        if (!is(cmd.Par1, m_table))
+            return;
+        // the rows the change carries; anything unreadable means reading the table again
+        for (const QVariant &packet : cmd.NeiRon.toList()) {
+            if (packet.isNull() || (packet.typeId() == QMetaType::QString && packet.toString().isEmpty()))
+                continue;
+            MemTable t;
+            if (!DataPacket::fromVariant(packet, &t) || t.indexOf(QStringLiteral("id")) < 0) {
+                Invalidate();
+                return;
+            }
+            QList<int> cols;
+            for (const QString &f : m_fields)
+                cols << t.indexOf(f);
+            // A new record lacks only what was never given (a partner recorded from a
+            // note has no help code); a changed one must bring every field.
+            if (cols.first() < 0 || (cmd.MessageID == Cmd::JiLuXiuGai && cols.contains(-1))) {
+                Invalidate();
+                return;
+            }
+            const int idCol = t.indexOf(QStringLiteral("id"));
+            for (int r = 0; r < t.rowCount(); ++r) {
+                QStringList values;
+                for (int c : cols)
+                    values << (c < 0 ? QString() : t.value(r, c).toString());
+                add(t.value(r, idCol).toString(), values);
+            }
+        }
+        break;
+    }
+    case Cmd::JiLuSanCu:
+        if (is(cmd.Par1, m_table))
+            remove(cmd.Par2.toString());
+        break;
+    case Cmd::FenLeiSanCu:
+    case Cmd::GenFenLeiQingKong:
+    case Cmd::ExcelDaoRu:
+        // records went with a category, or came in many at once
+        if (is(cmd.Par1, m_table) || is(cmd.Par1, m_flTable) || is(cmd.Par2, m_flTable) || is(cmd.Par2, m_table)
+            || cmd.MessageID == Cmd::ExcelDaoRu)
+            Invalidate();
+        break;
+    default:
+        break;
+    }
+    if (m_loaded && m_ids.size() > 1024 && m_live * 2 < m_ids.size())
+        compact();
+}

@@ -1,0 +1,138 @@
+#include "SonHuoDanSql.h"
+
+#include "JiSuanJinE.h"
+#include "SqlPlaceholders.h"
+#include "SqlQuote.h"
+
+namespace ShdSql {
+
+namespace {
+
+QString money(Currency v, int A)
+{
+    return JinE::GeShi(v, A);
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A cell as the literal of its column's type: texts and dates quoted, numbers parsed
+// and written in the C locale (a cell that is no number writes 0).
+QString cellLiteral(const TColInfo_kv &c, const QString &cell)
+{
+    switch (c.Sjlx) {
+    case sjlxXs:
+    case sjlxZs:
+    case sjlxLj: {
+        const Currency v = JinE::DuShu(cell);
+        if (c.Sjlx == sjlxXs && c.XSWS >= 0)
+            return JinE::GeShi(v, c.XSWS);
+        return c.Sjlx == sjlxXs ? v.toString() : QString::number(v.rounded(0).raw() / Currency::Scale);
+    }
+    default:
+        return QuotedStr(cell);
+    }
+}
+
+}   // namespace
+
+QString RiQi(const QDate &d)
+{
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells, const QString &lshValue, int xh)
+{
+    QStringList names;
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << columns.at(i).DbZdm;
+        values << cellLiteral(columns.at(i), i < cells.size() ? cells.at(i) : QString());
+    }
+    return QStringLiteral("insert into ") + QLatin1String(CbTable) + QStringLiteral("(lsh, xh, ") + names.join(u',')
+        + QStringLiteral(") values (") + lshValue + u',' + QString::number(xh) + u',' + values.join(u',') + u')';
+}
+
+QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx, const QString &lsh, const QString &lry,
+                       int A)
+{
+    QStringList out;
+    if (adding) {
+        const QStringList values{kLshPlaceholder,
+                                 kDjbhPlaceholder,
+                                 QuotedStr(zb.ddh),
+                                 QuotedStr(zb.wldw),
+                                 QuotedStr(zb.dflxr),
+                                 QuotedStr(zb.dfdh),
+                                 QuotedStr(zb.dfdz),
+                                 QuotedStr(zb.jsr),
+                                 QuotedStr(zb.cydw),
+                                 QuotedStr(zb.cyr),
+                                 QuotedStr(zb.cydh),
+                                 QuotedStr(zb.ydhm),
+                                 money(zb.yf, A),
+                                 money(zb.djje, A),
+                                 money(zb.yjje, A),
+                                 money(zb.yhje, A),
+                                 QuotedStr(zb.fphm),
+                                 QuotedStr(RiQi(zb.ywrq)),
+                                 QStringLiteral("current_timestamp"),
+                                 QuotedStr(lry),
+                                 QuotedStr(zb.bz),
+                                 flag(zb.wldwxx),
+                                 flag(zb.wlxx),
+                                 QStringLiteral("1")};
+        out << QStringLiteral("insert into ") + QLatin1String(ZbTable)
+                + QStringLiteral("(lsh, djbh, ddh, wldw, dflxr, dfdh, dfdz, jsr, cydw, cyr, cydh, ydhm, yf, djje, "
+                                 "yjje, yhje, fphm, ywrq, lrsj, lry, bz, wldwxx, wlxx, yx) values (")
+                + values.join(u',') + u')';
+    } else {
+        const QList<QPair<const char *, QString>> sets{
+            {"ddh", QuotedStr(zb.ddh)},         {"wldw", QuotedStr(zb.wldw)}, {"dflxr", QuotedStr(zb.dflxr)},
+            {"dfdh", QuotedStr(zb.dfdh)},       {"dfdz", QuotedStr(zb.dfdz)}, {"jsr", QuotedStr(zb.jsr)},
+            {"cydw", QuotedStr(zb.cydw)},       {"cyr", QuotedStr(zb.cyr)},   {"cydh", QuotedStr(zb.cydh)},
+            {"ydhm", QuotedStr(zb.ydhm)},       {"yf", money(zb.yf, A)},      {"djje", money(zb.djje, A)},
+            {"yjje", money(zb.yjje, A)},        {"yhje", money(zb.yhje, A)},  {"fphm", QuotedStr(zb.fphm)},
+            {"ywrq", QuotedStr(RiQi(zb.ywrq))}, {"wldwxx", flag(zb.wldwxx)},  {"wlxx", flag(zb.wlxx)}};
+        QString sql = QStringLiteral("update ") + QLatin1String(ZbTable) + QStringLiteral(" set  djbh = ")
+            + QuotedStr(zb.djbh);
+        for (const auto &[column, value] : sets)
+            sql += QStringLiteral(", ") + QLatin1String(column) + QStringLiteral(" = ") + value;
+        sql += QStringLiteral(", lrsj = current_timestamp, lry = ") + QuotedStr(lry) + QStringLiteral(", bz = ")
+            + QuotedStr(zb.bz) + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+        out << sql;
+        out << QStringLiteral("delete from ") + QLatin1String(CbTable) + QStringLiteral(" where lsh = ")
+                + QuotedStr(lsh);
+    }
+    const QString lshValue = adding ? kLshPlaceholder : QuotedStr(lsh);
+    int xh = 0;
+    for (const QStringList &row : mx.rows) {
+        if (mx.spmcColumn < 0 || mx.spmcColumn >= row.size() || row.at(mx.spmcColumn).trimmed().isEmpty())
+            continue;
+        out << MingXiChaRu(mx.columns, row, lshValue, ++xh);
+    }
+    return out;
+}
+
+QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh)
+{
+    return selectList + QStringLiteral(" from ") + QLatin1String(ZbView) + QStringLiteral(" where lsh = ")
+        + (adding ? kLshPlaceholder : QuotedStr(lsh));
+}
+
+QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw)
+{
+    // The lines drive the join (a left join keeps the engine from starting at the
+    // notes): the product's lines come through IX_SHDCB_SPMC_XHGG and each note by its
+    // key, so the answer costs a handful of rows however many notes there are. Read
+    // through the detail view, the notes drove the join and every note was read.
+    QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
+        + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
+    if (!wldw.isEmpty())
+        sql += QStringLiteral(" and z.wldw = ") + QuotedStr(wldw);
+    return sql + QStringLiteral(" order by z.ywrq desc, z.lsh desc");
+}
+
+}   // namespace ShdSql

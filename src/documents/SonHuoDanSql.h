@@ -1,0 +1,56 @@
+#pragma once
+// The statements of a delivery note: the header insert or update, the lines, the
+// refresh query of the change command and the automatic last price. Values come in
+// parsed (money as Currency, the date as QDate) and go out as SQL literals in the C
+// locale; the new note's serial key and number are the data service's bare
+// placeholders (SqlPlaceholders.h).
+#include "ColInfo.h"
+#include "Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ShdSql {
+
+inline constexpr const char *ZbTable = "Shdzb";
+inline constexpr const char *ZbView = "Shdzbst";
+inline constexpr const char *CbTable = "Shdcb";
+
+// The header as the window holds it.
+struct TShdZhuBiao {
+    QString djbh, ddh, wldw, dflxr, dfdh, dfdz, jsr, cydw, cyr, cydh, ydhm, fphm, bz;
+    Currency yf, djje, yjje, yhje;
+    QDate ywrq;
+    bool wldwxx = false;
+    bool wlxx = false;
+};
+
+// The grid's line columns from left to right, as their entries of the line set.
+struct TShdMingXi {
+    QList<TColInfo_kv> columns;
+    QList<QStringList> rows;   // cells per grid row, in column order
+    int spmcColumn = -1;       // rows whose product name is empty are not written
+};
+
+// adding: the header insert then one insert per named line (serial key and number as
+// placeholders). Otherwise: the header update of note lsh, the delete of its lines,
+// then the lines again. Money with A decimals; lry is the logged-in operator.
+QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx, const QString &lsh, const QString &lry,
+                       int A);
+// One line's insert: numbers from the parsed cell (its column's decimals), texts quoted.
+QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells, const QString &lshValue, int xh);
+
+// The refresh query: the header select list for the new (placeholder) or changed note.
+QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh);
+
+// The last price of a product (to a customer when one is given): the newest line by
+// business date, then serial key. The entry window's automatic price and the
+// reference price dialog both read it, so they never disagree.
+QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
+
+// "yyyy-m-d" as the database reads dates.
+QString RiQi(const QDate &d);
+
+}   // namespace ShdSql
