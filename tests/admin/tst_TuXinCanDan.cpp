@@ -5,13 +5,17 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "GuanLiChuangKou.h"
+#include "IniCaoZuo.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "Md5Routines.h"
 #include "MyPageControl.h"
 #include "ScriptedDialogs.h"
+#include "SonHuoDanGuanLi.h"
+#include "SonHuoDanXinXi.h"
 #include "SuJuMuKuai.h"
 #include "TestInstall.h"
+#include "TonJiChuangKou.h"
 #include "TuXinCuangKou.h"
 #include "ZuCuangKou.h"
 
@@ -34,6 +38,7 @@ private slots:
     void sectionsFollowPages();
     void everyButtonOpensOrRefuses();
     void newRecordNeedsPermission();
+    void newNoteAsDialogOrTab();
     void picturesForDocs();
 
 private:
@@ -52,6 +57,9 @@ void tst_TuXinCanDan::initTestCase()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
+    RegisterDanJuGuanLiMenu();
+    RegisterTonJiMenu();
+    RegisterSonHuoDanMenu();
 }
 
 void tst_TuXinCanDan::init()
@@ -143,8 +151,7 @@ void tst_TuXinCanDan::everyButtonOpensOrRefuses()
             m_dialogs->modalHandlers.clear();
         ++opened;
     }
-    QVERIFY(opened >= 10);
-    // a tab window opens once: the second click shows the open one
+    QCOMPARE(opened, int(TuXinAnNiu().size()));   // every window is part of the program now
 }
 
 void tst_TuXinCanDan::newRecordNeedsPermission()
@@ -172,6 +179,32 @@ void tst_TuXinCanDan::newRecordNeedsPermission()
     CurrentUser.QuanXian[int(Qx::XiTonSeZhi) - 1] = u'0';
     menu()->button(0, QStringLiteral("系统设置"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("此操作需要：“系统设置”权限"));
+}
+
+void tst_TuXinCanDan::newNoteAsDialogOrTab()
+{
+    QAbstractButton *newNote = menu()->button(1, QStringLiteral("新增送货单"));
+    QVERIFY(newNote && newNote->isEnabled());
+    // without the key: a dialog, in add mode
+    int mode = 0;
+    m_dialogs->modalHandlers.enqueue([&](QDialog *d) {
+        if (auto *w = qobject_cast<TFrmSonHuoDanXinXi *>(d))
+            mode = w->DanJuXianShiFangShi;
+        return int(QDialog::Rejected);
+    });
+    newNote->click();
+    QCOMPARE(mode, int(TFrmDanJuXinXiBase::TianJia));
+    QCOMPARE(m_frame->Pgc1->count(), 1);
+    // "IsShowModal" no: a new tab
+    IniWriteBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), false, ZtInfo.IniFile);
+    newNote->click();
+    QCOMPARE(m_frame->Pgc1->count(), 2);
+    QVERIFY(m_dialogs->modalHandlers.isEmpty());
+    // without "送货单添加" it is refused
+    CurrentUser.QuanXian[int(Qx::SonHuoDanTianJia) - 1] = u'0';
+    newNote->click();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("当前用户没有“送货单添加”权限！"));
+    QCOMPARE(m_frame->Pgc1->count(), 2);
 }
 
 void tst_TuXinCanDan::picturesForDocs()
