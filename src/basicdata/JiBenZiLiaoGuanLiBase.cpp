@@ -437,28 +437,18 @@ void TFrmJiBenZiLiaoGuanLiBase::Refresh()
 
 void TFrmJiBenZiLiaoGuanLiBase::onTitleClicked(const QString &field)
 {
-    switch (Lbzd().TitleClick(field)) {
-    case TitleClickResult::Nothing:
-        return;
-    case TitleClickResult::BadSortType:
-        ShowPrompt(QString::fromUtf8(TCols_kv::SortTypeErrorText));
-        break;
-    case TitleClickResult::Reload:
-        break;
-    }
-    LoadPage();
+    if (TitleClickReload(Lbzd(), field))
+        LoadPage();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::showSortMode()
 {
-    BtnPaiXu->setText(Lbzd().SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序"));
+    BtnPaiXu->setText(SortModeCaption(Lbzd()));
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::SortSettings()
 {
-    TFrmPaiXuSeZhi dlg(this);
-    dlg.Lbzd = &Lbzd();
-    if (dlg.Execute())
+    if (RunSortDialog(this, Lbzd()))
         LoadPage();
     showSortMode();
 }

@@ -746,28 +746,18 @@ void TFrmDanJuGuanLiBase::ToggleLines()
 
 void TFrmDanJuGuanLiBase::onTitleClicked(const QString &field)
 {
-    switch (Zbzd().TitleClick(field)) {
-    case TitleClickResult::Nothing:
-        return;
-    case TitleClickResult::BadSortType:
-        ShowPrompt(QString::fromUtf8(TCols_kv::SortTypeErrorText));
-        break;
-    case TitleClickResult::Reload:
-        break;
-    }
-    DbGrd1Fill();
+    if (TitleClickReload(Zbzd(), field))
+        DbGrd1Fill();
 }
 
 void TFrmDanJuGuanLiBase::showSortMode()
 {
-    BtnPaiXu->setText(Zbzd().SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序"));
+    BtnPaiXu->setText(SortModeCaption(Zbzd()));
 }
 
 void TFrmDanJuGuanLiBase::SortSettings()
 {
-    TFrmPaiXuSeZhi dlg(this);
-    dlg.Lbzd = &Zbzd();
-    if (dlg.Execute())
+    if (RunSortDialog(this, Zbzd()))
         DbGrd1Fill();
     showSortMode();
 }

@@ -238,3 +238,29 @@ void TFrmPaiXuSeZhi::Save()
     HadSave = true;
     accept();
 }
+
+bool TitleClickReload(TCols_kv &cols, const QString &field)
+{
+    switch (cols.TitleClick(field)) {
+    case TitleClickResult::Nothing:
+        return false;
+    case TitleClickResult::BadSortType:
+        ShowPrompt(QString::fromUtf8(TCols_kv::SortTypeErrorText));
+        return true;
+    case TitleClickResult::Reload:
+        return true;
+    }
+    return false;
+}
+
+QString SortModeCaption(const TCols_kv &cols)
+{
+    return cols.SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序");
+}
+
+bool RunSortDialog(QWidget *parent, TCols_kv &cols)
+{
+    TFrmPaiXuSeZhi dlg(parent);
+    dlg.Lbzd = &cols;
+    return dlg.Execute();
+}

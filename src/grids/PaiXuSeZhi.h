@@ -46,3 +46,12 @@ private:
     void modeChanged();
     void setRow(int row, const QString &caption, const QString &direction);
 };
+
+// What every sortable list does with the sort settings, in one place:
+// A click on a column title: true when the list must read its rows again; a column
+// set whose sort type is broken says so first and is read again as well.
+bool TitleClickReload(TCols_kv &cols, const QString &field);
+// The caption of a list's sort-mode button: "多列排序" or "单列排序".
+QString SortModeCaption(const TCols_kv &cols);
+// The sort dialog on cols, owned by parent; true when it saved a new sort.
+bool RunSortDialog(QWidget *parent, TCols_kv &cols);

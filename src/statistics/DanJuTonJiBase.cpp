@@ -93,28 +93,18 @@ void TFrmDanJuTonJiBase::onTitleClicked(const QString &field)
 {
     if (DbGrd1->rowCount() == 0)
         return;
-    switch (Lbzd().TitleClick(field)) {
-    case TitleClickResult::Nothing:
-        return;
-    case TitleClickResult::BadSortType:
-        ShowPrompt(QString::fromUtf8(TCols_kv::SortTypeErrorText));
-        break;
-    case TitleClickResult::Reload:
-        break;
-    }
-    OpenDb();
+    if (TitleClickReload(Lbzd(), field))
+        OpenDb();
 }
 
 void TFrmDanJuTonJiBase::showSortMode()
 {
-    BtnPaiXu->setText(Lbzd().SortType == MuiltFieldSort ? QStringLiteral("多列排序") : QStringLiteral("单列排序"));
+    BtnPaiXu->setText(SortModeCaption(Lbzd()));
 }
 
 void TFrmDanJuTonJiBase::PaiXuFangShi()
 {
-    TFrmPaiXuSeZhi dlg(this);
-    dlg.Lbzd = &Lbzd();
-    if (dlg.Execute() && !fSqlTiaoJian.isEmpty())
+    if (RunSortDialog(this, Lbzd()) && !fSqlTiaoJian.isEmpty())
         OpenDb();
     showSortMode();
 }
