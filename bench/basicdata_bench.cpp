@@ -7,6 +7,7 @@
 // with how often its progress bar moved and was painted. Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "DialogSeam.h"
 #include "ExcelImport.h"
 #include "FbConnection.h"
@@ -79,24 +80,6 @@ public:
         return false;
     }
 };
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "basicdata_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void run(QSqlQuery &q)
-{
-    if (!q.exec())
-        die(sqlErrorText(q.lastError()));
-}
 
 QString categoryCode(int i)
 {
@@ -190,15 +173,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir work;
-    if (!work.isValid())
-        die(QStringLiteral("cannot make a temporary folder"));
-    const QString lockDir = work.path() + QStringLiteral("/fblock");
-    QDir().mkpath(lockDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-
-    FillAppInfo(AppInfo, work.path() + u'/');
-    QDir().mkpath(AppInfo.SetPath);
-    QDir().mkpath(AppInfo.DataPath);
+    useInstallationIn(work);
     ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");

@@ -9,6 +9,7 @@
 // Each run measures a fresh copy of the cached file. Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "DataPacket.h"
 #include "FbConnection.h"
@@ -48,12 +49,6 @@ constexpr int SaveLines = 20;
 const QDate FirstMonth(2023, 1, 1);
 const QString Operator = QStringLiteral("默认员工");
 
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 void printCount(const char *name, qint64 value, const char *unit)
 {
     std::printf("%s = %lld %s\n", name, static_cast<long long>(value), unit);
@@ -64,18 +59,6 @@ void note(const QString &text)
 {
     std::printf("# %s\n", qPrintable(text));
     std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "dataservice_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void run(QSqlQuery &q)
-{
-    if (!q.exec())
-        die(sqlErrorText(q.lastError()) + QStringLiteral(" ML:") + q.lastQuery());
 }
 
 void begin(QSqlDatabase &db)

@@ -7,6 +7,7 @@
 // Each figure is the median (and the worst of the keystrokes) of several runs.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "DialogSeam.h"
 #include "FbConnection.h"
 #include "Md5Routines.h"
@@ -40,24 +41,6 @@ constexpr int Partners = 20000;
 constexpr int Notes = 5000;
 constexpr int LinesPerNote = 20;
 constexpr int Repeats = 7;
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "entry_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-void run(QSqlQuery &q)
-{
-    if (!q.exec())
-        die(sqlErrorText(q.lastError()));
-}
 
 QString productName(int i)
 {
@@ -205,15 +188,7 @@ int main(int argc, char **argv)
     QuietDialogs quiet;
     setDialogSeam(&quiet);
     QTemporaryDir work;
-    if (!work.isValid())
-        die(QStringLiteral("cannot make a temporary folder"));
-    const QString lockDir = work.path() + QStringLiteral("/fblock");
-    QDir().mkpath(lockDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-
-    FillAppInfo(AppInfo, work.path() + u'/');
-    QDir().mkpath(AppInfo.SetPath);
-    QDir().mkpath(AppInfo.DataPath);
+    useInstallationIn(work);
     ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");

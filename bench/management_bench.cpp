@@ -11,6 +11,7 @@
 // after an unchanged build does not generate it again.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "DanJuGuanLiSql.h"
 #include "FbConnection.h"
 #include "KvDbGrid.h"
@@ -37,18 +38,6 @@ namespace {
 constexpr int Notes = 200000;
 constexpr int LinesPerNote = 5;
 constexpr int Repeats = 5;
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "management_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 // Partners, employees and products, then the notes with their lines, each in one
 // block run inside the engine (a row-by-row insert from here takes far longer).
@@ -174,15 +163,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir work;
-    if (!work.isValid())
-        die(QStringLiteral("cannot make a temporary folder"));
-    const QString lockDir = work.path() + QStringLiteral("/fblock");
-    QDir().mkpath(lockDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-
-    FillAppInfo(AppInfo, work.path() + u'/');
-    QDir().mkpath(AppInfo.SetPath);
-    QDir().mkpath(AppInfo.DataPath);
+    useInstallationIn(work);
     ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");

@@ -2,6 +2,7 @@
 // Makes a copy of the staged template account set, fills it with delivery notes whose
 // lines give the wanted number of shdmxst rows (default 100 000; first argument
 // overrides), then prints one "name = value unit" line per figure.
+#include "BenchSupport.h"
 #include "DataPacket.h"
 #include "FbConnection.h"
 #include "KvClasses.h"
@@ -26,29 +27,10 @@ constexpr int Employees = 20;
 constexpr int Products = 500;
 constexpr int Repeats = 3;
 
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
 void printCount(const char *name, qint64 value, const char *unit)
 {
     std::printf("%s = %lld %s\n", name, static_cast<long long>(value), unit);
     std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "packet_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-bool run(QSqlQuery &q)
-{
-    if (!q.exec())
-        die(sqlErrorText(q.lastError()) + QStringLiteral(" ML:") + q.lastQuery());
-    return true;
 }
 
 void fill(QSqlDatabase db, int rows)

@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BaoBiaoDaYinBase.h"
+#include "BenchSupport.h"
 #include "DanJuMuBanXuanZe.h"
 #include "DefaultColInfos.h"
 #include "DialogSeam.h"
@@ -28,12 +29,6 @@
 #include <cstdio>
 
 namespace {
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "print_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
 
 // Answers the chooser with "预览" on the default template and shows a print window
 // until its preview holds a page, then closes it. Every box is a failure.
@@ -68,12 +63,6 @@ public:
     QString defaultPrinterName() override { return QStringLiteral("bench"); }
     bool openUrl(const QString &) override { return false; }
 };
-
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 double median(QList<double> v)
 {

@@ -6,6 +6,7 @@
 // generated from the staged defzt/data.mdb in a temporary folder.
 // Prints "name = value unit" lines.
 #include "AppInfo.h"
+#include "BenchSupport.h"
 #include "FbConnection.h"
 #include "FbDbMaintenance.h"
 #include "ZtDbSession.h"
@@ -22,18 +23,6 @@
 namespace {
 
 constexpr int LinesPerNote = 10;
-
-void print(const char *name, double value, const char *unit)
-{
-    std::printf("%s = %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "repair_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
 
 void exec(QSqlQuery &q)
 {

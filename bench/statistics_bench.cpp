@@ -14,6 +14,7 @@
 // view walked the (spmc, xhgg) index, fetching a million lines in random order.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BenchSupport.h"
 #include "Md5Routines.h"
 #include "SuJuMuKuai.h"
 #include "TonJiPeiZhi.h"
@@ -37,12 +38,6 @@ namespace {
 
 constexpr int Notes = 200000;
 constexpr int Lines = 1000000;
-
-[[noreturn]] void die(const QString &what)
-{
-    std::fprintf(stderr, "statistics_bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
 
 void print(const QString &name, double value, const char *unit)
 {

@@ -1,0 +1,48 @@
+#pragma once
+// What every benchmark program shares: stopping with a message, printing one
+// "name = value unit" line, running a statement that must not fail, and a
+// throw-away installation folder with its own Firebird lock folder.
+#include "AppInfo.h"
+#include "FbConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+[[noreturn]] inline void die(const QString &what)
+{
+    const QString name = QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("bench");
+    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(what));
+    std::exit(1);
+}
+
+inline void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s = %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+inline void run(QSqlQuery &q)
+{
+    if (!q.exec())
+        die(sqlErrorText(q.lastError()) + QStringLiteral(" ML:") + q.lastQuery());
+}
+
+// Makes work the program folder (settings and data folders, AppInfo filled) with
+// the Firebird lock folder inside it.
+inline void useInstallationIn(const QTemporaryDir &work)
+{
+    if (!work.isValid())
+        die(QStringLiteral("cannot make a temporary folder"));
+    const QString lockDir = work.path() + QStringLiteral("/fblock");
+    QDir().mkpath(lockDir);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+    FillAppInfo(AppInfo, work.path() + u'/');
+    QDir().mkpath(AppInfo.SetPath);
+    QDir().mkpath(AppInfo.DataPath);
+}
