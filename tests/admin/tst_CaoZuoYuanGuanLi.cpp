@@ -12,7 +12,7 @@
 #include "PromptAnswers.h"
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 #include "ZuCuangKou.h"
 
 #include <QCheckBox>
@@ -63,14 +63,12 @@ private slots:
     void refusedWithoutOperatorPermission();
 
 private:
-    QString scalar(const QString &sql);
     void write(const QStringList &sqls);
-    void drain();
     // Opens "操作员管理" from the main menu; the dialog runs what work() does with it.
     void runOperatorDialog(const std::function<void(TFrmCaoZuoYuanGuanLi *)> &work);
 
     std::unique_ptr<TestInstall> m_install;
-    std::unique_ptr<TDm1> m_dm;
+    std::unique_ptr<TestZangTao> m_zt;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TFrmZuCuangKou> m_frame;
     int m_n = 0;
@@ -87,45 +85,26 @@ void tst_CaoZuoYuanGuanLi::initTestCase()
 void tst_CaoZuoYuanGuanLi::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
-    XtszInfo = DefaultXtszInfo();
-    m_dm = std::make_unique<TDm1>();
-    Dm1 = m_dm.get();
-    // the frame starts with nobody logged in; the start-up's login is done here
+    // the frame starts with nobody logged in: it is made first, the login follows
     m_frame = std::make_unique<TFrmZuCuangKou>();
     m_frame->autoStart = false;
-    QString reStr;
-    QVERIFY(m_dm->dmDenLuYanZen(kAdmin, StrToMd5(QString()), reStr));
+    m_zt = std::make_unique<TestZangTao>();
+    QString why;
+    QVERIFY2(m_zt->open(*m_install, QStringLiteral("zt%1").arg(++m_n), &why), qPrintable(why));
     write({QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('e1', '%1', 0)").arg(kClerk)});
 }
 
 void tst_CaoZuoYuanGuanLi::cleanup()
 {
     m_frame.reset();
-    Dm1 = nullptr;
-    m_dm.reset();
+    m_zt.reset();
     m_dialogs.reset();
-}
-
-QString tst_CaoZuoYuanGuanLi::scalar(const QString &sql)
-{
-    QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
-        return QStringLiteral("<none>");
-    return tables.first().value(0, 0).toString();
 }
 
 void tst_CaoZuoYuanGuanLi::write(const QStringList &sqls)
 {
-    QString reStr;
-    TCommandInfo none;
-    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, none, Qx::WuXu), qPrintable(reStr));
-}
-
-void tst_CaoZuoYuanGuanLi::drain()
-{
-    while (m_dm->commands().CmdCount() > 0)
-        m_dm->DistributeOneCommand();
+    QString why;
+    QVERIFY2(m_zt->write(sqls, &why), qPrintable(why));
 }
 
 void tst_CaoZuoYuanGuanLi::runOperatorDialog(const std::function<void(TFrmCaoZuoYuanGuanLi *)> &work)
@@ -156,8 +135,8 @@ void tst_CaoZuoYuanGuanLi::addResetLoginRemove()
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) { return pickEmployee(dlg, kClerk, false); });
         w->BtnTianJia->click();
         QCOMPARE(m_dialogs->lastText(), QStringLiteral("添加操作员成功！"));
-        QCOMPARE(scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("1"));
-        drain();
+        QCOMPARE(m_zt->scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("1"));
+        m_zt->drain();
         QCOMPARE(w->Operators(), (QStringList{kAdmin, kClerk}));
         QCOMPARE(w->SelectedOperator(), kAdmin);   // the selection stays where it was
 
@@ -188,7 +167,7 @@ void tst_CaoZuoYuanGuanLi::addResetLoginRemove()
     // 张三 logs in with the new password; then the administrator again
     QString reStr;
     const TUser admin = CurrentUser;
-    QVERIFY2(m_dm->dmDenLuYanZen(kClerk, StrToMd5(QStringLiteral("ab'c")), reStr), qPrintable(reStr));
+    QVERIFY2(m_zt->dm->dmDenLuYanZen(kClerk, StrToMd5(QStringLiteral("ab'c")), reStr), qPrintable(reStr));
     QCOMPARE(CurrentUser.Name, kClerk);
     CurrentUser = admin;
 
@@ -196,16 +175,16 @@ void tst_CaoZuoYuanGuanLi::addResetLoginRemove()
         w->SelectOperator(kClerk);
         w->BtnSanCu->click();
         QCOMPARE(m_dialogs->lastText(), QStringLiteral("操作员删除成功！"));
-        drain();
+        m_zt->drain();
         QCOMPARE(w->Operators(), QStringList{kAdmin});
     });
-    QCOMPARE(scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("0"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("0"));
 }
 
 void tst_CaoZuoYuanGuanLi::passwordRefusals()
 {
     write({QStringLiteral("update ygzl set kdl = 1, mm = '%1' where ygxm = '张三'").arg(StrToMd5(QStringLiteral("old")))});
-    const QString before = scalar(QStringLiteral("select mm from ygzl where ygxm = '张三'"));
+    const QString before = m_zt->scalar(QStringLiteral("select mm from ygzl where ygxm = '张三'"));
     runOperatorDialog([&](TFrmCaoZuoYuanGuanLi *w) {
         w->SelectOperator(kClerk);
         m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("one")));
@@ -227,8 +206,8 @@ void tst_CaoZuoYuanGuanLi::passwordRefusals()
         w->BtnMiMa->click();
         QCOMPARE(m_dialogs->shown.size(), shown);
     });
-    QCOMPARE(scalar(QStringLiteral("select mm from ygzl where ygxm = '张三'")), before);
-    QCOMPARE(scalar(QStringLiteral("select mm from ygzl where ygxm = '默认员工'")), StrToMd5(QStringLiteral("neu")));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select mm from ygzl where ygxm = '张三'")), before);
+    QCOMPARE(m_zt->scalar(QStringLiteral("select mm from ygzl where ygxm = '默认员工'")), StrToMd5(QStringLiteral("neu")));
     QCOMPARE(CurrentUser.Pass, StrToMd5(QStringLiteral("neu")));
 }
 
@@ -258,7 +237,7 @@ void tst_CaoZuoYuanGuanLi::permissionEditor()
     // positions 1 and 2 are never written; 3 to 19 stay, 20 (分类修改) unticked
     QString expected = QStringLiteral("00") + QString(17, u'1') + QString(25, u'0');
     expected[37] = u'1';   // 38: 销售情况统计 ticked
-    QCOMPARE(scalar(QStringLiteral("select qx from ygzl where ygxm = '张三'")), expected);
+    QCOMPARE(m_zt->scalar(QStringLiteral("select qx from ygzl where ygxm = '张三'")), expected);
 }
 
 void tst_CaoZuoYuanGuanLi::sessionFollowsPermissionCommand()
@@ -286,7 +265,7 @@ void tst_CaoZuoYuanGuanLi::sessionFollowsPermissionCommand()
         QCOMPARE(m_dialogs->lastText(), QStringLiteral("修改权限成功！"));
     });
     QVERIFY(CurrentUser.GetQuanXian(Qx::XiTonSeZhi));   // not before the command arrives
-    drain();
+    m_zt->drain();
     QVERIFY(!CurrentUser.GetQuanXian(Qx::XiTonSeZhi));
     QVERIFY(CurrentUser.GetQuanXian(Qx::CaoZuoYuanGuanLi));
     m_frame->openMenuEntry(*settings);
@@ -312,8 +291,8 @@ void tst_CaoZuoYuanGuanLi::refusedWithoutOperatorPermission()
         w->BtnMiMa->click();
         QVERIFY(m_dialogs->lastText().startsWith(QStringLiteral("修改用户密码错误!错误：")));
     });
-    QCOMPARE(scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("1"));
-    QCOMPARE(scalar(QStringLiteral("select coalesce(mm, '') from ygzl where ygxm = '张三'")), QString());
+    QCOMPARE(m_zt->scalar(QStringLiteral("select kdl from ygzl where ygxm = '张三'")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select coalesce(mm, '') from ygzl where ygxm = '张三'")), QString());
     // and the menu refuses the dialog once the session knows it
     CurrentUser.QuanXian[3] = u'0';
     const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"), QStringLiteral("操作员管理"));

@@ -13,7 +13,7 @@
 #include "PuTonSeZhi.h"
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 #include "XiTonSeZhi.h"
 #include "ZuCuangKou.h"
 
@@ -39,14 +39,12 @@ private slots:
     void suggestionSettings();
 
 private:
-    QString scalar(const QString &sql);
     void write(const QStringList &sqls);
-    void drain();
     template <class Dialog>
     void runFromMenu(const QString &item, const std::function<void(Dialog *)> &work);
 
     std::unique_ptr<TestInstall> m_install;
-    std::unique_ptr<TDm1> m_dm;
+    std::unique_ptr<TestZangTao> m_zt;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TFrmZuCuangKou> m_frame;
     int m_n = 0;
@@ -64,44 +62,25 @@ void tst_XiTonSeZhi::initTestCase()
 void tst_XiTonSeZhi::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
-    XtszInfo = DefaultXtszInfo();
-    m_dm = std::make_unique<TDm1>();
-    Dm1 = m_dm.get();
-    // the frame starts with nobody logged in; the start-up's login is done here
+    // the frame starts with nobody logged in: it is made first, the login follows
     m_frame = std::make_unique<TFrmZuCuangKou>();
     m_frame->autoStart = false;
-    QString reStr;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    m_zt = std::make_unique<TestZangTao>();
+    QString why;
+    QVERIFY2(m_zt->open(*m_install, QStringLiteral("zt%1").arg(++m_n), &why), qPrintable(why));
 }
 
 void tst_XiTonSeZhi::cleanup()
 {
     m_frame.reset();
-    Dm1 = nullptr;
-    m_dm.reset();
+    m_zt.reset();
     m_dialogs.reset();
-}
-
-QString tst_XiTonSeZhi::scalar(const QString &sql)
-{
-    QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
-        return QStringLiteral("<none>");
-    return tables.first().value(0, 0).toString();
 }
 
 void tst_XiTonSeZhi::write(const QStringList &sqls)
 {
-    QString reStr;
-    TCommandInfo none;
-    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, none, Qx::WuXu), qPrintable(reStr));
-}
-
-void tst_XiTonSeZhi::drain()
-{
-    while (m_dm->commands().CmdCount() > 0)
-        m_dm->DistributeOneCommand();
+    QString why;
+    QVERIFY2(m_zt->write(sqls, &why), qPrintable(why));
 }
 
 template <class Dialog>
@@ -157,10 +136,10 @@ void tst_XiTonSeZhi::numberingSample()
         QCOMPARE(m_dialogs->lastText(), QStringLiteral("单据编号规则修改成功！"));
         QCOMPARE(d->result(), int(QDialog::Accepted));
     });
-    QCOMPARE(scalar(QStringLiteral("select qz || '|' || bhw from bhgz where stm = 'shdzbst'")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select qz || '|' || bhw from bhgz where stm = 'shdzbst'")),
              QStringLiteral("AB|") + bhw);
     // the numbering of the next note follows the new rule
-    QCOMPARE(m_dm->dmGetNewBianHao(QStringLiteral("shdzbst")), sample);
+    QCOMPARE(m_zt->dm->dmGetNewBianHao(QStringLiteral("shdzbst")), sample);
 }
 
 void tst_XiTonSeZhi::numberingDuplicatePrefix()
@@ -178,7 +157,7 @@ void tst_XiTonSeZhi::numberingDuplicatePrefix()
         QCOMPARE(m_dialogs->lastText(), QStringLiteral("已经有其他单据使用了该前缀！单据前缀不可相同！"));
         QVERIFY(d->isVisible());   // stays open for another prefix
     });
-    QCOMPARE(scalar(QStringLiteral("select qz || '|' || bhw from bhgz where stm = 'shdzbst'")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select qz || '|' || bhw from bhgz where stm = 'shdzbst'")),
              QStringLiteral("No-|42"));
 }
 
@@ -203,14 +182,14 @@ void tst_XiTonSeZhi::systemSettingsStoredAndApplied()
         d->BtnBaoCun->click();
         QCOMPARE(d->result(), int(QDialog::Accepted));
     });
-    QCOMPARE(scalar(QStringLiteral("select gsm || '|' || yj || '|' || djxsw || slxsw || jexsw || '|' || zdjxsp "
+    QCOMPARE(m_zt->scalar(QStringLiteral("select gsm || '|' || yj || '|' || djxsw || slxsw || jexsw || '|' || zdjxsp "
                                    "|| zdjxyg || zdjxwldw from xtsz")),
              QStringLiteral("王五's 商行|a@b.cn|432|011"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from xtsz")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from xtsz")), QStringLiteral("1"));
     QCOMPARE(XtszInfo.GonSiMin, QStringLiteral("王五's 商行"));
     QVERIFY(!XtszInfo.ZiDonJiXinSangPin);
     // the open list shows the new decimals once the command arrives
-    drain();
+    m_zt->drain();
     QCOMPARE(list.DbGrd1->cellText(0, dj), QStringLiteral("1.2345"));
     QCOMPARE(XtszInfo.DanJiaXiaoSu, 4);
 }
@@ -231,7 +210,7 @@ void tst_XiTonSeZhi::suggestionSettings()
     QCOMPARE(XtszInfo.ShiShiTiShiHs, 30);
     QVERIFY(IniReadBool(QStringLiteral("QiYonShiShiTiShi"), QStringLiteral("sys"), ZtInfo.IniFile, false));
     QCOMPARE(IniReadInt(QStringLiteral("ShiShiTiShiHangSu"), QStringLiteral("sys"), ZtInfo.IniFile, 0), 30);
-    QCOMPARE(m_dm->commands().CmdCount(), 0);
+    QCOMPARE(m_zt->dm->commands().CmdCount(), 0);
 }
 
 QTEST_MAIN(tst_XiTonSeZhi)

@@ -14,7 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,7 +89,6 @@ private slots:
     void exportedPageImportsBack();
 
 private:
-    QString scalar(const QString &sql);
     void write(const QStringList &sqls);
     TFrmJiBenZiLiaoGuanLiBase *openWindow(JbzlLei lei);
     // Queues the file dialog's answer and a handler that opens the file, optionally
@@ -100,7 +99,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<TestInstall> m_install;
-    std::unique_ptr<TDm1> m_dm;
+    std::unique_ptr<TestZangTao> m_zt;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::vector<std::unique_ptr<TFrmJiBenZiLiaoGuanLiBase>> m_windows;
     int m_n = 0;
@@ -116,39 +115,27 @@ void tst_ExcelImport::initTestCase()
 void tst_ExcelImport::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
-    XtszInfo = DefaultXtszInfo();
-    m_dm = std::make_unique<TDm1>();
-    Dm1 = m_dm.get();
-    QString reStr;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    m_zt = std::make_unique<TestZangTao>();
+    QString why;
+    QVERIFY2(m_zt->open(*m_install, QStringLiteral("zt%1").arg(++m_n), &why), qPrintable(why));
 }
 
 void tst_ExcelImport::cleanup()
 {
     m_windows.clear();
-    Dm1 = nullptr;
-    m_dm.reset();
+    m_zt.reset();
     m_dialogs.reset();
-}
-
-QString tst_ExcelImport::scalar(const QString &sql)
-{
-    QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
-        return QStringLiteral("<none>");
-    return tables.first().value(0, 0).toString();
 }
 
 void tst_ExcelImport::write(const QStringList &sqls)
 {
-    QString reStr;
-    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, TCommandInfo(), Qx::WuXu), qPrintable(reStr));
+    QString why;
+    QVERIFY2(m_zt->write(sqls, &why), qPrintable(why));
 }
 
 QString tst_ExcelImport::productsTable()
 {
-    return scalar(QStringLiteral("select list(spmc || '|' || xhgg || '|' || coalesce(dw, '-') || '|' || dj || '|' "
+    return m_zt->scalar(QStringLiteral("select list(spmc || '|' || xhgg || '|' || coalesce(dw, '-') || '|' || dj || '|' "
                                  "|| coalesce(bz, '-') || '|' || coalesce(jm, '-') || '|' || coalesce(lbbh, 'null'), "
                                  "'; ') from (select * from spzl order by spmc)"));
 }
@@ -354,7 +341,7 @@ void tst_ExcelImport::importKeepsGoodRows()
                             "扳手|17|把|8.0000||bs|null; 螺丝刀|PH2|把|12.5000|进口|lsd|null; "
                             "钳子||个|0.0000|2024-03-05||null"));
     // one key source: consecutive rows, distinct keys
-    QCOMPARE(scalar(QStringLiteral("select count(distinct id) from spzl")), QStringLiteral("5"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(distinct id) from spzl")), QStringLiteral("5"));
     // the bar went row by row to the end; the window is usable again
     QCOMPARE(run.progressMaximum, 7);
     QVERIFY(run.progress.size() >= 4);
@@ -381,7 +368,7 @@ void tst_ExcelImport::importAllOrNothing()
                                         "有记录导入失败，本次导入已全部撤销，没有导入任何记录。\n"
                                         "第5行：“单价”必须是数字！\n"
                                         "第6行：商品名称不能为空！")});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
     QVERIFY(run.restored);
     // a row the database refuses undoes the rows before it
     const QString dup = m_dir.filePath(QStringLiteral("dup.xlsx"));
@@ -394,7 +381,7 @@ void tst_ExcelImport::importAllOrNothing()
              QStringList{QStringLiteral("Excel文件共有：2 条数据，其中导入失败：1 条。\n"
                                         "有记录导入失败，本次导入已全部撤销，没有导入任何记录。\n"
                                         "第3行：数据库中已存在相同记录！")});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
     // the choice is remembered
     ImportRun third;
     m_dialogs->fileNames.enqueue(QString());
@@ -458,12 +445,12 @@ void tst_ExcelImport::employeesFromLibreOfficeXls()
     QCOMPARE(m_dialogs->texts(),
              QStringList{QStringLiteral("Excel文件共有：3 条数据，其中导入失败：1 条。\n"
                                         "第4行：“出生日期”不是有效的日期！")});
-    QCOMPARE(scalar(QStringLiteral("select xb || '|' || csrq || '|' || rqrq || '|' || sfzh || '|' || sjhm || '|' "
+    QCOMPARE(m_zt->scalar(QStringLiteral("select xb || '|' || csrq || '|' || rqrq || '|' || sfzh || '|' || sjhm || '|' "
                                    "|| dzyj || '|' || bz || '|' || jm from ygzl where ygxm = '张三'")),
              QStringLiteral("男|1990-01-02|2020-03-04|110101199001021234|13800138000|zs@example.com|中文备注|zs"));
-    QCOMPARE(scalar(QStringLiteral("select coalesce(csrq, 'null') || '|' || rqrq from ygzl where ygxm = '李四'")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select coalesce(csrq, 'null') || '|' || rqrq from ygzl where ygxm = '李四'")),
              QStringLiteral("null|2021-12-31"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from ygzl where ygxm = '王五'")), QStringLiteral("0"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from ygzl where ygxm = '王五'")), QStringLiteral("0"));
 }
 
 void tst_ExcelImport::refusalsBeforeImporting()
@@ -534,7 +521,7 @@ void tst_ExcelImport::refusalsBeforeImporting()
     buttonOf(w, QStringLiteral("Excel导入"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("当前用户没有“商品资料添加”权限！")});
     QVERIFY(third.progress.isEmpty());
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("1"));
     // and without it the window does not open at all
     m_dialogs->clear();
     buttonOf(w, QStringLiteral("Excel导入"))->click();
@@ -615,7 +602,7 @@ void tst_ExcelImport::exportedPageImportsBack()
     for (int r = 0; r < page.rowCount(); ++r)
         names << QuotedStr(page.value(r, page.indexOf(QStringLiteral("SPMC"))).toString());
     write({QStringLiteral("delete from spzl where spmc in (") + names.join(u',') + u')'});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("50"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("50"));
     m_dialogs->clear();
     ImportRun run;
     scriptImport(saved, false, &run);

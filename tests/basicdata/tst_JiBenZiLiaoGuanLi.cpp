@@ -14,7 +14,7 @@
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 #include "ZuCuangKou.h"
 
 #include <QAction>
@@ -99,14 +99,12 @@ private slots:
     void countFollowsChanges();
 
 private:
-    QString scalar(const QString &sql);
     void write(const QStringList &sqls);
-    void drain();
     TFrmJiBenZiLiaoGuanLiBase *openWindow(JbzlLei lei, bool chooser = false);
     void addProducts(int count, const QString &lbbh);
 
     std::unique_ptr<TestInstall> m_install;
-    std::unique_ptr<TDm1> m_dm;
+    std::unique_ptr<TestZangTao> m_zt;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::vector<std::unique_ptr<TFrmJiBenZiLiaoGuanLiBase>> m_windows;
     int m_n = 0;
@@ -122,44 +120,25 @@ void tst_JiBenZiLiaoGuanLi::initTestCase()
 void tst_JiBenZiLiaoGuanLi::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    QVERIFY2(m_install->useNewZangTao(QStringLiteral("zt%1").arg(++m_n)), qPrintable(m_install->errorText()));
-    XtszInfo = DefaultXtszInfo();
-    m_dm = std::make_unique<TDm1>();
-    Dm1 = m_dm.get();
-    QString reStr;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    m_zt = std::make_unique<TestZangTao>();
+    QString why;
+    QVERIFY2(m_zt->open(*m_install, QStringLiteral("zt%1").arg(++m_n), &why), qPrintable(why));
 }
 
 void tst_JiBenZiLiaoGuanLi::cleanup()
 {
     m_windows.clear();
-    Dm1 = nullptr;
-    m_dm.reset();
+    m_zt.reset();
     m_dialogs.reset();
-}
-
-QString tst_JiBenZiLiaoGuanLi::scalar(const QString &sql)
-{
-    QList<MemTable> tables;
-    if (!m_dm->dmGetTables({sql}, tables, Qx::WuXu) || tables.first().rowCount() == 0)
-        return QStringLiteral("<none>");
-    return tables.first().value(0, 0).toString();
 }
 
 void tst_JiBenZiLiaoGuanLi::write(const QStringList &sqls)
 {
-    QString reStr;
-    TCommandInfo none;
-    QVERIFY2(m_dm->dmExcSql(sqls, {}, reStr, none, Qx::WuXu), qPrintable(reStr));
+    QString why;
+    QVERIFY2(m_zt->write(sqls, &why), qPrintable(why));
 }
 
 // Hands every queued change command to the open windows, as the timer would.
-void tst_JiBenZiLiaoGuanLi::drain()
-{
-    while (m_dm->commands().CmdCount() > 0)
-        m_dm->DistributeOneCommand();
-}
-
 TFrmJiBenZiLiaoGuanLiBase *tst_JiBenZiLiaoGuanLi::openWindow(JbzlLei lei, bool chooser)
 {
     auto w = std::make_unique<TFrmJiBenZiLiaoGuanLiBase>(JbzlPeiZhi(lei));
@@ -188,7 +167,7 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     frame.autoStart = false;
     // the frame starts with nobody logged in; the start-up's login is done here
     QString reStr;
-    QVERIFY(m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    QVERIFY(m_zt->dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     const auto *entry = frame.menuEntry(QStringLiteral("业务管理"), QStringLiteral("商品资料管理"));
@@ -208,9 +187,9 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral(" 五金 ")));
     treeAction(w, QStringLiteral("新建下级分类"))->trigger();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("分类添加成功！"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spfl where lbmc = '五金' and flbh is null and cc = 1")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spfl where lbmc = '五金' and flbh is null and cc = 1")),
              QStringLiteral("1"));
-    const QString code = scalar(QStringLiteral("select lbbh from spfl where lbmc = '五金'"));
+    const QString code = m_zt->scalar(QStringLiteral("select lbbh from spfl where lbmc = '五金'"));
     QCOMPARE(code.size(), 17);
 
     // a second window follows every change without reloading
@@ -218,7 +197,7 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     QCOMPARE(frame.childForms().size(), 2);
     auto *w2 = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(frame.childForms().at(1));
     QTRY_VERIFY(w2->Tv1->topLevelItemCount() > 0);
-    drain();
+    m_zt->drain();
     QVERIFY(nodeNamed(w->Tv1, QStringLiteral("五金")));
     QVERIFY(nodeNamed(w2->Tv1, QStringLiteral("五金")));
 
@@ -250,7 +229,7 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("五金件")));
     treeAction(w, QStringLiteral("修改分类名称"))->trigger();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("分类修改成功！"));
-    drain();
+    m_zt->drain();
     QVERIFY(nodeNamed(w2->Tv1, QStringLiteral("五金件")));
 
     // search by typing: the first product on the second window's page
@@ -276,9 +255,9 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     m_dialogs->answers.enqueue(Answer::Yes);
     buttonOf(w, QStringLiteral("删除"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("删除成功！"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl where id = ") + QuotedStr(targetId)),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl where id = ") + QuotedStr(targetId)),
              QStringLiteral("0"));
-    drain();
+    m_zt->drain();
     QVERIFY(!column(w2, QStringLiteral("ID")).contains(targetId));
     QCOMPARE(statusText(w2), QStringLiteral("共120条. 50条/页.共3页第1页.当前页：49条"));
     QCOMPARE(w->DbGrd1->rowCount(), 0);
@@ -293,10 +272,10 @@ void tst_JiBenZiLiaoGuanLi::productsFromMenuEndToEnd()
     TCommandInfo changed;
     changed.MessageID = Cmd::JiLuXiuGai;
     changed.Par1 = QStringLiteral("spzl");
-    QVERIFY(m_dm->dmExcSql({QStringLiteral("update spzl set dw = '盒' where id = ") + QuotedStr(firstId)},
+    QVERIFY(m_zt->dm->dmExcSql({QStringLiteral("update spzl set dw = '盒' where id = ") + QuotedStr(firstId)},
                            {w2->Lbzd().GetSql() + QStringLiteral(" from spzl where id = ") + QuotedStr(firstId)}, reStr,
                            changed, Qx::WuXu));
-    drain();
+    m_zt->drain();
     QCOMPARE(column(w2, QStringLiteral("DW")).first(), QStringLiteral("盒"));
 
     // records per page and going to a page through the input box; the size is kept
@@ -329,20 +308,20 @@ void tst_JiBenZiLiaoGuanLi::rootAndSearchNodeDeletes()
     // the search node is no root: nothing is asked, nothing deleted
     w->DeleteCategory();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("此为查找结果，不可删除分类！")});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("3"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("3"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("1"));
     // "No" to the root question keeps everything; "Yes" empties both tables
     w->CloseSearch();
     m_dialogs->answers.enqueue(Answer::No);
     w->DeleteCategory();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("此为根分类，此操作将删除所有资料，请谨慎操作！"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("3"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("3"));
     m_dialogs->answers.enqueue(Answer::Yes);
     w->DeleteCategory();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("分类删除成功！"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("0"));
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("0"));
-    drain();
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")), QStringLiteral("0"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("0"));
+    m_zt->drain();
     QCOMPARE(w->Tv1->topLevelItemCount(), 1);
     QCOMPARE(w->Tv1->topLevelItem(0)->childCount(), 0);
     QCOMPARE(w->DbGrd1->rowCount(), 0);
@@ -384,7 +363,7 @@ void tst_JiBenZiLiaoGuanLi::categoryRefusals()
         m_dialogs->modalHandlers.enqueue(typeAndConfirm(typed));
     treeAction(w, action)->trigger();
     QCOMPARE(m_dialogs->texts(), QStringList{message});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spfl")), QStringLiteral("1"));
     QVERIFY(m_dialogs->modalHandlers.isEmpty());
 }
 
@@ -432,7 +411,7 @@ void tst_JiBenZiLiaoGuanLi::deleteRefusals()
         buttonOf(w, QStringLiteral("删除"))->click();
     }
     QCOMPARE(m_dialogs->lastText(), message);
-    QCOMPARE(scalar(QStringLiteral("select count(*) from ") + w->Pz.ZlSt()), QStringLiteral("1"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from ") + w->Pz.ZlSt()), QStringLiteral("1"));
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
@@ -452,11 +431,11 @@ void tst_JiBenZiLiaoGuanLi::subcategoriesIncludedOrNot()
     w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("B")));
     m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("C")));
     w->AddCategory(true);
-    drain();
+    m_zt->drain();
     QTreeWidgetItem *c = nodeNamed(w->Tv1, QStringLiteral("C"));
     QVERIFY(c);
     QCOMPARE(c->parent()->text(0), QStringLiteral("A"));
-    QCOMPARE(scalar(QStringLiteral("select flbh || '/' || cc from spfl where lbmc = 'C'")), QStringLiteral("a/2"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select flbh || '/' || cc from spfl where lbmc = 'C'")), QStringLiteral("a/2"));
 }
 
 void tst_JiBenZiLiaoGuanLi::chooserReturnsRecord()
@@ -533,9 +512,9 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
     QCOMPARE(m_dialogs->texts(),
              (QStringList{QStringLiteral("商品名称不能为空！"), QStringLiteral("“单价”必须是数字！"),
                           QStringLiteral("保存成功！")}));
-    QCOMPARE(scalar(QStringLiteral("select spmc || '|' || dj || '|' || lbbh from spzl")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select spmc || '|' || dj || '|' || lbbh from spzl")),
              QStringLiteral("扳手|12.5000|00000000000000000"));
-    drain();
+    m_zt->drain();
     const MemTable &t = w->ClientDataSetZb();
     QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("SPMC"))).toString(), QStringLiteral("扳手"));
 
@@ -554,8 +533,8 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
     buttonOf(w, QStringLiteral("修改"))->click();
     QCOMPARE(title, QStringLiteral("商品资料信息 @ 修改"));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
-    QCOMPARE(scalar(QStringLiteral("select count(*) from spzl where xhgg = 'X1'")), QStringLiteral("1"));
-    drain();
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl where xhgg = 'X1'")), QStringLiteral("1"));
+    m_zt->drain();
     QCOMPARE(t.value(w->CurrentRow(), t.indexOf(QStringLiteral("XHGG"))).toString(), QStringLiteral("X1"));
 
     // copy-add: the same name and model are refused, another name makes a new record
@@ -571,7 +550,7 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
     w->ListMenu->actions().at(1)->trigger();
     QCOMPARE(m_dialogs->texts(),
              (QStringList{QStringLiteral("数据库中已存在相同记录！"), QStringLiteral("保存成功！")}));
-    QCOMPARE(scalar(QStringLiteral("select count(distinct id) from spzl where xhgg = 'X1' and dj = 12.5")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(distinct id) from spzl where xhgg = 'X1' and dj = 12.5")),
              QStringLiteral("2"));
 
     // view: nothing can be saved
@@ -619,13 +598,13 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
         false));
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(m_dialogs->texts(), (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
-    QCOMPARE(scalar(QStringLiteral("select dzyj || '|' || csrq || '|' || xb from ygzl where ygxm = '张三'")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select dzyj || '|' || csrq || '|' || xb from ygzl where ygxm = '张三'")),
              mail + QStringLiteral("|2010-01-07|男"));
     // two saves in quick succession: two ids
-    QCOMPARE(scalar(QStringLiteral("select count(distinct id) from ygzl where ygxm in ('张三', '李四')")),
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(distinct id) from ygzl where ygxm in ('张三', '李四')")),
              QStringLiteral("2"));
     // renaming the logged-in operator's own record renames the operator
-    drain();
+    m_zt->drain();
     w->DbGrd1->setCurrentRow(column(w, QStringLiteral("ID")).indexOf(QStringLiteral("001")));
     m_dialogs->modalHandlers.enqueue(onForm(
         [&](TFrmJiBenZiLiaoXinXiBase *f) {
@@ -634,7 +613,7 @@ void tst_JiBenZiLiaoGuanLi::employeeEditForm()
         },
         true));
     buttonOf(w, QStringLiteral("修改"))->click();
-    QCOMPARE(scalar(QStringLiteral("select ygxm from ygzl where id = '001'")), QStringLiteral("老板"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select ygxm from ygzl where id = '001'")), QStringLiteral("老板"));
     QCOMPARE(CurrentUser.Name, QStringLiteral("老板"));
 }
 
@@ -659,7 +638,7 @@ void tst_JiBenZiLiaoGuanLi::categoryChooser()
         c.Tv1->setCurrentItem(nodeNamed(c.Tv1, QStringLiteral("A")));
         c.Choose();
         QVERIFY(c.HadSelected);
-        const QString cCode = scalar(QStringLiteral("select lbbh from spfl where lbmc = 'C'"));
+        const QString cCode = m_zt->scalar(QStringLiteral("select lbbh from spfl where lbmc = 'C'"));
         QCOMPARE(c.ChildFenLeiJi, QStringLiteral("'b',%1,'a'").arg(QuotedStr(cCode)));
         QCOMPARE(c.SelectedPath(), QStringLiteral("(所有)\\A"));
     }
@@ -702,7 +681,7 @@ void tst_JiBenZiLiaoGuanLi::categoryChooser()
     });
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(path, QStringLiteral("(所有)\\A\\B"));
-    QCOMPARE(scalar(QStringLiteral("select lbbh from spzl where spmc = '钳子'")), QStringLiteral("b"));
+    QCOMPARE(m_zt->scalar(QStringLiteral("select lbbh from spzl where spmc = '钳子'")), QStringLiteral("b"));
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
@@ -782,9 +761,9 @@ void tst_JiBenZiLiaoGuanLi::countFollowsChanges()
     added.MessageID = Cmd::JiLuTianJia;
     added.Par1 = QStringLiteral("spzl");
     QString reStr;
-    QVERIFY(m_dm->dmExcSql({QStringLiteral("insert into spzl (id, spmc) values ('x', '新增')")},
+    QVERIFY(m_zt->dm->dmExcSql({QStringLiteral("insert into spzl (id, spmc) values ('x', '新增')")},
                            {w->Lbzd().GetSql() + QStringLiteral(" from spzl where id = 'x'")}, reStr, added, Qx::WuXu));
-    drain();
+    m_zt->drain();
     QCOMPARE(statusText(w), QStringLiteral("共60条. 50条/页.共2页第1页.当前页：51条"));
     buttonOf(w, QStringLiteral("下一页"))->click();
     QCOMPARE(statusText(w), QStringLiteral("共61条. 50条/页.共2页第2页.当前页：11条"));

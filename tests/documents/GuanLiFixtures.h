@@ -10,7 +10,7 @@
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 
 #include <QDate>
 #include <QtTest>
@@ -26,54 +26,8 @@ struct GuanLiNote {
     int yx;
 };
 
-class GuanLiAccountSet {
+class GuanLiAccountSet : public TestZangTao {
 public:
-    // A fresh account set in data/<dir>, the data service logged in as "默认员工".
-    bool open(TestInstall &install, const QString &dir, QString *why)
-    {
-        if (!install.useNewZangTao(dir)) {
-            *why = install.errorText();
-            return false;
-        }
-        XtszInfo = DefaultXtszInfo();
-        dm = std::make_unique<TDm1>();
-        Dm1 = dm.get();
-        QString reStr;
-        if (!dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr)) {
-            *why = reStr;
-            return false;
-        }
-        return true;
-    }
-    ~GuanLiAccountSet() { Dm1 = nullptr; }
-
-    bool write(const QStringList &sqls, QString *why = nullptr)
-    {
-        QString reStr;
-        TCommandInfo none;
-        const bool ok = dm->dmExcSql(sqls, {}, reStr, none, Qx::WuXu);
-        if (why)
-            *why = reStr;
-        return ok;
-    }
-
-    MemTable read(const QString &sql)
-    {
-        QList<MemTable> t;
-        if (!dm->dmGetTables({sql}, t, Qx::WuXu) || t.size() != 1)
-            return MemTable();
-        return t.first();
-    }
-
-    QString scalar(const QString &sql)
-    {
-        const MemTable t = read(sql);
-        if (!t.rowCount())
-            return QStringLiteral("<none>");
-        const QVariant v = t.value(0, 0);
-        return v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toString() : v.toString();
-    }
-
     // Partners A1, A2 (category "甲" and its child "甲一"), B1 (category "乙"), C1 (no
     // category); handlers H1 (category "员甲"), H2; products P1, P2.
     bool addBasicData(QString *why)
@@ -149,7 +103,6 @@ public:
         return saved;
     }
 
-    std::unique_ptr<TDm1> dm;
 };
 
 // The serial keys of a table's rows, in order.

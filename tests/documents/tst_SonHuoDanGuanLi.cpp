@@ -12,6 +12,7 @@
 #include "GuanLiFixtures.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
+#include "PdfText.h"
 #include "PiLiangJieZang.h"
 #include "PrinterChoice.h"
 #include "PromptAnswers.h"
@@ -150,11 +151,7 @@ private:
     {
         return lshOf(m_zt->read(QStringLiteral("select lsh from shdzbst ") + cond + order + rows));
     }
-    void drain()
-    {
-        while (m_zt->dm->commands().CmdCount() > 0)
-            m_zt->dm->DistributeOneCommand();
-    }
+    void drain() { m_zt->drain(); }
     int rowOf(TFrmDanJuGuanLiBase *w, const QString &lsh)
     {
         return w->ClientDataSetZb().findRow(QStringLiteral("LSH"), lsh);
@@ -682,7 +679,7 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
 
 void tst_SonHuoDanGuanLi::printing()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!havePdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_zt->dm->ConToDyMbDb());
     m_dialogs->printers = {QStringLiteral("PDF打印机")};
@@ -702,10 +699,7 @@ void tst_SonHuoDanGuanLi::printing()
     w->DbGrd1->setCurrentRow(rowOf(w, audited));
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("打印")));
     buttonOf(w, QStringLiteral("打印"))->click();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     QVERIFY2(text.contains(m_zt->scalar(QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(audited))),
              qPrintable(text + m_dialogs->texts().join(u'|')));
     QVERIFY(text.contains(m_zt->scalar(QStringLiteral("select wldw from shdzb where lsh = '%1'").arg(audited))));

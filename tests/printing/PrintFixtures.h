@@ -12,40 +12,21 @@
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "PdfText.h"
+#include "TestZangTao.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
-class PrintAccountSet {
+class PrintAccountSet : public TestZangTao {
 public:
     // Opens a fresh account set in its own folder; false (with why) on failure.
     bool open(TestInstall &install, const QString &dir, QString *why)
     {
-        if (!install.useNewZangTao(dir)) {
-            *why = install.errorText();
-            return false;
-        }
-        XtszInfo = DefaultXtszInfo();
-        dm = std::make_unique<TDm1>();
-        Dm1 = dm.get();
-        QString reStr;
-        if (!dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr)) {
-            *why = reStr;
-            return false;
-        }
-        if (!dm->ConToDyMbDb()) {
-            *why = QStringLiteral("dymb.mdb does not open");
-            return false;
-        }
-        return true;
+        return TestZangTao::open(install, dir, why, true);
     }
-
-    ~PrintAccountSet() { Dm1 = nullptr; }
 
     // One value of a query on data.mdb (main = true) or on dymb.mdb.
     QVariant scalar(const QString &sql, bool onData = false) const
@@ -57,15 +38,7 @@ public:
     }
 
     // A statement on data.mdb through the data service.
-    bool write(const QString &sql, QString *why = nullptr)
-    {
-        QString reStr;
-        TCommandInfo cmd;
-        const bool ok = dm->dmExcSql({sql}, {}, reStr, cmd, Qx::WuXu);
-        if (why)
-            *why = reStr;
-        return ok;
-    }
+    bool write(const QString &sql, QString *why = nullptr) { return TestZangTao::write({sql}, why); }
 
     // Takes permission 39 "打印模板管理" away from the operator in the database.
     bool withdrawTemplatePermission()
@@ -75,22 +48,7 @@ public:
         return write(QStringLiteral("update ygzl set qx = %1 where ygxm = '默认员工'").arg(QuotedStr(text)));
     }
 
-    std::unique_ptr<TDm1> dm;
 };
-
-// The text layer of a PDF as pdftotext lays it out.
-inline QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-inline bool havePdfToText()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-}
 
 // A template file that the engine loads: the default of a type, taken from the
 // account set's template database.

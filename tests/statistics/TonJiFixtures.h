@@ -12,49 +12,16 @@
 #include "Md5Routines.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
-#include "TestInstall.h"
+#include "TestZangTao.h"
 
 #include <QDate>
-#include <QProcess>
-#include <QStandardPaths>
 #include <memory>
 
-class TonJiZhangTao {
+class TonJiZhangTao : public TestZangTao {
 public:
     bool open(TestInstall &install, const QString &dir, QString *why)
     {
-        if (!install.useNewZangTao(dir)) {
-            *why = install.errorText();
-            return false;
-        }
-        XtszInfo = DefaultXtszInfo();
-        dm = std::make_unique<TDm1>();
-        Dm1 = dm.get();
-        QString reStr;
-        if (!dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr)) {
-            *why = reStr;
-            return false;
-        }
-        if (!dm->ConToDyMbDb()) {
-            *why = QStringLiteral("dymb.mdb does not open");
-            return false;
-        }
-        return true;
-    }
-    ~TonJiZhangTao() { Dm1 = nullptr; }
-
-    bool write(const QStringList &sqls, QString *why)
-    {
-        TCommandInfo cmd;
-        return dm->dmExcSql(sqls, {}, *why, cmd, Qx::WuXu);
-    }
-
-    MemTable table(const QString &sql)
-    {
-        QList<MemTable> t;
-        if (!dm->dmGetTables({sql}, t, Qx::WuXu) || t.isEmpty())
-            return MemTable();
-        return t.first();
+        return TestZangTao::open(install, dir, why, true);
     }
 
     // The sample books; false (with the failing write's text) on failure.
@@ -119,7 +86,6 @@ public:
                                             {"P4", "扳手", "10寸", "S2"},
                                             {"P5", "样品", "", "S2"}};
 
-    std::unique_ptr<TDm1> dm;
 
 private:
     static QString num(Currency c) { return c.toString(4); }

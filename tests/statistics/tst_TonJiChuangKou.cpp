@@ -8,6 +8,7 @@
 #include "DanJuTonJiBase.h"
 #include "FenLeiXuanZe.h"
 #include "IniCaoZuo.h"
+#include "PdfText.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
 #include "ScriptedDialogs.h"
@@ -72,14 +73,6 @@ std::function<int(QDialog *)> saveAsPdf(ScriptedDialogs *dialogs, const QString 
         dlg->reject();
         return dlg->result();
     };
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // "#,##0.00" as the templates print money.
@@ -241,7 +234,7 @@ void tst_TonJiChuangKou::noteStatementEndToEnd()
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
     QCOMPARE(p->WangLai.min->text(), QStringLiteral("散客"));   // trimmed
 
-    const MemTable base = m_zt.table(QStringLiteral(
+    const MemTable base = m_zt.read(QStringLiteral(
         "select count(*), sum(djje), sum(yjje), sum(djje - yhje - yjje) from shdzb where yx = 1 and wldw = '散客' "
         "and yjje < djje - yhje and ywrq between '2010-1-1' and '2013-12-31'"));
     const int notes = base.value(0, 0).toInt();
@@ -275,7 +268,7 @@ void tst_TonJiChuangKou::noteStatementEndToEnd()
     byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
     QVERIFY(QFileInfo::exists(pdf));
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    if (havePdfToText()) {
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(thousands(curOf(base.value(0, 1)))), qPrintable(text));
         QVERIFY2(text.contains(thousands(curOf(base.value(0, 3)))), qPrintable(text));
@@ -341,7 +334,7 @@ void tst_TonJiChuangKou::lineStatementChecksAndView()
     m_dialogs->clear();
     QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
-    const MemTable base = m_zt.table(QStringLiteral(
+    const MemTable base = m_zt.read(QStringLiteral(
         "select count(*), sum(c.sl) from shdcb c join shdzb z on z.lsh = c.lsh where z.yx = 1 and c.xhgg = 'M3' "
         "and z.wldw = '批发''总店'"));
     QVERIFY(base.value(0, 0).toInt() > 0);
@@ -410,7 +403,7 @@ void tst_TonJiChuangKou::monthViewWithChart()
     QCOMPARE(w->fCaXunTiaoJian,
              QStringLiteral("“日期范围”在“2011/3/1至2012/2/29” 且 “经手人分类”包含于“(所有)\\销售部”"));
 
-    const MemTable base = m_zt.table(QStringLiteral(
+    const MemTable base = m_zt.read(QStringLiteral(
         "select extract(year from z.ywrq), extract(month from z.ywrq), sum(c.sl), sum(c.je) from shdcb c join shdzb z "
         "on z.lsh = c.lsh join ygzl y on y.ygxm = z.jsr where z.yx = 1 and y.lbbh in ('Y1', 'Y11') and z.ywrq between "
         "'2011-3-1' and '2012-2-29' group by 1, 2 order by 1, 2"));
@@ -460,7 +453,7 @@ void tst_TonJiChuangKou::monthViewWithChart()
     m_dialogs->modalHandlers.enqueue(saveAsPdf(m_dialogs.get(), pdf));
     byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
-    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+    if (havePdfToText()) {
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(thousands(total)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("合计")), qPrintable(text));

@@ -228,7 +228,7 @@ void tst_TonJiHeJi::views()
     TTonJiTiaoJian c = conditionOf(k);
     SheZhiYinCang(c, YinCangMianBan(row));
     QVERIFY(TonJi::BeforeTonJiCheck(c).isEmpty());
-    const MemTable got = m_zt.table(XiaoSouSql(row, TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian)));
+    const MemTable got = m_zt.read(XiaoSouSql(row, TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian)));
     QVERIFY(got.columnCount() > 0);
 
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
@@ -244,7 +244,7 @@ void tst_TonJiHeJi::views()
                          "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 "
                          "group by %1")
               .arg(g.keys, kJoins, where);
-    const MemTable base = m_zt.table(sql);
+    const MemTable base = m_zt.read(sql);
     QVERIFY2(base.columnCount() > 0, qPrintable(sql));
     QList<Row> want;
     for (int r = 0; r < base.rowCount(); ++r) {
@@ -291,13 +291,13 @@ void tst_TonJiHeJi::zeroQuantityGroup()
     c.zhiRi = QDate(2012, 2, 29);
     const QString where = TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
     for (const char *view : {"TFrmXiaoSouMinXiTonJiAnRi", "TFrmXiaoSouMinxiTonJiAnSangPin"}) {
-        const MemTable t = m_zt.table(XiaoSouSql(XiaoSouPeiZhi(view), where));
+        const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi(view), where));
         QCOMPARE(t.rowCount(), 1);
         QVERIFY(t.value(0, QStringLiteral("pjj")).isNull());
         QCOMPARE(curOf(t.value(0, QStringLiteral("zsl"))), Currency());
     }
     // the product without a model keeps its name in the label
-    const MemTable t = m_zt.table(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), where));
+    const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), where));
     QCOMPARE(t.value(0, QStringLiteral("rq")).toString(), QStringLiteral("样品 "));
 }
 
@@ -320,10 +320,10 @@ void tst_TonJiHeJi::lineStatement()
     SheZhiYinCang(c, row.hiddenPanel);
     TCols_kv cols;
     row.zbzdSet(cols);
-    const MemTable got = m_zt.table(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
+    const MemTable got = m_zt.read(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
     QVERIFY(got.columnCount() > 0);
     const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
-    const MemTable base = m_zt.table(
+    const MemTable base = m_zt.read(
         QStringLiteral("select count(*), sum(c.sl), sum(c.je), list(c.lsh || '/' || c.xh) from shdcb c join shdzb z "
                        "on z.lsh = c.lsh%1 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %2")
             .arg(kJoins, where));
@@ -362,10 +362,10 @@ void tst_TonJiHeJi::noteStatement()
     SheZhiYinCang(c, row.hiddenPanel);
     TCols_kv cols;
     row.zbzdSet(cols);
-    const MemTable got = m_zt.table(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
+    const MemTable got = m_zt.read(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
     QVERIFY(got.columnCount() > 0);
     const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
-    const MemTable base = m_zt.table(
+    const MemTable base = m_zt.read(
         QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), "
                        "sum(z.yjje), sum(z.yf), sum(z.djje - z.yhje - z.yjje) from shdzb z%1 "
                        "where %2")
