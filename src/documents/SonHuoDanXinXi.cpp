@@ -983,28 +983,15 @@ void TFrmSonHuoDanXinXi::FormClose()
 
 void OpenSonHuoDanXinXi(int mode, const QString &lsh, quintptr opener, QWidget *parent)
 {
-    const bool modal = IniReadBool(QStringLiteral("IsShowModal"), kSName, ZtInfo.IniFile, true);
-    const auto configure = [mode, lsh, opener](TFrmSonHuoDanXinXi *w) {
-        w->DanJuXianShiFangShi = mode;
-        w->fLSH = lsh;
-        w->CmdFormHwnd = opener;
-    };
-    auto *frame = dynamic_cast<TFrmZuCuangKou *>(TFrmBase::host());
-    if (!modal && frame) {
-        frame->OpenChild(
-            [configure](QWidget *p) -> TFrmBase * {
-                auto *w = new TFrmSonHuoDanXinXi(p);
-                configure(w);
-                return w;
-            },
-            Qx::WuXu);
-        return;
-    }
-    TFrmSonHuoDanXinXi w(parent);
-    configure(&w);
-    w.fIsShowModal = true;
-    w.ChuShiZhi();
-    dialogs().execModal(&w);
+    TFrmZuCuangKou::OpenDialogOrTab(
+        [mode, lsh, opener](QWidget *p) -> TFrmBase * {
+            auto *w = new TFrmSonHuoDanXinXi(p);
+            w->DanJuXianShiFangShi = mode;
+            w->fLSH = lsh;
+            w->CmdFormHwnd = opener;
+            return w;
+        },
+        kSName, parent);
 }
 
 void XinZenSonHuoDan(QWidget *parent)

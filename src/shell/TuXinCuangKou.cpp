@@ -2,7 +2,6 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
-#include "IniCaoZuo.h"
 #include "My_DlgBox.h"
 #include "TuXinTuBiao.h"
 #include "ZuCuangKou.h"
@@ -276,15 +275,7 @@ void TFrmTuXinCanDan::CreateDanJuXinXi(const TTuXinAnNiu &row)
     const auto create = TFrmZuCuangKou::windowFactory(QString::fromUtf8(row.item));
     if (!create)
         return;
-    const bool modal = IniReadBool(QStringLiteral("IsShowModal"), QString::fromUtf8(row.settings), ZtInfo.IniFile, true);
-    if (!modal) {
-        m_frame->OpenChild(create, Qx::WuXu);
-        return;
-    }
-    std::unique_ptr<TFrmBase> form(create(this));
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    dialogs().execModal(form.get());
+    TFrmZuCuangKou::OpenDialogOrTab(create, QString::fromUtf8(row.settings), this);
 }
 
 void TFrmTuXinCanDan::CreateZiLiaoXinXi(const TTuXinAnNiu &row)
@@ -292,10 +283,6 @@ void TFrmTuXinCanDan::CreateZiLiaoXinXi(const TTuXinAnNiu &row)
     if (!allowed(row.permission))
         return;
     const auto create = TFrmZuCuangKou::windowFactory(QString::fromUtf8(row.item));
-    if (!create)
-        return;
-    std::unique_ptr<TFrmBase> form(create(this));
-    form->fIsShowModal = true;
-    form->ChuShiZhi();
-    dialogs().execModal(form.get());
+    if (create)
+        TFrmZuCuangKou::ExecModalForm(create, this);
 }

@@ -11,8 +11,8 @@
 #include "QuanXian.h"
 #include "SuJuKuCaoZuo.h"
 #include "StartUp.h"
-#include "TuXinCuangKou.h"
 #include "SuJuMuKuai.h"
+#include "TuXinCuangKou.h"
 #include "UpdateForm.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
@@ -275,12 +275,25 @@ void TFrmZuCuangKou::showModal(const MenuEntry &entry)
         ShowPrompt(QStringLiteral("此操作需要：“") + QuanXianMinCen(entry.permission) + QStringLiteral("”权限"));
         return;
     }
-    if (!entry.create)
-        return;
-    std::unique_ptr<TFrmBase> form(entry.create(this));
+    if (entry.create)
+        ExecModalForm(entry.create, this);
+}
+
+void TFrmZuCuangKou::ExecModalForm(const WindowFactory &create, QWidget *owner)
+{
+    std::unique_ptr<TFrmBase> form(create(owner));
     form->fIsShowModal = true;
     form->ChuShiZhi();
     dialogs().execModal(form.get());
+}
+
+void TFrmZuCuangKou::OpenDialogOrTab(const WindowFactory &create, const QString &section, QWidget *owner)
+{
+    auto *frame = dynamic_cast<TFrmZuCuangKou *>(TFrmBase::host());
+    if (frame && !IniReadBool(QStringLiteral("IsShowModal"), section, ZtInfo.IniFile, true))
+        frame->OpenChild(create, Qx::WuXu);
+    else
+        ExecModalForm(create, owner);
 }
 
 // --- tabs

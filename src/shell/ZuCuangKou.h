@@ -52,6 +52,11 @@ public:
     const MenuEntry *menuEntry(const QString &menu, const QString &item) const;
     // Opens a window as a tab when the operator holds the permission.
     TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, Qx permission);
+    // Runs a new window as a dialog owned by owner and frees it afterwards.
+    static void ExecModalForm(const WindowFactory &create, QWidget *owner);
+    // Opens a new window as its user chose: a tab of the main window when "IsShowModal"
+    // of its settings section says no, otherwise (and without a main window) a dialog.
+    static void OpenDialogOrTab(const WindowFactory &create, const QString &section, QWidget *owner);
     void ClearAllData();
     // The graphic menu, the first tab: made once (by the start-up), never closed.
     TFrmTuXinCanDan *OpenTuXinCanDan();

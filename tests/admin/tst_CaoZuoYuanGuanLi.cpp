@@ -116,7 +116,8 @@ void tst_CaoZuoYuanGuanLi::runOperatorDialog(const std::function<void(TFrmCaoZuo
             return int(QDialog::Rejected);
         w->show();
         // the list loads right after showing
-        QTest::qWaitFor([w] { return !w->Operators().isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([w] { return !w->Operators().isEmpty(); }, 5000))
+            return int(QDialog::Rejected);   // never loaded: "ran" stays false
         work(w);
         ran = true;
         return int(QDialog::Rejected);
@@ -220,7 +221,8 @@ void tst_CaoZuoYuanGuanLi::permissionEditor()
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
             auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
             e->show();
-            QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000);
+            if (!QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000))
+                return int(QDialog::Rejected);
             if (e->windowTitle() != QStringLiteral("操作员权限设置  操作员：张三"))
                 return int(QDialog::Rejected);
             if (!e->box(Qx::SangPinFenLeiXiuGai)->isChecked() || e->box(Qx::SangPinTianJia)->isChecked()
@@ -251,7 +253,8 @@ void tst_CaoZuoYuanGuanLi::sessionFollowsPermissionCommand()
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
             auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
             e->show();
-            QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000);
+            if (!QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000))
+                return int(QDialog::Rejected);
             e->box(Qx::CaoZuoYuanGuanLi)->setChecked(false);
             e->BtnBaoCun->click();
             const QString refused = m_dialogs->lastText();

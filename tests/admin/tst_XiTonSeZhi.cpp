@@ -93,8 +93,10 @@ void tst_XiTonSeZhi::runFromMenu(const QString &item, const std::function<void(D
             return int(QDialog::Rejected);
         d->show();
         QTest::qWait(20);   // the dialogs load right after showing
-        if constexpr (std::is_same_v<Dialog, TFrmBianHaoBuiZe>)
-            QTest::qWaitFor([d] { return !d->EdtYangLi->text().isEmpty(); }, 5000);
+        if constexpr (std::is_same_v<Dialog, TFrmBianHaoBuiZe>) {
+            if (!QTest::qWaitFor([d] { return !d->EdtYangLi->text().isEmpty(); }, 5000))
+                return int(QDialog::Rejected);   // never loaded: "ran" stays false
+        }
         work(d);
         ran = true;
         return d->result();
