@@ -156,33 +156,25 @@ void TFrmZuCuangKou::buildMenu()
               }});
     addEntry({xt, QStringLiteral("退出系统"), Qx::WuXu, K::Command, nullptr, [this] { close(); }});
 
+    // The windows of these menus live above the shell; addEntry finds the ones the
+    // program registered (statistics under "menu/item": the two menus share items).
     const QString yw = QStringLiteral("业务管理");
-    addEntry(
-        {yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("送货单据管理")), nullptr});
+    addEntry({yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
     addEntry({yw, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry(
-        {yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("商品资料管理")), nullptr});
-    addEntry(
-        {yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("客户资料管理")), nullptr});
-    addEntry(
-        {yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, windowFactory(QStringLiteral("员工资料管理")), nullptr});
+    addEntry({yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
 
     const QString dz = QStringLiteral("送货对账");
-    // The statements and the statistics views live above the shell: their windows
-    // are registered under "menu/item", since the two statistics menus share items.
-    auto sub = [](const QString &menu, const QString &item) { return windowFactory(menu + u'/' + item); };
-    for (const char *item : {"送货明细对账", "送货单据对账"})
-        addEntry(
-            {dz, QString::fromUtf8(item), Qx::SenChenDuiZangDan, K::Tab, sub(dz, QString::fromUtf8(item)), nullptr});
+    addEntry({dz, QStringLiteral("送货明细对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
+    addEntry({dz, QStringLiteral("送货单据对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
 
     for (const QString &menu : {QStringLiteral("整体统计"), QStringLiteral("明细统计")}) {
         for (const char *item : {"日报表", "月报表", "年报表", "", "客户报表", "经手人报表"})
-            addEntry({menu, QString::fromUtf8(item), Qx::XiaoSouQingKuangTonJi, K::Tab,
-                      *item ? sub(menu, QString::fromUtf8(item)) : nullptr, nullptr});
+            addEntry({menu, QString::fromUtf8(item), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
     }
     addEntry({QStringLiteral("明细统计"), QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), Qx::XiaoSouQingKuangTonJi, K::Tab,
-              sub(QStringLiteral("明细统计"), QStringLiteral("商品报表")), nullptr});
+    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
 
     const QString lx = QStringLiteral("联系我们");
     addEntry({lx, QStringLiteral("栖桐网站"), Qx::WuXu, K::Command, nullptr, [] { dialogs().openUrl(kWebSite); }});
