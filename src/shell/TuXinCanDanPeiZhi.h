@@ -10,7 +10,7 @@
 #include <span>
 
 enum class TxTuBiao { Gear, People, Numbers, Sliders, Customer, Product, Employee, Note, List, Statement, Day, Month,
-                      Year, Chart };
+                      Year };
 
 struct TTuXinAnNiu {
     enum Kind {

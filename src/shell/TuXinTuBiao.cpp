@@ -129,11 +129,6 @@ void drawPicture(QPainter &p, TxTuBiao t)
     case TxTuBiao::Year:
         calendar(p, QStringLiteral("年"));
         break;
-    case TxTuBiao::Chart:
-        for (int i = 0; i < 4; ++i)
-            p.drawRect(QRectF(12 + i * 7, 36 - (i + 1) * 5, 4, (i + 1) * 5));
-        p.drawLine(QPointF(10, 37), QPointF(38, 37));
-        break;
     }
 }
 
