@@ -76,7 +76,12 @@ QString cachedBooks(const QString &lockDir)
     QFile data(QStringLiteral(SHDGL_SOURCE_DIR "/bench/statistics_bench_data.sql"));
     if (!data.open(QIODevice::ReadOnly))
         die(QStringLiteral("cannot read statistics_bench_data.sql"));
-    const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll();
+    // The generated lines arrive as change rows of the product month totals; the books
+    // are kept folded, as an account set is once its statistics have been opened, and
+    // the million folded rows are swept by a read here (the first read after a fold
+    // removes the deleted rows: an account set folds a day's rows at a time).
+    const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll()
+        + "\nEXECUTE PROCEDURE shdtjsp_hb;\nCOMMIT;\nSELECT COUNT(*) FROM shdtjsp;\nCOMMIT;\n";
     std::fprintf(stderr, "statistics_bench: generating the books once (a few minutes)...\n");
     QProcess isql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -93,10 +98,14 @@ QString cachedBooks(const QString &lockDir)
     return cached;
 }
 
-int rowsOf(const QString &sql, double *ms)
+// fold: the statement reads the product month totals, whose change rows are folded
+// first, as the window does (timed with the read).
+int rowsOf(const QString &sql, double *ms, bool fold = false)
 {
     QList<MemTable> tables;
     *ms = timed([&] {
+        if (fold)
+            Dm1->dmHeBingTonJi();
         if (!Dm1->dmGetTables({sql}, tables, Qx::WuXu) || tables.isEmpty())
             die(QStringLiteral("query failed: ") + sql);
     });
@@ -105,16 +114,16 @@ int rowsOf(const QString &sql, double *ms)
 
 // First run, then the median of `repeats` more (none: the first run alone); prints
 // both, returns the row count.
-int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3)
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
 {
     double first = 0;
-    const int rows = rowsOf(sql, &first);
+    const int rows = rowsOf(sql, &first, fold);
     std::vector<double> runs{first};
     if (repeats > 0)
         runs.clear();
     for (int i = 0; i < repeats; ++i) {
         double ms = 0;
-        rowsOf(sql, &ms);
+        rowsOf(sql, &ms, fold);
         runs.push_back(ms);
     }
     print(name + QStringLiteral("_first_ms"), first, "ms");
@@ -173,8 +182,25 @@ int main(int argc, char **argv)
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, YinCangMianBan(row));
         const bool keep = qstrcmp(row.className, "TFrmXiaoSouZenTiTonJiAnRi") == 0;
-        measure(QString::fromLatin1(row.sName), XiaoSouSql(row, TonJi::SqlTiaoJian(v, TonJi::WhereKaiTou::RiQiXian)),
-                keep ? &byDay : nullptr);
+        measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3, XuYaoHeBing(row, v));
+    }
+    // A day of entry (200 notes, 1 000 lines) leaves 1 000 change rows of the product
+    // month totals: the next product statistics fold them first.
+    {
+        QString reStr;
+        const QString day = QStringLiteral(
+            "execute block as declare i integer = 0; declare j integer; declare lsh varchar(32); begin "
+            "while (i < 200) do begin lsh = 'D' || lpad(:i, 7, '0'); "
+            "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (:lsh, 'Day-' || :i, "
+            "'客户' || lpad(mod(:i, 200), 3, '0'), '员工01', date '2023-12-31', 0, 1); j = 1; "
+            "while (j <= 5) do begin insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values (:lsh, :j, "
+            "'商品' || lpad(mod(:i + :j * 31, 250), 3, '0'), 'M1', 2, 3, 6); j = j + 1; end i = i + 1; end end");
+        if (!dm.dmExcSql({day}, {}, reStr, TCommandInfo{}, Qx::WuXu))
+            die(QStringLiteral("cannot add a day of notes: ") + reStr);
+        const TXiaoSouPeiZhi &row = XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin");
+        TTonJiTiaoJian v = c;
+        SheZhiYinCang(v, YinCangMianBan(row));
+        measure(QStringLiteral("XsMxtjAnSp_after_1000_new_lines"), XiaoSouSql(row, v), nullptr, 0, true);
     }
     // the chart of the overall view by day: six series over five years of days
     TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);

@@ -358,6 +358,20 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
     return true;
 }
 
+bool TDm1::dmHeBingTonJi()
+{
+    QSqlDatabase db = fSqlCon1.database();
+    if (!db.transaction())
+        return false;
+    QString error;
+    if (!execStatement(QStringLiteral("execute procedure shdtjsp_hb"), &error) || !db.commit()) {
+        LogError(error.isEmpty() ? sqlErrorText(db.lastError()) : error, AppInfo.LogFile, kErrRead);
+        rollback();
+        return false;
+    }
+    return true;
+}
+
 bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
                         QList<SqlFailure> &failures, const std::function<void(int)> &progress)
 {

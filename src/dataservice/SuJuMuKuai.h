@@ -113,6 +113,11 @@ public:
     bool dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
                       QList<SqlFailure> &failures, const std::function<void(int)> &progress = {});
 
+    // Folds the change rows of the product totals the statistics keep (shdtjsp_hb) in
+    // a transaction of its own. Quiet: a fold that meets another user's fold gives way
+    // (false, logged); the totals read afterwards are exact either way.
+    bool dmHeBingTonJi();
+
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
     // The statements write the new number and serial key as bare placeholders

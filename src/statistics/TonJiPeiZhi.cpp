@@ -154,17 +154,102 @@ unsigned YinCangMianBan(const TXiaoSouPeiZhi &row)
     return unsigned(JiaZuPeiZhi(row.family).hiddenPanel) | row.extraHidden;
 }
 
-QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where)
+namespace {
+
+bool isProductView(const TXiaoSouPeiZhi &row)
+{
+    return QByteArray(row.rq).startsWith("spmc");
+}
+
+QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QString &where)
 {
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
     const QString head = QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ");
-    const QString view = QString::fromLatin1(f.view) + u' ' + where;
+    const QString view = source + u' ' + where;
     if (row.riQi == TonJi::RiQiLei::Ri)
         return head + QString::fromLatin1(f.measures) + QStringLiteral(" from ") + view
             + QString::fromLatin1(row.groupOrder);
     return head + QString::fromLatin1(f.sumOfDays) + QStringLiteral(" from (select ywrq, ")
         + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view + QStringLiteral(" group by ywrq) d")
         + QString::fromLatin1(row.groupOrder);
+}
+
+// The whole months of a range: from its first day that starts a month to its last
+// day that ends one. Empty (first > last) when the range holds no whole month.
+struct WholeMonths {
+    QDate first;
+    QDate last;
+};
+WholeMonths wholeMonthsOf(const QDate &from, const QDate &to)
+{
+    const QDate first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate last = to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
+    return {first, last};
+}
+
+// A product's lines of a part of the range, totalled as the month totals are.
+QString productLines(const TTonJiTiaoJian &c, const QDate &from, const QDate &to)
+{
+    TTonJiTiaoJian part = c;
+    part.qiRi = from;
+    part.zhiRi = to;
+    return QStringLiteral(" union all select spmc, xhgg, count(*) hs, sum(sl) zsl, sum(je) zje from shdmxtj")
+        + TonJi::SqlTiaoJian(part, TonJi::WhereKaiTou::RiQiXian) + QStringLiteral(" group by spmc, xhgg");
+}
+
+// The product view from the month totals of the whole months and the lines of the
+// days before and after them. A product whose lines are all gone may keep total
+// rows of no lines until the next fold: they are left out by their line count.
+QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    QString parts = QStringLiteral("select spmc, xhgg, sum(hs) hs, sum(sl) zsl, sum(je) zje from shdtjsp where ny >= ")
+        + TonJi::SqlRiQi(m.first) + QStringLiteral(" and ny <= ") + TonJi::SqlRiQi(QDate(m.last.year(), m.last.month(), 1))
+        + QStringLiteral(" group by spmc, xhgg");
+    if (c.qiRi < m.first)
+        parts += productLines(c, c.qiRi, m.first.addDays(-1));
+    if (m.last < c.zhiRi)
+        parts += productLines(c, m.last.addDays(1), c.zhiRi);
+    return QStringLiteral("select ") + QString::fromUtf8(row.rq)
+        + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
+        + QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
+}
+
+}   // namespace
+
+XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    if (row.family == XiaoSouJiaZu::ZenTi)
+        return XiaoSouLaiYuan::DanJu;
+    if (isProductView(row)) {
+        const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
+        const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+        return byWho || m.first > m.last ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::SangPinYue;
+    }
+    return c.sangPinShown && c.sangPin.on ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::DanJuHeJi;
+}
+
+QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *error)
+{
+    const QString where = TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian, error);
+    if (where.isEmpty())
+        return QString();
+    switch (LaiYuanOf(row, c)) {
+    case XiaoSouLaiYuan::DanJu:
+    case XiaoSouLaiYuan::MinXiHang:
+        return fromSource(row, QString::fromLatin1(JiaZuPeiZhi(row.family).view), where);
+    case XiaoSouLaiYuan::DanJuHeJi:
+        // a note without lines has no line to count
+        return fromSource(row, QStringLiteral("shdmxhz"), where + QStringLiteral(" and hs > 0"));
+    case XiaoSouLaiYuan::SangPinYue:
+        return productFromMonths(row, c);
+    }
+    return QString();
+}
+
+bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    return LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue;
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

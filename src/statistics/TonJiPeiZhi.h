@@ -43,7 +43,8 @@ struct TTuBiaoXiLie {
 // A family of sales statistics views: detail (lines) or overall (notes).
 struct TXiaoSouJiaZu {
     const char *baseCaption;
-    const char *view;          // shdmxtj (lines) / shdzbst (notes)
+    const char *view;          // shdmxtj (lines) / shdzbst (notes): where the totals come from
+                               // when no kept totals serve (LaiYuanOf)
     const char *measures;      // the select list after "rq, "
     const char *dayMeasures;   // the same totals per day, named as the measures
     const char *sumOfDays;     // the measures over those day totals
@@ -76,10 +77,25 @@ std::span<const TXiaoSouPeiZhi> XiaoSouBiao();
 const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);
 // The panels a view hides: its family's and its own (TiaoJianZu flags).
 unsigned YinCangMianBan(const TXiaoSouPeiZhi &row);
-// "select <rq> rq, <measures> from <view> <where><group and order>". Month and year
-// views total the days first ("select <rq> rq, <sumOfDays> from (select ywrq,
-// <dayMeasures> from <view> <where> group by ywrq) d <group and order>"): the same
-// sums, but the lines are walked in date order and only the days get sorted.
-QString XiaoSouSql(const TXiaoSouPeiZhi &row, const QString &where);
+// Where a view's totals come from for a set of conditions. The detail views read
+// the totals the triggers keep (data.sql, statistics totals) whenever the
+// conditions allow it, and the lines only when they must: a product condition, or
+// a customer or handler condition on the product view.
+enum class XiaoSouLaiYuan {
+    DanJu,       // the notes (shdzbst): the overall family
+    MinXiHang,   // every line (shdmxtj)
+    DanJuHeJi,   // each note's line totals (shdmxhz)
+    SangPinYue   // product totals per month (shdtjsp), lines for the months cut by the range
+};
+XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// The view's statement for the conditions (hidden panels already marked), empty with
+// *error set when a relation is not one of the list. "select <rq> rq, <measures> from
+// <source> <where><group and order>". Month and year views total the days first
+// ("select <rq> rq, <sumOfDays> from (select ywrq, <dayMeasures> from <source> <where>
+// group by ywrq) d <group and order>"): the same sums, with only the days sorted.
+QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *error = nullptr);
+// Whether the statement reads the product month totals: shdtjsp_hb folds their
+// change rows first so the read finds one row per product and month.
+bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
 // Marks the hidden panels of a view or statement in a condition set.
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

@@ -1,6 +1,7 @@
 #include "XiaoSouTonJiBase.h"
 
 #include "AppState.h"
+#include "SuJuMuKuai.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
@@ -70,6 +71,7 @@ bool TFrmXiaoSouTonJiBase::SetSqlTiaoJian(const TTonJiTiaoJian &c)
         return false;
     }
     fSqlTiaoJian = where;
+    m_tiaoJian = c;
     fCaXunTiaoJian = TonJi::CaXunTiaoJian(c);
     TonJi::FillTiaoJianJiLu(CdsTonJiTiaoJian, c, false, fCaXunTiaoJian);
     return true;
@@ -77,7 +79,9 @@ bool TFrmXiaoSouTonJiBase::SetSqlTiaoJian(const TTonJiTiaoJian &c)
 
 bool TFrmXiaoSouTonJiBase::OpenDb()
 {
-    return RunQuery(XiaoSouSql(Pz, fSqlTiaoJian));
+    if (XuYaoHeBing(Pz, m_tiaoJian) && Dm1)
+        Dm1->dmHeBingTonJi();
+    return RunQuery(XiaoSouSql(Pz, m_tiaoJian));
 }
 
 void TFrmXiaoSouTonJiBase::SetJieGuoCap()

@@ -30,6 +30,7 @@ protected:
 
 private:
     bool m_colorsRead = false;
+    TTonJiTiaoJian m_tiaoJian;   // the conditions of the last "生成报表"
 };
 
 // The window of a row, of its family's class.

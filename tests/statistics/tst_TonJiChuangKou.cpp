@@ -509,6 +509,44 @@ void tst_TonJiChuangKou::pickersFillTheConditions()
     const TTonJiTiaoJian c = p->DuQu();
     QVERIFY(TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian).endsWith(QStringLiteral(" and WLDWLBBH in ('W2')")));
 
+    // the customer and handler pickers: the management windows as choosers; the
+    // chosen name goes into the condition quoted, a cancelled chooser changes nothing
+    auto chooseNamed = [](const QString &field, const QString &name) {
+        return [field, name](QDialog *dlg) {
+            auto *m = static_cast<TFrmJiBenZiLiaoGuanLiBase *>(dlg);
+            dlg->show();
+            if (!QTest::qWaitFor([&] { return m->ClientDataSetZb().rowCount() > 0; }, 5000))
+                return int(QDialog::Rejected);
+            const MemTable &t = m->ClientDataSetZb();
+            for (int r = 0; r < t.rowCount(); ++r)
+                if (t.value(r, field).toString() == name)
+                    m->DbGrd1->setCurrentRow(r);
+            if (t.value(m->CurrentRow(), field).toString() != name)
+                return int(QDialog::Rejected);
+            m->ChooseRecord();
+            return dlg->result();
+        };
+    };
+    p->WangLai.rbMin->click();
+    m_dialogs->modalHandlers.enqueue(chooseNamed(QStringLiteral("dwmc"), QStringLiteral("批发'总店")));
+    p->WangLai.btnMin->click();
+    QCOMPARE(p->WangLai.min->text(), QStringLiteral("批发'总店"));
+    m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
+        dlg->reject();
+        return int(QDialog::Rejected);
+    });
+    p->WangLai.btnMin->click();
+    QCOMPARE(p->WangLai.min->text(), QStringLiteral("批发'总店"));
+    p->JinSouRen.chk->click();
+    m_dialogs->modalHandlers.enqueue(chooseNamed(QStringLiteral("ygxm"), QStringLiteral("李四")));
+    p->JinSouRen.btnMin->click();
+    QCOMPARE(p->JinSouRen.min->text(), QStringLiteral("李四"));
+    const QString where = TonJi::SqlTiaoJian(p->DuQu(), TonJi::WhereKaiTou::RiQiXian);
+    QVERIFY2(where.contains(QStringLiteral(" and wldw ='批发''总店'")) && where.endsWith(QStringLiteral(" and jsr ='李四'")),
+             qPrintable(where));
+    p->WangLai.chk->click();
+    p->JinSouRen.chk->click();
+
     // the product picker: the management window as a chooser
     p->SangPin.chk->click();
     m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {

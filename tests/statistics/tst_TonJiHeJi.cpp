@@ -22,6 +22,11 @@ QList<Case> cases()
 {
     return {
         {"whole range", TiaoJianZu(0), QString(), [](TTonJiTiaoJian &) {}},
+        {"mid-month to mid-month", TiaoJianZu(0), QString(),
+         [](TTonJiTiaoJian &c) {
+             c.qiRi = QDate(2010, 3, 10);
+             c.zhiRi = QDate(2013, 2, 27);
+         }},
         {"2012 with its leap day", TiaoJianZu(0), QString(),
          [](TTonJiTiaoJian &c) {
              c.qiRi = QDate(2012, 1, 1);
@@ -184,8 +189,11 @@ private slots:
     void lineStatement();
     void noteStatement_data();
     void noteStatement();
+    void keptTotalsFollowChanges_data();
+    void keptTotalsFollowChanges();
 
 private:
+    void checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const QString &baseCondition);
     TTonJiTiaoJian conditionOf(const Case &k) const;
     TestInstall m_install;
     TonJiZhangTao m_zt;
@@ -228,13 +236,26 @@ void tst_TonJiHeJi::views()
     TTonJiTiaoJian c = conditionOf(k);
     SheZhiYinCang(c, YinCangMianBan(row));
     QVERIFY(TonJi::BeforeTonJiCheck(c).isEmpty());
-    const MemTable got = m_zt.read(XiaoSouSql(row, TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian)));
+    // kept totals are exact before their change rows are folded and after
+    checkView(row, c, k.base);
+    if (XuYaoHeBing(row, c)) {
+        QVERIFY(Dm1->dmHeBingTonJi());
+        checkView(row, c, k.base);
+    }
+}
+
+// The view's rows against an aggregate over the base tables under the same
+// conditions (base: the panel's condition written over shdzb z, shdcb c and the
+// basic data).
+void tst_TonJiHeJi::checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const QString &baseCondition)
+{
+    const MemTable got = m_zt.read(XiaoSouSql(row, c));
     QVERIFY(got.columnCount() > 0);
 
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const Grouping g = groupingOf(row);
     const int keyCount = int(g.keys.count(u',')) + 1;
-    QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
+    QString where = rangeOf(c) + (baseCondition.isEmpty() ? QString() : QStringLiteral(" and ") + baseCondition);
     const QString sql = detail
         ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh"
                          "%2 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3 "
@@ -282,6 +303,62 @@ void tst_TonJiHeJi::views()
     }
 }
 
+// The kept totals follow every kind of change the program or a user's tools make
+// to notes, lines and products: after each, every view over the whole range and
+// over a range that cuts months still equals the base tables, folded or not.
+void tst_TonJiHeJi::keptTotalsFollowChanges_data()
+{
+    QTest::addColumn<QStringList>("sqls");
+    QTest::newRow("a new note mid-month, and one without lines")
+        << QStringList{"insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                       "('N1', 'No-N1', '散客', '王五', '2011-6-10', 30, 0, 0, 0, 1, 0)",
+                       "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('N1', 1, '螺丝', 'M3', 2, 5, 10)",
+                       "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('N1', 2, '新品', '', 4, 5, 20)",
+                       "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                       "('N2', 'No-N2', '散客', '王五', '2011-6-11', 0, 0, 0, 0, 1, 0)"};
+    QTest::newRow("a line's quantity, amount and product change")
+        << QStringList{"update shdcb set sl = sl + 3, je = je + 7.5 where lsh = 'L0005' and xh = 1",
+                       "update shdcb set spmc = '扳手', xhgg = '10寸' where lsh = 'L0006' and xh = 1"};
+    QTest::newRow("a line deleted, a note voided, another restored")
+        << QStringList{"delete from shdcb where lsh = 'L0007' and xh = 1",
+                       "update shdzb set yx = 0 where lsh = 'L0008'",
+                       "update shdzb set yx = 1 where lsh = (select first 1 lsh from shdzb where yx = 0 "
+                       "and lsh <> 'L0008')"};
+    QTest::newRow("a note moved to another month, day and customer")
+        << QStringList{"update shdzb set ywrq = '2012-3-31', wldw = '100%商行', jsr = '李四' where lsh = 'L0009'",
+                       "update shdzb set ywrq = ywrq + 1 where lsh = 'L0010'"};
+    QTest::newRow("a note deleted with its lines, a serial key changed")
+        << QStringList{"delete from shdzb where lsh = 'L0011'", "update shdzb set lsh = 'LX12' where lsh = 'L0012'"};
+    QTest::newRow("a product renamed carries into the lines")
+        << QStringList{"update spzl set spmc = '螺栓' where spmc = '螺丝' and xhgg = 'M4'"};
+    QTest::newRow("settled and audited: totals untouched")
+        << QStringList{"update shdzb set yjje = djje - yhje, ysh = 1 where lsh = 'L0013'"};
+}
+
+void tst_TonJiHeJi::keptTotalsFollowChanges()
+{
+    QFETCH(QStringList, sqls);
+    QString why;
+    QVERIFY2(m_zt.write(sqls, &why), qPrintable(why));
+    for (const bool fold : {false, true}) {
+        if (fold)
+            QVERIFY(Dm1->dmHeBingTonJi());
+        for (const TXiaoSouPeiZhi &row : XiaoSouBiao())
+            for (const char *name : {"whole range", "mid-month to mid-month"}) {
+                for (const Case &k : cases())
+                    if (qstrcmp(k.name, name) == 0) {
+                        TTonJiTiaoJian c = conditionOf(k);
+                        SheZhiYinCang(c, YinCangMianBan(row));
+                        checkView(row, c, k.base);
+                        if (QTest::currentTestFailed())
+                            qWarning("after folding: %s; %s; %s", fold ? "yes" : "no", row.className, name);
+                    }
+                if (QTest::currentTestFailed())
+                    return;
+            }
+    }
+}
+
 // The leap day's only line has no quantity: its day and its product show an empty
 // average price, and the statement still answers.
 void tst_TonJiHeJi::zeroQuantityGroup()
@@ -289,15 +366,14 @@ void tst_TonJiHeJi::zeroQuantityGroup()
     TTonJiTiaoJian c;
     c.qiRi = QDate(2012, 2, 29);
     c.zhiRi = QDate(2012, 2, 29);
-    const QString where = TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
     for (const char *view : {"TFrmXiaoSouMinXiTonJiAnRi", "TFrmXiaoSouMinxiTonJiAnSangPin"}) {
-        const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi(view), where));
+        const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi(view), c));
         QCOMPARE(t.rowCount(), 1);
         QVERIFY(t.value(0, QStringLiteral("pjj")).isNull());
         QCOMPARE(curOf(t.value(0, QStringLiteral("zsl"))), Currency());
     }
     // the product without a model keeps its name in the label
-    const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), where));
+    const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), c));
     QCOMPARE(t.value(0, QStringLiteral("rq")).toString(), QStringLiteral("样品 "));
 }
 

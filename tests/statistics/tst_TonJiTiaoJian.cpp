@@ -443,18 +443,26 @@ void tst_TonJiTiaoJian::shortcutLists()
     }
 }
 
+// September 2012 as a whole month: the detail views read the kept totals of each
+// note (shdmxhz) or of each product and month (shdtjsp); a product condition, a
+// customer or handler condition on the product view, or a range of no whole month
+// sends them back to the lines (shdmxtj). The overall views read the notes.
 void tst_TonJiTiaoJian::viewStatements_data()
 {
     QTest::addColumn<QString>("className");
+    QTest::addColumn<TTonJiTiaoJian>("condition");
     QTest::addColumn<QString>("sql");
-    const QString mx = QStringLiteral(" rq, sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje from shdmxtj ")
-        + kRange;
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2012, 9, 1);
+    c.zhiRi = QDate(2012, 9, 30);
+    const QString mxMeasures = QStringLiteral(" rq, sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje from ");
+    const QString mx = mxMeasures + QStringLiteral("shdmxhz ") + kRange + QStringLiteral(" and hs > 0");
     const QString zt = QStringLiteral(" rq, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, "
                                       "sum(yjye) YSZYE, sum(yf) yfze from shdzbst ")
         + kRange;
     const QString mxDays = QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from "
-                                          "(select ywrq, sum(sl) zsl, sum(je) zje from shdmxtj ")
-        + kRange + QStringLiteral(" group by ywrq) d");
+                                          "(select ywrq, sum(sl) zsl, sum(je) zje from shdmxhz ")
+        + kRange + QStringLiteral(" and hs > 0 group by ywrq) d");
     const QString ztDays = QStringLiteral(" rq, sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) yisze, "
                                           "sum(YSZYE) YSZYE, sum(yfze) yfze from (select ywrq, sum(djje) djze, "
                                           "sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, sum(yjye) YSZYE, "
@@ -466,33 +474,71 @@ void tst_TonJiTiaoJian::viewStatements_data()
                                          "extract(year from ywrq), extract(month from ywrq) asc");
     const QString nian = QStringLiteral("select cast(extract(year from ywrq) as varchar(4)) || '年'");
     const QString nianGo = QStringLiteral(" group by extract(year from ywrq) order by extract(year from ywrq) asc");
-    QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi"
+    const QString sp = QStringLiteral("select spmc || ' ' || coalesce(xhgg, '')");
+    const QString spGo = QStringLiteral(" group by spmc, xhgg order by spmc asc, xhgg asc");
+    const QString spHead = sp + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje "
+                                               "from (select spmc, xhgg, sum(hs) hs, sum(sl) zsl, sum(je) zje from "
+                                               "shdtjsp where ny >= ");
+    const QString spTail = QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
+    auto lines = [](const char *from, const char *to) {
+        return QStringLiteral(" union all select spmc, xhgg, count(*) hs, sum(sl) zsl, sum(je) zje from shdmxtj "
+                              "where ywrq >= '%1' and ywrq <='%2' and yx = 1 group by spmc, xhgg")
+            .arg(QLatin1String(from), QLatin1String(to));
+    };
+    QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi" << c
                                    << "select ywrq" + mx + " group by ywrq order by ywrq asc";
-    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << yue + mxDays + yueGo;
-    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << nian + mxDays + nianGo;
-    QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu"
+    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c << yue + mxDays + yueGo;
+    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c << nian + mxDays + nianGo;
+    QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu" << c
                                         << "select wldw" + mx + " group by wldw order by wldw asc";
-    QTest::newRow("detail by handler") << "TFrmXiaoSouMinxiTonJiAnJinSouRen"
+    QTest::newRow("detail by handler") << "TFrmXiaoSouMinxiTonJiAnJinSouRen" << c
                                        << "select jsr" + mx + " group by jsr order by jsr asc";
-    QTest::newRow("detail by product") << "TFrmXiaoSouMinxiTonJiAnSangPin"
-                                       << "select spmc || ' ' || coalesce(xhgg, '')" + mx
-            + " group by spmc, xhgg order by spmc asc, xhgg asc";
-    QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi"
+    QTest::newRow("detail by product, a whole month")
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << c << spHead + "'2012-9-1' and ny <= '2012-9-1' group by spmc, xhgg" + spTail;
+    TTonJiTiaoJian cut = c;
+    cut.qiRi = QDate(2012, 2, 29);
+    cut.zhiRi = QDate(2012, 12, 30);
+    QTest::newRow("detail by product, months cut at both ends")
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
+        << spHead + "'2012-3-1' and ny <= '2012-11-1' group by spmc, xhgg" + lines("2012-2-29", "2012-2-29")
+            + lines("2012-12-1", "2012-12-30") + spTail;
+    TTonJiTiaoJian noMonth = c;
+    noMonth.qiRi = QDate(2012, 9, 2);
+    QTest::newRow("detail by product, no whole month: the lines")
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << noMonth
+        << sp + mxMeasures + "shdmxtj  where ywrq >= '2012-9-2' and ywrq <='2012-9-30' and yx = 1" + spGo;
+    TTonJiTiaoJian byCustomer = c;
+    byCustomer.wangLai.on = true;
+    byCustomer.wangLai.name = QStringLiteral("ABC");
+    QTest::newRow("detail by product for one customer: the lines")
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << byCustomer
+        << sp + mxMeasures + "shdmxtj " + kRange + " and wldw ='ABC'" + spGo;
+    TTonJiTiaoJian byModel = c;
+    byModel.sangPin.on = true;
+    byModel.sangPin.xinHaoOn = true;
+    byModel.sangPin.xinHao = QStringLiteral("M3");
+    QTest::newRow("detail by day for one model: the lines")
+        << "TFrmXiaoSouMinXiTonJiAnRi" << byModel
+        << "select ywrq" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by ywrq order by ywrq asc";
+    QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi" << c
                                     << "select ywrq" + zt + " group by ywrq order by ywrq asc";
-    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << yue + ztDays + yueGo;
-    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << nian + ztDays + nianGo;
-    QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu"
+    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztDays + yueGo;
+    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztDays + nianGo;
+    QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
                                          << "select wldw" + zt + " group by wldw  order by wldw asc";
-    QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen"
+    QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << c
                                         << "select jsr" + zt + " group by jsr  order by jsr asc";
 }
 
 void tst_TonJiTiaoJian::viewStatements()
 {
     QFETCH(QString, className);
+    QFETCH(TTonJiTiaoJian, condition);
     QFETCH(QString, sql);
     const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(className.toLatin1().constData());
-    QCOMPARE(XiaoSouSql(row, kRange), sql);
+    SheZhiYinCang(condition, YinCangMianBan(row));
+    QCOMPARE(XiaoSouSql(row, condition), sql);
+    QCOMPARE(XuYaoHeBing(row, condition), sql.contains(QStringLiteral("shdtjsp")));
 }
 
 // Each row names a print window and a template type that the printing table
