@@ -67,6 +67,11 @@ const TXiaoSouJiaZu kZenTi{"销售整体情况统计基础窗口",
     "ywrq) asc"
 #define GO_NIAN " group by extract(year from ywrq) order by extract(year from ywrq) asc"
 
+// Notes totalled per customer or handler: the engine would walk the notes in name
+// order through the foreign key's index, fetching every note of the range at random;
+// taking the range by the date index and sorting the names is a third faster.
+#define ZT_SORT "plan sort (shdzbst z index (ix_shdzb_ywrq))"
+
 constexpr XiaoSouJiaZu MX = XiaoSouJiaZu::MinXi;
 constexpr XiaoSouJiaZu ZT = XiaoSouJiaZu::ZenTi;
 
@@ -101,10 +106,10 @@ const std::array<TXiaoSouPeiZhi, 11> kXiaoSou{{
      "TFrmxiaoSouZenTitonJiDaYinAnRiQi", ZT, RQ_NIAN, GO_NIAN, 0, XiaoSouZenTiAnRiQiZbzdSet, RiQiLei::Nian, "近3年",
      false, "整体统计", "年报表"},
     {"TFrmXiaoSouZenTiTonJiAnKeHu", "销售整体情况客户报表", "XstjAnKhSName", "XstjAnKhMb",
-     "TFrmXiaoSouZenTitonJiDaYinAnKeHu", ZT, "wldw", " group by wldw  order by wldw asc", tjWangLai,
+     "TFrmXiaoSouZenTitonJiDaYinAnKeHu", ZT, "wldw", " group by wldw " ZT_SORT " order by wldw asc", tjWangLai,
      XiaoSouZenTiAnKeHuZbzdSet, RiQiLei::Ri, "前1月", false, "整体统计", "客户报表"},
     {"TFrmXiaoSouZenTiTonJiAnJinSouRen", "销售整体情况经手人报表", "XstjAnJsrSName", "XstjAnJsrMb",
-     "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen", ZT, "jsr", " group by jsr  order by jsr asc", tjJinSouRen,
+     "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen", ZT, "jsr", " group by jsr " ZT_SORT " order by jsr asc", tjJinSouRen,
      XiaoSouZenTiAnJinSouRenZbzdSet, RiQiLei::Ri, "前1月", false, "整体统计", "经手人报表"},
 }};
 

@@ -525,9 +525,11 @@ void tst_TonJiTiaoJian::viewStatements_data()
     QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztDays + yueGo;
     QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztDays + nianGo;
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
-                                         << "select wldw" + zt + " group by wldw  order by wldw asc";
+                                         << "select wldw" + zt
+            + " group by wldw plan sort (shdzbst z index (ix_shdzb_ywrq)) order by wldw asc";
     QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << c
-                                        << "select jsr" + zt + " group by jsr  order by jsr asc";
+                                        << "select jsr" + zt
+            + " group by jsr plan sort (shdzbst z index (ix_shdzb_ywrq)) order by jsr asc";
 }
 
 void tst_TonJiTiaoJian::viewStatements()
