@@ -3,11 +3,12 @@
 // real window offscreen (set QT_QPA_PLATFORM=offscreen), the first load after showing
 // (page 1, count and tree), going to page 1 000 ("到指定页"), "刷新" on that page (which
 // counts again), a search by name finding 100 products and one finding 1 000, and a
-// switch of category, each the median of several runs; for comparison the plain
+// switch of category, each the median of several runs. For comparison: the plain
 // statements of page 1 000 and of the search as the database alone answers them, and
-// once the reading of the in-memory index that the fast paths share with the entry
-// window's suggestions (once per account set); then an import of 10 000 rows from an .xlsx file through the import
-// window, with how often its progress bar moved and was painted. Prints "name = value unit" lines.
+// the one reading of the in-memory index the window shares with the note entry's
+// suggestions (once per account set). Then an import of 10 000 rows from an .xlsx
+// file through the import window, with how often its progress bar moved and was
+// painted. Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BenchSupport.h"

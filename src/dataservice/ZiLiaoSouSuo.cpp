@@ -83,11 +83,8 @@ bool TZiLiaoSouSuo::ensureLoaded(QString *error)
         return false;
     }
     NetConLease lease(con);
-    // Read in storage order and sorted here: walking the name index fetches the
-    // records in random order and costs the database ten times as much. The sort by
-    // every field in turn is the order of the table's unique name key.
     const QString sql = QStringLiteral("select id, ") + m_fields.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-        + m_table;
+        + m_table + QStringLiteral(" order by ") + m_fields.first();
     QSqlQuery q(con->SqlCon.database());
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
@@ -95,15 +92,12 @@ bool TZiLiaoSouSuo::ensureLoaded(QString *error)
             *error = QStringLiteral("读取") + m_table + QStringLiteral("失败：") + sqlErrorText(q.lastError());
         return false;
     }
-    QStringList ids;
-    std::vector<QStringList> rows;
+    QStringList values;
     while (q.next()) {
-        QStringList values;
-        values.reserve(m_fields.size());
+        values.clear();
         for (int f = 1; f <= m_fields.size(); ++f)
             values << q.value(f).toString();
-        ids << q.value(0).toString();
-        rows.push_back(std::move(values));
+        add(q.value(0).toString(), values);
     }
     if (q.lastError().isValid()) {
         if (error)
@@ -111,17 +105,6 @@ bool TZiLiaoSouSuo::ensureLoaded(QString *error)
         Invalidate();
         return false;
     }
-    std::vector<int> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&rows](int a, int b) {
-        for (int f = 0; f < rows[size_t(a)].size(); ++f)
-            if (const int c = CompareAsDatabase(rows[size_t(a)].at(f), rows[size_t(b)].at(f)))
-                return c < 0;
-        return a < b;
-    });
-    for (int i : order)
-        add(ids.at(i), rows[size_t(i)]);
     m_loadedFor = loadKey();
     m_loaded = true;
     return true;
