@@ -871,7 +871,8 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
 void TFrmJiBenZiLiaoGuanLiBase::FormClose()
 {
     if (!fIniFile.isEmpty()) {
-        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisible())
+        // Shown to the user, not on screen now: a dialog is already hidden when it closes.
+        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisibleTo(this))
             IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, left->width(), fIniFile);
         IniWriteBool(QStringLiteral("ChkZiFenLei"), sName, ChkZiFenLei->isChecked(), fIniFile);
         IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
