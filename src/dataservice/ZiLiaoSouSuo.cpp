@@ -16,6 +16,10 @@ constexpr QChar kSep = QChar(0x1);
 
 QString searchable(const QString &text)
 {
+    // Most texts hold no control character: folded as they are, without a copy
+    // built character by character (a hundred thousand records load faster).
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        return text.toCaseFolded();
     QString out;
     out.reserve(text.size());
     for (QChar c : text)

@@ -40,10 +40,12 @@ void tst_ZiLiaoSouSuo::init()
     m_zt = std::make_unique<PrintAccountSet>();
     QString why;
     QVERIFY2(m_zt->open(*m_install, QStringLiteral("ss%1").arg(++m_n), &why), qPrintable(why));
-    for (const char *sql : {"insert into spzl (id, spmc, xhgg, jm) values ('s1', '六角螺栓', 'M8', 'LJLS')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s2', '平垫圈', 'D8', 'PDQ')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s3', '弹簧垫圈', 'D8x2', 'THDQ')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s4', 'O''Brien 扳手', '', 'OB')"}) {
+    for (const char *sql :
+         {"insert into spzl (id, spmc, xhgg, jm) values ('s1', '六角螺栓', 'M8', 'LJLS')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s2', '平垫圈', 'D8', 'PDQ')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s3', '弹簧垫圈', 'D8x2', 'THDQ')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s4', 'O''Brien 扳手', '', 'OB')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s6', 'Tab' || ascii_char(9) || '钳', '', '')"}) {
         QVERIFY2(m_zt->write(QString::fromUtf8(sql), &why), qPrintable(why));
     }
 }
@@ -71,6 +73,7 @@ void tst_ZiLiaoSouSuo::finds_data()
     QTest::newRow("help code, other case") << "pdq" << QStringList{"s2"};
     QTest::newRow("model") << "d8x" << QStringList{"s3"};
     QTest::newRow("a quote searches for itself") << "o'b" << QStringList{"s4"};
+    QTest::newRow("a control character in the record is skipped") << "tab钳" << QStringList{"s6"};
     QTest::newRow("nothing") << "不存在" << QStringList{};
     QTest::newRow("not across fields") << "栓m8" << QStringList{};
     QTest::newRow("blank") << "" << QStringList{};
@@ -182,7 +185,7 @@ void tst_ZiLiaoSouSuo::exactSearchAfterCompaction()
     for (int i = 0; i < 1200; ++i)
         if (i % 3)
             s.ExecuteCmd(command(Cmd::JiLuSanCu, QStringLiteral("spzl"), QStringLiteral("c%1").arg(i), QString()));
-    QCOMPARE(s.liveCount(), 4 + 400);
+    QCOMPARE(s.liveCount(), 5 + 400);
     QStringList ids;
     int count = 0;
     QVERIFY(s.FindExact(s.FieldIndex(QStringLiteral("jm")), QStringLiteral("PL"), 0, ids, count));
@@ -194,15 +197,15 @@ void tst_ZiLiaoSouSuo::exactSearchAfterCompaction()
     QVERIFY(s.NameAtRank(1, false, name, before));
     QCOMPARE(name, QStringLiteral("O'Brien 扳手"));   // Latin before Chinese
     QCOMPARE(before, 0);
-    QVERIFY(s.NameAtRank(4, false, name, before));
+    QVERIFY(s.NameAtRank(5, false, name, before));
     QCOMPARE(name, QStringLiteral("弹簧垫圈"));
-    QCOMPARE(before, 3);
+    QCOMPARE(before, 4);
     QVERIFY(s.NameAtRank(1, true, name, before));
     QCOMPARE(name, QStringLiteral("批量999"));
-    QVERIFY(s.NameAtRank(404, false, name, before));
+    QVERIFY(s.NameAtRank(405, false, name, before));
     QCOMPARE(name, QStringLiteral("批量999"));
-    QCOMPARE(before, 403);
-    QVERIFY(!s.NameAtRank(405, false, name, before));
+    QCOMPARE(before, 404);
+    QVERIFY(!s.NameAtRank(406, false, name, before));
 }
 
 void tst_ZiLiaoSouSuo::otherAccountSetIsReadAgain()
