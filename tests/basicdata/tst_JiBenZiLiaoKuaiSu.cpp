@@ -46,6 +46,7 @@ private slots:
     void wholeTablePagesAsSql_data();
     void wholeTablePagesAsSql();
     void followsChangesAndStrangers();
+    void partnersToo();
 
 private:
     TFrmJiBenZiLiaoGuanLiBase *openWindow();
@@ -262,6 +263,13 @@ void tst_JiBenZiLiaoKuaiSu::followsChangesAndStrangers()
     comparePages(JbzlSql::SearchListSql(m_w->Lbzd().GetSql(), QStringLiteral("spzl"), where),
                  JbzlSql::SearchCountSql(QStringLiteral("spzl"), where), 5);
     QCOMPARE(m_w->Fy.RecordCount(), 5);
+    // a search counted by the index follows the same commands
+    m_w->Edt1->setText(QStringLiteral("螺丝"));
+    m_w->SearchNow();
+    const QString many = QStringLiteral("SPMC like '%螺丝%'");
+    comparePages(JbzlSql::SearchListSql(m_w->Lbzd().GetSql(), QStringLiteral("spzl"), many),
+                 JbzlSql::SearchCountSql(QStringLiteral("spzl"), many), 5);
+    QCOMPARE(m_w->Fy.RecordCount(), Bulk - 1);
 
     // records written behind the program's back: the whole table's count no longer
     // matches the index, which is read again before it places a page
@@ -271,6 +279,43 @@ void tst_JiBenZiLiaoKuaiSu::followsChangesAndStrangers()
                          QStringLiteral("delete from spzl where id = 'b0007'")}));
     m_w->Refresh();
     comparePages(m_w->Lbzd().GetSql() + QStringLiteral(" from spzl"), QStringLiteral("select count(*) from spzl"), 5);
+}
+
+// The partners' row of the configuration: its own index (name and help code) and
+// its name column, unique.
+void tst_JiBenZiLiaoKuaiSu::partnersToo()
+{
+    QStringList sqls;
+    for (int i = 0; i < 40; ++i)
+        sqls << QStringLiteral("insert into wldwzl (id, dwmc, jm, lxr) values ('w%1', '%2公司%1', 'GS%3', '张')")
+                    .arg(i)
+                    .arg(i % 2 ? QStringLiteral("甲") : QStringLiteral("Abc"))
+                    .arg(i % 5);
+    QVERIFY(m_zt->write(sqls));
+    TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
+    m_w = std::make_unique<TFrmWangLaiDanWeiGuanLi>();
+    m_w->ChuShiZhi();
+    m_w->show();
+    QTRY_VERIFY(m_w->Tv1->topLevelItemCount() > 0);
+    m_w->DeepPageFrom = 0;
+    m_w->Fy.SetRecordInAPage(3);
+    for (const auto &[caption, text] : {std::pair{"单位名称", "公司1"}, {"助记码", "GS3"}, {"联系人", "张"}}) {
+        m_w->Cbb1->setCurrentText(QString::fromUtf8(caption));
+        m_w->Cbb2->setCurrentText(QStringLiteral("包含"));
+        m_w->Edt1->setText(QString::fromUtf8(text));
+        m_w->SearchNow();
+        const TColInfo_kv &col = m_w->Lbzd().ColInfos.at(m_w->Lbzd().IndexOfCxXsm(QString::fromUtf8(caption)));
+        const QString where = col.DbZdm + QStringLiteral(" like ") + QuotedStr(u'%' + QString::fromUtf8(text) + u'%');
+        comparePages(JbzlSql::SearchListSql(m_w->Lbzd().GetSql(), QStringLiteral("wldwzl"), where),
+                     JbzlSql::SearchCountSql(QStringLiteral("wldwzl"), where), 3);
+    }
+    m_w->CloseSearch();
+    sortBy(QStringLiteral("DWMC"), QStringLiteral("asc"));
+    m_w->Fy.SetCurrentPage(1);
+    m_w->Refresh();
+    comparePages(m_w->Lbzd().GetSql() + QStringLiteral(" from wldwzl"), QStringLiteral("select count(*) from wldwzl"),
+                 3);
+    TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoKuaiSu)
