@@ -15,7 +15,7 @@ class TZiLiaoSouSuo;
 namespace JbzlKuaiSu {
 
 // A search narrowed to keys costs a lookup per key: above this many the plain
-// statement is cheaper (measured: 100 keys ~3 ms, 1 000 keys ~130 ms).
+// statement is cheaper (measured: 100 keys a few ms, 1 000 keys 95–130 ms).
 constexpr int MaxKeysInList = 200;
 // Rows a page may skip before it is placed from the index: shallower pages cost
 // the database little.
