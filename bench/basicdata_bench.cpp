@@ -2,9 +2,13 @@
 // in 500 categories (50 top-level categories with 9 below each). Measures, through the
 // real window offscreen (set QT_QPA_PLATFORM=offscreen), the first load after showing
 // (page 1, count and tree), going to page 1 000 ("到指定页"), "刷新" on that page (which
-// counts again), a search by name and a switch of category, each the median of several
-// runs; then an import of 10 000 rows from an .xlsx file through the import window,
-// with how often its progress bar moved and was painted. Prints "name = value unit" lines.
+// counts again), a search by name finding 100 products and one finding 1 000, and a
+// switch of category, each the median of several runs. For comparison: the plain
+// statements of page 1 000 and of the search as the database alone answers them, and
+// the one reading of the in-memory index the window shares with the note entry's
+// suggestions (once per account set). Then an import of 10 000 rows from an .xlsx
+// file through the import window, with how often its progress bar moved and was
+// painted. Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BenchSupport.h"
@@ -15,6 +19,7 @@
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "SuJuMuKuai.h"
+#include "ZiLiaoSouSuo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -191,7 +196,37 @@ int main(int argc, char **argv)
     if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
         die(QStringLiteral("login failed: ") + reStr);
 
-    std::vector<double> first, page, refresh, search, category;
+    // The index is read once per account set, by whichever window needs it first.
+    const double indexLoad = timed([] {
+        QStringList ids;
+        int n = 0;
+        TZiLiaoSouSuo::SangPin().Invalidate();
+        if (!TZiLiaoSouSuo::SangPin().FindExact(0, QStringLiteral("商品"), 0, ids, n) || n != Products)
+            die(QStringLiteral("the index holds %1 products").arg(n));
+    });
+    // What the database alone costs for the same lists.
+    QList<MemTable> plain;
+    const auto plainRead = [&](const QStringList &sqls) {
+        return timed([&] {
+            if (!dm.dmGetTables(sqls, plain, Qx::WuXu))
+                die(QStringLiteral("plain statements failed"));
+        });
+    };
+    TCols_kv listCols;
+    SangPinLbzdSet(listCols);
+    const QString selectList = listCols.GetSql();
+    std::vector<double> plainPage, plainSearch;
+    for (int r = 0; r < 3; ++r) {
+        plainPage.push_back(
+            plainRead({selectList + QStringLiteral(" from spzl order by SPMC DESC rows 49951 to 50000")}));
+        plainSearch.push_back(plainRead(
+            {QStringLiteral("select count(*) as jls from spzl where SPMC like '%商品0500%'"),
+             selectList + QStringLiteral(" from spzl where SPMC like '%商品0500%' order by SPMC DESC rows 1 to 50")}));
+    }
+    plainRead({selectList + QStringLiteral(" from spzl order by SPMC DESC rows 49951 to 50000")});
+    const MemTable plainPage1000 = plain.first();
+
+    std::vector<double> first, page, refresh, search, broad, category;
     for (int r = 0; r < Repeats; ++r) {
         TFrmSangPinZiLiaoGuanLi w;
         w.ChuShiZhi();
@@ -206,12 +241,20 @@ int main(int argc, char **argv)
         page.push_back(timed([&] { w.GoToPage(); }));
         if (w.Fy.CurrentPage() != 1000 || w.DbGrd1->rowCount() != 50)
             die(QStringLiteral("not on page 1000"));
+        for (int row = 0; row < 50; ++row)
+            if (w.ClientDataSetZb().value(row, w.ClientDataSetZb().indexOf(QStringLiteral("ID")))
+                != plainPage1000.value(row, plainPage1000.indexOf(QStringLiteral("ID"))))
+                die(QStringLiteral("page 1000 differs from the plain statement's at row %1").arg(row));
         refresh.push_back(timed([&] { w.Refresh(); }));
         w.Cbb1->setCurrentText(QStringLiteral("商品名称"));
         w.Edt1->setText(QStringLiteral("商品0500"));
         search.push_back(timed([&] { w.SearchNow(); }));
         if (w.Fy.RecordCount() != 100)
             die(QStringLiteral("the search found %1 products").arg(w.Fy.RecordCount()));
+        w.Edt1->setText(QStringLiteral("商品050"));
+        broad.push_back(timed([&] { w.SearchNow(); }));
+        if (w.Fy.RecordCount() != 1000 || w.DbGrd1->rowCount() != 50)
+            die(QStringLiteral("the broad search found %1 products").arg(w.Fy.RecordCount()));
         QTreeWidgetItem *top = w.Tv1->topLevelItem(0)->child(r % TopCategories);
         category.push_back(timed([&] { w.Tv1->setCurrentItem(top); }));
         w.close();
@@ -220,6 +263,10 @@ int main(int argc, char **argv)
     print("page_1000_ms", median(page), "ms");
     print("page_1000_refresh_ms", median(refresh), "ms");
     print("search_ms", median(search), "ms");
+    print("search_1000_found_ms", median(broad), "ms");
+    print("plain_page_1000_ms", median(plainPage), "ms");
+    print("plain_search_ms", median(plainSearch), "ms");
+    print("search_index_load_ms", indexLoad, "ms");
     print("category_switch_ms", median(category), "ms");
 
     // The import window on 10 000 rows, as "Excel导入" opens it.

@@ -8,6 +8,7 @@
 #include "ExcelImport.h"
 #include "FenLeiShu.h"
 #include "IniCaoZuo.h"
+#include "JiBenZiLiaoKuaiSu.h"
 #include "JiBenZiLiaoSql.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
@@ -95,7 +96,7 @@ QString cellOf(const MemTable &t, int row, const char *field)
 }   // namespace
 
 TFrmJiBenZiLiaoGuanLiBase::TFrmJiBenZiLiaoGuanLiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent)
-    : TFrmLieBiaoBase(parent), Pz(row)
+    : TFrmLieBiaoBase(parent), Pz(row), DeepPageFrom(JbzlKuaiSu::DeepPageFrom)
 {
     setWindowTitle(QString::fromUtf8(row.Caption));
     buildUi();
@@ -309,7 +310,7 @@ void TFrmJiBenZiLiaoGuanLiBase::firstLoad()
     m_selecting = false;
     SetSql();
     Fy.SetRecordCount(tables.at(1).rowCount() ? tables.at(1).value(0, 0).toInt() : 0);
-    m_countedSql = fCdsDbGrd1CountSql;
+    m_countKnown = true;
     showList(tables.at(0));
 }
 
@@ -348,6 +349,8 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
                                                     ChkZiFenLei->isChecked());
     fCdsDbgrd1Sql = JbzlSql::ListSql(Lbzd().GetSql(), Pz.ZlSt(), cond);
     fCdsDbGrd1CountSql = JbzlSql::CountSql(Pz.ZlSt(), cond);
+    m_wholeTable = cond.isEmpty();
+    m_search.active = false;
     if (QTreeWidgetItem *s = searchNode()) {
         m_selecting = true;
         delete s;
@@ -355,7 +358,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
     }
     BtnGuanBiCaZhao->hide();
     Fy.SetCurrentPage(1);
-    m_countedSql.clear();
+    m_countKnown = false;
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::onNodeSelected()
@@ -373,29 +376,82 @@ void TFrmJiBenZiLiaoGuanLiBase::LoadPage()
 
 bool TFrmJiBenZiLiaoGuanLiBase::DbGrd1Fill()
 {
-    if (fCdsDbgrd1Sql.isEmpty() || !Dm1)
+    if (!Dm1 || (fCdsDbgrd1Sql.isEmpty() && !m_search.active))
         return false;
-    QList<MemTable> tables;
-    const QString page = JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
     // The count stays as read until the list changes (another category or search,
     // "刷新", a change command on these tables): counting 100 000 records again for
     // every page turned or title clicked would cost more than reading the page.
-    const bool count = m_countedSql != fCdsDbGrd1CountSql;
+    if (!m_countKnown && m_search.active)
+        planSearch();
+    if (!m_countKnown && fCdsDbGrd1CountSql.isEmpty()) {
+        Fy.SetRecordCount(m_memoryCount);
+        m_countKnown = true;
+    }
+    // A deep page of the whole table is placed by the count, so that comes first.
+    if (!m_countKnown && m_wholeTable && Fy.CurrentPage() > 1 && !readCount())
+        return false;
     QStringList sqls;
+    const bool count = !m_countKnown;
     if (count)
         sqls << fCdsDbGrd1CountSql;
-    sqls << page;
+    sqls << pageSql();
+    QList<MemTable> tables;
     // A failed load leaves the previous page; the data service has shown the error.
     if (!Dm1->dmGetTables(sqls, tables, Qx::WuXu) || tables.size() != sqls.size())
         return false;
     if (count) {
         Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
-        m_countedSql = fCdsDbGrd1CountSql;
+        m_countKnown = true;
     } else {
         Fy.SetRecordCount(Fy.RecordCount());   // records per page may have changed
     }
     showList(tables.last());
     return true;
+}
+
+bool TFrmJiBenZiLiaoGuanLiBase::readCount()
+{
+    QList<MemTable> tables;
+    if (!Dm1->dmGetTables({fCdsDbGrd1CountSql}, tables, Qx::WuXu) || tables.size() != 1)
+        return false;
+    Fy.SetRecordCount(tables.at(0).rowCount() ? tables.at(0).value(0, 0).toInt() : 0);
+    m_countKnown = true;
+    return true;
+}
+
+QString TFrmJiBenZiLiaoGuanLiBase::pageSql() const
+{
+    // "rows m to n" makes the database fetch and skip every row before m, and a
+    // search's rows may lie far apart along the sort: sorted by name, the in-memory
+    // index tells where the page starts (the whole table, or a search it counted).
+    const bool counted = m_search.active && fCdsDbGrd1CountSql.isEmpty();
+    if ((m_wholeTable || counted) && m_countKnown && Pz.SouSuo) {
+        const qint64 first = qint64(Fy.CurrentPage() - 1) * Fy.RecordInAPage() + 1;
+        const JbzlKuaiSu::PageSubset subset = counted
+            ? JbzlKuaiSu::PageSubset{m_search.field, m_search.text, m_search.where}
+            : JbzlKuaiSu::PageSubset{};
+        const QString positioned = JbzlKuaiSu::PositionedPageSql(&Pz.SouSuo(), Lbzd(), Lbzd().GetSql(), Pz.ZlSt(),
+                                                                 subset, first, Fy.RecordInAPage(), Fy.RecordCount(),
+                                                                 DeepPageFrom);
+        if (!positioned.isEmpty())
+            return positioned;
+    }
+    return JbzlSql::PageSql(fCdsDbgrd1Sql, Lbzd().GetOrderBy(), Fy.RowsClause());
+}
+
+void TFrmJiBenZiLiaoGuanLiBase::planSearch()
+{
+    if (m_search.containing) {
+        const JbzlKuaiSu::SearchSqls s = JbzlKuaiSu::ContainingSearch(Pz.SouSuo ? &Pz.SouSuo() : nullptr,
+                                                                      Lbzd().GetSql(), Pz.ZlSt(), m_search.field,
+                                                                      m_search.text, m_search.where);
+        fCdsDbgrd1Sql = s.listSql;
+        fCdsDbGrd1CountSql = s.countSql;
+        m_memoryCount = s.count;
+        return;
+    }
+    fCdsDbGrd1CountSql = JbzlSql::SearchCountSql(Pz.ZlSt(), m_search.where);
+    fCdsDbgrd1Sql = JbzlSql::SearchListSql(Lbzd().GetSql(), Pz.ZlSt(), m_search.where);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
@@ -431,7 +487,7 @@ bool TFrmJiBenZiLiaoGuanLiBase::hasRecords() const
 
 void TFrmJiBenZiLiaoGuanLiBase::Refresh()
 {
-    m_countedSql.clear();
+    m_countKnown = false;
     LoadPage();
 }
 
@@ -496,10 +552,14 @@ void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
         ShowPrompt(r.refusal);
         return;
     }
-    fCdsDbGrd1CountSql = JbzlSql::SearchCountSql(Pz.ZlSt(), r.where);
-    fCdsDbgrd1Sql = JbzlSql::SearchListSql(Lbzd().GetSql(), Pz.ZlSt(), r.where);
+    m_search.active = true;
+    m_search.containing = col.Sjlx == sjlxWb && Cbb2->currentText() == JbzlSql::SearchConditions(sjlxWb).at(0);
+    m_search.field = col.DbZdm;
+    m_search.text = Edt1->text();
+    m_search.where = r.where;
+    m_wholeTable = false;
     Fy.SetCurrentPage(1);
-    m_countedSql.clear();
+    m_countKnown = false;
     m_selecting = true;
     QTreeWidgetItem *s = searchNode();
     if (!s) {
@@ -701,7 +761,7 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     case Cmd::FenLeiXiuGai:
     case Cmd::FenLeiSanCu:
         if (cmd.Par2.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) == 0) {
-            m_countedSql.clear();   // a deleted category takes its records along
+            m_countKnown = false;   // a deleted category takes its records along
             applyCategoryCommand(cmd);
         }
         return;
@@ -719,13 +779,13 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     case Cmd::JiLuXiuGai:
     case Cmd::JiLuSanCu:
         if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0) {
-            m_countedSql.clear();   // the next page read counts again (a change may move a record)
+            m_countKnown = false;   // the next page read counts again (a change may move a record)
             applyRecordCommand(cmd);
         }
         return;
     case Cmd::ExcelDaoRu:
         if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0)
-            m_countedSql.clear();
+            m_countKnown = false;
         return;
     default:
         return;
@@ -811,7 +871,8 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
 void TFrmJiBenZiLiaoGuanLiBase::FormClose()
 {
     if (!fIniFile.isEmpty()) {
-        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisible())
+        // Shown to the user, not on screen now: a dialog is already hidden when it closes.
+        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisibleTo(this))
             IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, left->width(), fIniFile);
         IniWriteBool(QStringLiteral("ChkZiFenLei"), sName, ChkZiFenLei->isChecked(), fIniFile);
         IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);

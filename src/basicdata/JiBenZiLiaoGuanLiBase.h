@@ -65,6 +65,10 @@ public:
     QMenu *TreeMenu = nullptr;
     QMenu *ListMenu = nullptr;
 
+    // Rows a page of the whole table may skip before it is placed from the in-memory
+    // index (a test lowers it to reach the deep pages of a small table).
+    qint64 DeepPageFrom;
+
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -83,6 +87,11 @@ private:
     void onTitleClicked(const QString &field);
     // Loads the current page; false (the previous page stays) when the read failed.
     bool DbGrd1Fill();
+    // The search's statements from its parameters, again whenever the list may have
+    // changed: the keys the index finds are those of the moment.
+    void planSearch();
+    bool readCount();
+    QString pageSql() const;
     void showList(const MemTable &page);
     void refreshStatus();
     void showSortMode();
@@ -93,7 +102,15 @@ private:
 
     QString fCdsDbgrd1Sql;
     QString fCdsDbGrd1CountSql;
-    QString m_countedSql;   // the count query whose result the paging holds; empty: count again
+    // The paging holds the count of the current statements; false: count again.
+    bool m_countKnown = false;
+    int m_memoryCount = 0;       // the count when fCdsDbGrd1CountSql is empty
+    bool m_wholeTable = false;   // the root is listed: no condition
+    struct {
+        bool active = false;
+        bool containing = false;   // "包含" on a text field
+        QString field, text, where;
+    } m_search;
     bool m_selecting = false;
     bool m_opened = false;   // selection made by the window itself, not the user
 };

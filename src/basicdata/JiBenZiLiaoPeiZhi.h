@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class TZiLiaoSouSuo;
+
 enum class JbzlLei { WangLaiDanWei, YuanGon, SangPin };
 
 struct TJiBenZiLiaoPeiZhi {
@@ -31,6 +33,9 @@ struct TJiBenZiLiaoPeiZhi {
     const char *XqFun;         // detail function that loads one record
     const char *BiTianZd;      // the required field
     const char *BiTianTiShi;   // refusal when it is empty
+    // The in-memory index of the record table behind the fast search and deep pages;
+    // null for a kind whose tables stay small.
+    TZiLiaoSouSuo &(*SouSuo)();
 
     QString ZlSt() const { return QString::fromLatin1(ZlTb); }
     QString FlSt() const { return QString::fromLatin1(FlTb); }

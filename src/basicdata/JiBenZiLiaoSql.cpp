@@ -124,6 +124,36 @@ QString SearchCountSql(const QString &table, const QString &where)
     return QStringLiteral("select count(*) as jls from ") + table + QStringLiteral(" where ") + where;
 }
 
+QString LongestLikePiece(const QString &text)
+{
+    static const QRegularExpression wildcards(QStringLiteral("[%_]"));
+    QString longest;
+    for (const QString &piece : text.split(wildcards))
+        if (piece.size() > longest.size())
+            longest = piece;
+    return longest;
+}
+
+QString KeyedWhere(const QStringList &ids, const QString &where)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("1 = 0");
+    QStringList quoted;
+    quoted.reserve(ids.size());
+    for (const QString &id : ids)
+        quoted << QuotedStr(id);
+    return QStringLiteral("id in (") + quoted.join(u',') + QStringLiteral(") and (") + where + u')';
+}
+
+QString FromValuePageSql(const QString &selectList, const QString &table, const QString &field, bool descending,
+                         const QString &name, const QString &where, const QString &orderBy, qint64 from, qint64 to)
+{
+    return selectList + QStringLiteral(" from ") + table + QStringLiteral(" where ") + field
+        + (descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + QuotedStr(name)
+        + (where.isEmpty() ? QString() : QStringLiteral(" and (") + where + u')') + orderBy
+        + QStringLiteral(" rows %1 to %2").arg(from).arg(to);
+}
+
 QString AddCategorySql(const QString &flTb, const QString &code, const QString &name, const QString &parentCode,
                        int level)
 {

@@ -37,6 +37,17 @@ SearchResult SearchCondition(const QString &field, int type, const QString &cond
                              const QDateTime &picked);
 QString SearchListSql(const QString &selectList, const QString &table, const QString &where);
 QString SearchCountSql(const QString &table, const QString &where);
+// SQL's like takes "%" and "_" in the typed text as wildcards: a record matches a
+// containing search only if it holds, exactly, the longest piece between them.
+QString LongestLikePiece(const QString &text);
+// A search's condition narrowed to the given keys (none: nothing is found); the
+// condition itself still decides, so the keys may be more than the matches.
+QString KeyedWhere(const QStringList &ids, const QString &where);
+// One page of a list sorted by a column, started at a value of that column instead
+// of skipping every row before it: of the rows from `name` on (in the sort's
+// direction) that meet `where` (may be empty), rows `from` to `to`.
+QString FromValuePageSql(const QString &selectList, const QString &table, const QString &field, bool descending,
+                         const QString &name, const QString &where, const QString &orderBy, qint64 from, qint64 to);
 
 // --- categories. parentCode empty: a top-level category (flbh null).
 QString AddCategorySql(const QString &flTb, const QString &code, const QString &name, const QString &parentCode,

@@ -16,6 +16,10 @@ constexpr QChar kSep = QChar(0x1);
 
 QString searchable(const QString &text)
 {
+    // Most texts hold no control character: folded as they are, without a copy
+    // built character by character (a hundred thousand records load faster).
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        return text.toCaseFolded();
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
@@ -55,6 +59,8 @@ void TZiLiaoSouSuo::Invalidate()
     m_loaded = false;
     m_text.clear();
     m_start.clear();
+    m_raw.clear();
+    m_rawStart.clear();
     m_ids.clear();
     m_dead.clear();
     m_byId.clear();
@@ -112,9 +118,12 @@ void TZiLiaoSouSuo::add(const QString &id, const QStringList &values)
 {
     remove(id);
     m_start.push_back(m_text.size());
-    for (const QString &v : values) {
+    for (int f = 0; f < m_fields.size(); ++f) {
+        const QString v = values.value(f);
         m_text += kSep;
         m_text += searchable(v);
+        m_rawStart.push_back(m_raw.size());
+        m_raw += v;
     }
     m_byId.insert(id, int(m_ids.size()));
     m_ids << id;
@@ -136,8 +145,11 @@ void TZiLiaoSouSuo::compact()
 {
     QString text;
     std::vector<qsizetype> start;
+    QString raw;
+    std::vector<qsizetype> rawStart;
     QStringList ids;
     text.reserve(m_text.size());
+    raw.reserve(m_raw.size());
     for (int i = 0; i < m_ids.size(); ++i) {
         if (m_dead[size_t(i)])
             continue;
@@ -145,15 +157,143 @@ void TZiLiaoSouSuo::compact()
         const qsizetype to = size_t(i) + 1 < m_start.size() ? m_start[size_t(i) + 1] : m_text.size();
         start.push_back(text.size());
         text += QStringView(m_text).mid(from, to - from);
+        for (int f = 0; f < m_fields.size(); ++f) {
+            rawStart.push_back(raw.size());
+            raw += rawField(size_t(i), f);
+        }
         ids << m_ids.at(i);
     }
     m_text = std::move(text);
     m_start = std::move(start);
+    m_raw = std::move(raw);
+    m_rawStart = std::move(rawStart);
     m_ids = std::move(ids);
     m_dead.assign(m_ids.size(), false);
     m_byId.clear();
     for (int i = 0; i < m_ids.size(); ++i)
         m_byId.insert(m_ids.at(i), i);
+}
+
+QStringView TZiLiaoSouSuo::rawField(size_t row, int field) const
+{
+    const size_t k = row * size_t(m_fields.size()) + size_t(field);
+    const qsizetype from = m_rawStart[k];
+    const qsizetype to = k + 1 < m_rawStart.size() ? m_rawStart[k + 1] : m_raw.size();
+    return QStringView(m_raw).mid(from, to - from);
+}
+
+int TZiLiaoSouSuo::FieldIndex(const QString &field) const
+{
+    for (int f = 0; f < m_fields.size(); ++f)
+        if (m_fields.at(f).compare(field, Qt::CaseInsensitive) == 0)
+            return f;
+    return -1;
+}
+
+template <typename F>
+void TZiLiaoSouSuo::forEachExact(int field, const QString &text, F &&hit) const
+{
+    if (field < 0 || field >= m_fields.size() || text.isEmpty())
+        return;
+    const size_t fields = size_t(m_fields.size());
+    // One pass over all stored values; a match is placed by the field it starts in
+    // and counts only when it lies wholly inside the asked field of a live record.
+    const QStringMatcher matcher(text, Qt::CaseSensitive);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype pos = matcher.indexIn(m_raw, from);
+        if (pos < 0)
+            break;
+        const auto it = std::upper_bound(m_rawStart.begin(), m_rawStart.end(), pos);
+        const size_t k = size_t(it - m_rawStart.begin()) - 1;
+        const size_t row = k / fields;
+        const int f = int(k % fields);
+        const qsizetype fieldEnd = it == m_rawStart.end() ? m_raw.size() : *it;
+        if (f < field) {
+            from = m_rawStart[row * fields + size_t(field)];
+            continue;
+        }
+        if (f == field && pos + text.size() > fieldEnd) {
+            from = pos + 1;   // ran into the next field: a later start in this one may fit
+            continue;
+        }
+        if (f == field && !m_dead[row])
+            hit(row);
+        const size_t next = (row + 1) * fields;
+        from = next < m_rawStart.size() ? m_rawStart[next] : m_raw.size();
+    }
+}
+
+bool TZiLiaoSouSuo::FindExact(int field, const QString &text, int limit, QStringList &ids, int &count, QString *error)
+{
+    ids.clear();
+    count = 0;
+    if (!ensureLoaded(error))
+        return false;
+    forEachExact(field, text, [&](size_t row) {
+        if (count++ < limit)
+            ids << m_ids.at(qsizetype(row));
+    });
+    return true;
+}
+
+int TZiLiaoSouSuo::CompareAsDatabase(QStringView a, QStringView b)
+{
+    // The order of the database's index keys: trailing blanks dropped, then code
+    // points in order, a text before every longer one it begins. (The comparison
+    // operators pad the shorter text with blanks instead, which differs only for
+    // characters below the blank, but the list's order is the index's.)
+    const auto trimmed = [](QStringView v) {
+        while (!v.isEmpty() && v.back() == u' ')
+            v.chop(1);
+        return v;
+    };
+    a = trimmed(a);
+    b = trimmed(b);
+    // UTF-16 units in the order of their code points: surrogates (characters above
+    // U+FFFF) after every other unit.
+    const auto order = [](char16_t u) -> unsigned {
+        return u >= 0xD800 ? (u >= 0xE000 ? u - 0x800u : u + 0x2000u) : u;
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ua = a[i].unicode();
+        const char16_t ub = b[i].unicode();
+        if (ua != ub)
+            return order(ua) < order(ub) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool TZiLiaoSouSuo::NameAtRank(qint64 pos, bool descending, QString &name, qint64 &before, int field,
+                               const QString &text, QString *error)
+{
+    name.clear();
+    before = 0;
+    if (!ensureLoaded(error))
+        return false;
+    std::vector<QStringView> names;
+    if (field < 0) {
+        names.reserve(size_t(m_live));
+        for (size_t row = 0; row < m_dead.size(); ++row)
+            if (!m_dead[row])
+                names.push_back(rawField(row, 0));
+    } else {
+        forEachExact(field, text, [&](size_t row) { names.push_back(rawField(row, 0)); });
+    }
+    if (pos < 1 || pos > qint64(names.size()))
+        return false;
+    const auto less = [descending](QStringView a, QStringView b) {
+        const int c = CompareAsDatabase(a, b);
+        return descending ? c > 0 : c < 0;
+    };
+    // Selecting one rank costs a pass, not a sort of every name.
+    const auto nth = names.begin() + (pos - 1);
+    std::nth_element(names.begin(), nth, names.end(), less);
+    const QStringView at = *nth;
+    before = std::count_if(names.begin(), names.end(), [&](QStringView v) { return less(v, at); });
+    name = at.toString();
+    return true;
 }
 
 bool TZiLiaoSouSuo::Find(const QString &text, int limit, QStringList &ids, QString *error)

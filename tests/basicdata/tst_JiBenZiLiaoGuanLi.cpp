@@ -5,6 +5,7 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "FenLeiXuanZe.h"
+#include "IniCaoZuo.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
@@ -18,8 +19,8 @@
 #include "ZuCuangKou.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -29,8 +30,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -97,6 +100,7 @@ private slots:
     void sortModeButton();
     void dateSearchWithPicker();
     void countFollowsChanges();
+    void settingsKeptBetweenOpenings();
 
 private:
     void write(const QStringList &sqls);
@@ -775,6 +779,42 @@ void tst_JiBenZiLiaoGuanLi::countFollowsChanges()
     m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("20")));
     buttonOf(w, QStringLiteral("修改每页记录数"))->click();
     QCOMPARE(statusText(w), QStringLiteral("共60条. 20条/页.共3页第1页.当前页：20条"));
+}
+
+// What the user left is there the next time: the sub-category box, the search field,
+// the tree panel's width (kept only while the panel is shown); a damaged page size
+// falls back to 50.
+void tst_JiBenZiLiaoGuanLi::settingsKeptBetweenOpenings()
+{
+    const QString section = QStringLiteral("SpzlGlSname");
+    IniWriteInt(QStringLiteral("fRecordInAPage"), section, 0, ZtInfo.IniFile);
+    addProducts(3, QString());
+    auto *w = openWindow(JbzlLei::SangPin);
+    QCOMPARE(statusText(w), QStringLiteral("共3条. 50条/页.共1页第1页.当前页：3条"));
+    QVERIFY(w->ChkZiFenLei->isChecked());   // the default
+    QCOMPARE(w->Cbb1->currentText(), QStringLiteral("商品名称"));
+    w->ChkZiFenLei->click();
+    w->Cbb1->setCurrentText(QStringLiteral("单价"));
+    auto *split = w->findChild<QSplitter *>(QStringLiteral("Splitter1"));
+    split->setSizes({230, w->width() - 230});
+    const int kept = split->sizes().first();
+    w->close();
+    QCOMPARE(IniReadInt(QStringLiteral("PnlLeftWidth"), section, ZtInfo.IniFile, -1), kept);
+    QCOMPARE(IniReadInt(QStringLiteral("fRecordInAPage"), section, ZtInfo.IniFile, -1), 50);
+
+    w = openWindow(JbzlLei::SangPin);
+    QVERIFY(!w->ChkZiFenLei->isChecked());
+    QCOMPARE(w->Cbb1->currentText(), QStringLiteral("单价"));
+    QCOMPARE(w->Cbb2->currentText(), QStringLiteral("="));   // the number field's default condition
+    split = w->findChild<QSplitter *>(QStringLiteral("Splitter1"));
+    QCOMPARE(split->sizes().first(), kept);
+    // the tree hidden by the narrow button: its width is not overwritten
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("<"))
+            b->click();
+    QVERIFY(!w->findChild<QWidget *>(QStringLiteral("PnlLeft"))->isVisibleTo(w));
+    w->close();
+    QCOMPARE(IniReadInt(QStringLiteral("PnlLeftWidth"), section, ZtInfo.IniFile, -1), kept);
 }
 
 QTEST_MAIN(tst_JiBenZiLiaoGuanLi)

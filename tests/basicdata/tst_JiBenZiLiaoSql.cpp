@@ -19,6 +19,9 @@ private slots:
     void searchCondition();
     void searchConditionsOffered_data();
     void searchConditionsOffered();
+    void longestLikePiece_data();
+    void longestLikePiece();
+    void narrowedStatements();
     void categoryStatements();
     void failures_data();
     void failures();
@@ -216,6 +219,48 @@ void tst_JiBenZiLiaoSql::searchConditionsOffered()
     QFETCH(int, preselected);
     QCOMPARE(JbzlSql::SearchConditions(TSuJuLeiXin_kv(type)), offered);
     QCOMPARE(JbzlSql::DefaultSearchCondition(TSuJuLeiXin_kv(type)), preselected);
+}
+
+void tst_JiBenZiLiaoSql::longestLikePiece_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("no wildcard") << "螺栓 M8"
+                                 << "螺栓 M8";
+    QTest::newRow("percent") << "50%棉"
+                             << "50";
+    QTest::newRow("underscore, longest after") << "a_bcd%ef"
+                                               << "bcd";
+    QTest::newRow("first of equal length") << "ab%cd"
+                                           << "ab";
+    QTest::newRow("only wildcards") << "%_%"
+                                    << "";
+    QTest::newRow("a quote stays") << "O'B_x"
+                                   << "O'B";
+}
+
+void tst_JiBenZiLiaoSql::longestLikePiece()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, piece);
+    QCOMPARE(JbzlSql::LongestLikePiece(text), piece);
+}
+
+void tst_JiBenZiLiaoSql::narrowedStatements()
+{
+    // keys and names are quoted like every other text
+    QCOMPARE(JbzlSql::KeyedWhere({QStringLiteral("a'1"), QStringLiteral("b")}, QStringLiteral("spmc like '%x%'")),
+             QStringLiteral("id in ('a''1','b') and (spmc like '%x%')"));
+    QCOMPARE(JbzlSql::KeyedWhere({}, QStringLiteral("spmc like '%x%'")), QStringLiteral("1 = 0"));
+    QCOMPARE(JbzlSql::FromValuePageSql(QStringLiteral("select ID"), QStringLiteral("spzl"), QStringLiteral("SPMC"),
+                                       true, QStringLiteral("O'B"), QString(), QStringLiteral(" order by SPMC desc"), 3,
+                                       52),
+             QStringLiteral("select ID from spzl where SPMC <= 'O''B' order by SPMC desc rows 3 to 52"));
+    QCOMPARE(
+        JbzlSql::FromValuePageSql(QStringLiteral("select ID"), QStringLiteral("spzl"), QStringLiteral("SPMC"), false,
+                                  QStringLiteral("b"), QStringLiteral("JM like '%a%'"),
+                                  QStringLiteral(" order by SPMC asc"), 1, 50),
+        QStringLiteral("select ID from spzl where SPMC >= 'b' and (JM like '%a%') order by SPMC asc rows 1 to 50"));
 }
 
 void tst_JiBenZiLiaoSql::categoryStatements()

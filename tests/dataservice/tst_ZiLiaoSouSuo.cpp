@@ -15,6 +15,7 @@ private slots:
     void finds();
     void limitAndOrder();
     void changeCommandsKeepItCurrent();
+    void exactSearchAfterCompaction();
     void otherAccountSetIsReadAgain();
 
 private:
@@ -39,10 +40,12 @@ void tst_ZiLiaoSouSuo::init()
     m_zt = std::make_unique<PrintAccountSet>();
     QString why;
     QVERIFY2(m_zt->open(*m_install, QStringLiteral("ss%1").arg(++m_n), &why), qPrintable(why));
-    for (const char *sql : {"insert into spzl (id, spmc, xhgg, jm) values ('s1', '六角螺栓', 'M8', 'LJLS')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s2', '平垫圈', 'D8', 'PDQ')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s3', '弹簧垫圈', 'D8x2', 'THDQ')",
-                            "insert into spzl (id, spmc, xhgg, jm) values ('s4', 'O''Brien 扳手', '', 'OB')"}) {
+    for (const char *sql :
+         {"insert into spzl (id, spmc, xhgg, jm) values ('s1', '六角螺栓', 'M8', 'LJLS')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s2', '平垫圈', 'D8', 'PDQ')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s3', '弹簧垫圈', 'D8x2', 'THDQ')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s4', 'O''Brien 扳手', '', 'OB')",
+          "insert into spzl (id, spmc, xhgg, jm) values ('s6', 'Tab' || ascii_char(9) || '钳', '', '')"}) {
         QVERIFY2(m_zt->write(QString::fromUtf8(sql), &why), qPrintable(why));
     }
 }
@@ -70,6 +73,7 @@ void tst_ZiLiaoSouSuo::finds_data()
     QTest::newRow("help code, other case") << "pdq" << QStringList{"s2"};
     QTest::newRow("model") << "d8x" << QStringList{"s3"};
     QTest::newRow("a quote searches for itself") << "o'b" << QStringList{"s4"};
+    QTest::newRow("a control character in the record is skipped") << "tab钳" << QStringList{"s6"};
     QTest::newRow("nothing") << "不存在" << QStringList{};
     QTest::newRow("not across fields") << "栓m8" << QStringList{};
     QTest::newRow("blank") << "" << QStringList{};
@@ -88,7 +92,8 @@ void tst_ZiLiaoSouSuo::finds()
 void tst_ZiLiaoSouSuo::limitAndOrder()
 {
     QStringList sqls;
-    for (int i = 0; i < 30; ++i)
+    // stored against name order: the order comes from the names, not from storage
+    for (int i = 29; i >= 0; --i)
         sqls << QStringLiteral("insert into spzl (id, spmc) values ('n%1', '螺母%2')")
                     .arg(i)
                     .arg(i, 2, 10, QLatin1Char('0'));
@@ -148,6 +153,59 @@ void tst_ZiLiaoSouSuo::changeCommandsKeepItCurrent()
     s.ExecuteCmd(command(Cmd::FenLeiSanCu, QStringLiteral("x"), QStringLiteral("spfl"), QString()));
     QCOMPARE(find(QStringLiteral("螺栓")), QStringList{});
     QCOMPARE(find(QStringLiteral("扳手")), QStringList{QStringLiteral("s5")});
+}
+
+// The management window's exact search: case counts, one field only; and it still
+// holds after deleted records were squeezed out.
+void tst_ZiLiaoSouSuo::exactSearchAfterCompaction()
+{
+    TZiLiaoSouSuo &s = TZiLiaoSouSuo::SangPin();
+    const auto exact = [&s](const QString &field, const QString &text) {
+        QStringList ids;
+        int count = -1;
+        if (!s.FindExact(s.FieldIndex(field), text, 100, ids, count) || count != ids.size())
+            return QStringList{QStringLiteral("<failed>")};
+        ids.sort();
+        return ids;
+    };
+    QCOMPARE(exact(QStringLiteral("JM"), QStringLiteral("ljls")), QStringList{});
+    QCOMPARE(exact(QStringLiteral("jm"), QStringLiteral("LJLS")), QStringList{QStringLiteral("s1")});
+    QCOMPARE(exact(QStringLiteral("spmc"), QStringLiteral("LJLS")), QStringList{});
+    QCOMPARE(exact(QStringLiteral("xhgg"), QStringLiteral("8")), (QStringList{"s1", "s2", "s3"}));
+    QCOMPARE(s.FieldIndex(QStringLiteral("dw")), -1);
+
+    QStringList sqls;
+    for (int i = 0; i < 1200; ++i)
+        sqls << QStringLiteral("insert into spzl (id, spmc, xhgg, jm) values ('c%1', '批量%1', 'X%1', 'PL')").arg(i);
+    QString reStr;
+    TCommandInfo none;
+    QVERIFY(Dm1->dmExcSql(sqls, {}, reStr, none, Qx::WuXu));
+    s.Invalidate();
+    QCOMPARE(exact(QStringLiteral("spmc"), QStringLiteral("批量1199")), QStringList{QStringLiteral("c1199")});
+    for (int i = 0; i < 1200; ++i)
+        if (i % 3)
+            s.ExecuteCmd(command(Cmd::JiLuSanCu, QStringLiteral("spzl"), QStringLiteral("c%1").arg(i), QString()));
+    QCOMPARE(s.liveCount(), 5 + 400);
+    QStringList ids;
+    int count = 0;
+    QVERIFY(s.FindExact(s.FieldIndex(QStringLiteral("jm")), QStringLiteral("PL"), 0, ids, count));
+    QCOMPARE(count, 400);
+    QCOMPARE(exact(QStringLiteral("xhgg"), QStringLiteral("X1199")), QStringList{});
+    QCOMPARE(exact(QStringLiteral("xhgg"), QStringLiteral("X1197")), QStringList{QStringLiteral("c1197")});
+    QString name;
+    qint64 before = -1;
+    QVERIFY(s.NameAtRank(1, false, name, before));
+    QCOMPARE(name, QStringLiteral("O'Brien 扳手"));   // Latin before Chinese
+    QCOMPARE(before, 0);
+    QVERIFY(s.NameAtRank(5, false, name, before));
+    QCOMPARE(name, QStringLiteral("弹簧垫圈"));
+    QCOMPARE(before, 4);
+    QVERIFY(s.NameAtRank(1, true, name, before));
+    QCOMPARE(name, QStringLiteral("批量999"));
+    QVERIFY(s.NameAtRank(405, false, name, before));
+    QCOMPARE(name, QStringLiteral("批量999"));
+    QCOMPARE(before, 404);
+    QVERIFY(!s.NameAtRank(406, false, name, before));
 }
 
 void tst_ZiLiaoSouSuo::otherAccountSetIsReadAgain()
