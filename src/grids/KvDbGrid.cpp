@@ -149,6 +149,19 @@ void KvGridModel::setTable(const MemTable &table)
     endResetModel();
 }
 
+bool KvGridModel::appendTable(const MemTable &more)
+{
+    if (more.rowCount() == 0)
+        return m_table.sameColumns(more) || m_table.columnCount() == 0;
+    if (!m_table.sameColumns(more))
+        return false;
+    const int first = m_table.rowCount();
+    beginInsertRows(QModelIndex(), first, first + more.rowCount() - 1);
+    m_table.appendTable(more);
+    endInsertRows();
+    return true;
+}
+
 void KvGridModel::setColumns(const QList<KvGridColumn> &columns)
 {
     beginResetModel();
@@ -444,7 +457,13 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
                 const int row = current.isValid() ? current.row() : -1;
                 m_model->setCurrentRowMark(row);
                 emit currentRowChanged(row);
+                if (row >= 0 && row == m_model->rowCount() - 1)
+                    emit reachedEnd();
             });
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (value > 0 && value == m_view->verticalScrollBar()->maximum())
+            emit reachedEnd();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { invalidateFooter(); });
 }
 
@@ -647,6 +666,14 @@ void TKvDbGrid::setData(const MemTable &table)
     layoutFrozen();
 }
 
+bool TKvDbGrid::appendData(const MemTable &more)
+{
+    if (!m_model->appendTable(more))
+        return false;
+    invalidateFooter();
+    return true;
+}
+
 const MemTable &TKvDbGrid::data() const { return m_model->table(); }
 int TKvDbGrid::rowCount() const { return m_model->rowCount(); }
 
@@ -720,6 +747,12 @@ void TKvDbGrid::setFooterText(const QString &field, const QString &text)
     invalidateFooter();
 }
 
+void TKvDbGrid::setFooterTotal(const QString &field, const Currency &total)
+{
+    m_footers[field.toLower()] = Footer{true, QString(), true, total};
+    invalidateFooter();
+}
+
 void TKvDbGrid::invalidateFooter()
 {
     m_footerValid = false;
@@ -744,8 +777,8 @@ void TKvDbGrid::computeFooter() const
         if (tc < 0)
             continue;
         const FieldType type = t.column(tc).type;
-        Currency sum;
-        for (int r = 0; r < t.rowCount(); ++r) {
+        Currency sum = it->total;
+        for (int r = 0; !it->fixed && r < t.rowCount(); ++r) {
             Currency c;
             if (numericValue(t.value(r, tc), type, &c))
                 sum += c;

@@ -42,6 +42,8 @@ public:
     explicit KvGridModel(QObject *parent = nullptr);
 
     void setTable(const MemTable &table);
+    // Rows of the same columns added at the end, without resetting the view.
+    bool appendTable(const MemTable &more);
     const MemTable &table() const { return m_table; }
     void setColumns(const QList<KvGridColumn> &columns);
     const QList<KvGridColumn> &columns() const { return m_columns; }
@@ -104,6 +106,9 @@ public:
 
     // Data. The table is shared, not copied.
     void setData(const MemTable &table);
+    // Rows of the same columns added at the end; the scroll position and the current
+    // row stay. False when the columns differ.
+    bool appendData(const MemTable &more);
     const MemTable &data() const;
     int rowCount() const;
     void setDisplayFormat(const QString &field, const QString &format);
@@ -118,6 +123,8 @@ public:
     void clearFooters();
     void setFooterSum(const QString &field);
     void setFooterText(const QString &field, const QString &text);
+    // A total known beforehand (a result read in parts), shown as its sum would be.
+    void setFooterTotal(const QString &field, const Currency &total);
     QString footerText(int position) const;
 
     // Export of every row, visible columns in their order, titles without sort
@@ -136,6 +143,8 @@ signals:
     void contextMenuRequested(const QPoint &globalPos);
     void currentRowChanged(int row);
     void rowDoubleClicked(int row);
+    // The last row came into view or became current: a result read in parts reads on.
+    void reachedEnd();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -156,7 +165,12 @@ private:
     int m_frozen = 0;
     bool m_titleButtons = true;
     QHash<QString, QString> m_formats;        // lower-case field -> display format
-    struct Footer { bool sum = false; QString text; };
+    struct Footer {
+        bool sum = false;
+        QString text;
+        bool fixed = false;   // sum holds a total given beforehand
+        Currency total;
+    };
     QHash<QString, Footer> m_footers;         // lower-case field -> footer
     mutable QList<QString> m_footerCache;     // per logical column
     mutable bool m_footerValid = false;

@@ -5,8 +5,13 @@
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "PaiXuSeZhi.h"
+#include "SuJuMuKuai.h"
 
+#include <QCoreApplication>
+
+#include <QLabel>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,7 +32,18 @@ TFrmDanJuTonJiBase::TFrmDanJuTonJiBase(const TDuiZangPeiZhi &row, QWidget *paren
     : TFrmTonJiBase(QString::fromUtf8(row.caption), parent), Pz(row)
 {
     setObjectName(QString::fromLatin1(row.className).mid(1));
-    SetResultArea(DbGrd1);
+    auto *result = new QWidget(this);
+    auto *resultLay = new QVBoxLayout(result);
+    resultLay->setContentsMargins(0, 0, 0, 0);
+    resultLay->addWidget(DbGrd1, 1);
+    LblPiCi = new QLabel(result);
+    LblPiCi->setAccessibleName(QStringLiteral("读取进度"));
+    resultLay->addWidget(LblPiCi);
+    SetResultArea(result);
+    connect(DbGrd1, &TKvDbGrid::reachedEnd, this, [this] {
+        if (HaiYouPiCi())
+            DuQuXiaYiPi();
+    });
     connect(Tb->addAction(QStringLiteral("查看单据")), &QAction::triggered, this, &TFrmDanJuTonJiBase::ChaKanDanJu);
     connect(Tb->addAction(QStringLiteral("置列显示")), &QAction::triggered, this, &TFrmDanJuTonJiBase::ZhiLieXianShi);
     connect(Tb->addAction(QStringLiteral("打印报表")), &QAction::triggered, this, &TFrmDanJuTonJiBase::DaYinBaoBiao);
@@ -72,21 +88,104 @@ bool TFrmDanJuTonJiBase::SetSqlTiaoJian(const TTonJiTiaoJian &c)
         return false;
     }
     fSqlTiaoJian = where;
+    m_tiaoJian = c;
     TonJi::FillTiaoJianJiLu(CdsTonJiTiaoJian, c, true, QString());
     return true;
 }
 
 bool TFrmDanJuTonJiBase::OpenDb()
 {
-    if (!RunQuery(DuiZangSql(Pz, Lbzd(), fSqlTiaoJian)))
+    m_fenPi = false;
+    m_haiYou = false;
+    m_piCi = DuiZangPiCiOf(Lbzd());
+    const bool ok = m_piCi != DuiZangPiCi::Wu ? openInBatches() : RunQuery(DuiZangSql(Pz, Lbzd(), fSqlTiaoJian));
+    if (ok)
+        DbGrd1->SetSortArrows(Lbzd(), false);
+    showBatchState();
+    return ok;
+}
+
+bool TFrmDanJuTonJiBase::openInBatches()
+{
+    QList<MemTable> tables;
+    if (!Dm1 || !Dm1->dmGetTables({DuiZangHeJiSql(Pz, m_tiaoJian)}, tables, TonJiQx) || tables.isEmpty())
         return false;
-    DbGrd1->SetSortArrows(Lbzd(), false);
+    m_heJi = tables.first();
+    m_zongHangShu = m_heJi.value(0, QStringLiteral("n")).toLongLong();
+    m_lastDay = QDate();
+    m_lastLsh.clear();
+    m_fenPi = true;
+    m_haiYou = true;
+    return DuQuXiaYiPi();
+}
+
+bool TFrmDanJuTonJiBase::DuQuXiaYiPi()
+{
+    if (!HaiYouPiCi() || !Dm1)
+        return false;
+    QList<MemTable> keys;
+    if (!Dm1->dmGetTables({DuiZangJianSql(Pz, m_piCi, m_tiaoJian, m_lastDay, m_lastLsh, PiCiDanJuShu)}, keys, TonJiQx)
+        || keys.isEmpty())
+        return false;
+    const MemTable &k = keys.first();
+    QStringList lshs;
+    for (int r = 0; r < k.rowCount(); ++r)
+        lshs << k.value(r, 0).toString();
+    const bool first = m_lastLsh.isEmpty();
+    if (k.rowCount() > 0) {
+        m_lastLsh = lshs.last();
+        m_lastDay = k.value(k.rowCount() - 1, 1).toDate();
+    }
+    m_haiYou = k.rowCount() == PiCiDanJuShu;
+    QList<MemTable> rows;
+    if (!Dm1->dmGetTables({DuiZangPiCiSql(Pz, Lbzd(), m_tiaoJian, lshs)}, rows, TonJiQx) || rows.isEmpty()) {
+        m_haiYou = false;
+        return false;
+    }
+    if (first) {
+        ShowTable(0, rows.first());
+        if (DbGrd1->rowCount() > 0)
+            DbGrd1->setCurrentRow(0);
+    } else {
+        DbGrd1->appendData(rows.first());
+    }
+    showBatchState();
     return true;
+}
+
+bool TFrmDanJuTonJiBase::DuWanJieGuo()
+{
+    while (HaiYouPiCi()) {
+        if (!DuQuXiaYiPi())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+void TFrmDanJuTonJiBase::showBatchState()
+{
+    if (!m_fenPi || !m_haiYou) {
+        LblPiCi->clear();
+        LblPiCi->hide();
+        return;
+    }
+    LblPiCi->setText(QStringLiteral("已读取 %1 / %2 行，滚动到底部继续读取").arg(DbGrd1->rowCount()).arg(m_zongHangShu));
+    LblPiCi->show();
 }
 
 void TFrmDanJuTonJiBase::SetJieGuoCap()
 {
     SheZhiHeJi(Pz.sumFields);
+    // read in batches, the footer shows the statement's totals, not those of the
+    // rows read so far
+    if (!m_fenPi || m_heJi.rowCount() == 0)
+        return;
+    m_heJi.first();
+    for (const char *f : Pz.sumFields) {
+        const QString field = QString::fromLatin1(f);
+        DbGrd1->setFooterTotal(field, m_heJi.fieldByName(field).asCurrency());
+    }
 }
 
 void TFrmDanJuTonJiBase::onTitleClicked(const QString &field)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QToolButton;
 
 // Opens a note for viewing by its serial key, owned by the window asking. The
@@ -31,6 +32,16 @@ public:
     void PaiXuFangShi();
     QToolButton *BtnPaiXu = nullptr;
 
+    // Years of lines are read in batches of notes while the statement keeps its own
+    // order: the totals and the first batch at once, the next batch when the grid is
+    // scrolled to its end, the rest before printing or export. A title sort reads the
+    // whole sorted statement.
+    int PiCiDanJuShu = 300;
+    QLabel *LblPiCi = nullptr;   // "已读取 n / N 行"
+    bool HaiYouPiCi() const { return m_fenPi && m_haiYou; }
+    bool DuQuXiaYiPi();          // the next batch; false when a read failed
+    bool DuWanJieGuo() override;
+
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
     bool OpenDb() override;
@@ -40,4 +51,15 @@ protected:
 private:
     void onTitleClicked(const QString &field);
     void showSortMode();
+    bool openInBatches();
+    void showBatchState();
+
+    TTonJiTiaoJian m_tiaoJian;
+    DuiZangPiCi m_piCi = DuiZangPiCi::Wu;
+    bool m_fenPi = false;      // the result is read in batches
+    bool m_haiYou = false;     // notes remain to be read
+    QDate m_lastDay;           // the last note read
+    QString m_lastLsh;
+    qlonglong m_zongHangShu = 0;
+    MemTable m_heJi;           // the totals row
 };

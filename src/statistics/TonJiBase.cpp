@@ -142,6 +142,8 @@ void TFrmTonJiBase::DaYinBaoBiao()
         ShowPrompt(kNoRecords);
         return;
     }
+    if (!DuWanJieGuo())
+        return;
     const MuBanXuanZe choice = XuanZeMuBan(DanJuMuBanName, this);
     if (choice.result == MbXzQx)
         return;
@@ -169,5 +171,7 @@ void TFrmTonJiBase::BaoCunExcel()
         ShowPrompt(kNoRecords);
         return;
     }
+    if (!DuWanJieGuo())
+        return;
     DbGrd1->SaveExcel(this);
 }

@@ -49,6 +49,9 @@ protected:
     virtual bool SetSqlTiaoJian(const TTonJiTiaoJian &c) = 0;
     virtual bool OpenDb() = 0;
     virtual void SetJieGuoCap() = 0;
+    // Reads what a result read in parts still lacks, before printing or export; false
+    // when a read failed (the data service has said why).
+    virtual bool DuWanJieGuo() { return true; }
 
     // Runs a statement under TonJiQx into the grid; false leaves the old result.
     bool RunQuery(const QString &sql);

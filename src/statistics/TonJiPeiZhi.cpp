@@ -1,5 +1,7 @@
 #include "TonJiPeiZhi.h"
 
+#include "SqlQuote.h"
+
 #include <array>
 
 namespace {
@@ -134,6 +136,101 @@ QString DuiZangSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const QStrin
     if (order.trimmed() == QLatin1String("order by"))
         order = QString::fromLatin1(row.moRenPaiXu);
     return cols.GetSql() + QStringLiteral(" from ") + QString::fromLatin1(row.stName) + u' ' + where + order;
+}
+
+namespace {
+
+bool isLineStatement(const TDuiZangPeiZhi &row)
+{
+    return row.whereStart == TonJi::WhereKaiTou::RiQiXian;
+}
+
+bool productCondition(const TTonJiTiaoJian &c)
+{
+    return c.sangPinShown && c.sangPin.on;
+}
+
+}   // namespace
+
+DuiZangPiCi DuiZangPiCiOf(const TCols_kv &cols)
+{
+    const QString order = cols.GetOrderBy().simplified().toLower();
+    if (order == QLatin1String("order by"))
+        return DuiZangPiCi::RiQi;
+    if (order == QLatin1String("order by lsh desc"))
+        return DuiZangPiCi::LshJiang;
+    if (order == QLatin1String("order by lsh asc") || order == QLatin1String("order by lsh"))
+        return DuiZangPiCi::LshSheng;
+    return DuiZangPiCi::Wu;
+}
+
+QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    const QString where = TonJi::SqlTiaoJian(c, row.whereStart);
+    QString sums;
+    for (const char *f : row.sumFields)
+        sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+    if (!isLineStatement(row))
+        return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdzbst") + where;
+    if (productCondition(c))
+        return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxtj") + where;
+    return QStringLiteral("select sum(hs) n") + sums + QStringLiteral(" from shdmxhz") + where
+        + QStringLiteral(" and hs > 0");
+}
+
+// In date order the notes walk IX_SHDZB_YWRQ_LSH: a batch after the first starts at
+// the last note's day (the plain bound lets the index start there), then past its
+// key. By serial key they walk the key's index from the last key on.
+QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c,
+                       const QDate &afterDay, const QString &afterLsh, int n)
+{
+    TTonJiTiaoJian notes = c;
+    notes.sangPinShown = false;
+    QString sql = QStringLiteral("select k.lsh, k.ywrq from shdzbst k") + TonJi::SqlTiaoJian(notes, row.whereStart);
+    if (isLineStatement(row) && productCondition(c)) {
+        // a note comes when one of its lines meets the product condition
+        TTonJiTiaoJian lines = c;
+        lines.wangLaiShown = false;
+        lines.jinSouRenShown = false;
+        sql += QStringLiteral(" and exists (select 1 from shdmxst m")
+            + TonJi::SqlTiaoJian(lines, TonJi::WhereKaiTou::RiQiXian) + QStringLiteral(" and m.lsh = k.lsh)");
+    }
+    const bool more = !afterLsh.isEmpty();
+    switch (order) {
+    case DuiZangPiCi::LshJiang:
+        if (more)
+            sql += QStringLiteral(" and k.lsh < ") + QuotedStr(afterLsh);
+        sql += QStringLiteral(" order by k.lsh desc");
+        break;
+    case DuiZangPiCi::LshSheng:
+        if (more)
+            sql += QStringLiteral(" and k.lsh > ") + QuotedStr(afterLsh);
+        sql += QStringLiteral(" order by k.lsh asc");
+        break;
+    default:
+        if (more)
+            sql += QStringLiteral(" and k.ywrq >= %1 and (k.ywrq > %1 or k.lsh > %2)")
+                       .arg(TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
+        sql += QStringLiteral(" order by k.ywrq asc, k.lsh asc");
+    }
+    return sql + QStringLiteral(" rows 1 to ") + QString::number(n);
+}
+
+// A statement sorted by serial key alone leaves the lines of a note in no order;
+// read in batches they come by line number.
+QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
+                       const QStringList &keys)
+{
+    QStringList quoted;
+    for (const QString &k : keys)
+        quoted << QuotedStr(k);
+    const QString in = quoted.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                        : QStringLiteral(" and lsh in (") + quoted.join(u',') + u')';
+    QString order = QString::fromLatin1(row.moRenPaiXu);
+    if (DuiZangPiCiOf(cols) != DuiZangPiCi::RiQi)
+        order = cols.GetOrderBy() + (isLineStatement(row) ? QStringLiteral(", xh asc") : QString());
+    return cols.GetSql() + QStringLiteral(" from ") + QString::fromLatin1(row.stName) + u' '
+        + TonJi::SqlTiaoJian(c, row.whereStart) + in + order;
 }
 
 const TXiaoSouJiaZu &JiaZuPeiZhi(XiaoSouJiaZu family)

@@ -32,6 +32,22 @@ const TDuiZangPeiZhi &DuiZangPeiZhi(const char *className);
 // row's own order while the set names none: an empty sort would fail the statement).
 QString DuiZangSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const QString &where);
 
+// A statement in its own order (date, serial key, line) or sorted by serial key alone
+// (the order a saved column set starts with) is read in batches of notes: the totals
+// and the first batch come at once, the rest as the user reads on. afterDay and
+// afterLsh name the last note read (null: none yet).
+enum class DuiZangPiCi { Wu, RiQi, LshSheng, LshJiang };   // none, date, key up, key down
+DuiZangPiCi DuiZangPiCiOf(const TCols_kv &cols);
+// "select <n> n, sum(<f>) <f> …": the row count and the totals of the sum fields,
+// from the kept note totals when no product condition is set.
+QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c);
+// The serial keys and dates of the next n notes of the statement, in its order.
+QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c,
+                       const QDate &afterDay, const QString &afterLsh, int n);
+// The statement's rows of those notes, in its order.
+QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
+                       const QStringList &keys);
+
 // A chart series: one measure of a family.
 struct TTuBiaoXiLie {
     const char *title;          // "总数量"

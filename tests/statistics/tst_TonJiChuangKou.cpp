@@ -34,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -119,6 +120,8 @@ private slots:
     void lineStatementChecksAndView();
     void monthViewWithChart();
     void pickersFillTheConditions();
+    void statementsReadInBatches_data();
+    void statementsReadInBatches();
 
 private:
     void login();
@@ -563,6 +566,115 @@ void tst_TonJiChuangKou::pickersFillTheConditions()
     QVERIFY(p->ChkPinMin->isChecked());
     QVERIFY(p->ChkXinHao->isChecked());
     QCOMPARE(p->CbbPinMinGx->currentText(), QStringLiteral("等于"));
+    w->close();
+}
+
+// A statement in its own order comes in batches of notes: the footer holds the
+// totals of the whole statement from the start, the grid reads on as its last row
+// comes into view, and export reads the rest first; the rows, in order, are those
+// of the statement read whole.
+void tst_TonJiChuangKou::statementsReadInBatches_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("model");     // a product condition on the lines
+    QTest::addColumn<bool>("unsettled");    // a status condition on the notes
+    QTest::addColumn<bool>("ownOrder");     // the statement's own order, not a serial key sort
+    QTest::newRow("lines") << QStringLiteral("送货明细对账") << QString() << false << false;
+    QTest::newRow("lines in their own order") << QStringLiteral("送货明细对账") << QString() << false << true;
+    QTest::newRow("lines of a model in their own order")
+        << QStringLiteral("送货明细对账") << QStringLiteral("M3") << false << true;
+    QTest::newRow("lines of a model") << QStringLiteral("送货明细对账") << QStringLiteral("M3") << false << false;
+    QTest::newRow("unsettled notes") << QStringLiteral("送货单据对账") << QString() << true << false;
+}
+
+void tst_TonJiChuangKou::statementsReadInBatches()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, model);
+    QFETCH(bool, unsettled);
+    QFETCH(bool, ownOrder);
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmDanJuTonJiBase *>(openFromMenu(frame, "送货对账", item));
+    QVERIFY(w);
+    w->PiCiDanJuShu = 4;
+    // the columns as they come before any are saved, or as a saved set reads them back
+    // (sorted by the first column, serial key, newest first)
+    w->Pz.zbzdSet(w->Lbzd());
+    if (!ownOrder) {
+        TCols_kv &cols = w->Lbzd();
+        cols.SortFields = {QStringLiteral("LSH")};
+        cols.SortValues = {QStringLiteral("desc")};
+        cols.SortField = QStringLiteral("LSH");
+        cols.SortValue = QStringLiteral("desc");
+        cols.SortType = SingleFieldSort;
+    }
+    QCOMPARE(DuiZangPiCiOf(w->Lbzd()), ownOrder ? DuiZangPiCi::RiQi : DuiZangPiCi::LshJiang);
+    TFraTonJiTiaoJian *p = w->Panel;
+    p->dtpQ->setDate(QDate(2010, 1, 1));
+    p->dtpZ->setDate(QDate(2013, 12, 31));
+    if (!model.isEmpty()) {
+        p->SangPin.chk->click();
+        p->ChkXinHao->click();
+        typeText(p->EdtXinHao, model);
+    }
+    if (unsettled) {
+        QTest::mouseClick(p->ChkZangKuan, Qt::LeftButton, {}, QPoint(5, 5));
+        p->CbbZangKuan->setCurrentText(QStringLiteral("未结清"));
+    }
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+
+    // the statement read whole, as it was before batches
+    const TDuiZangPeiZhi &row = w->Pz;
+    TTonJiTiaoJian c = p->DuQu();
+    SheZhiYinCang(c, row.hiddenPanel);
+    const MemTable whole = m_zt.read(DuiZangSql(row, w->Lbzd(), TonJi::SqlTiaoJian(c, row.whereStart)));
+    QVERIFY(whole.rowCount() > 12);
+    QVERIFY(w->DbGrd1->rowCount() < whole.rowCount());
+    QVERIFY(w->HaiYouPiCi());
+    QVERIFY(w->LblPiCi->isVisible());
+    QVERIFY2(w->LblPiCi->text().contains(QStringLiteral(" / %1 行").arg(whole.rowCount())), qPrintable(w->LblPiCi->text()));
+    for (const char *f : row.sumFields) {
+        Currency sum;
+        for (int r = 0; r < whole.rowCount(); ++r)
+            sum += curOf(whole.value(r, QString::fromLatin1(f)));
+        QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, QString::fromLatin1(f))), sum.toString(2));
+    }
+
+    // the last row coming into view reads the next batch, the current row stays
+    const int before = w->DbGrd1->rowCount();
+    w->DbGrd1->setCurrentRow(before - 1);
+    QVERIFY(w->DbGrd1->rowCount() > before);
+    QCOMPARE(w->DbGrd1->currentRow(), before - 1);
+
+    // export reads the rest first
+    const QString xlsx = m_out->filePath(QStringLiteral("分批.xlsx"));
+    m_dialogs->fileNames.enqueue(xlsx);
+    byText(w->Tb->actions(), QStringLiteral("保存Excel"))->trigger();
+    QVERIFY(QFileInfo::exists(xlsx));
+    QVERIFY(!w->HaiYouPiCi());
+    QVERIFY(!w->LblPiCi->isVisible());
+    // the same rows in the same order of notes (a sort by serial key alone leaves the
+    // lines of a note in no order of their own)
+    const MemTable &got = w->DbGrd1->data();
+    QCOMPARE(got.rowCount(), whole.rowCount());
+    const bool lines = got.indexOf(QStringLiteral("xh")) >= 0;
+    auto rowsOf = [lines](const MemTable &t) {
+        QStringList notes, keys;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            const QString lsh = t.value(r, QStringLiteral("lsh")).toString();
+            if (notes.isEmpty() || notes.last() != lsh)
+                notes << lsh;
+            keys << lsh + u'/' + (lines ? t.value(r, QStringLiteral("xh")).toString() : QString());
+        }
+        keys.sort();
+        return std::pair{notes, keys};
+    };
+    QCOMPARE(rowsOf(got), rowsOf(whole));
     w->close();
 }
 
