@@ -846,6 +846,15 @@ void tst_SonHuoDanGuanLi::batchSettlement()
     buttonOf(w, QStringLiteral("批量结账"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("批量结账成功！共结账%1张单据。").arg(expected));
     QVERIFY(plain(cond).isEmpty());
+    // the open and the settled notes the list counts follow both settlements
+    w->ChkZhangKuan->click();
+    for (QRadioButton *state : {w->RbWeiJieQing, w->RbYiJieQing}) {
+        state->click();
+        const QString where = QStringLiteral("where yjq = %1").arg(state == w->RbYiJieQing);
+        QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(plain(where).size())));
+        QCOMPARE(shown(w), plain(where, QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 50")));
+    }
+    w->ChkZhangKuan->click();
 
     // refused by the data service without the permission
     CurrentUser.QuanXian[int(Qx::SonHuoDanPiLiangJieZang) - 1] = u'0';
