@@ -277,9 +277,9 @@ int main(int argc, char **argv)
     unsettled.ZhangKuan = true;
     unsettled.YiJieQing = false;
     QList<MemTable> after;
-    if (!dm.dmGetTables({DjglSql::KeptCountSql(pz, unsettled),
-                         QStringLiteral("select count(*) from shdzbst where yjq = 0")},
-                        after, Qx::WuXu)
+    if (!dm.dmGetTables(
+            {DjglSql::KeptCountSql(pz, unsettled), QStringLiteral("select count(*) from shdzbst where yjq = 0")}, after,
+            Qx::WuXu)
         || after.at(0).value(0, 0).toLongLong() != after.at(1).value(0, 0).toLongLong())
         die(QStringLiteral("the kept counts of unsettled notes are wrong after the settlement"));
     print("settlement_notes", double(settled), "notes");

@@ -385,15 +385,24 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay_data()
     QTest::addColumn<int>("state");   // a row of statePanels()
     QTest::addColumn<int>("pageSize");
 
-    QTest::newRow("newest first, all") << "LSH" << "desc" << 0 << 0 << 4;
-    QTest::newRow("oldest first, all") << "LSH" << "asc" << 0 << 0 << 5;
-    QTest::newRow("newest first, a year") << "LSH" << "desc" << 2024 << 0 << 3;
-    QTest::newRow("newest first, audited") << "LSH" << "desc" << 0 << 1 << 4;
-    QTest::newRow("oldest first, unsettled in a year") << "LSH" << "asc" << 2023 << 8 << 2;
-    QTest::newRow("audited and open") << "LSH" << "desc" << 0 << 4 << 3;
-    QTest::newRow("by date, newest first") << "YWRQ" << "desc" << 0 << 0 << 4;
-    QTest::newRow("by date, oldest first, settled") << "YWRQ" << "asc" << 0 << 2 << 3;
-    QTest::newRow("by date in a year, unaudited") << "YWRQ" << "desc" << 2025 << 5 << 2;
+    QTest::newRow("newest first, all") << "LSH"
+                                       << "desc" << 0 << 0 << 4;
+    QTest::newRow("oldest first, all") << "LSH"
+                                       << "asc" << 0 << 0 << 5;
+    QTest::newRow("newest first, a year") << "LSH"
+                                          << "desc" << 2024 << 0 << 3;
+    QTest::newRow("newest first, audited") << "LSH"
+                                           << "desc" << 0 << 1 << 4;
+    QTest::newRow("oldest first, unsettled in a year") << "LSH"
+                                                       << "asc" << 2023 << 8 << 2;
+    QTest::newRow("audited and open") << "LSH"
+                                      << "desc" << 0 << 4 << 3;
+    QTest::newRow("by date, newest first") << "YWRQ"
+                                           << "desc" << 0 << 0 << 4;
+    QTest::newRow("by date, oldest first, settled") << "YWRQ"
+                                                    << "asc" << 0 << 2 << 3;
+    QTest::newRow("by date in a year, unaudited") << "YWRQ"
+                                                  << "desc" << 2025 << 5 << 2;
 }
 
 void tst_DanJuGuanLiSql::pagesFromTheirDay()
@@ -437,8 +446,7 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay()
         }
         const QString rows = QStringLiteral(" rows %1 to %2").arg((page - 1) * pageSize + 1).arg(page * pageSize);
         QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), cols, pageWhere, w))),
-                 viewLsh(plainWhere,
-                         QStringLiteral(" order by %1 %2, lsh %2").arg(field.toLower(), direction), rows));
+                 viewLsh(plainWhere, QStringLiteral(" order by %1 %2, lsh %2").arg(field.toLower(), direction), rows));
     }
     QCOMPARE(narrowed, pages);
     // a sort by anything else is neither the serial key's nor the date's
@@ -688,9 +696,9 @@ void tst_DanJuGuanLiSql::numbersSplitOnRunsOfBlanks()
     j.BianHao = QStringLiteral("   ");
     QVERIFY(DjglSql::JieZangSql(pz(), j).isEmpty());
     j.BianHao = QStringLiteral("A001  A'2");
-    QVERIFY(DjglSql::JieZangSql(pz(), j)
-                .contains(QStringLiteral("update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 "
-                                         "and yjje < djje - yhje;")));
+    QVERIFY(DjglSql::JieZangSql(pz(), j).contains(
+        QStringLiteral("update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 "
+                       "and yjje < djje - yhje;")));
 }
 
 QTEST_MAIN(tst_DanJuGuanLiSql)

@@ -9,8 +9,8 @@
 #include "ColInfoSet.h"
 #include "DanJuMuBanXuanZe.h"
 #include "FenLeiXuanZe.h"
-#include "IniCaoZuo.h"
 #include "GuanLiFixtures.h"
+#include "IniCaoZuo.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
 #include "PaiXuSeZhi.h"
@@ -374,9 +374,8 @@ void tst_SonHuoDanGuanLi::columnAndSortDialogs()
             dlg->grdSort->setCurrentCell_(0, 1);
             dlg->btnRemove->click();
         }
-        for (const auto &[caption, direction] :
-             {std::pair{QStringLiteral("客户名称"), QStringLiteral("升")},
-              std::pair{QStringLiteral("单据金额"), QStringLiteral("降")}}) {
+        for (const auto &[caption, direction] : {std::pair{QStringLiteral("客户名称"), QStringLiteral("升")},
+                                                 std::pair{QStringLiteral("单据金额"), QStringLiteral("降")}}) {
             dlg->lstAvail->setCurrentItem(dlg->lstAvail->findItems(caption, Qt::MatchExactly).value(0));
             dlg->btnAdd->click();
             for (int r = 1; r < dlg->grdSort->RowCount(); ++r)
