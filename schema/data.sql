@@ -260,13 +260,15 @@ CREATE TABLE shdzbjs (
   CONSTRAINT PK_SHDZBJS PRIMARY KEY (ny, lr)
 );
 
-SET TERM ^ ;
+-- The number of notes per band of document amount (qj, the band's lowest amount; see
+-- shdzbje_add), for a page deep in the list of all notes sorted by amount.
+CREATE TABLE shdzbje (
+  qj NUMERIC(18,4) NOT NULL,
+  sl INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_SHDZBJE PRIMARY KEY (qj)
+);
 
--- Whether a note is settled, as the header view's yjq says.
-CREATE FUNCTION shdzb_yjq (djje NUMERIC(18,4), yjje NUMERIC(18,4), yhje NUMERIC(18,4)) RETURNS SMALLINT AS
-BEGIN
-  RETURN IIF(COALESCE(:yjje, 0) >= COALESCE(:djje, 0) - COALESCE(:yhje, 0), 1, 0);
-END^
+SET TERM ^ ;
 
 -- Adds an (a negative) number of notes of one date, serial key and state.
 CREATE PROCEDURE shdzbjs_add (adate DATE, alsh VARCHAR(32), aysh SMALLINT, ajq SMALLINT, an INTEGER) AS
@@ -285,27 +287,53 @@ BEGIN
     VALUES (:ny, LEFT(:alsh, 8), :an, :sh, :wsh, :an * :ajq, :sh * :ajq, :wsh * :ajq);
 END^
 
+-- Adds an (a negative) number of notes of one document amount to its band: the
+-- amount's first two significant digits (tenths below 10), rounded down, so 1 234.5
+-- is counted at 1 200 and -35.5 at -36. Each band is the range from its amount to
+-- the next band's, so the running sum over the bands tells between which amounts
+-- the n-th note of the amount sort lies. Notes without an amount are not counted.
+CREATE PROCEDURE shdzbje_add (aje NUMERIC(18,4), an INTEGER) AS
+  DECLARE t BIGINT;
+  DECLARE st BIGINT = 1;
+BEGIN
+  IF (aje IS NULL) THEN
+    EXIT;
+  t = FLOOR(aje * 10);
+  WHILE (ABS(t) >= st * 100) DO
+    st = st * 10;
+  t = t - MOD(t, st) - IIF(MOD(t, st) < 0, st, 0);
+  UPDATE shdzbje SET sl = sl + :an WHERE qj = CAST(:t AS NUMERIC(18,4)) / 10;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO shdzbje (qj, sl) VALUES (CAST(:t AS NUMERIC(18,4)) / 10, :an);
+END^
+
+-- yjq (settled) is written out as the header view has it: these run for every note
+-- a statement changes.
 CREATE TRIGGER TR_SHDZB_JS_AI FOR shdzb ACTIVE AFTER INSERT POSITION 10 AS
 BEGIN
-  EXECUTE PROCEDURE shdzbjs_add(new.ywrq, new.lsh, new.ysh, shdzb_yjq(new.djje, new.yjje, new.yhje), 1);
+  EXECUTE PROCEDURE shdzbjs_add(new.ywrq, new.lsh, new.ysh,
+    IIF(COALESCE(new.yjje, 0) >= COALESCE(new.djje, 0) - COALESCE(new.yhje, 0), 1, 0), 1);
+  EXECUTE PROCEDURE shdzbje_add(new.djje, 1);
 END^
 
 CREATE TRIGGER TR_SHDZB_JS_AD FOR shdzb ACTIVE AFTER DELETE POSITION 10 AS
 BEGIN
-  EXECUTE PROCEDURE shdzbjs_add(old.ywrq, old.lsh, old.ysh, shdzb_yjq(old.djje, old.yjje, old.yhje), -1);
+  EXECUTE PROCEDURE shdzbjs_add(old.ywrq, old.lsh, old.ysh,
+    IIF(COALESCE(old.yjje, 0) >= COALESCE(old.djje, 0) - COALESCE(old.yhje, 0), 1, 0), -1);
+  EXECUTE PROCEDURE shdzbje_add(old.djje, -1);
 END^
 
--- An update moves a note between counts only when its month, serial-key day or state
--- changes, so most updates (a payment that leaves it open, a remark) write nothing
--- here. A batch settlement adds its notes to the settled counts in one statement
--- ahead of its update and says so in SHDZBJS_JQ; its notes' change of state is then
--- not counted again, note by note.
+-- An update moves a note between counts only when its month, serial-key day, state
+-- or amount changes, so most updates (a payment that leaves it open, a remark) write
+-- nothing here. A batch settlement adds its notes to the settled counts in one
+-- statement ahead of its update and says so in SHDZBJS_JQ; its notes' change of
+-- state is then not counted again, note by note.
 CREATE TRIGGER TR_SHDZB_JS_AU FOR shdzb ACTIVE AFTER UPDATE POSITION 10 AS
   DECLARE ojq SMALLINT;
   DECLARE njq SMALLINT;
 BEGIN
-  ojq = shdzb_yjq(old.djje, old.yjje, old.yhje);
-  njq = shdzb_yjq(new.djje, new.yjje, new.yhje);
+  ojq = IIF(COALESCE(old.yjje, 0) >= COALESCE(old.djje, 0) - COALESCE(old.yhje, 0), 1, 0);
+  njq = IIF(COALESCE(new.yjje, 0) >= COALESCE(new.djje, 0) - COALESCE(new.yhje, 0), 1, 0);
   IF (ojq <> njq AND RDB$GET_CONTEXT('USER_TRANSACTION', 'SHDZBJS_JQ') = '1') THEN
     ojq = njq;
   IF (old.ywrq IS DISTINCT FROM new.ywrq OR LEFT(old.lsh, 8) <> LEFT(new.lsh, 8)
@@ -313,6 +341,11 @@ BEGIN
   BEGIN
     EXECUTE PROCEDURE shdzbjs_add(old.ywrq, old.lsh, old.ysh, ojq, -1);
     EXECUTE PROCEDURE shdzbjs_add(new.ywrq, new.lsh, new.ysh, njq, 1);
+  END
+  IF (old.djje IS DISTINCT FROM new.djje) THEN
+  BEGIN
+    EXECUTE PROCEDURE shdzbje_add(old.djje, -1);
+    EXECUTE PROCEDURE shdzbje_add(new.djje, 1);
   END
 END^
 

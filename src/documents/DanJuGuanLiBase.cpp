@@ -628,23 +628,23 @@ bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
     // key or by date, the counts per day of serial keys (per month of dates) tell
     // where the page starts: the query then skips one day (month) at most. A year, a
     // month or a state always starts so (its first note may lie far down the index),
-    // all notes only past the first pages.
-    const bool all = m_panel.RiQi.Kind == DjglSql::RiQiJieDian::SuoYou && !m_panel.ShenHe && !m_panel.ZhangKuan;
-    const bool deep = w.First - 1 > fDirectSkip || !all;
+    // all notes only past the first pages. All notes sorted by amount start at their
+    // band of amounts in the same way.
+    const bool all = m_kept && m_panel.RiQi.Kind == DjglSql::RiQiJieDian::SuoYou && !m_panel.ShenHe
+        && !m_panel.ZhangKuan;
+    const bool deep = w.First - 1 > fDirectSkip;
     bool desc = true;
-    const bool bySerial = DjglSql::SortsBySerialOnly(Zbzd(), &desc);
-    const bool byDate = !bySerial && DjglSql::SortsByOnly(Zbzd(), QStringLiteral("YWRQ"), &desc);
-    if (m_kept && deep && (bySerial || byDate)) {
+    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(Zbzd(), &desc);
+    const bool fromKept = by == DjglSql::TYeQiDian::JinE ? all && deep && recordCount >= 0
+                                                          : m_kept && (deep || !all) && by != DjglSql::TYeQiDian::None;
+    if (fromKept) {
         const bool readDesc = desc != w.Reversed;
-        const QString countsSql = bySerial ? DjglSql::DayCountsSql(Pz, m_panel, readDesc)
-                                           : DjglSql::MonthCountsSql(Pz, m_panel, readDesc);
         QList<MemTable> counts;
-        if (!Dm1->dmGetTables({countsSql}, counts, Qx::WuXu) || counts.size() != 1)
+        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, by, m_panel, readDesc)}, counts, Qx::WuXu)
+            || counts.size() != 1)
             return false;
         QString bound;
-        const bool narrowed = bySerial ? DjglSql::NarrowToDay(counts.first(), readDesc, w, &bound)
-                                       : DjglSql::NarrowToMonth(counts.first(), readDesc, w, &bound);
-        if (narrowed)
+        if (DjglSql::NarrowTo(by, counts.first(), readDesc, recordCount, w, &bound))
             where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
     }
     *sql = DjglSql::PageSql(Pz, Zbzd(), where, w);

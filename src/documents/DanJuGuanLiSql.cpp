@@ -348,6 +348,75 @@ bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString
     return false;
 }
 
+QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc)
+{
+    // Ordered by the amount itself, not by its text.
+    return QStringLiteral("select cast(b.qj as varchar(40)) as qj, b.sl from ") + QString::fromLatin1(pz.JeTb)
+        + QStringLiteral(" b where b.sl <> 0 order by b.qj") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeChuang &w, QString *bound)
+{
+    qint64 counted = 0;
+    for (int r = 0; r < amountCounts.rowCount(); ++r)
+        counted += amountCounts.value(r, 1).toLongLong();
+    if (counted != total)
+        return false;
+    // A band holds the amounts from its own up to the next band's: lowest first the
+    // list starts at the band's amount, highest first below the amount of the band
+    // before it.
+    qint64 before = 0;
+    for (int r = 0; r < amountCounts.rowCount(); ++r) {
+        const qint64 n = amountCounts.value(r, 1).toLongLong();
+        if (w.First <= before + n) {
+            if (before == 0)
+                return false;
+            const QString amount = amountCounts.value(desc ? r - 1 : r, 0).toString().trimmed();
+            if (!Currency::parse(amount))
+                return false;
+            *bound = desc ? QStringLiteral("shdzb.djje < ") + amount : QStringLiteral("shdzb.djje >= ") + amount;
+            w.First -= before;
+            w.Last -= before;
+            return true;
+        }
+        before += n;
+    }
+    return false;
+}
+
+TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc)
+{
+    if (SortsBySerialOnly(zbzd, desc))
+        return TYeQiDian::LiuShuiHao;
+    if (SortsByOnly(zbzd, QStringLiteral("YWRQ"), desc))
+        return TYeQiDian::RiQi;
+    if (SortsByOnly(zbzd, QStringLiteral("DJJE"), desc))
+        return TYeQiDian::JinE;
+    return TYeQiDian::None;
+}
+
+QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &p, bool desc)
+{
+    switch (by) {
+    case TYeQiDian::LiuShuiHao: return DayCountsSql(pz, p, desc);
+    case TYeQiDian::RiQi: return MonthCountsSql(pz, p, desc);
+    case TYeQiDian::JinE: return AmountCountsSql(pz, desc);
+    case TYeQiDian::None: break;
+    }
+    return QString();
+}
+
+bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound)
+{
+    switch (by) {
+    case TYeQiDian::LiuShuiHao: return NarrowToDay(counts, desc, w, bound);
+    case TYeQiDian::RiQi: return NarrowToMonth(counts, desc, w, bound);
+    case TYeQiDian::JinE: return NarrowToAmount(counts, desc, total, w, bound);
+    case TYeQiDian::None: break;
+    }
+    return false;
+}
+
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w)
 {
     QStringList list;

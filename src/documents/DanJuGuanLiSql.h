@@ -101,6 +101,21 @@ QString MonthCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool des
 // among notes without a date or, newest first, when any note has none (they come
 // last, and a bound on the date would leave them out).
 bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString *bound);
+// The kept counts of all notes per band of document amount, in the order of the
+// amount sort; the band's lowest amount as text, exact.
+QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc);
+// As NarrowToDay for the list of all notes sorted by amount, whose count is total.
+// False when the bands do not count every note (some have no amount) or do not
+// reach the window.
+bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeChuang &w, QString *bound);
+// The sorts whose deep pages start from the kept counts: the serial key (from its
+// day), the business date (from its month), the amount (from its band; all notes only).
+enum class TYeQiDian { None, LiuShuiHao, RiQi, JinE };
+TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc);
+// The kept counts that tell where a page of the sort starts, read in direction desc.
+QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &p, bool desc);
+// Narrows the window by the rows of YeQiDianSql (see NarrowToDay and its kin).
+bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound);
 // The page in the order of the set (a reversed window is sorted back).
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
 // Whether a note meets a condition: one row with jls 1 or 0.

@@ -49,6 +49,7 @@ private slots:
     void pagesFromTheirDay_data();
     void pagesFromTheirDay();
     void monthsWithUndatedNotes();
+    void amountBands();
     void settlement_data();
     void settlement();
     void amounts_data();
@@ -315,6 +316,20 @@ void tst_DanJuGuanLiSql::keptCounts()
     QVERIFY2(zt.addBasicData(&why), qPrintable(why));
     QCOMPARE(zt.addNotes(40), 40);
     const auto check = [&](const char *after) {
+        // each band of amounts counts exactly the notes from its amount to the next band's
+        const MemTable bands = zt.read(DjglSql::AmountCountsSql(pz(), false));
+        qint64 banded = 0;
+        for (int r = 0; r < bands.rowCount(); ++r) {
+            const QString upTo = r + 1 < bands.rowCount()
+                ? QStringLiteral(" and djje < ") + bands.value(r + 1, 0).toString()
+                : QString();
+            QVERIFY2(zt.scalar(QStringLiteral("select count(*) from shdzb where djje >= ") + bands.value(r, 0).toString()
+                               + upTo)
+                         == bands.value(r, 1).toString(),
+                     after);
+            banded += bands.value(r, 1).toLongLong();
+        }
+        QVERIFY2(QString::number(banded) == zt.scalar("select count(*) from shdzb where djje is not null"), after);
         for (const auto &[panel, state] : statePanels()) {
             const QString view = QStringLiteral("select count(*) from shdzbst where ") + state;
             DjglSql::TMianBan p = panel;
@@ -353,10 +368,13 @@ void tst_DanJuGuanLiSql::keptCounts()
                        QStringLiteral("update shdzb set yjje = 0 where wldw = 'C1'"),
                        QStringLiteral("update shdzb set yhje = djje - yjje where wldw = 'B1' and yjje < djje"),
                        QStringLiteral("update shdzb set ysh = null where wldw = 'A1' and jsr = 'H2'"),
-                       QStringLiteral("update shdzb set bz = 'x'")},
+                       QStringLiteral("update shdzb set bz = 'x'"),
+                       QStringLiteral("update shdzb set djje = -djje - 0.05 where wldw = 'B1' and jsr = 'H1'"),
+                       QStringLiteral("update shdzb set djje = null where wldw = 'A2' and jsr = 'H2'"),
+                       QStringLiteral("update shdzb set djje = djje * 1000 + 0.01 where wldw = 'A1' and ysh = 0")},
                       &why),
              qPrintable(why));
-    check("audited, paid, discounted, remarked");
+    check("audited, paid, discounted, remarked, amounts changed");
     QVERIFY2(zt.write({QStringLiteral("update shdzb set ywrq = '2026-2-3', yjje = djje where wldw = 'A1'"),
                        QStringLiteral("update shdzb set ywrq = null where wldw = 'B1' and jsr = 'H2'"),
                        QStringLiteral("update shdzb set lsh = '20991231' || substring(lsh from 9) where wldw = 'C1'"),
@@ -401,6 +419,10 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay_data()
                                            << "desc" << 0 << 0 << 4;
     QTest::newRow("by date, oldest first, settled") << "YWRQ"
                                                     << "asc" << 0 << 2 << 3;
+    QTest::newRow("by amount, largest first") << "DJJE"
+                                              << "desc" << 0 << 0 << 4;
+    QTest::newRow("by amount, smallest first") << "DJJE"
+                                               << "asc" << 0 << 0 << 3;
     QTest::newRow("by date in a year, unaudited") << "YWRQ"
                                                   << "desc" << 2025 << 5 << 2;
 }
@@ -416,10 +438,12 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay()
     cols.SortType = SingleFieldSort;
     cols.SortField = field;
     cols.SortValue = direction;
-    const bool bySerial = field == QStringLiteral("LSH");
+    const bool byAmount = field == QStringLiteral("DJJE");
     bool desc = false;
-    QVERIFY(DjglSql::SortsByOnly(cols, field, &desc));
-    QCOMPARE(DjglSql::SortsBySerialOnly(cols, &desc), bySerial);
+    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(cols, &desc);
+    QCOMPARE(by, field == QStringLiteral("LSH") ? DjglSql::TYeQiDian::LiuShuiHao
+                 : byAmount                     ? DjglSql::TYeQiDian::JinE
+                                                : DjglSql::TYeQiDian::RiQi);
     QCOMPARE(desc, direction == QStringLiteral("desc"));
     DjglSql::TMianBan panel = statePanels().at(state).first;
     if (year)
@@ -437,9 +461,8 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay()
         const bool readDesc = desc != w.Reversed;
         QString bound;
         QString pageWhere = where;
-        const bool narrow = bySerial
-            ? DjglSql::NarrowToDay(m_zt->read(DjglSql::DayCountsSql(pz(), panel, readDesc)), readDesc, w, &bound)
-            : DjglSql::NarrowToMonth(m_zt->read(DjglSql::MonthCountsSql(pz(), panel, readDesc)), readDesc, w, &bound);
+        const bool narrow = DjglSql::NarrowTo(by, m_zt->read(DjglSql::YeQiDianSql(pz(), by, panel, readDesc)),
+                                              readDesc, count, w, &bound);
         if (narrow) {
             pageWhere = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
             ++narrowed;
@@ -448,11 +471,18 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay()
         QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), cols, pageWhere, w))),
                  viewLsh(plainWhere, QStringLiteral(" order by %1 %2, lsh %2").arg(field.toLower(), direction), rows));
     }
-    QCOMPARE(narrowed, pages);
-    // a sort by anything else is neither the serial key's nor the date's
-    cols.SortField = QStringLiteral("DJJE");
-    QVERIFY(!DjglSql::SortsBySerialOnly(cols, &desc));
-    QVERIFY(!DjglSql::SortsByOnly(cols, QStringLiteral("YWRQ"), &desc));
+    // the first band of amounts (from either end) starts where the list does
+    if (byAmount)
+        QVERIFY(narrowed >= pages / 2);
+    else
+        QCOMPARE(narrowed, pages);
+    // a sort by anything else, or by more than one field, starts nowhere
+    cols.SortField = QStringLiteral("WLDW");
+    QCOMPARE(DjglSql::YeQiDianOf(cols, &desc), DjglSql::TYeQiDian::None);
+    cols.SortType = MuiltFieldSort;
+    cols.SortFields = QStringList{QStringLiteral("YWRQ"), QStringLiteral("DJJE")};
+    cols.SortValues = QStringList{QStringLiteral("desc"), QStringLiteral("desc")};
+    QCOMPARE(DjglSql::YeQiDianOf(cols, &desc), DjglSql::TYeQiDian::None);
 }
 
 void tst_DanJuGuanLiSql::monthsWithUndatedNotes()
@@ -478,6 +508,32 @@ void tst_DanJuGuanLiSql::monthsWithUndatedNotes()
     QCOMPARE(w.First, 1);
     w = {1, 2, false};
     QVERIFY(!DjglSql::NarrowToMonth(counts, true, w, &bound));
+}
+
+void tst_DanJuGuanLiSql::amountBands()
+{
+    // Largest first a page starts below the band before its own; a list with notes
+    // the bands do not count (no amount) is not narrowed.
+    MemTable bands;
+    bands.addColumn(QStringLiteral("QJ"), FieldType::String, 40);
+    bands.addColumn(QStringLiteral("SL"), FieldType::BigInt);
+    for (const auto &[qj, n] : {std::pair{"1200.0000", 3}, std::pair{"990.0000", 4}, std::pair{"-36.0000", 5}})
+        bands.appendRow({QString::fromLatin1(qj), n});
+    QString bound;
+    DjglSql::TYeChuang w{5, 8, false};
+    QVERIFY(DjglSql::NarrowToAmount(bands, true, 12, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.djje < 1200.0000"));
+    QCOMPARE(w.First, 2);
+    QCOMPARE(w.Last, 5);
+    w = {9, 12, false};
+    QVERIFY(DjglSql::NarrowToAmount(bands, true, 12, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.djje < 990.0000"));
+    QCOMPARE(w.First, 2);
+    w = {2, 3, false};
+    QVERIFY(!DjglSql::NarrowToAmount(bands, true, 12, w, &bound));   // in the first band
+    w = {9, 12, false};
+    QVERIFY(!DjglSql::NarrowToAmount(bands, true, 13, w, &bound));
+    QCOMPARE(w.First, 9);
 }
 
 void tst_DanJuGuanLiSql::settlement_data()

@@ -323,6 +323,20 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
             QCOMPARE(shown(w), open.mid((page - 1) * 6, 6));
         }
     }
+
+    // all notes by amount, both ways, every page
+    w->ChkZhangKuan->click();
+    for (int click = 0; click < 2; ++click) {
+        emit w->DbGrd1->titleClicked(QStringLiteral("DJJE"), w->DbGrd1->positionOfField(QStringLiteral("DJJE")));
+        bool desc = false;
+        QVERIFY(DjglSql::SortsByOnly(w->Zbzd(), QStringLiteral("DJJE"), &desc));
+        const QStringList all = plain(QString(), QStringLiteral(" order by djje %1, lsh %1").arg(desc ? "desc" : "asc"));
+        for (int page = 1; page <= (all.size() + 5) / 6; ++page) {
+            m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(page)));
+            buttonOf(w, QStringLiteral("到指定页"))->click();
+            QCOMPARE(shown(w), all.mid((page - 1) * 6, 6));
+        }
+    }
 }
 
 void tst_SonHuoDanGuanLi::settingsRemembered()
