@@ -291,12 +291,14 @@ END^
 -- amount's first two significant digits (tenths below 10), rounded down, so 1 234.5
 -- is counted at 1 200 and -35.5 at -36. Each band is the range from its amount to
 -- the next band's, so the running sum over the bands tells between which amounts
--- the n-th note of the amount sort lies. Notes without an amount are not counted.
+-- the n-th note of the amount sort lies. Notes without an amount, and amounts of ten
+-- trillion and more (whose tenths would not fit the arithmetic), are not counted: the
+-- list then pages without the bands.
 CREATE PROCEDURE shdzbje_add (aje NUMERIC(18,4), an INTEGER) AS
   DECLARE t BIGINT;
   DECLARE st BIGINT = 1;
 BEGIN
-  IF (aje IS NULL) THEN
+  IF (aje IS NULL OR ABS(aje) >= 10000000000000) THEN
     EXIT;
   t = FLOOR(aje * 10);
   WHILE (ABS(t) >= st * 100) DO

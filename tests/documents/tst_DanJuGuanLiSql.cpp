@@ -316,20 +316,21 @@ void tst_DanJuGuanLiSql::keptCounts()
     QVERIFY2(zt.addBasicData(&why), qPrintable(why));
     QCOMPARE(zt.addNotes(40), 40);
     const auto check = [&](const char *after) {
-        // each band of amounts counts exactly the notes from its amount to the next band's
+        // each band of amounts counts exactly the notes from its amount to the next
+        // band's; amounts too large for the bands are left out
+        const QString banded = QStringLiteral("select count(*) from shdzb where abs(djje) < 10000000000000");
         const MemTable bands = zt.read(DjglSql::AmountCountsSql(pz(), false));
-        qint64 banded = 0;
+        qint64 total = 0;
         for (int r = 0; r < bands.rowCount(); ++r) {
             const QString upTo = r + 1 < bands.rowCount()
                 ? QStringLiteral(" and djje < ") + bands.value(r + 1, 0).toString()
                 : QString();
-            QVERIFY2(zt.scalar(QStringLiteral("select count(*) from shdzb where djje >= ") + bands.value(r, 0).toString()
-                               + upTo)
+            QVERIFY2(zt.scalar(banded + QStringLiteral(" and djje >= ") + bands.value(r, 0).toString() + upTo)
                          == bands.value(r, 1).toString(),
                      after);
-            banded += bands.value(r, 1).toLongLong();
+            total += bands.value(r, 1).toLongLong();
         }
-        QVERIFY2(QString::number(banded) == zt.scalar("select count(*) from shdzb where djje is not null"), after);
+        QVERIFY2(QString::number(total) == zt.scalar(banded), after);
         for (const auto &[panel, state] : statePanels()) {
             const QString view = QStringLiteral("select count(*) from shdzbst where ") + state;
             DjglSql::TMianBan p = panel;
@@ -371,7 +372,9 @@ void tst_DanJuGuanLiSql::keptCounts()
                        QStringLiteral("update shdzb set bz = 'x'"),
                        QStringLiteral("update shdzb set djje = -djje - 0.05 where wldw = 'B1' and jsr = 'H1'"),
                        QStringLiteral("update shdzb set djje = null where wldw = 'A2' and jsr = 'H2'"),
-                       QStringLiteral("update shdzb set djje = djje * 1000 + 0.01 where wldw = 'A1' and ysh = 0")},
+                       QStringLiteral("update shdzb set djje = djje * 1000 + 0.01 where wldw = 'A1' and ysh = 0"),
+                       QStringLiteral("update shdzb set djje = 90000000000000 where djbh = (select max(djbh) from "
+                                      "shdzb where wldw = 'C1')")},
                       &why),
              qPrintable(why));
     check("audited, paid, discounted, remarked, amounts changed");
