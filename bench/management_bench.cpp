@@ -3,8 +3,11 @@
 // through the real window offscreen (set QT_QPA_PLATFORM=offscreen), the opening
 // (date tree, count, first page, lines of the first note), the last page, a page in
 // the middle, a month of the date tree, a customer filter, a sort by amount and the
-// lines of one note, each the median of several runs; and a batch settlement of
-// 10 000 notes. Prints "name = value unit" lines.
+// lines of one note; the audited notes (count and first page), a page in the middle
+// of them, of the sort by amount and of the sort by date, and the last page of one
+// customer; each the median of several runs; and a batch settlement of 10 000 notes
+// (wall clock and the process's CPU time, which tells a busy machine apart).
+// Prints "name = value unit" lines.
 //
 // The generated account set is kept in $SHDGL_BENCH_CACHE (default
 // /tmp/shdgl_management_bench) under a name tied to the template database, so a run
@@ -20,6 +23,7 @@
 #include "SuJuMuKuai.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -178,7 +183,12 @@ int main(int argc, char **argv)
     if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
         die(QStringLiteral("login failed: ") + reStr);
 
-    std::vector<double> open, last, middle, month, customer, amount, lines;
+    std::vector<double> open, last, middle, month, customer, customerLast, amount, lines;
+    std::vector<double> state, stateMiddle, amountMiddle, dateMiddle;
+    const auto middlePage = [](TFrmSonHuoDanGuanLi &w, int r) {
+        w.Fy.GoTo(QString::number(w.Fy.PagesCount() / 2 - r));
+        w.DbGrd1Fill();
+    };
     for (int r = 0; r < Repeats; ++r) {
         TFrmSonHuoDanGuanLi w;
         w.ChuShiZhi();
@@ -210,9 +220,23 @@ int main(int argc, char **argv)
         customer.push_back(timed([&] { w.SetCaKanFangShi(true, who); }));
         if (w.Fy.RecordCount() != Notes / 200)
             die(QStringLiteral("a customer has %1 notes").arg(w.Fy.RecordCount()));
+        customerLast.push_back(timed([&] {
+            w.Fy.GoLast();
+            w.DbGrd1Fill();
+        }));
         w.SetCaKanFangShi(true, std::nullopt);
+        state.push_back(timed([&] { w.ChkShenHe->click(); }));
+        if (w.Fy.RecordCount() != Notes / 2)
+            die(QStringLiteral("%1 notes audited").arg(w.Fy.RecordCount()));
+        stateMiddle.push_back(timed([&] { middlePage(w, r); }));
+        w.ChkShenHe->click();
         const int col = w.DbGrd1->positionOfField(QStringLiteral("DJJE"));
         amount.push_back(timed([&] { emit w.DbGrd1->titleClicked(QStringLiteral("DJJE"), col); }));
+        amountMiddle.push_back(timed([&] { middlePage(w, r); }));
+        emit w.DbGrd1->titleClicked(QStringLiteral("YWRQ"), w.DbGrd1->positionOfField(QStringLiteral("YWRQ")));
+        dateMiddle.push_back(timed([&] { middlePage(w, r); }));
+        if (w.ClientDataSetZb().rowCount() != 50)
+            die(QStringLiteral("a page by date shows %1 notes").arg(w.ClientDataSetZb().rowCount()));
         w.close();
         // each run starts from the default sort again
         QFile::remove(w.ColumnFile(0));
@@ -222,7 +246,12 @@ int main(int argc, char **argv)
     print("middle_page_ms", median(middle), "ms");
     print("month_node_ms", median(month), "ms");
     print("customer_filter_ms", median(customer), "ms");
+    print("customer_last_page_ms", median(customerLast), "ms");
+    print("audited_filter_ms", median(state), "ms");
+    print("audited_middle_page_ms", median(stateMiddle), "ms");
     print("sort_by_amount_ms", median(amount), "ms");
+    print("amount_middle_page_ms", median(amountMiddle), "ms");
+    print("date_middle_page_ms", median(dateMiddle), "ms");
     print("lines_of_one_note_ms", median(lines), "ms");
 
     // A settlement of about 10 000 notes, as the window sends it.
@@ -238,11 +267,24 @@ int main(int argc, char **argv)
     cmd.MessageID = Cmd::PiLiangJieZang;
     cmd.Par1 = pz.zSt();
     bool ok = false;
+    const std::clock_t cpu = std::clock();
     const double ms = timed([&] { ok = dm.dmExcSql({DjglSql::JieZangSql(pz, j)}, {}, reStr, cmd, pz.DjPljzQx); });
+    const double cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
     if (!ok)
         die(QStringLiteral("settlement failed: ") + reStr);
+    // the kept counts followed the settlement exactly
+    DjglSql::TMianBan unsettled;
+    unsettled.ZhangKuan = true;
+    unsettled.YiJieQing = false;
+    QList<MemTable> after;
+    if (!dm.dmGetTables(
+            {DjglSql::KeptCountSql(pz, unsettled), QStringLiteral("select count(*) from shdzbst where yjq = 0")}, after,
+            Qx::WuXu)
+        || after.at(0).value(0, 0).toLongLong() != after.at(1).value(0, 0).toLongLong())
+        die(QStringLiteral("the kept counts of unsettled notes are wrong after the settlement"));
     print("settlement_notes", double(settled), "notes");
     print("settlement_ms", ms, "ms");
+    print("settlement_cpu_ms", cpuMs, "ms");
     Dm1 = nullptr;
     return 0;
 }

@@ -495,8 +495,8 @@ void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
     const DjglSql::TMianBan panel = readPanel();
     m_where = DjglSql::PanelWhere(Pz, panel);
     m_countSql = DjglSql::PanelCountSql(Pz, panel);
-    m_dateOnly = !panel.ShenHe && !panel.ZhangKuan && !panel.KeHu && !panel.JinSouRen;
-    m_riqi = panel.RiQi;
+    m_kept = !DjglSql::KeptCountExpr(panel).isEmpty();
+    m_panel = panel;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
 }
@@ -604,7 +604,7 @@ void TFrmDanJuGuanLiBase::SearchNow()
     }
     m_where = r.where;
     m_countSql = DjglSql::CountSql(Pz, m_where);
-    m_dateOnly = false;
+    m_kept = false;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
     m_selecting = true;
@@ -624,19 +624,27 @@ bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
 {
     DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount);
     QString where = m_where;
+    // In a list the kept counts count (a date node and the states), sorted by serial
+    // key or by date, the counts per day of serial keys (per month of dates) tell
+    // where the page starts: the query then skips one day (month) at most. A year, a
+    // month or a state always starts so (its first note may lie far down the index),
+    // all notes only past the first pages. All notes sorted by amount start at their
+    // band of amounts in the same way.
+    const bool all = m_kept && m_panel.RiQi.Kind == DjglSql::RiQiJieDian::SuoYou && !m_panel.ShenHe
+        && !m_panel.ZhangKuan;
+    const bool deep = w.First - 1 > fDirectSkip;
     bool desc = true;
-    // In a list of a date node sorted by serial key, the kept counts per day of serial
-    // keys tell where the page starts: the query then skips one day at most. A year or
-    // a month always starts so (its newest note may lie far down the index), all dates
-    // only past the first pages.
-    const bool deep = w.First - 1 > fDirectSkip || m_riqi.Kind != DjglSql::RiQiJieDian::SuoYou;
-    if (m_dateOnly && deep && DjglSql::SortsBySerialOnly(Zbzd(), &desc)) {
+    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(Zbzd(), &desc);
+    const bool fromKept = by == DjglSql::TYeQiDian::JinE ? all && deep && recordCount >= 0
+                                                          : m_kept && (deep || !all) && by != DjglSql::TYeQiDian::None;
+    if (fromKept) {
         const bool readDesc = desc != w.Reversed;
-        QList<MemTable> days;
-        if (!Dm1->dmGetTables({DjglSql::DayCountsSql(Pz, m_riqi, readDesc)}, days, Qx::WuXu) || days.size() != 1)
+        QList<MemTable> counts;
+        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, by, m_panel, readDesc)}, counts, Qx::WuXu)
+            || counts.size() != 1)
             return false;
         QString bound;
-        if (DjglSql::NarrowToDay(days.first(), readDesc, w, &bound))
+        if (DjglSql::NarrowTo(by, counts.first(), readDesc, recordCount, w, &bound))
             where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
     }
     *sql = DjglSql::PageSql(Pz, Zbzd(), where, w);
@@ -648,7 +656,7 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
     if (!Dm1)
         return false;
     const QString keep = currentLsh();
-    const QString count = m_dateOnly ? DjglSql::DateCountSql(Pz, m_riqi) : m_countSql;
+    const QString count = m_kept ? DjglSql::KeptCountSql(Pz, m_panel) : m_countSql;
     const qint64 known = m_countKnown ? Fy.RecordCount() : -1;
     QString page;
     QList<MemTable> tables;

@@ -63,8 +63,8 @@ public:
     // Rebuilds the condition from the panel and the date tree, page 1.
     void SetSqlTiaoJian();
     bool SearchShown() const;
-    // Rows a page of a date node sorted by serial key skips before the kept counts
-    // per day are asked where it starts.
+    // Rows a page of all notes sorted by serial key or date skips before the kept
+    // counts are asked where it starts.
     qint64 fDirectSkip = 2000;
     // Puts a view-mode choice into the customer (handler) group and reloads, as the
     // chooser's "确定" does; none unticks the group.
@@ -145,8 +145,8 @@ private:
 
     QString m_where;             // current condition without " where "
     QString m_countSql;          // the count of the condition
-    bool m_dateOnly = true;      // the condition is the date tree's alone
-    DjglSql::TRiQi m_riqi;       // the date node of the condition
+    bool m_kept = true;          // the kept counts count the condition (no search, customer, handler)
+    DjglSql::TMianBan m_panel;   // the panel of the condition
     bool m_countKnown = false;   // Fy's count belongs to m_where
     DjglSql::TCaKanFangShi m_keHu;
     DjglSql::TCaKanFangShi m_jsr;

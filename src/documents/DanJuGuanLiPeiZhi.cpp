@@ -50,6 +50,7 @@ const TDanJuGuanLiPeiZhi kSonHuoDan = {
     kShdzbstLie,
     "LSH,DJBH",
     "shdzbjs",
+    "shdzbje",
 };
 
 }   // namespace

@@ -44,6 +44,7 @@ struct TDanJuGuanLiPeiZhi {
     const TZbStLie *ZStLie;                                    // derived header columns, ended by a null Field
     const char *WeiYiLie;                                      // header fields that are unique, comma-separated
     const char *JsTb;                                          // note counts per month and serial-key day
+    const char *JeTb;                                          // note counts per band of document amount
 
     QString zTb() const { return QString::fromLatin1(ZTb); }
     QString zSt() const { return QString::fromLatin1(ZSt); }

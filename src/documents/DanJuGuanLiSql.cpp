@@ -248,31 +248,53 @@ QString monthRange(const TRiQi &d)
 
 }   // namespace
 
-QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d)
+QString KeptCountExpr(const TMianBan &p)
 {
-    return QStringLiteral("select coalesce(sum(sl), 0) as jls from ") + QString::fromLatin1(pz.JsTb) + monthRange(d);
+    if (p.KeHu || p.JinSouRen)
+        return QString();
+    const QString audited = p.YiShenHe ? QStringLiteral("shsl") : QStringLiteral("wshsl");
+    const QString auditedSettled = p.YiShenHe ? QStringLiteral("shjqsl") : QStringLiteral("wshjqsl");
+    if (p.ShenHe && p.ZhangKuan)
+        return p.YiJieQing ? auditedSettled : audited + QStringLiteral(" - ") + auditedSettled;
+    if (p.ShenHe)
+        return audited;
+    if (p.ZhangKuan)
+        return p.YiJieQing ? QStringLiteral("jqsl") : QStringLiteral("sl - jqsl");
+    return QStringLiteral("sl");
+}
+
+QString KeptCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p)
+{
+    return QStringLiteral("select coalesce(sum(") + KeptCountExpr(p) + QStringLiteral("), 0) as jls from ")
+        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi);
+}
+
+bool SortsByOnly(const TCols_kv &zbzd, const QString &field, bool *desc)
+{
+    QString sorted, dir;
+    if (zbzd.SortType == MuiltFieldSort) {
+        if (zbzd.SortFields.size() != 1)
+            return false;
+        sorted = zbzd.SortFields.first();
+        dir = zbzd.SortValues.value(0);
+    } else {
+        sorted = zbzd.SortField;
+        dir = zbzd.SortValue;
+    }
+    *desc = isDesc(dir);
+    return sorted.compare(field, Qt::CaseInsensitive) == 0;
 }
 
 bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc)
 {
-    QString field, dir;
-    if (zbzd.SortType == MuiltFieldSort) {
-        if (zbzd.SortFields.size() != 1)
-            return false;
-        field = zbzd.SortFields.first();
-        dir = zbzd.SortValues.value(0);
-    } else {
-        field = zbzd.SortField;
-        dir = zbzd.SortValue;
-    }
-    *desc = isDesc(dir);
-    return field.compare(QLatin1String("lsh"), Qt::CaseInsensitive) == 0;
+    return SortsByOnly(zbzd, QStringLiteral("LSH"), desc);
 }
 
-QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc)
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc)
 {
-    return QStringLiteral("select lr, sum(sl) as sl from ") + QString::fromLatin1(pz.JsTb) + monthRange(d)
-        + QStringLiteral(" group by lr order by lr") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    return QStringLiteral("select lr, sum(") + KeptCountExpr(p) + QStringLiteral(") as sl from ")
+        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi) + QStringLiteral(" group by lr order by lr")
+        + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
 }
 
 bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound)
@@ -290,6 +312,107 @@ bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bo
             return true;
         }
         before += n;
+    }
+    return false;
+}
+
+QString MonthCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc)
+{
+    return QStringLiteral("select ny, sum(") + KeptCountExpr(p) + QStringLiteral(") as sl from ")
+        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi) + QStringLiteral(" group by ny order by ny")
+        + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString *bound)
+{
+    const auto undated = [&](int r) { return monthCounts.value(r, 0).toInt() == 0; };
+    for (int r = 0; desc && r < monthCounts.rowCount(); ++r)
+        if (undated(r) && monthCounts.value(r, 1).toLongLong() > 0)
+            return false;
+    qint64 before = 0;
+    for (int r = 0; r < monthCounts.rowCount(); ++r) {
+        const qint64 n = monthCounts.value(r, 1).toLongLong();
+        if (w.First <= before + n) {
+            if (undated(r))
+                return false;
+            const int ny = monthCounts.value(r, 0).toInt();
+            const QDate month(ny / 100, ny % 100, 1);
+            *bound = desc ? QStringLiteral("shdzb.ywrq < ") + DateLiteral(month.addMonths(1))
+                          : QStringLiteral("shdzb.ywrq >= ") + DateLiteral(month);
+            w.First -= before;
+            w.Last -= before;
+            return true;
+        }
+        before += n;
+    }
+    return false;
+}
+
+QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc)
+{
+    // Ordered by the amount itself, not by its text.
+    return QStringLiteral("select cast(b.qj as varchar(40)) as qj, b.sl from ") + QString::fromLatin1(pz.JeTb)
+        + QStringLiteral(" b where b.sl <> 0 order by b.qj") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeChuang &w, QString *bound)
+{
+    qint64 counted = 0;
+    for (int r = 0; r < amountCounts.rowCount(); ++r)
+        counted += amountCounts.value(r, 1).toLongLong();
+    if (counted != total)
+        return false;
+    // A band holds the amounts from its own up to the next band's: lowest first the
+    // list starts at the band's amount, highest first below the amount of the band
+    // before it.
+    qint64 before = 0;
+    for (int r = 0; r < amountCounts.rowCount(); ++r) {
+        const qint64 n = amountCounts.value(r, 1).toLongLong();
+        if (w.First <= before + n) {
+            if (before == 0)
+                return false;
+            const QString amount = amountCounts.value(desc ? r - 1 : r, 0).toString().trimmed();
+            if (!Currency::parse(amount))
+                return false;
+            *bound = desc ? QStringLiteral("shdzb.djje < ") + amount : QStringLiteral("shdzb.djje >= ") + amount;
+            w.First -= before;
+            w.Last -= before;
+            return true;
+        }
+        before += n;
+    }
+    return false;
+}
+
+TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc)
+{
+    if (SortsBySerialOnly(zbzd, desc))
+        return TYeQiDian::LiuShuiHao;
+    if (SortsByOnly(zbzd, QStringLiteral("YWRQ"), desc))
+        return TYeQiDian::RiQi;
+    if (SortsByOnly(zbzd, QStringLiteral("DJJE"), desc))
+        return TYeQiDian::JinE;
+    return TYeQiDian::None;
+}
+
+QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &p, bool desc)
+{
+    switch (by) {
+    case TYeQiDian::LiuShuiHao: return DayCountsSql(pz, p, desc);
+    case TYeQiDian::RiQi: return MonthCountsSql(pz, p, desc);
+    case TYeQiDian::JinE: return AmountCountsSql(pz, desc);
+    case TYeQiDian::None: break;
+    }
+    return QString();
+}
+
+bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound)
+{
+    switch (by) {
+    case TYeQiDian::LiuShuiHao: return NarrowToDay(counts, desc, w, bound);
+    case TYeQiDian::RiQi: return NarrowToMonth(counts, desc, w, bound);
+    case TYeQiDian::JinE: return NarrowToAmount(counts, desc, total, w, bound);
+    case TYeQiDian::None: break;
     }
     return false;
 }
@@ -401,7 +524,23 @@ QString JieZangSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
     const QString where = jieZangWhere(pz, j);
     if (where.isEmpty())
         return QString();
-    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yjje = djje - yhje") + where;
+    // The notes' change to settled is added to the kept counts per month and day in
+    // one statement before the update, and the update's trigger is told so through
+    // a transaction context: counting each note from its trigger would write the
+    // counts' rows once per note. One block, so the context never outlives it.
+    const QString js = QString::fromLatin1(pz.JsTb);
+    const QString flag = QStringLiteral("rdb$set_context('USER_TRANSACTION', '") + js.toUpper()
+        + QStringLiteral("_JQ', ");
+    return QStringLiteral("execute block as declare r integer; begin r = ") + flag + QStringLiteral("'1'); ")
+        + QStringLiteral("merge into ") + js
+        + QStringLiteral(" j using (select coalesce(extract(year from ywrq) * 100 + extract(month from ywrq), 0) as "
+                         "ny, left(lsh, 8) as lr, count(*) as n, sum(iif(ysh = 1, 1, 0)) as sh, "
+                         "sum(iif(ysh = 0, 1, 0)) as wsh from ")
+        + pz.zTb() + where
+        + QStringLiteral(" group by 1, 2) s on j.ny = s.ny and j.lr = s.lr when matched then update set "
+                         "jqsl = j.jqsl + s.n, shjqsl = j.shjqsl + s.sh, wshjqsl = j.wshjqsl + s.wsh; update ")
+        + pz.zTb() + QStringLiteral(" set yjje = djje - yhje") + where + QStringLiteral("; r = ") + flag
+        + QStringLiteral("null); end");
 }
 
 QString JieZangCountSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)

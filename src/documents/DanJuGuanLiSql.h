@@ -78,18 +78,44 @@ struct TYeChuang {
 TYeChuang PageWindow(int page, int recordInAPage, qint64 recordCount);
 
 QString CountSql(const TDanJuGuanLiPeiZhi &pz, const QString &where);
-// The count of a date node alone (no other condition) from the kept counts.
-QString DateCountSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d);
-// Whether the set sorts by the serial key alone, and which way.
+// The kept-count column (or difference of columns) that counts the panel's notes;
+// empty when the panel names a customer or handler, which the kept counts do not split.
+QString KeptCountExpr(const TMianBan &p);
+// The count of the panel's notes from the kept counts (KeptCountExpr not empty).
+QString KeptCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
+// Whether the set sorts by one field alone (the serial key added after it), and which way.
+bool SortsByOnly(const TCols_kv &zbzd, const QString &field, bool *desc);
 bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc);
-// The kept counts of a date node per serial-key day, in the order the page is read
-// (desc: newest day first).
-QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TRiQi &d, bool desc);
+// The kept counts of the panel's notes per serial-key day, in the order the page is
+// read (desc: newest day first).
+QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc);
 // Narrows a window of the serial-key sort to the day its first row lies in: the
 // window then counts from that day, and bound (over the header table) starts the
 // list at that day. dayCounts: the rows of DayCountsSql in the same direction.
 // False (nothing changed) when the counts do not reach the window.
 bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound);
+// The kept counts of the panel's notes per business month (0: no date), in the order
+// of the date sort.
+QString MonthCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc);
+// As NarrowToDay for the business-date sort, by month. False when the window starts
+// among notes without a date or, newest first, when any note has none (they come
+// last, and a bound on the date would leave them out).
+bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString *bound);
+// The kept counts of all notes per band of document amount, in the order of the
+// amount sort; the band's lowest amount as text, exact.
+QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc);
+// As NarrowToDay for the list of all notes sorted by amount, whose count is total.
+// False when the bands do not count every note (some have no amount) or do not
+// reach the window.
+bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeChuang &w, QString *bound);
+// The sorts whose deep pages start from the kept counts: the serial key (from its
+// day), the business date (from its month), the amount (from its band; all notes only).
+enum class TYeQiDian { None, LiuShuiHao, RiQi, JinE };
+TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc);
+// The kept counts that tell where a page of the sort starts, read in direction desc.
+QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &p, bool desc);
+// Narrows the window by the rows of YeQiDianSql (see NarrowToDay and its kin).
+bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound);
 // The page in the order of the set (a reversed window is sorted back).
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
 // Whether a note meets a condition: one row with jls 1 or 0.

@@ -48,6 +48,8 @@ private slots:
     void keptCounts();
     void pagesFromTheirDay_data();
     void pagesFromTheirDay();
+    void monthsWithUndatedNotes();
+    void amountBands();
     void settlement_data();
     void settlement();
     void amounts_data();
@@ -278,6 +280,34 @@ void tst_DanJuGuanLiSql::searchConditions()
     QCOMPARE(m_zt->scalar(DjglSql::CountSql(pz(), r.where)), QString::number(expected.size()));
 }
 
+// The plain condition on the header view of each panel the kept counts count.
+const QList<std::pair<DjglSql::TMianBan, QString>> &statePanels()
+{
+    static const QList<std::pair<DjglSql::TMianBan, QString>> panels = [] {
+        QList<std::pair<DjglSql::TMianBan, QString>> out;
+        DjglSql::TMianBan p;
+        out.append({p, QStringLiteral("1 = 1")});
+        for (bool sh : {true, false}) {
+            p = {};
+            p.ShenHe = true;
+            p.YiShenHe = sh;
+            out.append({p, QStringLiteral("ysh = %1").arg(sh)});
+            p = {};
+            p.ZhangKuan = true;
+            p.YiJieQing = sh;
+            out.append({p, QStringLiteral("yjq = %1").arg(sh)});
+            for (bool jq : {true, false}) {
+                p.ShenHe = true;
+                p.YiShenHe = sh;
+                p.YiJieQing = jq;
+                out.append({p, QStringLiteral("ysh = %1 and yjq = %2").arg(sh).arg(jq)});
+            }
+        }
+        return out;
+    }();
+    return panels;
+}
+
 void tst_DanJuGuanLiSql::keptCounts()
 {
     GuanLiAccountSet zt;
@@ -285,71 +315,148 @@ void tst_DanJuGuanLiSql::keptCounts()
     QVERIFY2(zt.open(*m_install, QStringLiteral("js"), &why), qPrintable(why));
     QVERIFY2(zt.addBasicData(&why), qPrintable(why));
     QCOMPARE(zt.addNotes(40), 40);
-    const auto check = [&] {
-        QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {})), zt.scalar(QStringLiteral("select count(*) from shdzbst")));
-        for (int y = 2022; y <= 2026; ++y) {
-            QCOMPARE(
-                zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Nian, y, 0})),
-                zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1").arg(y)));
-            for (int m : {1, 2, 6, 12})
-                QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {DjglSql::RiQiJieDian::Yue, y, m})),
-                         zt.scalar(QStringLiteral("select count(*) from shdzbst where extract(year from ywrq) = %1 and "
-                                                  "extract(month from ywrq) = %2")
-                                       .arg(y)
-                                       .arg(m)));
+    const auto check = [&](const char *after) {
+        // each band of amounts counts exactly the notes from its amount to the next
+        // band's; amounts too large for the bands are left out
+        const QString banded = QStringLiteral("select count(*) from shdzb where abs(djje) < 10000000000000");
+        const MemTable bands = zt.read(DjglSql::AmountCountsSql(pz(), false));
+        qint64 total = 0;
+        for (int r = 0; r < bands.rowCount(); ++r) {
+            const QString upTo = r + 1 < bands.rowCount()
+                ? QStringLiteral(" and djje < ") + bands.value(r + 1, 0).toString()
+                : QString();
+            QVERIFY2(zt.scalar(banded + QStringLiteral(" and djje >= ") + bands.value(r, 0).toString() + upTo)
+                         == bands.value(r, 1).toString(),
+                     after);
+            total += bands.value(r, 1).toLongLong();
         }
-        const MemTable days = zt.read(DjglSql::DayCountsSql(pz(), {}, true));
-        const MemTable plainDays = zt.read(
-            QStringLiteral("select left(lsh, 8), count(*) from shdzb group by 1 order by 1 desc"));
-        QCOMPARE(days.rowCount(), plainDays.rowCount());
-        for (int r = 0; r < days.rowCount(); ++r) {
-            QCOMPARE(days.value(r, 0).toString(), plainDays.value(r, 0).toString());
-            QCOMPARE(days.value(r, 1).toLongLong(), plainDays.value(r, 1).toLongLong());
+        QVERIFY2(QString::number(total) == zt.scalar(banded), after);
+        for (const auto &[panel, state] : statePanels()) {
+            const QString view = QStringLiteral("select count(*) from shdzbst where ") + state;
+            DjglSql::TMianBan p = panel;
+            QVERIFY2(zt.scalar(DjglSql::KeptCountSql(pz(), p)) == zt.scalar(view), after);
+            for (int y = 2022; y <= 2026; ++y) {
+                p.RiQi = {DjglSql::RiQiJieDian::Nian, y, 0};
+                QVERIFY2(zt.scalar(DjglSql::KeptCountSql(pz(), p))
+                             == zt.scalar(view + QStringLiteral(" and extract(year from ywrq) = %1").arg(y)),
+                         after);
+                for (int m : {1, 2, 6, 12}) {
+                    p.RiQi = {DjglSql::RiQiJieDian::Yue, y, m};
+                    QVERIFY2(zt.scalar(DjglSql::KeptCountSql(pz(), p))
+                                 == zt.scalar(view
+                                              + QStringLiteral(" and extract(year from ywrq) = %1 and "
+                                                               "extract(month from ywrq) = %2")
+                                                    .arg(y)
+                                                    .arg(m)),
+                             after);
+                }
+            }
+            const MemTable days = zt.read(DjglSql::DayCountsSql(pz(), panel, true));
+            const MemTable plainDays = zt.read(
+                QStringLiteral("select left(lsh, 8), sum(iif(%1, 1, 0)) from shdzbst group by 1 order by 1 desc")
+                    .arg(state));
+            QCOMPARE(days.rowCount(), plainDays.rowCount());
+            for (int r = 0; r < days.rowCount(); ++r) {
+                QCOMPARE(days.value(r, 0).toString(), plainDays.value(r, 0).toString());
+                QVERIFY2(days.value(r, 1).toLongLong() == plainDays.value(r, 1).toLongLong(), after);
+            }
         }
     };
-    check();
-    // moved to another month, dated nowhere, deleted, settled: the counts follow
-    QVERIFY2(zt.write({QStringLiteral("update shdzb set ywrq = '2026-2-3' where wldw = 'A1'"),
-                       QStringLiteral("update shdzb set ywrq = null where wldw = 'B1' and jsr = 'H2'"),
-                       QStringLiteral("delete from shdzb where wldw = 'A2' and ysh = 1"),
-                       QStringLiteral("update shdzb set yjje = djje")},
+    check("as saved");
+    // each change command's statement, and changes of month, day and state the
+    // commands never make together
+    QVERIFY2(zt.write({QStringLiteral("update shdzb set ysh = 1 - ysh where jsr = 'H1'"),
+                       QStringLiteral("update shdzb set yjje = 0 where wldw = 'C1'"),
+                       QStringLiteral("update shdzb set yhje = djje - yjje where wldw = 'B1' and yjje < djje"),
+                       QStringLiteral("update shdzb set ysh = null where wldw = 'A1' and jsr = 'H2'"),
+                       QStringLiteral("update shdzb set bz = 'x'"),
+                       QStringLiteral("update shdzb set djje = -djje - 0.05 where wldw = 'B1' and jsr = 'H1'"),
+                       QStringLiteral("update shdzb set djje = null where wldw = 'A2' and jsr = 'H2'"),
+                       QStringLiteral("update shdzb set djje = djje * 1000 + 0.01 where wldw = 'A1' and ysh = 0"),
+                       QStringLiteral("update shdzb set djje = 90000000000000 where djbh = (select max(djbh) from "
+                                      "shdzb where wldw = 'C1')")},
                       &why),
              qPrintable(why));
-    check();
+    check("audited, paid, discounted, remarked, amounts changed");
+    QVERIFY2(zt.write({QStringLiteral("update shdzb set ywrq = '2026-2-3', yjje = djje where wldw = 'A1'"),
+                       QStringLiteral("update shdzb set ywrq = null where wldw = 'B1' and jsr = 'H2'"),
+                       QStringLiteral("update shdzb set lsh = '20991231' || substring(lsh from 9) where wldw = 'C1'"),
+                       QStringLiteral("delete from shdzb where wldw = 'A2' and ysh = 1")},
+                      &why),
+             qPrintable(why));
+    check("moved, dated nowhere, renumbered, deleted");
+    DjglSql::TJieZang j;
+    j.Qi = QDate(2020, 1, 1);
+    j.Zhi = QDate(2030, 1, 1);
+    QVERIFY2(zt.write({DjglSql::JieZangSql(pz(), j)}, &why), qPrintable(why));
+    check("settled in one batch");
+    QVERIFY2(zt.write({QStringLiteral("update shdzb set yjje = 0 where jsr = 'H2'")}, &why), qPrintable(why));
+    check("reopened after the batch");
     QVERIFY2(zt.write({QStringLiteral("delete from shdzb")}, &why), qPrintable(why));
-    QCOMPARE(zt.scalar(DjglSql::DateCountSql(pz(), {})), QStringLiteral("0"));
+    QCOMPARE(zt.scalar(QStringLiteral("select count(*) from shdzbjs where sl <> 0 or shsl <> 0 or wshsl <> 0 or "
+                                      "jqsl <> 0 or shjqsl <> 0 or wshjqsl <> 0")),
+             QStringLiteral("0"));
 }
 
 void tst_DanJuGuanLiSql::pagesFromTheirDay_data()
 {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("direction");
     QTest::addColumn<int>("year");   // 0: all dates
+    QTest::addColumn<int>("state");   // a row of statePanels()
     QTest::addColumn<int>("pageSize");
 
-    QTest::newRow("newest first, all") << "desc" << 0 << 4;
-    QTest::newRow("oldest first, all") << "asc" << 0 << 5;
-    QTest::newRow("newest first, a year") << "desc" << 2024 << 3;
+    QTest::newRow("newest first, all") << "LSH"
+                                       << "desc" << 0 << 0 << 4;
+    QTest::newRow("oldest first, all") << "LSH"
+                                       << "asc" << 0 << 0 << 5;
+    QTest::newRow("newest first, a year") << "LSH"
+                                          << "desc" << 2024 << 0 << 3;
+    QTest::newRow("newest first, audited") << "LSH"
+                                           << "desc" << 0 << 1 << 4;
+    QTest::newRow("oldest first, unsettled in a year") << "LSH"
+                                                       << "asc" << 2023 << 8 << 2;
+    QTest::newRow("audited and open") << "LSH"
+                                      << "desc" << 0 << 4 << 3;
+    QTest::newRow("by date, newest first") << "YWRQ"
+                                           << "desc" << 0 << 0 << 4;
+    QTest::newRow("by date, oldest first, settled") << "YWRQ"
+                                                    << "asc" << 0 << 2 << 3;
+    QTest::newRow("by amount, largest first") << "DJJE"
+                                              << "desc" << 0 << 0 << 4;
+    QTest::newRow("by amount, smallest first") << "DJJE"
+                                               << "asc" << 0 << 0 << 3;
+    QTest::newRow("by date in a year, unaudited") << "YWRQ"
+                                                  << "desc" << 2025 << 5 << 2;
 }
 
 void tst_DanJuGuanLiSql::pagesFromTheirDay()
 {
+    QFETCH(QString, field);
     QFETCH(QString, direction);
     QFETCH(int, year);
+    QFETCH(int, state);
     QFETCH(int, pageSize);
     TCols_kv cols = m_zbzd;
     cols.SortType = SingleFieldSort;
-    cols.SortField = QStringLiteral("LSH");
+    cols.SortField = field;
     cols.SortValue = direction;
+    const bool byAmount = field == QStringLiteral("DJJE");
     bool desc = false;
-    QVERIFY(DjglSql::SortsBySerialOnly(cols, &desc));
+    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(cols, &desc);
+    QCOMPARE(by, field == QStringLiteral("LSH") ? DjglSql::TYeQiDian::LiuShuiHao
+                 : byAmount                     ? DjglSql::TYeQiDian::JinE
+                                                : DjglSql::TYeQiDian::RiQi);
     QCOMPARE(desc, direction == QStringLiteral("desc"));
-    DjglSql::TMianBan panel;
+    DjglSql::TMianBan panel = statePanels().at(state).first;
     if (year)
         panel.RiQi = {DjglSql::RiQiJieDian::Nian, year, 0};
     const QString where = DjglSql::PanelWhere(pz(), panel);
-    const QString plainWhere = year ? QStringLiteral(" where extract(year from ywrq) = %1").arg(year) : QString();
-    const qint64 count = m_zt->scalar(DjglSql::DateCountSql(pz(), panel.RiQi)).toLongLong();
+    const QString plainWhere = QStringLiteral(" where ") + statePanels().at(state).second
+        + (year ? QStringLiteral(" and extract(year from ywrq) = %1").arg(year) : QString());
+    const qint64 count = m_zt->scalar(DjglSql::KeptCountSql(pz(), panel)).toLongLong();
     QCOMPARE(QString::number(count), m_zt->scalar(QStringLiteral("select count(*) from shdzbst") + plainWhere));
+    QVERIFY(count > 2 * pageSize);
     const int pages = int((count + pageSize - 1) / pageSize);
     int narrowed = 0;
     for (int page = 1; page <= pages + 1; ++page) {
@@ -357,18 +464,79 @@ void tst_DanJuGuanLiSql::pagesFromTheirDay()
         const bool readDesc = desc != w.Reversed;
         QString bound;
         QString pageWhere = where;
-        if (DjglSql::NarrowToDay(m_zt->read(DjglSql::DayCountsSql(pz(), panel.RiQi, readDesc)), readDesc, w, &bound)) {
+        const bool narrow = DjglSql::NarrowTo(by, m_zt->read(DjglSql::YeQiDianSql(pz(), by, panel, readDesc)),
+                                              readDesc, count, w, &bound);
+        if (narrow) {
             pageWhere = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
             ++narrowed;
         }
         const QString rows = QStringLiteral(" rows %1 to %2").arg((page - 1) * pageSize + 1).arg(page * pageSize);
         QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), cols, pageWhere, w))),
-                 viewLsh(plainWhere, QStringLiteral(" order by lsh ") + direction, rows));
+                 viewLsh(plainWhere, QStringLiteral(" order by %1 %2, lsh %2").arg(field.toLower(), direction), rows));
     }
-    QCOMPARE(narrowed, pages);
-    // a sort by anything else is not the serial key's
-    cols.SortField = QStringLiteral("DJJE");
-    QVERIFY(!DjglSql::SortsBySerialOnly(cols, &desc));
+    // the first band of amounts (from either end) starts where the list does
+    if (byAmount)
+        QVERIFY(narrowed >= pages / 2);
+    else
+        QCOMPARE(narrowed, pages);
+    // a sort by anything else, or by more than one field, starts nowhere
+    cols.SortField = QStringLiteral("WLDW");
+    QCOMPARE(DjglSql::YeQiDianOf(cols, &desc), DjglSql::TYeQiDian::None);
+    cols.SortType = MuiltFieldSort;
+    cols.SortFields = QStringList{QStringLiteral("YWRQ"), QStringLiteral("DJJE")};
+    cols.SortValues = QStringList{QStringLiteral("desc"), QStringLiteral("desc")};
+    QCOMPARE(DjglSql::YeQiDianOf(cols, &desc), DjglSql::TYeQiDian::None);
+}
+
+void tst_DanJuGuanLiSql::monthsWithUndatedNotes()
+{
+    // Notes without a date come first oldest first and last newest first: a page
+    // among them, or any page newest first, is not narrowed to a month.
+    MemTable counts;
+    counts.addColumn(QStringLiteral("NY"), FieldType::Integer);
+    counts.addColumn(QStringLiteral("SL"), FieldType::BigInt);
+    for (const auto &[ny, n] : {std::pair{0, 3}, std::pair{202401, 4}, std::pair{202403, 5}})
+        counts.appendRow({ny, n});
+    QString bound;
+    DjglSql::TYeChuang w{2, 3, false};
+    QVERIFY(!DjglSql::NarrowToMonth(counts, false, w, &bound));
+    w = {5, 7, false};
+    QVERIFY(DjglSql::NarrowToMonth(counts, false, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.ywrq >= '2024-1-1'"));
+    QCOMPARE(w.First, 2);
+    QCOMPARE(w.Last, 4);
+    w = {8, 9, false};
+    QVERIFY(DjglSql::NarrowToMonth(counts, false, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.ywrq >= '2024-3-1'"));
+    QCOMPARE(w.First, 1);
+    w = {1, 2, false};
+    QVERIFY(!DjglSql::NarrowToMonth(counts, true, w, &bound));
+}
+
+void tst_DanJuGuanLiSql::amountBands()
+{
+    // Largest first a page starts below the band before its own; a list with notes
+    // the bands do not count (no amount) is not narrowed.
+    MemTable bands;
+    bands.addColumn(QStringLiteral("QJ"), FieldType::String, 40);
+    bands.addColumn(QStringLiteral("SL"), FieldType::BigInt);
+    for (const auto &[qj, n] : {std::pair{"1200.0000", 3}, std::pair{"990.0000", 4}, std::pair{"-36.0000", 5}})
+        bands.appendRow({QString::fromLatin1(qj), n});
+    QString bound;
+    DjglSql::TYeChuang w{5, 8, false};
+    QVERIFY(DjglSql::NarrowToAmount(bands, true, 12, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.djje < 1200.0000"));
+    QCOMPARE(w.First, 2);
+    QCOMPARE(w.Last, 5);
+    w = {9, 12, false};
+    QVERIFY(DjglSql::NarrowToAmount(bands, true, 12, w, &bound));
+    QCOMPARE(bound, QStringLiteral("shdzb.djje < 990.0000"));
+    QCOMPARE(w.First, 2);
+    w = {2, 3, false};
+    QVERIFY(!DjglSql::NarrowToAmount(bands, true, 12, w, &bound));   // in the first band
+    w = {9, 12, false};
+    QVERIFY(!DjglSql::NarrowToAmount(bands, true, 13, w, &bound));
+    QCOMPARE(w.First, 9);
 }
 
 void tst_DanJuGuanLiSql::settlement_data()
@@ -587,9 +755,9 @@ void tst_DanJuGuanLiSql::numbersSplitOnRunsOfBlanks()
     j.BianHao = QStringLiteral("   ");
     QVERIFY(DjglSql::JieZangSql(pz(), j).isEmpty());
     j.BianHao = QStringLiteral("A001  A'2");
-    QCOMPARE(DjglSql::JieZangSql(pz(), j),
-             QStringLiteral(
-                 "update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 and yjje < djje - yhje"));
+    QVERIFY(DjglSql::JieZangSql(pz(), j).contains(
+        QStringLiteral("update shdzb set yjje = djje - yhje where djbh in('A001','A''2') and yx = 1 "
+                       "and yjje < djje - yhje;")));
 }
 
 QTEST_MAIN(tst_DanJuGuanLiSql)

@@ -6,12 +6,14 @@
 // batch settlement dialog settling what it names and saying how many.
 #include "CaKanXuanZeBase.h"
 #include "Clock.h"
+#include "ColInfoSet.h"
 #include "DanJuMuBanXuanZe.h"
 #include "FenLeiXuanZe.h"
-#include "IniCaoZuo.h"
 #include "GuanLiFixtures.h"
+#include "IniCaoZuo.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
+#include "PaiXuSeZhi.h"
 #include "PdfText.h"
 #include "PiLiangJieZang.h"
 #include "PrinterChoice.h"
@@ -131,6 +133,7 @@ private slots:
     void menuTreePanelAndPaging();
     void deepPagesStartAtTheirDay();
     void settingsRemembered();
+    void columnAndSortDialogs();
     void viewModeChooser();
     void searchAndSort();
     void linesWithTotals();
@@ -300,6 +303,40 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6));
     buttonOf(w, QStringLiteral("上一页"))->click();
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6 - 6, 6));
+
+    // the open notes of all dates by business date, both ways, every page
+    w->Tv1->setCurrentItem(w->Tv1->topLevelItem(0));
+    w->ChkZhangKuan->click();
+    w->RbWeiJieQing->click();
+    for (int click = 0; click < 2; ++click) {
+        emit w->DbGrd1->titleClicked(QStringLiteral("YWRQ"), w->DbGrd1->positionOfField(QStringLiteral("YWRQ")));
+        bool desc = false;
+        QVERIFY(DjglSql::SortsByOnly(w->Zbzd(), QStringLiteral("YWRQ"), &desc));
+        const QString dir = desc ? QStringLiteral("desc") : QStringLiteral("asc");
+        const QStringList open = plain(QStringLiteral("where yjq = 0"),
+                                       QStringLiteral(" order by ywrq %1, lsh %1").arg(dir));
+        QVERIFY(open.size() > 30);
+        QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(open.size())));
+        for (int page = 1; page <= (open.size() + 5) / 6; ++page) {
+            m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(page)));
+            buttonOf(w, QStringLiteral("到指定页"))->click();
+            QCOMPARE(shown(w), open.mid((page - 1) * 6, 6));
+        }
+    }
+
+    // all notes by amount, both ways, every page
+    w->ChkZhangKuan->click();
+    for (int click = 0; click < 2; ++click) {
+        emit w->DbGrd1->titleClicked(QStringLiteral("DJJE"), w->DbGrd1->positionOfField(QStringLiteral("DJJE")));
+        bool desc = false;
+        QVERIFY(DjglSql::SortsByOnly(w->Zbzd(), QStringLiteral("DJJE"), &desc));
+        const QStringList all = plain(QString(), QStringLiteral(" order by djje %1, lsh %1").arg(desc ? "desc" : "asc"));
+        for (int page = 1; page <= (all.size() + 5) / 6; ++page) {
+            m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(page)));
+            buttonOf(w, QStringLiteral("到指定页"))->click();
+            QCOMPARE(shown(w), all.mid((page - 1) * 6, 6));
+        }
+    }
 }
 
 void tst_SonHuoDanGuanLi::settingsRemembered()
@@ -323,6 +360,60 @@ void tst_SonHuoDanGuanLi::settingsRemembered()
     QCOMPARE(again->Cbb1->currentText(), QStringLiteral("经手人"));
     QCOMPARE(again->BtnCb->text(), QStringLiteral("∧"));
     QVERIFY(!again->DbGrd2->isVisibleTo(again));
+}
+
+void tst_SonHuoDanGuanLi::columnAndSortDialogs()
+{
+    auto *w = openWindow();
+    // 设置 → 主表列显示设置: the handler's column hidden
+    m_dialogs->modalHandlers.enqueue([](QDialog *d) {
+        auto *dlg = static_cast<TFrmColInfoSet *>(d);
+        for (int r = 1; r < dlg->grid()->RowCount(); ++r)
+            if (dlg->grid()->Cells(1, r) == QStringLiteral("经手人")) {
+                dlg->grid()->setCurrentCell_(1, r);
+                dlg->btnXs->click();
+            }
+        dlg->btnSave->click();
+        return d->result();
+    });
+    w->SetMenu->actions().at(0)->trigger();
+    QVERIFY(!w->DbGrd1->isColumnVisible(w->DbGrd1->positionOfField(QStringLiteral("JSR"))));
+    QVERIFY(w->DbGrd1->isColumnVisible(w->DbGrd1->positionOfField(QStringLiteral("WLDW"))));
+
+    // 排序: by customer, then by amount from the largest; the list reads its rows again
+    m_dialogs->modalHandlers.enqueue([](QDialog *d) {
+        auto *dlg = static_cast<TFrmPaiXuSeZhi *>(d);
+        dlg->rbMulti->setChecked(true);
+        while (!dlg->grdSort->Cells(0, 1).isEmpty()) {
+            dlg->grdSort->setCurrentCell_(0, 1);
+            dlg->btnRemove->click();
+        }
+        for (const auto &[caption, direction] : {std::pair{QStringLiteral("客户名称"), QStringLiteral("升")},
+                                                 std::pair{QStringLiteral("单据金额"), QStringLiteral("降")}}) {
+            dlg->lstAvail->setCurrentItem(dlg->lstAvail->findItems(caption, Qt::MatchExactly).value(0));
+            dlg->btnAdd->click();
+            for (int r = 1; r < dlg->grdSort->RowCount(); ++r)
+                if (dlg->grdSort->Cells(0, r) == caption)
+                    dlg->grdSort->setCells(1, r, direction);
+        }
+        dlg->btnSave->click();
+        return d->result();
+    });
+    w->BtnPaiXu->click();
+    QVERIFY(m_dialogs->modalHandlers.isEmpty());
+    const QString order = QStringLiteral(" order by wldw asc, djje desc, lsh desc");
+    QCOMPARE(shown(w), plain(QString(), order, QStringLiteral(" rows 1 to 50")));
+    buttonOf(w, QStringLiteral("到尾页"))->click();
+    QCOMPARE(shown(w), plain(QString(), order, QStringLiteral(" rows 51 to 100")));
+    QCOMPARE(w->BtnPaiXu->text(), SortModeCaption(w->Zbzd()));
+    QCOMPARE(m_dialogs->unscripted, 0);
+
+    // both are kept with the window's column file
+    w->close();
+    auto *again = openWindow();
+    QVERIFY(!again->DbGrd1->isColumnVisible(again->DbGrd1->positionOfField(QStringLiteral("JSR"))));
+    QCOMPARE(again->Zbzd().SortType, MuiltFieldSort);
+    QCOMPARE(shown(again), plain(QString(), order, QStringLiteral(" rows 1 to 50")));
 }
 
 void tst_SonHuoDanGuanLi::viewModeChooser()
@@ -768,6 +859,15 @@ void tst_SonHuoDanGuanLi::batchSettlement()
     buttonOf(w, QStringLiteral("批量结账"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("批量结账成功！共结账%1张单据。").arg(expected));
     QVERIFY(plain(cond).isEmpty());
+    // the open and the settled notes the list counts follow both settlements
+    w->ChkZhangKuan->click();
+    for (QRadioButton *state : {w->RbWeiJieQing, w->RbYiJieQing}) {
+        state->click();
+        const QString where = QStringLiteral("where yjq = %1").arg(state == w->RbYiJieQing);
+        QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(plain(where).size())));
+        QCOMPARE(shown(w), plain(where, QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 50")));
+    }
+    w->ChkZhangKuan->click();
 
     // refused by the data service without the permission
     CurrentUser.QuanXian[int(Qx::SonHuoDanPiLiangJieZang) - 1] = u'0';
@@ -798,8 +898,53 @@ void tst_SonHuoDanGuanLi::batchSettlementDialog()
     QCOMPARE(j.dtpQ->date(), QDate(2024, 2, 1));
     QCOMPARE(j.dtpZ->date(), QDate(2024, 2, 29));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(j.EdtKeHuMin));
+    // every shortcut of the list sets both dates, seen from the clock's day
+    QCOMPARE(j.cbb3->count(), 8);
+    for (int i = 0; i < j.cbb3->count(); ++i) {
+        j.cbb3->setCurrentIndex(i);
+        const auto [from, to] = TFrmPiLiangJieZang::RiQiFanWei(j.cbb3->itemText(i), QDate(2024, 3, 15));
+        QVERIFY2(from.isValid() && from <= to, qPrintable(j.cbb3->itemText(i)));
+        QCOMPARE(j.dtpQ->date(), from);
+        QCOMPARE(j.dtpZ->date(), to);
+    }
     j.cbb3->setCurrentText(QStringLiteral("本周"));
     QCOMPARE(j.dtpQ->date(), QDate(2024, 3, 10));
+    // the pickers put the chosen customer and handler into their boxes; cancelled,
+    // the box keeps its text
+    const auto pick = [this](const QString &field, const QString &name) {
+        m_dialogs->modalHandlers.enqueue([=](QDialog *d) {
+            auto *list = static_cast<TFrmJiBenZiLiaoGuanLiBase *>(d);
+            d->show();
+            if (!QTest::qWaitFor([&] { return list->ClientDataSetZb().rowCount() > 0; }, 5000))
+                return int(QDialog::Rejected);
+            if (name.isEmpty()) {
+                d->reject();
+                return int(QDialog::Rejected);
+            }
+            list->DbGrd1->setCurrentRow(list->ClientDataSetZb().findRow(field, name));
+            list->ChooseRecord();
+            return d->result();
+        });
+    };
+    j.chkJinSouRen->click();
+    pick(QStringLiteral("DWMC"), QStringLiteral("B1"));
+    j.BtnKeHu->click();
+    QCOMPARE(j.EdtKeHuMin->text(), QStringLiteral("B1"));
+    pick(QStringLiteral("YGXM"), QStringLiteral("H2"));
+    j.BtnJinSouRen->click();
+    QCOMPARE(j.EdtJinSouRen->text(), QStringLiteral("H2"));
+    pick(QStringLiteral("DWMC"), QString());
+    j.BtnKeHu->click();
+    QCOMPARE(j.EdtKeHuMin->text(), QStringLiteral("B1"));
+    QVERIFY(m_dialogs->modalHandlers.isEmpty());
+    const DjglSql::TJieZang chosen = j.JieZang();
+    QVERIFY(chosen.KeHu && chosen.JinSouRen);
+    QCOMPARE(chosen.KeHuMin, QStringLiteral("B1"));
+    QCOMPARE(chosen.JinSouRenMin, QStringLiteral("H2"));
+    QCOMPARE(chosen.Qi, QDate(2024, 3, 10));
+    j.chkJinSouRen->click();
+    j.activateWindow();   // back from the pickers
+    QVERIFY(QTest::qWaitForWindowActive(&j));
     // unticking empties and disables the box
     j.EdtKeHuMin->setText(QStringLiteral("A1"));
     j.chkKeHu->click();
