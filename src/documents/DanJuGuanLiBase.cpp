@@ -1137,7 +1137,8 @@ void TFrmDanJuGuanLiBase::FormClose()
         IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
         if (linesShown)
             IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile);
-        if (PnlLeft->isVisible())
+        // shown to the user, not on screen now: a dialog is already hidden when it closes
+        if (PnlLeft->isVisibleTo(this))
             IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, PnlLeft->width(), fIniFile);
         IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
         IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile);

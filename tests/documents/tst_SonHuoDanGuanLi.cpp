@@ -351,6 +351,7 @@ void tst_SonHuoDanGuanLi::settingsRemembered()
     w->BtnCb->click();   // lines hidden
     w->close();
     QCOMPARE(IniReadInt(QStringLiteral("fRecordInAPage"), QStringLiteral("ShdGlSname"), ZtInfo.IniFile, 0), 20);
+    QCOMPARE(IniReadInt(QStringLiteral("PnlLeftWidth"), QStringLiteral("ShdGlSname"), ZtInfo.IniFile, 0), 186);
     QCOMPARE(IniReadBool(QStringLiteral("DbGrdCbVisible"), QStringLiteral("ShdGlSname"), ZtInfo.IniFile, true), false);
     QVERIFY(QFile::exists(ZtInfo.Path + QStringLiteral("ShdGlSname_db1.db")));
     QVERIFY(QFile::exists(ZtInfo.Path + QStringLiteral("ShdGlSname_db2.db")));
