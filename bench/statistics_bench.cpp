@@ -216,14 +216,78 @@ int main(int argc, char **argv)
     }
     print(QStringLiteral("chart_points"), double(byDay.rowCount()) * chart.xiLieCount(), "points");
     print(QStringLiteral("chart_draw_ms"), median(draws), "ms");
-    for (const TDuiZangPeiZhi &row : DuiZangBiao()) {
+    // The statements as the window shows them, read in batches of 300 notes in their
+    // own order and by serial key newest first: the totals with the first batch, then
+    // a batch from the middle of five years. Then each loaded whole, as printing and
+    // export read them (one run).
+    QList<MemTable> middle;
+    dm.dmGetTables({QStringLiteral("select lsh, ywrq from shdzb order by ywrq, lsh rows 100000 to 100000")}, middle,
+                   Qx::WuXu);
+    const QString midLsh = middle.first().value(0, 0).toString();
+    const QDate midDay = middle.first().value(0, 1).toDate();
+    struct Measured {
+        const TDuiZangPeiZhi &row;
+        const char *suffix;
+        bool byModel;   // a product condition: model "M1", half the products
+    };
+    const QList<Measured> statements{{DuiZangBiao()[0], "", false},
+                                     {DuiZangBiao()[0], "_model", true},
+                                     {DuiZangBiao()[1], "", false}};
+    for (const Measured &m : statements) {
+        const TDuiZangPeiZhi &row = m.row;
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, unsigned(row.hiddenPanel));
+        if (m.byModel) {
+            v.sangPin.on = true;
+            v.sangPin.xinHaoOn = true;
+            v.sangPin.xinHao = QStringLiteral("M1");
+        }
         TCols_kv cols;
         row.zbzdSet(cols);
+        for (const DuiZangPiCi order : {DuiZangPiCi::RiQi, DuiZangPiCi::LshJiang}) {
+            const bool byKey = order == DuiZangPiCi::LshJiang;
+            cols.SortFields = byKey ? QStringList{QStringLiteral("LSH")} : QStringList();
+            cols.SortValues = byKey ? QStringList{QStringLiteral("desc")} : QStringList();
+            cols.SortField = byKey ? QStringLiteral("LSH") : QString();
+            cols.SortValue = byKey ? QStringLiteral("desc") : QString();
+            cols.SortType = byKey ? SingleFieldSort : TCols_kv().SortType;
+            if (DuiZangPiCiOf(cols) != order)
+                die(QStringLiteral("the statement's columns do not give the order measured"));
+            const QString name = QString::fromLatin1(row.sName) + QLatin1String(m.suffix)
+                + (order == DuiZangPiCi::RiQi ? "_by_date" : "_by_key");
+            auto batch = [&](const QDate &day, const QString &lsh, int *rows) {
+                QList<MemTable> keys, lines;
+                if (!dm.dmGetTables({DuiZangJianSql(row, order, v, day, lsh, 300)}, keys, Qx::WuXu))
+                    die(QStringLiteral("batch keys failed"));
+                QStringList lshs;
+                for (int r = 0; r < keys.first().rowCount(); ++r)
+                    lshs << keys.first().value(r, 0).toString();
+                if (!dm.dmGetTables({DuiZangPiCiSql(row, cols, v, lshs)}, lines, Qx::WuXu))
+                    die(QStringLiteral("batch rows failed"));
+                *rows = lines.first().rowCount();
+            };
+            std::vector<double> firsts, mids;
+            int rows = 0;
+            for (int i = 0; i < 3; ++i) {
+                firsts.push_back(timed([&] {
+                    QList<MemTable> totals;
+                    if (!dm.dmGetTables({DuiZangHeJiSql(row, v)}, totals, Qx::WuXu))
+                        die(QStringLiteral("statement totals failed"));
+                    batch(QDate(), QString(), &rows);
+                }));
+            }
+            print(name + QStringLiteral("_totals_and_first_batch_ms"), median(firsts), "ms");
+            print(name + QStringLiteral("_first_batch_rows"), rows, "rows");
+            for (int i = 0; i < 3; ++i)
+                mids.push_back(timed([&] { batch(midDay, midLsh, &rows); }));
+            print(name + QStringLiteral("_batch_from_the_middle_ms"), median(mids), "ms");
+        }
+        if (m.byModel)
+            continue;
+        row.zbzdSet(cols);
         // every note or every line of five years, loaded whole: one run is enough
-        measure(QString::fromLatin1(row.sName), DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr,
-                0);
+        measure(QString::fromLatin1(row.sName) + QStringLiteral("_whole"),
+                DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr, 0);
     }
 
     Dm1 = nullptr;

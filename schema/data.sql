@@ -675,6 +675,13 @@ SELECT t.lsh, t.ywrq, t.wldw, t.jsr, t.yx, t.hs, t.sl, t.je,
        (SELECT y.lbbh FROM ygzl y WHERE y.ygxm = t.jsr)
 FROM shdtjdj t;
 
+-- The product month totals under the names the statements' conditions use: ywrq is
+-- the month's first day, every row is of valid notes, SPLBBH the product's category.
+CREATE VIEW shdtjspst (ywrq, yx, spmc, xhgg, hs, sl, je, SPLBBH) AS
+SELECT t.ny, CAST(1 AS SMALLINT), t.spmc, t.xhgg, t.hs, t.sl, t.je,
+       (SELECT p.lbbh FROM spzl p WHERE p.spmc = t.spmc AND p.xhgg = t.xhgg)
+FROM shdtjsp t;
+
 SET TERM ^ ;
 
 CREATE PROCEDURE shdtjsp_add (adate DATE, aspmc VARCHAR(100), axhgg VARCHAR(100), ahs INTEGER,

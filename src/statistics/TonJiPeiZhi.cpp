@@ -140,6 +140,19 @@ QString DuiZangSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const QStrin
 
 namespace {
 
+// The whole months of a range: from its first day that starts a month to its last
+// day that ends one. Empty (first > last) when the range holds no whole month.
+struct WholeMonths {
+    QDate first;
+    QDate last;
+};
+WholeMonths wholeMonthsOf(const QDate &from, const QDate &to)
+{
+    const QDate first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate last = to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
+    return {first, last};
+}
+
 bool isLineStatement(const TDuiZangPeiZhi &row)
 {
     return row.whereStart == TonJi::WhereKaiTou::RiQiXian;
@@ -172,20 +185,44 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
     if (!isLineStatement(row))
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdzbst") + where;
-    if (productCondition(c))
+    if (!productCondition(c))
+        return QStringLiteral("select sum(hs) n") + sums + QStringLiteral(" from shdmxhz") + where
+            + QStringLiteral(" and hs > 0");
+    // a product condition alone: the product month totals of the whole months and the
+    // lines of the days around them
+    const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    if (byWho || m.first > m.last)
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxtj") + where;
-    return QStringLiteral("select sum(hs) n") + sums + QStringLiteral(" from shdmxhz") + where
-        + QStringLiteral(" and hs > 0");
+    auto part = [&](const char *source, const char *count, const QDate &from, const QDate &to) {
+        TTonJiTiaoJian p = c;
+        p.qiRi = from;
+        p.zhiRi = to;
+        return QStringLiteral("select %1 n, sum(sl) sl, sum(je) je from %2")
+                   .arg(QLatin1String(count), QLatin1String(source))
+            + TonJi::SqlTiaoJian(p, TonJi::WhereKaiTou::RiQiXian);
+    };
+    QString parts = part("shdtjspst", "sum(hs)", m.first, QDate(m.last.year(), m.last.month(), 1));
+    if (c.qiRi < m.first)
+        parts += QStringLiteral(" union all ") + part("shdmxtj", "count(*)", c.qiRi, m.first.addDays(-1));
+    if (m.last < c.zhiRi)
+        parts += QStringLiteral(" union all ") + part("shdmxtj", "count(*)", m.last.addDays(1), c.zhiRi);
+    return QStringLiteral("select sum(n) n") + sums + QStringLiteral(" from (") + parts + QStringLiteral(") t");
 }
 
 // In date order the notes walk IX_SHDZB_YWRQ_LSH: a batch after the first starts at
-// the last note's day (the plain bound lets the index start there), then past its
-// key. By serial key they walk the key's index from the last key on.
+// the last note's day, then past its key. By serial key they walk the key's index
+// from the last key on.
 QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c,
                        const QDate &afterDay, const QString &afterLsh, int n)
 {
     TTonJiTiaoJian notes = c;
     notes.sangPinShown = false;
+    // the last note's day as the range's first: the engine starts the index walk at
+    // one lower bound only, and this one is the closer
+    const bool more = !afterLsh.isEmpty();
+    if (more && order == DuiZangPiCi::RiQi && afterDay.isValid() && afterDay > notes.qiRi)
+        notes.qiRi = afterDay;
     QString sql = QStringLiteral("select k.lsh, k.ywrq from shdzbst k") + TonJi::SqlTiaoJian(notes, row.whereStart);
     if (isLineStatement(row) && productCondition(c)) {
         // a note comes when one of its lines meets the product condition
@@ -195,7 +232,6 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
         sql += QStringLiteral(" and exists (select 1 from shdmxst m")
             + TonJi::SqlTiaoJian(lines, TonJi::WhereKaiTou::RiQiXian) + QStringLiteral(" and m.lsh = k.lsh)");
     }
-    const bool more = !afterLsh.isEmpty();
     switch (order) {
     case DuiZangPiCi::LshJiang:
         if (more)
@@ -209,8 +245,7 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
         break;
     default:
         if (more)
-            sql += QStringLiteral(" and k.ywrq >= %1 and (k.ywrq > %1 or k.lsh > %2)")
-                       .arg(TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
+            sql += QStringLiteral(" and (k.ywrq > %1 or k.lsh > %2)").arg(TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
         sql += QStringLiteral(" order by k.ywrq asc, k.lsh asc");
     }
     return sql + QStringLiteral(" rows 1 to ") + QString::number(n);
@@ -229,8 +264,13 @@ QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TT
     QString order = QString::fromLatin1(row.moRenPaiXu);
     if (DuiZangPiCiOf(cols) != DuiZangPiCi::RiQi)
         order = cols.GetOrderBy() + (isLineStatement(row) ? QStringLiteral(", xh asc") : QString());
+    // The notes of a batch are found by their keys: left to itself the engine walks the
+    // date index (or the order's) through every note of the range (2.5 s against 18 ms).
+    const QString plan = isLineStatement(row) || quoted.isEmpty()
+        ? QString()
+        : QStringLiteral(" plan sort (shdzbst z index (pk_shdzb))");
     return cols.GetSql() + QStringLiteral(" from ") + QString::fromLatin1(row.stName) + u' '
-        + TonJi::SqlTiaoJian(c, row.whereStart) + in + order;
+        + TonJi::SqlTiaoJian(c, row.whereStart) + in + plan + order;
 }
 
 const TXiaoSouJiaZu &JiaZuPeiZhi(XiaoSouJiaZu family)
@@ -274,19 +314,6 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
     return head + QString::fromLatin1(f.sumOfDays) + QStringLiteral(" from (select ywrq, ")
         + QString::fromLatin1(f.dayMeasures) + QStringLiteral(" from ") + view + QStringLiteral(" group by ywrq) d")
         + QString::fromLatin1(row.groupOrder);
-}
-
-// The whole months of a range: from its first day that starts a month to its last
-// day that ends one. Empty (first > last) when the range holds no whole month.
-struct WholeMonths {
-    QDate first;
-    QDate last;
-};
-WholeMonths wholeMonthsOf(const QDate &from, const QDate &to)
-{
-    const QDate first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
-    const QDate last = to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
-    return {first, last};
 }
 
 // A product's lines of a part of the range, totalled as the month totals are.

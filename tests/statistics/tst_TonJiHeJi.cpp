@@ -189,6 +189,8 @@ private slots:
     void lineStatement();
     void noteStatement_data();
     void noteStatement();
+    void statementTotals_data();
+    void statementTotals();
     void keptTotalsFollowChanges_data();
     void keptTotalsFollowChanges();
 
@@ -300,6 +302,57 @@ void tst_TonJiHeJi::checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c
             if (want[r].hasAverage)
                 QVERIFY2(qAbs(curOf(pjj).toDouble() - want[r].average.toDouble()) < 0.0002, qPrintable(label));
         }
+    }
+}
+
+// The row count and the footer's totals of a statement read in batches, before and
+// after the product month totals are folded.
+void tst_TonJiHeJi::statementTotals_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("caseIndex");
+    const QList<Case> all = cases();
+    for (const TDuiZangPeiZhi &row : DuiZangBiao())
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].panel != row.hiddenPanel)
+                QTest::addRow("%s: %s", row.className, all[i].name) << QString::fromLatin1(row.className) << i;
+    // a product condition over a range that cuts months: month totals and lines
+    QTest::addRow("lines of a model, months cut") << QStringLiteral("TFrmSonHuoMinXiTonJi") << -1;
+}
+
+void tst_TonJiHeJi::statementTotals()
+{
+    QFETCH(QString, className);
+    QFETCH(int, caseIndex);
+    const TDuiZangPeiZhi &row = DuiZangPeiZhi(className.toLatin1().constData());
+    Case k = caseIndex >= 0 ? cases().at(caseIndex)
+                            : Case{"", tjSangPin, QStringLiteral("c.xhgg = 'M3'"), [](TTonJiTiaoJian &c) {
+                                       c.qiRi = QDate(2010, 3, 10);
+                                       c.zhiRi = QDate(2013, 2, 27);
+                                       c.sangPin.on = true;
+                                       c.sangPin.xinHaoOn = true;
+                                       c.sangPin.xinHao = QStringLiteral("M3");
+                                   }};
+    TTonJiTiaoJian c = conditionOf(k);
+    SheZhiYinCang(c, row.hiddenPanel);
+    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
+    const bool lines = row.whereStart == TonJi::WhereKaiTou::RiQiXian;
+    const MemTable base = m_zt.read(
+        lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh%1 "
+                               "left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %2")
+                    .arg(kJoins, where)
+              : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                               "sum(z.yf), sum(z.djje - z.yhje - z.yjje) from shdzb z%1 where %2")
+                    .arg(kJoins, where));
+    QVERIFY(base.rowCount() == 1);
+    for (const bool fold : {false, true}) {
+        if (fold)
+            QVERIFY(Dm1->dmHeBingTonJi());
+        const MemTable got = m_zt.read(DuiZangHeJiSql(row, c));
+        QVERIFY(got.columnCount() > 0);
+        QCOMPARE(got.value(0, QStringLiteral("n")).toInt(), base.value(0, 0).toInt());
+        for (int f = 0; f < int(row.sumFields.size()); ++f)
+            QCOMPARE(curOf(got.value(0, QString::fromLatin1(row.sumFields[f]))), curOf(base.value(0, f + 1)));
     }
 }
 
