@@ -3,6 +3,7 @@
 #include "SqlQuote.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -163,6 +164,37 @@ bool productCondition(const TTonJiTiaoJian &c)
     return c.sangPinShown && c.sangPin.on;
 }
 
+// Whether the product month totals can answer: they know no customer or handler,
+// and the range must hold a whole month.
+bool monthTotalsServe(const TTonJiTiaoJian &c)
+{
+    const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    return !byWho && m.first <= m.last;
+}
+
+// A range read from the product month totals: its whole months from shdtjspst, the
+// days before and after them from the lines (shdmxtj), joined by "union all". Each
+// part is made by part(source, the expression counting its lines, its WHERE clause).
+using PartFn = std::function<QString(const QString &source, const QString &lineCount, const QString &where)>;
+QString monthsAndDays(const TTonJiTiaoJian &c, const PartFn &part)
+{
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    auto over = [&](const char *source, const char *lineCount, const QDate &from, const QDate &to) {
+        TTonJiTiaoJian p = c;
+        p.qiRi = from;
+        p.zhiRi = to;
+        return part(QLatin1String(source), QLatin1String(lineCount),
+                    TonJi::SqlTiaoJian(p, TonJi::WhereKaiTou::RiQiXian));
+    };
+    QString parts = over("shdtjspst", "sum(hs)", m.first, QDate(m.last.year(), m.last.month(), 1));
+    if (c.qiRi < m.first)
+        parts += QStringLiteral(" union all ") + over("shdmxtj", "count(*)", c.qiRi, m.first.addDays(-1));
+    if (m.last < c.zhiRi)
+        parts += QStringLiteral(" union all ") + over("shdmxtj", "count(*)", m.last.addDays(1), c.zhiRi);
+    return parts;
+}
+
 }   // namespace
 
 DuiZangPiCi DuiZangPiCiOf(const TCols_kv &cols)
@@ -190,23 +222,11 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
             + QStringLiteral(" and hs > 0");
     // a product condition alone: the product month totals of the whole months and the
     // lines of the days around them
-    const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
-    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
-    if (byWho || m.first > m.last)
+    if (!monthTotalsServe(c))
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxtj") + where;
-    auto part = [&](const char *source, const char *count, const QDate &from, const QDate &to) {
-        TTonJiTiaoJian p = c;
-        p.qiRi = from;
-        p.zhiRi = to;
-        return QStringLiteral("select %1 n, sum(sl) sl, sum(je) je from %2")
-                   .arg(QLatin1String(count), QLatin1String(source))
-            + TonJi::SqlTiaoJian(p, TonJi::WhereKaiTou::RiQiXian);
-    };
-    QString parts = part("shdtjspst", "sum(hs)", m.first, QDate(m.last.year(), m.last.month(), 1));
-    if (c.qiRi < m.first)
-        parts += QStringLiteral(" union all ") + part("shdmxtj", "count(*)", c.qiRi, m.first.addDays(-1));
-    if (m.last < c.zhiRi)
-        parts += QStringLiteral(" union all ") + part("shdmxtj", "count(*)", m.last.addDays(1), c.zhiRi);
+    const QString parts = monthsAndDays(c, [](const QString &source, const QString &lineCount, const QString &w) {
+        return QStringLiteral("select ") + lineCount + QStringLiteral(" n, sum(sl) sl, sum(je) je from ") + source + w;
+    });
     return QStringLiteral("select sum(n) n") + sums + QStringLiteral(" from (") + parts + QStringLiteral(") t");
 }
 
@@ -316,29 +336,15 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
         + QString::fromLatin1(row.groupOrder);
 }
 
-// A product's lines of a part of the range, totalled as the month totals are.
-QString productLines(const TTonJiTiaoJian &c, const QDate &from, const QDate &to)
-{
-    TTonJiTiaoJian part = c;
-    part.qiRi = from;
-    part.zhiRi = to;
-    return QStringLiteral(" union all select spmc, xhgg, count(*) hs, sum(sl) zsl, sum(je) zje from shdmxtj")
-        + TonJi::SqlTiaoJian(part, TonJi::WhereKaiTou::RiQiXian) + QStringLiteral(" group by spmc, xhgg");
-}
-
 // The product view from the month totals of the whole months and the lines of the
 // days before and after them. A product whose lines are all gone may keep total
 // rows of no lines until the next fold: they are left out by their line count.
 QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
-    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
-    QString parts = QStringLiteral("select spmc, xhgg, sum(hs) hs, sum(sl) zsl, sum(je) zje from shdtjsp where ny >= ")
-        + TonJi::SqlRiQi(m.first) + QStringLiteral(" and ny <= ") + TonJi::SqlRiQi(QDate(m.last.year(), m.last.month(), 1))
-        + QStringLiteral(" group by spmc, xhgg");
-    if (c.qiRi < m.first)
-        parts += productLines(c, c.qiRi, m.first.addDays(-1));
-    if (m.last < c.zhiRi)
-        parts += productLines(c, m.last.addDays(1), c.zhiRi);
+    const QString parts = monthsAndDays(c, [](const QString &source, const QString &lineCount, const QString &w) {
+        return QStringLiteral("select spmc, xhgg, ") + lineCount
+            + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w + QStringLiteral(" group by spmc, xhgg");
+    });
     return QStringLiteral("select ") + QString::fromUtf8(row.rq)
         + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
         + QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
@@ -350,12 +356,9 @@ XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
     if (row.family == XiaoSouJiaZu::ZenTi)
         return XiaoSouLaiYuan::DanJu;
-    if (isProductView(row)) {
-        const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
-        const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
-        return byWho || m.first > m.last ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::SangPinYue;
-    }
-    return c.sangPinShown && c.sangPin.on ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::DanJuHeJi;
+    if (isProductView(row))
+        return monthTotalsServe(c) ? XiaoSouLaiYuan::SangPinYue : XiaoSouLaiYuan::MinXiHang;
+    return productCondition(c) ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::DanJuHeJi;
 }
 
 QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *error)

@@ -478,7 +478,7 @@ void tst_TonJiTiaoJian::viewStatements_data()
     const QString spGo = QStringLiteral(" group by spmc, xhgg order by spmc asc, xhgg asc");
     const QString spHead = sp + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje "
                                                "from (select spmc, xhgg, sum(hs) hs, sum(sl) zsl, sum(je) zje from "
-                                               "shdtjsp where ny >= ");
+                                               "shdtjspst where ywrq >= ");
     const QString spTail = QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
     auto lines = [](const char *from, const char *to) {
         return QStringLiteral(" union all select spmc, xhgg, count(*) hs, sum(sl) zsl, sum(je) zje from shdmxtj "
@@ -494,13 +494,14 @@ void tst_TonJiTiaoJian::viewStatements_data()
     QTest::newRow("detail by handler") << "TFrmXiaoSouMinxiTonJiAnJinSouRen" << c
                                        << "select jsr" + mx + " group by jsr order by jsr asc";
     QTest::newRow("detail by product, a whole month")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << c << spHead + "'2012-9-1' and ny <= '2012-9-1' group by spmc, xhgg" + spTail;
+        << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
+        << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg" + spTail;
     TTonJiTiaoJian cut = c;
     cut.qiRi = QDate(2012, 2, 29);
     cut.zhiRi = QDate(2012, 12, 30);
     QTest::newRow("detail by product, months cut at both ends")
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
-        << spHead + "'2012-3-1' and ny <= '2012-11-1' group by spmc, xhgg" + lines("2012-2-29", "2012-2-29")
+        << spHead + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg" + lines("2012-2-29", "2012-2-29")
             + lines("2012-12-1", "2012-12-30") + spTail;
     TTonJiTiaoJian noMonth = c;
     noMonth.qiRi = QDate(2012, 9, 2);
