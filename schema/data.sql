@@ -751,7 +751,7 @@ END^
 
 -- Whether the cascade deletes the lines before or after this fires, each line is
 -- taken out once: lines still there are taken out here, lines deleted later find
--- no row of their note (TR_SHDCB_TJ_AD).
+-- no row of their note (shdtjdj_hang).
 CREATE TRIGGER TR_SHDZB_TJ_AD FOR shdzb ACTIVE AFTER DELETE POSITION 20 AS
   DECLARE mc VARCHAR(100);
   DECLARE gg VARCHAR(100);
@@ -764,44 +764,39 @@ BEGIN
   DELETE FROM shdtjdj WHERE lsh = old.lsh;
 END^
 
-CREATE TRIGGER TR_SHDCB_TJ_AI FOR shdcb ACTIVE AFTER INSERT POSITION 20 AS
+-- A line added to (an = 1) or taken from (an = -1) its note's totals and, for a valid
+-- note, its product's month totals. No row of the note: the note is being deleted and
+-- has taken its lines out itself (TR_SHDZB_TJ_AD).
+CREATE PROCEDURE shdtjdj_hang (alsh VARCHAR(32), aspmc VARCHAR(100), axhgg VARCHAR(100), asl NUMERIC(18,4),
+                               aje NUMERIC(18,4), an INTEGER) AS
   DECLARE d DATE;
   DECLARE v SMALLINT;
 BEGIN
-  UPDATE shdtjdj SET hs = hs + 1, sl = sl + COALESCE(new.sl, 0), je = je + COALESCE(new.je, 0)
-  WHERE lsh = new.lsh
+  UPDATE shdtjdj SET hs = hs + :an, sl = sl + :an * COALESCE(:asl, 0), je = je + :an * COALESCE(:aje, 0)
+  WHERE lsh = :alsh
   RETURNING ywrq, yx INTO :d, :v;
-  IF (v = 1) THEN EXECUTE PROCEDURE shdtjsp_add(d, new.spmc, new.xhgg, 1, new.sl, new.je);
+  IF (v = 1) THEN EXECUTE PROCEDURE shdtjsp_add(d, aspmc, axhgg, an, an * asl, an * aje);
+END^
+
+CREATE TRIGGER TR_SHDCB_TJ_AI FOR shdcb ACTIVE AFTER INSERT POSITION 20 AS
+BEGIN
+  EXECUTE PROCEDURE shdtjdj_hang(new.lsh, new.spmc, new.xhgg, new.sl, new.je, 1);
 END^
 
 CREATE TRIGGER TR_SHDCB_TJ_AD FOR shdcb ACTIVE AFTER DELETE POSITION 20 AS
-  DECLARE d DATE;
-  DECLARE v SMALLINT;
 BEGIN
-  UPDATE shdtjdj SET hs = hs - 1, sl = sl - COALESCE(old.sl, 0), je = je - COALESCE(old.je, 0)
-  WHERE lsh = old.lsh
-  RETURNING ywrq, yx INTO :d, :v;
-  IF (v = 1) THEN EXECUTE PROCEDURE shdtjsp_add(d, old.spmc, old.xhgg, -1, -old.sl, -old.je);
+  EXECUTE PROCEDURE shdtjdj_hang(old.lsh, old.spmc, old.xhgg, old.sl, old.je, -1);
 END^
 
 -- A line moved with its note's new serial key (the cascade) changes no total; any
 -- other change takes the old line out and puts the new one in.
 CREATE TRIGGER TR_SHDCB_TJ_AU FOR shdcb ACTIVE AFTER UPDATE POSITION 20 AS
-  DECLARE d DATE;
-  DECLARE v SMALLINT;
 BEGIN
   IF (new.spmc IS DISTINCT FROM old.spmc OR new.xhgg IS DISTINCT FROM old.xhgg
       OR new.sl IS DISTINCT FROM old.sl OR new.je IS DISTINCT FROM old.je) THEN
   BEGIN
-    UPDATE shdtjdj SET hs = hs - 1, sl = sl - COALESCE(old.sl, 0), je = je - COALESCE(old.je, 0)
-    WHERE lsh = old.lsh
-    RETURNING ywrq, yx INTO :d, :v;
-    IF (v = 1) THEN EXECUTE PROCEDURE shdtjsp_add(d, old.spmc, old.xhgg, -1, -old.sl, -old.je);
-    v = NULL;
-    UPDATE shdtjdj SET hs = hs + 1, sl = sl + COALESCE(new.sl, 0), je = je + COALESCE(new.je, 0)
-    WHERE lsh = new.lsh
-    RETURNING ywrq, yx INTO :d, :v;
-    IF (v = 1) THEN EXECUTE PROCEDURE shdtjsp_add(d, new.spmc, new.xhgg, 1, new.sl, new.je);
+    EXECUTE PROCEDURE shdtjdj_hang(old.lsh, old.spmc, old.xhgg, old.sl, old.je, -1);
+    EXECUTE PROCEDURE shdtjdj_hang(new.lsh, new.spmc, new.xhgg, new.sl, new.je, 1);
   END
 END^
 
