@@ -86,10 +86,7 @@ void TfrmFenLeiXuanZe::Choose()
     // The node's descendants first, then the node itself, as an SQL value list.
     QStringList codes = CodesBelow(node);
     codes.append(codes.takeFirst());
-    QStringList quoted;
-    for (const QString &c : codes)
-        quoted << QuotedStr(c);
-    ChildFenLeiJi = quoted.join(u',');
+    ChildFenLeiJi = QuotedList(codes);
     HadSelected = true;
     accept();
 }

@@ -12,11 +12,7 @@ QString CategoryCondition(bool root, const QStringList &codes, bool includeSubca
         return QString();
     if (!includeSubcategories)
         return QStringLiteral(" where lbbh = ") + QuotedStr(codes.first());
-    QStringList quoted;
-    quoted.reserve(codes.size());
-    for (const QString &c : codes)
-        quoted << QuotedStr(c);
-    return QStringLiteral(" where lbbh in (") + quoted.join(u',') + u')';
+    return QStringLiteral(" where lbbh in (") + QuotedList(codes) + u')';
 }
 
 QString ListSql(const QString &selectList, const QString &table, const QString &condition)
@@ -138,11 +134,7 @@ QString KeyedWhere(const QStringList &ids, const QString &where)
 {
     if (ids.isEmpty())
         return QStringLiteral("1 = 0");
-    QStringList quoted;
-    quoted.reserve(ids.size());
-    for (const QString &id : ids)
-        quoted << QuotedStr(id);
-    return QStringLiteral("id in (") + quoted.join(u',') + QStringLiteral(") and (") + where + u')';
+    return QStringLiteral("id in (") + QuotedList(ids) + QStringLiteral(") and (") + where + u')';
 }
 
 QString FromValuePageSql(const QString &selectList, const QString &table, const QString &field, bool descending,

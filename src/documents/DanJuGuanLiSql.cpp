@@ -110,12 +110,10 @@ QString jieZangWhere(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
     Q_UNUSED(pz);
     QStringList conds;
     if (j.AnBianHao) {
-        QStringList quoted;
-        for (const QString &n : BianHaoList(j.BianHao))
-            quoted << QuotedStr(n);
-        if (quoted.isEmpty())
+        const QStringList numbers = BianHaoList(j.BianHao);
+        if (numbers.isEmpty())
             return QString();
-        conds << QStringLiteral("djbh in(") + quoted.join(u',') + u')';
+        conds << QStringLiteral("djbh in(") + QuotedList(numbers) + u')';
     } else {
         if (j.KeHu)
             conds << QStringLiteral("wldw = ") + QuotedStr(j.KeHuMin);

@@ -124,10 +124,7 @@ bool TFraShiShiTiShiBase::ShiShiTiShi(const QString &Str1)
     const QString select = Lbzd.GetSql() + QStringLiteral(" from ") + Stm;
     QString sql;
     if (!ids.isEmpty()) {
-        QStringList quoted;
-        for (const QString &id : ids)
-            quoted << QuotedStr(id);
-        sql = select + QStringLiteral(" where id in (") + quoted.join(u',') + u')';
+        sql = select + QStringLiteral(" where id in (") + QuotedList(ids) + u')';
     } else if (m_shape.columnCount() == 0) {
         sql = select + QStringLiteral(" where 1 = 0");
     }

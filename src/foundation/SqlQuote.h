@@ -1,6 +1,7 @@
 #pragma once
 // SQL text literals: single quotes around, inner quotes doubled.
 #include <QString>
+#include <QStringList>
 
 inline QString QuotedStr(const QString &text)
 {
@@ -13,5 +14,18 @@ inline QString QuotedStr(const QString &text)
         out += c;
     }
     out += u'\'';
+    return out;
+}
+
+// The texts as an SQL value list: each quoted, separated by commas ("'a','b'"); empty
+// for no texts.
+inline QString QuotedList(const QStringList &texts)
+{
+    QString out;
+    for (const QString &t : texts) {
+        if (!out.isEmpty())
+            out += u',';
+        out += QuotedStr(t);
+    }
     return out;
 }

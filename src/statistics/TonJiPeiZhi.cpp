@@ -276,17 +276,14 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
 QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
                        const QStringList &keys)
 {
-    QStringList quoted;
-    for (const QString &k : keys)
-        quoted << QuotedStr(k);
-    const QString in = quoted.isEmpty() ? QStringLiteral(" and 1 = 0")
-                                        : QStringLiteral(" and lsh in (") + quoted.join(u',') + u')';
+    const QString in = keys.isEmpty() ? QStringLiteral(" and 1 = 0")
+                                      : QStringLiteral(" and lsh in (") + QuotedList(keys) + u')';
     QString order = QString::fromLatin1(row.moRenPaiXu);
     if (DuiZangPiCiOf(cols) != DuiZangPiCi::RiQi)
         order = cols.GetOrderBy() + (isLineStatement(row) ? QStringLiteral(", xh asc") : QString());
     // The notes of a batch are found by their keys: left to itself the engine walks the
     // date index (or the order's) through every note of the range (2.5 s against 18 ms).
-    const QString plan = isLineStatement(row) || quoted.isEmpty()
+    const QString plan = isLineStatement(row) || keys.isEmpty()
         ? QString()
         : QStringLiteral(" plan sort (shdzbst z index (pk_shdzb))");
     return cols.GetSql() + QStringLiteral(" from ") + QString::fromLatin1(row.stName) + u' '
