@@ -288,37 +288,62 @@ bool SortsBySerialOnly(const TCols_kv &zbzd, bool *desc)
     return SortsByOnly(zbzd, QStringLiteral("LSH"), desc);
 }
 
+namespace {
+
+// The kept counts of the panel's notes per key (lr: serial-key day, ny: month), in
+// direction desc.
+QString keptCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, const char *key, bool desc)
+{
+    const QString k = QLatin1String(key);
+    return QStringLiteral("select ") + k + QStringLiteral(", sum(") + KeptCountExpr(p) + QStringLiteral(") as sl from ")
+        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi) + QStringLiteral(" group by ") + k
+        + QStringLiteral(" order by ") + k + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+// The row of counts (column 1) holding the window's first row, with the number of
+// rows the rows before it count; -1 when the counts end before the window.
+int rowOfFirst(const MemTable &counts, const TYeChuang &w, qint64 *before)
+{
+    *before = 0;
+    for (int r = 0; r < counts.rowCount(); ++r) {
+        const qint64 n = counts.value(r, 1).toLongLong();
+        if (w.First <= *before + n)
+            return r;
+        *before += n;
+    }
+    return -1;
+}
+
+// The window counted from the row that holds its first row.
+bool startWindowAfter(TYeChuang &w, qint64 before)
+{
+    w.First -= before;
+    w.Last -= before;
+    return true;
+}
+
+}   // namespace
+
 QString DayCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc)
 {
-    return QStringLiteral("select lr, sum(") + KeptCountExpr(p) + QStringLiteral(") as sl from ")
-        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi) + QStringLiteral(" group by lr order by lr")
-        + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    return keptCountsSql(pz, p, "lr", desc);
 }
 
 bool NarrowToDay(const MemTable &dayCounts, bool desc, TYeChuang &w, QString *bound)
 {
     qint64 before = 0;
-    for (int r = 0; r < dayCounts.rowCount(); ++r) {
-        const qint64 n = dayCounts.value(r, 1).toLongLong();
-        if (w.First <= before + n) {
-            const QString day = dayCounts.value(r, 0).toString();
-            // Serial keys are digits, so every key of the day sorts below day + "~".
-            *bound = desc ? QStringLiteral("shdzb.lsh < ") + QuotedStr(day + u'~')
-                          : QStringLiteral("shdzb.lsh >= ") + QuotedStr(day);
-            w.First -= before;
-            w.Last -= before;
-            return true;
-        }
-        before += n;
-    }
-    return false;
+    const int r = rowOfFirst(dayCounts, w, &before);
+    if (r < 0)
+        return false;
+    const QString day = dayCounts.value(r, 0).toString();
+    // Serial keys are digits, so every key of the day sorts below day + "~".
+    *bound = desc ? QStringLiteral("shdzb.lsh < ") + QuotedStr(day + u'~') : QStringLiteral("shdzb.lsh >= ") + QuotedStr(day);
+    return startWindowAfter(w, before);
 }
 
 QString MonthCountsSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p, bool desc)
 {
-    return QStringLiteral("select ny, sum(") + KeptCountExpr(p) + QStringLiteral(") as sl from ")
-        + QString::fromLatin1(pz.JsTb) + monthRange(p.RiQi) + QStringLiteral(" group by ny order by ny")
-        + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    return keptCountsSql(pz, p, "ny", desc);
 }
 
 bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString *bound)
@@ -328,22 +353,14 @@ bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString
         if (undated(r) && monthCounts.value(r, 1).toLongLong() > 0)
             return false;
     qint64 before = 0;
-    for (int r = 0; r < monthCounts.rowCount(); ++r) {
-        const qint64 n = monthCounts.value(r, 1).toLongLong();
-        if (w.First <= before + n) {
-            if (undated(r))
-                return false;
-            const int ny = monthCounts.value(r, 0).toInt();
-            const QDate month(ny / 100, ny % 100, 1);
-            *bound = desc ? QStringLiteral("shdzb.ywrq < ") + DateLiteral(month.addMonths(1))
-                          : QStringLiteral("shdzb.ywrq >= ") + DateLiteral(month);
-            w.First -= before;
-            w.Last -= before;
-            return true;
-        }
-        before += n;
-    }
-    return false;
+    const int r = rowOfFirst(monthCounts, w, &before);
+    if (r < 0 || undated(r))
+        return false;
+    const int ny = monthCounts.value(r, 0).toInt();
+    const QDate month(ny / 100, ny % 100, 1);
+    *bound = desc ? QStringLiteral("shdzb.ywrq < ") + DateLiteral(month.addMonths(1))
+                  : QStringLiteral("shdzb.ywrq >= ") + DateLiteral(month);
+    return startWindowAfter(w, before);
 }
 
 QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc)
@@ -364,22 +381,14 @@ bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeCh
     // list starts at the band's amount, highest first below the amount of the band
     // before it.
     qint64 before = 0;
-    for (int r = 0; r < amountCounts.rowCount(); ++r) {
-        const qint64 n = amountCounts.value(r, 1).toLongLong();
-        if (w.First <= before + n) {
-            if (before == 0)
-                return false;
-            const QString amount = amountCounts.value(desc ? r - 1 : r, 0).toString().trimmed();
-            if (!Currency::parse(amount))
-                return false;
-            *bound = desc ? QStringLiteral("shdzb.djje < ") + amount : QStringLiteral("shdzb.djje >= ") + amount;
-            w.First -= before;
-            w.Last -= before;
-            return true;
-        }
-        before += n;
-    }
-    return false;
+    const int r = rowOfFirst(amountCounts, w, &before);
+    if (r < 0 || before == 0)
+        return false;
+    const QString amount = amountCounts.value(desc ? r - 1 : r, 0).toString().trimmed();
+    if (!Currency::parse(amount))
+        return false;
+    *bound = desc ? QStringLiteral("shdzb.djje < ") + amount : QStringLiteral("shdzb.djje >= ") + amount;
+    return startWindowAfter(w, before);
 }
 
 TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc)
