@@ -245,12 +245,7 @@ int main(int argc, char **argv)
         TCols_kv cols;
         row.zbzdSet(cols);
         for (const DuiZangPiCi order : {DuiZangPiCi::RiQi, DuiZangPiCi::LshJiang}) {
-            const bool byKey = order == DuiZangPiCi::LshJiang;
-            cols.SortFields = byKey ? QStringList{QStringLiteral("LSH")} : QStringList();
-            cols.SortValues = byKey ? QStringList{QStringLiteral("desc")} : QStringList();
-            cols.SortField = byKey ? QStringLiteral("LSH") : QString();
-            cols.SortValue = byKey ? QStringLiteral("desc") : QString();
-            cols.SortType = byKey ? SingleFieldSort : TCols_kv().SortType;
+            cols.SetSingleSort(order == DuiZangPiCi::LshJiang ? QStringLiteral("LSH") : QString(), QStringLiteral("desc"));
             if (DuiZangPiCiOf(cols) != order)
                 die(QStringLiteral("the statement's columns do not give the order measured"));
             const QString name = QString::fromLatin1(row.sName) + QLatin1String(m.suffix)

@@ -88,6 +88,19 @@ void TCols_kv::SetFromFile(const QString &FileName)
     }
 }
 
+void TCols_kv::SetSingleSort(const QString &field, const QString &value)
+{
+    SortType = SingleFieldSort;
+    SortFields.clear();
+    SortValues.clear();
+    SortField = field;
+    SortValue = field.isEmpty() ? QString() : value;
+    if (!field.isEmpty()) {
+        SortFields << field;
+        SortValues << value;
+    }
+}
+
 void TCols_kv::FitSortValues()
 {
     while (SortValues.size() > SortFields.size())

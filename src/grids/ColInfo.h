@@ -98,6 +98,8 @@ public:
 
     // Fits SortValues to the length of SortFields, padding with empty entries.
     void FitSortValues();
+    // Sorts by one field ("asc"/"desc"); an empty field leaves the set unsorted.
+    void SetSingleSort(const QString &field, const QString &value);
 };
 
 // "asc" or "desc", ignoring case.

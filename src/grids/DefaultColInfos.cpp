@@ -32,13 +32,8 @@ int decimalsOf(Dec d)
 void reset(TCols_kv &cols, const char *sortField = nullptr, const char *sortValue = nullptr)
 {
     cols = TCols_kv();
-    if (sortField) {
-        cols.SortFields = {QString::fromUtf8(sortField)};
-        cols.SortValues = {QString::fromUtf8(sortValue)};
-        cols.SortField = QString::fromUtf8(sortField);
-        cols.SortValue = QString::fromUtf8(sortValue);
-        cols.SortType = SingleFieldSort;
-    }
+    if (sortField)
+        cols.SetSingleSort(QString::fromUtf8(sortField), QString::fromUtf8(sortValue));
 }
 
 void add(TCols_kv &cols, std::initializer_list<Def> defs)

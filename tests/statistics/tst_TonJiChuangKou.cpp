@@ -604,14 +604,8 @@ void tst_TonJiChuangKou::statementsReadInBatches()
     // the columns as they come before any are saved, or as a saved set reads them back
     // (sorted by the first column, serial key, newest first)
     w->Pz.zbzdSet(w->Lbzd());
-    if (!ownOrder) {
-        TCols_kv &cols = w->Lbzd();
-        cols.SortFields = {QStringLiteral("LSH")};
-        cols.SortValues = {QStringLiteral("desc")};
-        cols.SortField = QStringLiteral("LSH");
-        cols.SortValue = QStringLiteral("desc");
-        cols.SortType = SingleFieldSort;
-    }
+    if (!ownOrder)
+        w->Lbzd().SetSingleSort(QStringLiteral("LSH"), QStringLiteral("desc"));
     QCOMPARE(DuiZangPiCiOf(w->Lbzd()), ownOrder ? DuiZangPiCi::RiQi : DuiZangPiCi::LshJiang);
     TFraTonJiTiaoJian *p = w->Panel;
     p->dtpQ->setDate(QDate(2010, 1, 1));
