@@ -168,6 +168,24 @@ QString rangeOf(const TTonJiTiaoJian &c)
 
 const QString kJoins = QStringLiteral(" left join wldwzl w on w.dwmc = z.wldw left join ygzl y on y.ygxm = z.jsr");
 
+// The conditions over the base tables: the range and the panel's condition (base).
+QString baseWhere(const TTonJiTiaoJian &c, const QString &base)
+{
+    return rangeOf(c) + (base.isEmpty() ? QString() : QStringLiteral(" and ") + base);
+}
+
+// A statement's row count and footer sums over the base tables, then extra columns:
+// the line statement's sl and je, the note statement's djje, yhje, bdys, yjje, yf, yjye.
+QString statementBaseSql(bool lines, const QString &where, const QString &extra = QString())
+{
+    return lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je)%1 from shdcb c join shdzb z on z.lsh = c.lsh%2 "
+                                  "left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3")
+                       .arg(extra, kJoins, where)
+                 : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                                  "sum(z.yf), sum(z.djje - z.yhje - z.yjje)%1 from shdzb z%2 where %3")
+                       .arg(extra, kJoins, where);
+}
+
 struct Row {
     QString order;
     QString label;
@@ -257,7 +275,7 @@ void tst_TonJiHeJi::checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const Grouping g = groupingOf(row);
     const int keyCount = int(g.keys.count(u',')) + 1;
-    QString where = rangeOf(c) + (baseCondition.isEmpty() ? QString() : QStringLiteral(" and ") + baseCondition);
+    const QString where = baseWhere(c, baseCondition);
     const QString sql = detail
         ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh"
                          "%2 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3 "
@@ -335,15 +353,8 @@ void tst_TonJiHeJi::statementTotals()
                                    }};
     TTonJiTiaoJian c = conditionOf(k);
     SheZhiYinCang(c, row.hiddenPanel);
-    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
     const bool lines = row.whereStart == TonJi::WhereKaiTou::RiQiXian;
-    const MemTable base = m_zt.read(
-        lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh%1 "
-                               "left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %2")
-                    .arg(kJoins, where)
-              : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                               "sum(z.yf), sum(z.djje - z.yhje - z.yjje) from shdzb z%1 where %2")
-                    .arg(kJoins, where));
+    const MemTable base = m_zt.read(statementBaseSql(lines, baseWhere(c, k.base)));
     QVERIFY(base.rowCount() == 1);
     for (const bool fold : {false, true}) {
         if (fold)
@@ -451,11 +462,8 @@ void tst_TonJiHeJi::lineStatement()
     row.zbzdSet(cols);
     const MemTable got = m_zt.read(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
     QVERIFY(got.columnCount() > 0);
-    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
-    const MemTable base = m_zt.read(
-        QStringLiteral("select count(*), sum(c.sl), sum(c.je), list(c.lsh || '/' || c.xh) from shdcb c join shdzb z "
-                       "on z.lsh = c.lsh%1 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %2")
-            .arg(kJoins, where));
+    const MemTable base =
+        m_zt.read(statementBaseSql(true, baseWhere(c, k.base), QStringLiteral(", list(c.lsh || '/' || c.xh)")));
     QCOMPARE(got.rowCount(), base.value(0, 0).toInt());
     Currency sl, je;
     QStringList keys;
@@ -493,12 +501,7 @@ void tst_TonJiHeJi::noteStatement()
     row.zbzdSet(cols);
     const MemTable got = m_zt.read(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart)));
     QVERIFY(got.columnCount() > 0);
-    const QString where = rangeOf(c) + (k.base.isEmpty() ? QString() : QStringLiteral(" and ") + k.base);
-    const MemTable base = m_zt.read(
-        QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), "
-                       "sum(z.yjje), sum(z.yf), sum(z.djje - z.yhje - z.yjje) from shdzb z%1 "
-                       "where %2")
-            .arg(kJoins, where));
+    const MemTable base = m_zt.read(statementBaseSql(false, baseWhere(c, k.base)));
     QCOMPARE(got.rowCount(), base.value(0, 0).toInt());
     const QStringList fields{"djje", "yhje", "bdys", "yjje", "yf", "yjye"};
     for (int f = 0; f < fields.size(); ++f) {
