@@ -95,7 +95,6 @@ bool TFrmDanJuTonJiBase::SetSqlTiaoJian(const TTonJiTiaoJian &c)
 
 bool TFrmDanJuTonJiBase::OpenDb()
 {
-    m_fenPi = false;
     m_haiYou = false;
     m_piCi = DuiZangPiCiOf(Lbzd());
     const bool ok = m_piCi != DuiZangPiCi::Wu ? openInBatches() : RunQuery(DuiZangSql(Pz, Lbzd(), fSqlTiaoJian));
@@ -114,7 +113,6 @@ bool TFrmDanJuTonJiBase::openInBatches()
     m_zongHangShu = m_heJi.value(0, QStringLiteral("n")).toLongLong();
     m_lastDay = QDate();
     m_lastLsh.clear();
-    m_fenPi = true;
     m_haiYou = true;
     return DuQuXiaYiPi();
 }
@@ -137,18 +135,15 @@ bool TFrmDanJuTonJiBase::DuQuXiaYiPi()
         m_lastDay = k.value(k.rowCount() - 1, 1).toDate();
     }
     m_haiYou = k.rowCount() == PiCiDanJuShu;
+    const QString sql = DuiZangPiCiSql(Pz, Lbzd(), m_tiaoJian, lshs);
     QList<MemTable> rows;
-    if (!Dm1->dmGetTables({DuiZangPiCiSql(Pz, Lbzd(), m_tiaoJian, lshs)}, rows, TonJiQx) || rows.isEmpty()) {
+    const bool read = first ? RunQuery(sql) : Dm1->dmGetTables({sql}, rows, TonJiQx) && !rows.isEmpty();
+    if (!read) {
         m_haiYou = false;
         return false;
     }
-    if (first) {
-        ShowTable(0, rows.first());
-        if (DbGrd1->rowCount() > 0)
-            DbGrd1->setCurrentRow(0);
-    } else {
+    if (!first)
         DbGrd1->appendData(rows.first());
-    }
     showBatchState();
     return true;
 }
@@ -165,7 +160,7 @@ bool TFrmDanJuTonJiBase::DuWanJieGuo()
 
 void TFrmDanJuTonJiBase::showBatchState()
 {
-    if (!m_fenPi || !m_haiYou) {
+    if (!m_haiYou) {
         LblPiCi->clear();
         LblPiCi->hide();
         return;
@@ -179,7 +174,7 @@ void TFrmDanJuTonJiBase::SetJieGuoCap()
     SheZhiHeJi(Pz.sumFields);
     // read in batches, the footer shows the statement's totals, not those of the
     // rows read so far
-    if (!m_fenPi || m_heJi.rowCount() == 0)
+    if (m_piCi == DuiZangPiCi::Wu || m_heJi.rowCount() == 0)
         return;
     m_heJi.first();
     for (const char *f : Pz.sumFields) {

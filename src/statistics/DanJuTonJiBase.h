@@ -38,7 +38,7 @@ public:
     // whole sorted statement.
     int PiCiDanJuShu = 300;
     QLabel *LblPiCi = nullptr;   // "已读取 n / N 行"
-    bool HaiYouPiCi() const { return m_fenPi && m_haiYou; }
+    bool HaiYouPiCi() const { return m_haiYou; }
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
     bool DuWanJieGuo() override;
 
@@ -55,8 +55,7 @@ private:
     void showBatchState();
 
     TTonJiTiaoJian m_tiaoJian;
-    DuiZangPiCi m_piCi = DuiZangPiCi::Wu;
-    bool m_fenPi = false;      // the result is read in batches
+    DuiZangPiCi m_piCi = DuiZangPiCi::Wu;   // Wu: the result is read whole
     bool m_haiYou = false;     // notes remain to be read
     QDate m_lastDay;           // the last note read
     QString m_lastLsh;
