@@ -511,15 +511,8 @@ void TFrmJiBenZiLiaoGuanLiBase::SortSettings()
 
 void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
 {
-    Lbzd().SetColSortandWidthFromDbGrd(DbGrd1);
-    TFrmColInfoSet dlg(this);
-    dlg.Lbzd = &Lbzd();
-    dlg.ShowType = Xs;
-    if (!dlg.Execute())
-        return;
-    Lbzd().FillDbgrdCol(DbGrd1);
-    Lbzd().FormatCds(DbGrd1);
-    DbGrd1->SetSortArrows(Lbzd());
+    if (RunColumnDialog(this, Lbzd(), DbGrd1))
+        DbGrd1->SetSortArrows(Lbzd());
 }
 
 // --- search

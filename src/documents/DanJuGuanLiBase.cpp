@@ -773,14 +773,8 @@ void TFrmDanJuGuanLiBase::SortSettings()
 void TFrmDanJuGuanLiBase::ColumnSettings(int grid)
 {
     TKvDbGrid *g = grid == 0 ? DbGrd1 : DbGrd2;
-    Lbzd(grid).SetColSortandWidthFromDbGrd(g);
-    TFrmColInfoSet dlg(this);
-    dlg.Lbzd = &Lbzd(grid);
-    dlg.ShowType = Xs;
-    if (!dlg.Execute())
+    if (!RunColumnDialog(this, Lbzd(grid), g, grid == 1))
         return;
-    Lbzd(grid).FillDbgrdCol(g, grid == 1);
-    Lbzd(grid).FormatCds(g);
     if (grid == 0)
         DbGrd1->SetSortArrows(Zbzd());
     else

@@ -102,14 +102,7 @@ void TFraShiShiTiShiBase::saveColumns()
 
 void TFraShiShiTiShiBase::ColumnSettings()
 {
-    Lbzd.SetColSortandWidthFromDbGrd(DbGrd1);
-    TFrmColInfoSet dlg(window());
-    dlg.Lbzd = &Lbzd;
-    dlg.ShowType = Xs;
-    if (!dlg.Execute())
-        return;
-    Lbzd.FillDbgrdCol(DbGrd1, true);
-    Lbzd.FormatCds(DbGrd1);
+    RunColumnDialog(window(), Lbzd, DbGrd1, true);
 }
 
 bool TFraShiShiTiShiBase::ShiShiTiShi(const QString &Str1)

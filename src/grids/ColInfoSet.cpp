@@ -206,3 +206,16 @@ void TFrmColInfoSet::Save()
     HasSave = true;
     accept();
 }
+
+bool RunColumnDialog(QWidget *parent, TCols_kv &cols, TKvDbGrid *grid, bool plain)
+{
+    cols.SetColSortandWidthFromDbGrd(grid);
+    TFrmColInfoSet dlg(parent);
+    dlg.Lbzd = &cols;
+    dlg.ShowType = Xs;
+    if (!dlg.Execute())
+        return false;
+    cols.FillDbgrdCol(grid, plain);
+    cols.FormatCds(grid);
+    return true;
+}

@@ -49,3 +49,8 @@ private:
     TMyStringGrid *StrGrd1;
     QLabel *lblSuoDin;
 };
+
+// The column dialog ("显示") on the set a data grid shows: the grid's widths and order
+// are read back into the set first, and when the user saves, the grid is rebuilt
+// from it (plain: see FillDbgrdCol). True when it saved.
+bool RunColumnDialog(QWidget *parent, TCols_kv &cols, TKvDbGrid *grid, bool plain = false);

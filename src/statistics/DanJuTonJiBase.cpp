@@ -205,14 +205,8 @@ void TFrmDanJuTonJiBase::PaiXuFangShi()
 
 void TFrmDanJuTonJiBase::ZhiLieXianShi()
 {
-    Lbzd().SetColSortandWidthFromDbGrd(DbGrd1);
-    TFrmColInfoSet dlg(this);
-    dlg.Lbzd = &Lbzd();
-    dlg.ShowType = Xs;
-    if (!dlg.Execute())
+    if (!RunColumnDialog(this, Lbzd(), DbGrd1))
         return;
-    Lbzd().FillDbgrdCol(DbGrd1);
-    Lbzd().FormatCds(DbGrd1);
     DbGrd1->SetSortArrows(Lbzd(), false);
     SetJieGuoCap();
 }
