@@ -2,6 +2,7 @@
 
 #include "FenLeiShu.h"
 #include "JiBenZiLiaoSql.h"
+#include "DialogSeam.h"
 #include "My_DlgBox.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
@@ -124,4 +125,22 @@ void TfrmFenLeiXuanZe::AddCategory(bool sibling)
     ShowPrompt(QStringLiteral("分类添加成功！"));
     if (!notice.isEmpty())
         ShowPrompt(notice);
+}
+
+std::optional<TTiaoJianFenLei> XuanZeTiaoJianFenLei(const QString &flTb, const QString &current, QWidget *parent)
+{
+    TfrmFenLeiXuanZe chooser(parent);
+    chooser.FlTb = flTb;
+    chooser.SelectedFenLei = current;
+    chooser.fIsShowModal = true;
+    chooser.ChuShiZhi();
+    dialogs().execModal(&chooser);
+    if (!chooser.HadSelected)
+        return std::nullopt;
+    if (chooser.SelectedCode().isEmpty()) {
+        ShowPrompt(
+            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
+        return std::nullopt;
+    }
+    return TTiaoJianFenLei{chooser.SelectedCode(), chooser.ChildFenLeiJi, chooser.SelectedPath()};
 }

@@ -4,6 +4,8 @@
 #include "BaseForm.h"
 #include "QuanXian.h"
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -38,3 +40,13 @@ private:
     void load();
     bool m_loaded = false;
 };
+
+// A category chosen as a condition ("by category"): its code, the quoted codes of it
+// and those below (an "in" list), its path. The root "(所有)" is no condition: it is
+// refused with its message, as is closing the chooser, with nothing.
+struct TTiaoJianFenLei {
+    QString code;
+    QString list;
+    QString path;
+};
+std::optional<TTiaoJianFenLei> XuanZeTiaoJianFenLei(const QString &flTb, const QString &current, QWidget *parent);

@@ -873,3 +873,18 @@ void TFrmJiBenZiLiaoGuanLiBase::FormClose()
     }
     TFrmLieBiaoBase::FormClose();
 }
+
+QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent)
+{
+    TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(lei), parent);
+    chooser.fIsShowModal = true;
+    chooser.ChuShiZhi();
+    dialogs().execModal(&chooser);
+    const int row = chooser.CurrentRow();
+    if (!chooser.HadSelect || row < 0)
+        return {};
+    QVariantList values;
+    for (const QString &f : fields)
+        values << chooser.ClientDataSetZb().value(row, f);
+    return values;
+}

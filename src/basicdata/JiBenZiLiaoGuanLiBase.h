@@ -114,3 +114,8 @@ private:
     bool m_selecting = false;
     bool m_opened = false;   // selection made by the window itself, not the user
 };
+
+// Runs the management window of a kind as a chooser, owned by parent: the chosen
+// record's values of the fields asked for, in their order; empty when nothing was
+// chosen.
+QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent);

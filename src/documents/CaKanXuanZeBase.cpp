@@ -102,35 +102,19 @@ DjglSql::TCaKanFangShi TFrmCaKanXuanZeBase::XuanZe() const
 
 void TFrmCaKanXuanZeBase::ChooseName()
 {
-    TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(GuaLiClass), this);
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    if (!chooser.HadSelect)
-        return;
-    const MemTable &t = chooser.ClientDataSetZb();
-    const int col = t.indexOf(ZlFdName);
-    if (col >= 0 && chooser.CurrentRow() >= 0)
-        EdtMinCen->setText(t.value(chooser.CurrentRow(), col).toString());
+    const QVariantList chosen = XuanZeZiLiao(GuaLiClass, {ZlFdName}, this);
+    if (!chosen.isEmpty())
+        EdtMinCen->setText(chosen.first().toString());
 }
 
 void TFrmCaKanXuanZeBase::ChooseCategory()
 {
-    TfrmFenLeiXuanZe chooser(this);
-    chooser.FlTb = FlTb;
-    chooser.SelectedFenLei = m_lbbh;
-    chooser.fIsShowModal = true;
-    dialogs().execModal(&chooser);
-    if (!chooser.HadSelected)
+    const std::optional<TTiaoJianFenLei> chosen = XuanZeTiaoJianFenLei(FlTb, m_lbbh, this);
+    if (!chosen)
         return;
-    if (chooser.SelectedCode().isEmpty()) {
-        ShowPrompt(
-            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
-        return;
-    }
-    m_lbbh = chooser.SelectedCode();
-    m_flQuan = chooser.ChildFenLeiJi;
-    EdtLbPath->setText(chooser.SelectedPath());
+    m_lbbh = chosen->code;
+    m_flQuan = chosen->list;
+    EdtLbPath->setText(chosen->path);
 }
 
 void TFrmCaKanXuanZeBase::Confirm()

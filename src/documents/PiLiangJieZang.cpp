@@ -180,16 +180,10 @@ void TFrmPiLiangJieZang::focusByMode()
 
 void TFrmPiLiangJieZang::choose(bool keHu)
 {
-    TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(keHu ? JbzlLei::WangLaiDanWei : JbzlLei::YuanGon), this);
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    if (!chooser.HadSelect)
-        return;
-    const MemTable &t = chooser.ClientDataSetZb();
-    const int col = t.indexOf(keHu ? QStringLiteral("DWMC") : QStringLiteral("YGXM"));
-    if (col >= 0 && chooser.CurrentRow() >= 0)
-        (keHu ? EdtKeHuMin : EdtJinSouRen)->setText(t.value(chooser.CurrentRow(), col).toString());
+    const QVariantList chosen = XuanZeZiLiao(keHu ? JbzlLei::WangLaiDanWei : JbzlLei::YuanGon,
+                                             {keHu ? QStringLiteral("DWMC") : QStringLiteral("YGXM")}, this);
+    if (!chosen.isEmpty())
+        (keHu ? EdtKeHuMin : EdtJinSouRen)->setText(chosen.first().toString());
 }
 
 void TFrmPiLiangJieZang::Confirm()

@@ -329,21 +329,17 @@ void TFraTonJiTiaoJian::XuanZeMinChen(MinChenZu &g)
     const JbzlLei lei = &g == &WangLai ? JbzlLei::WangLaiDanWei
         : &g == &JinSouRen             ? JbzlLei::YuanGon
                                        : JbzlLei::SangPin;
-    TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(lei), window());
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    const int row = chooser.CurrentRow();
-    if (!chooser.HadSelect || row < 0)
+    const QStringList fields = lei == JbzlLei::WangLaiDanWei ? QStringList{QStringLiteral("dwmc")}
+        : lei == JbzlLei::YuanGon                            ? QStringList{QStringLiteral("ygxm")}
+                                                             : QStringList{QStringLiteral("spmc"), QStringLiteral("xhgg")};
+    const QVariantList chosen = XuanZeZiLiao(lei, fields, window());
+    if (chosen.isEmpty())
         return;
-    const MemTable &t = chooser.ClientDataSetZb();
-    if (lei == JbzlLei::WangLaiDanWei) {
-        g.min->setText(t.value(row, QStringLiteral("dwmc")).toString());
-    } else if (lei == JbzlLei::YuanGon) {
-        g.min->setText(t.value(row, QStringLiteral("ygxm")).toString());
+    if (lei != JbzlLei::SangPin) {
+        g.min->setText(chosen.first().toString());
     } else {
-        EdtPinMin->setText(t.value(row, QStringLiteral("spmc")).toString());
-        EdtXinHao->setText(t.value(row, QStringLiteral("xhgg")).toString());
+        EdtPinMin->setText(chosen.at(0).toString());
+        EdtXinHao->setText(chosen.at(1).toString());
         ChkPinMin->setChecked(true);
         ChkXinHao->setChecked(true);
         CbbPinMinGx->setCurrentText(QStringLiteral("等于"));
@@ -353,22 +349,13 @@ void TFraTonJiTiaoJian::XuanZeMinChen(MinChenZu &g)
 
 void TFraTonJiTiaoJian::XuanZeFenLei(MinChenZu &g)
 {
-    TfrmFenLeiXuanZe chooser(window());
-    chooser.FlTb = &g == &WangLai ? QStringLiteral("wldwfl")
-        : &g == &JinSouRen        ? QStringLiteral("ygfl")
-                                  : QStringLiteral("spfl");
-    chooser.SelectedFenLei = g.code;
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    if (!chooser.HadSelected)
+    const QString flTb = &g == &WangLai ? QStringLiteral("wldwfl")
+        : &g == &JinSouRen               ? QStringLiteral("ygfl")
+                                         : QStringLiteral("spfl");
+    const std::optional<TTiaoJianFenLei> chosen = XuanZeTiaoJianFenLei(flTb, g.code, window());
+    if (!chosen)
         return;
-    if (chooser.SelectedCode().isEmpty()) {
-        ShowPrompt(
-            QStringLiteral("所选择分类为：(所有) ，请选择一个有效的分类，在为所有分类时，则无须选择按分类查看！"));
-        return;
-    }
-    g.fl->setText(chooser.SelectedPath());
-    g.code = chooser.SelectedCode();
-    g.list = chooser.ChildFenLeiJi;
+    g.fl->setText(chosen->path);
+    g.code = chosen->code;
+    g.list = chosen->list;
 }
