@@ -1,18 +1,23 @@
 #pragma once
 // What every benchmark program shares: stopping with a message, printing one
-// "name = value unit" line, running a statement that must not fail, and a
+// "name = value unit" line, timing a step and the median of runs, running a
+// statement that must not fail, and a
 // throw-away installation folder with its own Firebird lock folder.
 #include "AppInfo.h"
 #include "FbConnection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 [[noreturn]] inline void die(const QString &what)
 {
@@ -25,6 +30,22 @@ inline void print(const char *name, double value, const char *unit)
 {
     std::printf("%s = %.3f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// The wall-clock milliseconds of a step.
+inline double timed(const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The middle of the runs (the upper middle of an even count).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 inline void run(QSqlQuery &q)

@@ -158,20 +158,6 @@ void writeImportFile(const QString &path)
         die(QStringLiteral("cannot write the import file"));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer t;
-    t.start();
-    step();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 }   // namespace
 
 int main(int argc, char **argv)

@@ -287,7 +287,8 @@ QString cachedAccountSet(int notes)
     return path;
 }
 
-double median(std::vector<double> v)
+// The true median: an even count of runs gives the mean of the two in the middle.
+double middleOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -407,7 +408,7 @@ int main(int argc, char **argv)
                 if (!db.transaction() || !db.commit())
                     die(sqlErrorText(db.lastError()));
             }));
-        print("empty_transaction_ms", median(ms), "ms");
+        print("empty_transaction_ms", middleOf(ms), "ms");
     }
 
     // --- a page of the note list, through the data service and bare
@@ -490,12 +491,12 @@ int main(int argc, char **argv)
             die(QStringLiteral("%1: bare read gave %2 rows, dmGetSj2 %3").arg(QLatin1String(page.name)).arg(bareRows).arg(dmRows));
         const QByteArray name(page.name);
         printCount((name + "_rows").constData(), bareRows, "rows");
-        print((name + "_bare_ms").constData(), median(bareMs), "ms");
-        print((name + "_dmGetSj2_ms").constData(), median(dmMs), "ms");
-        print((name + "_vs_bare").constData(), median(dmMs) / median(bareMs), "ratio");
-        print((name + "_gate_alone_ms").constData(), median(gateMs), "ms");
-        print((name + "_tables_ms").constData(), median(tablesMs), "ms");
-        print((name + "_xml_ms").constData(), median(xmlMs), "ms");
+        print((name + "_bare_ms").constData(), middleOf(bareMs), "ms");
+        print((name + "_dmGetSj2_ms").constData(), middleOf(dmMs), "ms");
+        print((name + "_vs_bare").constData(), middleOf(dmMs) / middleOf(bareMs), "ratio");
+        print((name + "_gate_alone_ms").constData(), middleOf(gateMs), "ms");
+        print((name + "_tables_ms").constData(), middleOf(tablesMs), "ms");
+        print((name + "_xml_ms").constData(), middleOf(xmlMs), "ms");
     }
 
     // --- numbering
@@ -508,7 +509,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < repeats * 2; ++i)
         numberMs.push_back(timeMs([&] { number = dm.dmGetNewBianHao(QStringLiteral("Shdzbst")); }));
     note(QStringLiteral("new number %1").arg(number));
-    print("dmGetNewBianHao_ms", median(numberMs), "ms");
+    print("dmGetNewBianHao_ms", middleOf(numberMs), "ms");
 
     // --- saving a new note with 20 lines
     const QStringList sync{QStringLiteral("select * from shdzbst where lsh = ||L|S|H||")};
@@ -545,7 +546,7 @@ int main(int argc, char **argv)
         if (q.value(0).toInt() != (saves + 1) * SaveLines)
             die(QStringLiteral("the saved notes hold %1 lines").arg(q.value(0).toInt()));
     }
-    print("dmDjbcA_20_lines_ms", median(saveMs), "ms");
+    print("dmDjbcA_20_lines_ms", middleOf(saveMs), "ms");
 
     bareCon.close();
     dm.CloseDm();

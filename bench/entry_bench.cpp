@@ -114,12 +114,6 @@ void fill(const QString &dbPath)
         die(sqlErrorText(db.lastError()));
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double worst(const std::vector<double> &v)
 {
     return *std::max_element(v.begin(), v.end());
@@ -137,7 +131,7 @@ double cpuMs()
 
 std::vector<double> g_cpu;   // CPU time of the last timed steps
 
-double timed(const std::function<void()> &step)
+double timedWithCpu(const std::function<void()> &step)
 {
     const double cpu0 = cpuMs();
     QElapsedTimer t;
@@ -169,7 +163,7 @@ std::vector<double> keystrokes(TFraShiShiTiShiBase *frame, const QStringList &te
     std::vector<double> times;
     for (const QString &text : texts) {
         for (int k = 1; k <= text.size(); ++k) {
-            times.push_back(timed([&] {
+            times.push_back(timedWithCpu([&] {
                 if (!frame->ShiShiTiShi(text.left(k)))
                     die(QStringLiteral("the suggestion failed"));
             }));
@@ -218,10 +212,10 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     QStringList noIds;
     TZiLiaoSouSuo::SangPin().Invalidate();
-    print("search_load_products_ms", timed([&] { TZiLiaoSouSuo::SangPin().Find(QString(), 0, noIds); }), "ms");
+    print("search_load_products_ms", timedWithCpu([&] { TZiLiaoSouSuo::SangPin().Find(QString(), 0, noIds); }), "ms");
     TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
-    print("search_load_partners_ms", timed([&] { TZiLiaoSouSuo::WangLaiDanWei().Find(QString(), 0, noIds); }), "ms");
-    print("suggest_first_keystroke_ms", timed([&] { w.SpSsTs->ShiShiTiShi(QStringLiteral("螺")); }), "ms");
+    print("search_load_partners_ms", timedWithCpu([&] { TZiLiaoSouSuo::WangLaiDanWei().Find(QString(), 0, noIds); }), "ms");
+    print("suggest_first_keystroke_ms", timedWithCpu([&] { w.SpSsTs->ShiShiTiShi(QStringLiteral("螺")); }), "ms");
 
     int rows = 0;
     g_cpu.clear();
@@ -258,9 +252,9 @@ int main(int argc, char **argv)
     std::vector<double> last, lastCustomer;
     for (int r = 0; r < Repeats * 3; ++r) {
         w.CbbZiDonDanJia->setCurrentIndex(2);
-        last.push_back(timed([&] { w.GetLastJiaGe(1); }));
+        last.push_back(timedWithCpu([&] { w.GetLastJiaGe(1); }));
         w.CbbZiDonDanJia->setCurrentIndex(3);
-        lastCustomer.push_back(timed([&] { w.GetLastJiaGe(1); }));
+        lastCustomer.push_back(timedWithCpu([&] { w.GetLastJiaGe(1); }));
     }
     print("last_price_ms", median(last), "ms");
     print("last_price_customer_ms", median(lastCustomer), "ms");
@@ -271,7 +265,7 @@ int main(int argc, char **argv)
     std::vector<double> floor;
     for (int r = 0; r < Repeats; ++r) {
         TCommandInfo none;
-        floor.push_back(timed([&] {
+        floor.push_back(timedWithCpu([&] {
             if (!dm.dmExcSql({QStringLiteral("update bhgz set qz = qz")}, {}, reStr, none, Qx::WuXu))
                 die(QStringLiteral("the write failed: ") + reStr);
         }));
@@ -296,27 +290,27 @@ int main(int argc, char **argv)
         }
         quiet.last.clear();
         if (qEnvironmentVariableIsSet("ENTRY_BENCH_PARTS")) {
-            print("part_check_ms", timed([&] { w.BeforeSaveCheck(); }), "ms");
+            print("part_check_ms", timedWithCpu([&] { w.BeforeSaveCheck(); }), "ms");
             QStringList sqls, sync;
             w.SetSaveSql(sqls);
             w.SetCmdSql(sync);
             TCommandInfo cmd;
             QString lsh;
-            print("part_dmDjbcA_ms", timed([&] {
+            print("part_dmDjbcA_ms", timedWithCpu([&] {
                       dm.dmDjbcA(sqls, sync, Qx::SonHuoDanTianJia, cmd, QStringLiteral("Shdzbst"), reStr, lsh);
                   }),
                   "ms");
-            print("part_dmDjbcA_header_only_ms", timed([&] {
+            print("part_dmDjbcA_header_only_ms", timedWithCpu([&] {
                       dm.dmDjbcA(sqls.mid(0, 1), sync, Qx::SonHuoDanTianJia, cmd, QStringLiteral("Shdzbst"), reStr,
                                  lsh);
                   }),
                   "ms");
-            print("part_write_ms", timed([&] { w.SaveToDb(); }), "ms");
-            print("part_next_number_ms", timed([&] { Dm1->dmGetNewBianHao(QStringLiteral("Shdzbst")); }), "ms");
+            print("part_write_ms", timedWithCpu([&] { w.SaveToDb(); }), "ms");
+            print("part_next_number_ms", timedWithCpu([&] { Dm1->dmGetNewBianHao(QStringLiteral("Shdzbst")); }), "ms");
             continue;
         }
         g_cpu.clear();
-        saves.push_back(timed([&] { w.btn1Click(); }));
+        saves.push_back(timedWithCpu([&] { w.btn1Click(); }));
         saveCpu.push_back(g_cpu.back());
         if (quiet.last != QStringLiteral("保存成功！"))
             die(QStringLiteral("the save said: ") + quiet.last);

@@ -142,20 +142,6 @@ QString cachedDatabase()
     return cached;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer t;
-    t.start();
-    step();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 QTreeWidgetItem *monthNode(QTreeWidget *tree, int year, int month)
 {
     const auto found = tree->findItems(QStringLiteral("%1年").arg(year), Qt::MatchExactly | Qt::MatchRecursive);

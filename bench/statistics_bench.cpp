@@ -45,20 +45,6 @@ void print(const QString &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer t;
-    t.start();
-    step();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The generated books for the current template database: made once, then copied.
 QString cachedBooks(const QString &lockDir)
 {
