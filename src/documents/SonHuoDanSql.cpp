@@ -29,7 +29,8 @@ QString cellLiteral(const TColInfo_kv &c, const QString &cell)
         const Currency v = JinE::DuShu(cell);
         if (c.Sjlx == sjlxXs && c.XSWS >= 0)
             return JinE::GeShi(v, c.XSWS);
-        return c.Sjlx == sjlxXs ? v.toString() : QString::number(v.rounded(0).raw() / Currency::Scale);
+        // the whole-number text rounds as rounded(0) would, without a step that can overflow
+        return c.Sjlx == sjlxXs ? v.toString() : v.toString(0);
     }
     default:
         return QuotedStr(cell);
