@@ -857,10 +857,13 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
         ShowPrompt(QStringLiteral("单据编号不能为空！"));
         return false;
     }
-    // before the checks below create an employee, a partner or a product
-    if (const QString refusal = FanWeiJuJue(); !refusal.isEmpty()) {
-        ShowPrompt(refusal);
-        return false;
+    // before the checks below create an employee, a partner or a product: a figure
+    // outside the money range or a text longer than its column is refused by name
+    for (const QString &refusal : {FanWeiJuJue(), ShdSql::ChangDuJuJue(header(), lines())}) {
+        if (!refusal.isEmpty()) {
+            ShowPrompt(refusal);
+            return false;
+        }
     }
     if (EdtJinSouRen->text().isEmpty()) {
         ShowPrompt(QStringLiteral("经手人不能为空！"));

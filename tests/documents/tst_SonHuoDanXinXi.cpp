@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -94,6 +95,8 @@ private slots:
     void beforeSaveChecks();
     void amountsOutOfRange_data();
     void amountsOutOfRange();
+    void overLongTexts_data();
+    void overLongTexts();
     void unknownPartnerWithCreationOff();
     void productNotRecordedWhenCreationOff();
     void upDownMoveInGridWithoutDropDown();
@@ -599,6 +602,63 @@ void tst_SonHuoDanXinXi::amountsOutOfRange()
         QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("超出范围"));
         QCOMPARE(m_w->EdtYinSouJinE->text(), QStringLiteral("超出范围"));
     }
+}
+
+// Texts longer than their columns hold are refused by name before anything is
+// written (once three raw "Malformed string" boxes); at the limit they are stored
+// whole, characters outside the BMP counted once as the database counts them.
+void tst_SonHuoDanXinXi::overLongTexts_data()
+{
+    QTest::addColumn<QString>("field");   // a header edit by its label, or "单位" of line 2
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString wide = QString::fromUcs4(U"\U00020000");
+    QTest::newRow("remark at the limit") << "备注" << wide.repeated(500) << "保存成功！";
+    QTest::newRow("remark past") << "备注" << QString(501, u'备') << "“备注”最多只能输入500个字！";
+    QTest::newRow("address past") << "收货地址" << QString(201, u'路') << "“收货地址”最多只能输入200个字！";
+    QTest::newRow("order number past") << "订单号" << QString(51, u'9') << "“订单号”最多只能输入50个字！";
+    QTest::newRow("receiver past") << "收货人" << QString(51, u'李') << "“收货人”最多只能输入50个字！";
+    QTest::newRow("unit of line 2 at the limit") << "单位" << QString(20, u'箱') << "保存成功！";
+    QTest::newRow("unit of line 2 past") << "单位" << QString(21, u'箱') << "第2行“单位”最多只能输入20个字！";
+}
+
+void tst_SonHuoDanXinXi::overLongTexts()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(open());
+    m_w->chkWangLaiDanWei->setChecked(true);
+    m_w->EdtJinSouRen->setText(QStringLiteral("新经手人"));
+    m_w->EdtWangLaiDanWei->setText(QStringLiteral("新客户"));
+    for (int row : {1, 2}) {
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("商品名称")), row, QStringLiteral("新商品%1").arg(row));
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("数量")), row, QStringLiteral("1"));
+    }
+    if (field == QStringLiteral("单位")) {
+        m_w->StrGrd1->setCells(m_w->colOf(field), 2, text);
+    } else {
+        QLineEdit *edit = nullptr;
+        for (QLabel *l : m_w->findChildren<QLabel *>())
+            if (l->text() == field)
+                edit = qobject_cast<QLineEdit *>(l->buddy());
+        QVERIFY2(edit, qPrintable(field));
+        edit->setText(text);
+    }
+    const int basicData = m_zt->count(kBasicDataCount);
+    m_dialogs->clear();
+    button(m_w, QStringLiteral("保存"))->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    if (message == QStringLiteral("保存成功！")) {
+        const QString sql = field == QStringLiteral("单位") ? QStringLiteral("select dw from shdcb where xh = 2")
+                                                           : QStringLiteral("select bz from shdzb");
+        const QList<QVariantList> r = m_zt->rows(sql);
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toString(), text);
+        return;
+    }
+    QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb")), 0);
+    QCOMPARE(m_zt->count(kBasicDataCount), basicData);
 }
 
 void tst_SonHuoDanXinXi::unknownPartnerWithCreationOff()
