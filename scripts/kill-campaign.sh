@@ -117,6 +117,20 @@ backup_trials() {
   done
 }
 
+# Runs "killtrial work KIND INST" and kills it at a random moment within 0.2 .. 2.2 s
+# of writing; $writes is then the number of ten-write steps it reported.
+kill_work() {
+  local out=$work/work.out pid
+  "$tool" work "$1" "$2" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
+  sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
+  sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
+  kill -KILL $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  writes=$(grep -c '^# .* writes' "$out" || true)
+}
+
 # Template saves killed at a random moment: the two copies must agree after the next
 # start, and none of the three databases may be damaged.
 template_trials() {
@@ -125,15 +139,7 @@ template_trials() {
   rm -rf "$inst"; cp -a "$base" "$inst"
   for k in copies_differ finished_at_start validation_errors; do figure[template_$k]=0; done
   for ((t = 1; t <= trials; t++)); do
-    out=$work/work.out
-    "$tool" work template "$inst" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
-    sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
-    sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
-    kill -KILL $pid 2>/dev/null || true
-    wait $pid 2>/dev/null || true
-    writes=$(grep -c '^# .* writes' "$out" || true)
+    kill_work template "$inst"
     start_out=$("$tool" start "$inst" 2>&1 || true)
     finished=0
     grep -q 'template save finished at start' <<<"$start_out" && finished=1
@@ -168,16 +174,7 @@ for kind in $kinds; do
     figure[${kind}_$k]=0
   done
   for ((t = 1; t <= trials; t++)); do
-    out=$work/work.out
-    "$tool" work "$kind" "$inst" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
-    # a random moment within the next 0.2 .. 2.2 s of writing
-    sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
-    sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
-    kill -KILL $pid 2>/dev/null || true
-    wait $pid 2>/dev/null || true
-    writes=$(grep -c '^# .* writes' "$out" || true)
+    kill_work "$kind" "$inst"
 
     start_out=$("$tool" start "$inst" 2>&1 || true)
     repaired=0
