@@ -21,10 +21,10 @@ public:
     // Every operation keeps its result within ±MaxRaw; the one raw value beyond
     // (INT64_MIN) is left out so that a negation can never wrap.
     static constexpr qint64 MaxRaw = std::numeric_limits<qint64>::max();
-    // The money range: what a note or a record may store, 900 000 000 000 (9000亿) either
-    // side of zero. The driver reads NUMERIC(18,4) as a double, which brings a value back
-    // exactly only below about 9·10^11; within it the kept totals of ten million notes
-    // still add up without leaving the range.
+    // The money range: what a delivery note may hold in any figure or total,
+    // 900 000 000 000 (9000亿) either side of zero. The driver reads NUMERIC(18,4) as a
+    // double, which brings a value back exactly only below about 9·10^11; within it the
+    // kept totals of ten million notes still add up without leaving the range.
     static constexpr qint64 MoneyMaxRaw = 9'000'000'000'000'000;
 
     constexpr Currency() = default;
