@@ -137,7 +137,7 @@ MemTable statement(const TCols_kv &cols, int rows)
     for (int r = 0; r < rows; ++r) {
         QVariantList row;
         for (const TColInfo_kv &c : cols.ColInfos)
-            row << (c.Sjlx == sjlxXs       ? QVariant::fromValue(Currency::fromDouble(1.25 * (r % 50 + 1)))
+            row << (c.Sjlx == sjlxXs       ? QVariant::fromValue(Currency::fromRaw(12500 * (r % 50 + 1)))
                         : c.Sjlx == sjlxRq ? QVariant(QDate(2024, 1, 1).addDays(r % 365))
                         : c.Sjlx == sjlxZs || c.Sjlx == sjlxLj ? QVariant(r % 20 + 1)
                                                                : QVariant(c.CxXsm + QString::number(r)));

@@ -7,7 +7,7 @@
 # and everything is checked again: a database the program has started on must not
 # let a sweep bring back a killed transaction's rows.
 #
-#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|all] [-s SEED]
+#   bash scripts/kill-campaign.sh [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|template|all] [-s SEED]
 #
 # "entry" trials kill the delivery note entry window itself (offscreen) while it saves
 # note after note as a user does: every note must be whole or absent afterwards
@@ -16,6 +16,11 @@
 # "backup" trials kill a loop of account-set backups to one file name instead: after
 # the next start no temporary backup file may be left, and a file under the chosen
 # name must be a complete backup (gbak restores it).
+#
+# "template" trials kill a loop of template saves (the designer's and the import's:
+# data.mdb, then dymb.mdb) instead: after the next start both copies of every template
+# must be equal, and "gfix -v -full" must report nothing on data.mdb, dymb.mdb and
+# main.mdb (bash scripts/kill-campaign.sh -n 30 -k template).
 #
 # Prints one "name = value unit" line per figure at the end; the trial log and the
 # work folder are kept (their paths are printed). A trial that finds a fault gives
@@ -31,11 +36,12 @@ while getopts "n:b:k:s:" opt; do
     n) trials=$OPTARG ;;
     b) build=$OPTARG ;;
     k) case $OPTARG in
-         both) kinds="save edit" ;; all) kinds="save edit entry backup" ;; save|edit|entry|backup) kinds=$OPTARG ;;
-         *) echo "-k save|edit|entry|both|backup|all" >&2; exit 2 ;;
+         both) kinds="save edit" ;; all) kinds="save edit entry backup template" ;;
+         save|edit|entry|backup|template) kinds=$OPTARG ;;
+         *) echo "-k save|edit|entry|both|backup|template|all" >&2; exit 2 ;;
        esac ;;
     s) seed=$OPTARG ;;
-    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|all] [-s SEED]" >&2; exit 2 ;;
+    *) echo "usage: $0 [-n TRIALS] [-b BUILD_DIR] [-k save|edit|entry|both|backup|template|all] [-s SEED]" >&2; exit 2 ;;
   esac
 done
 
@@ -111,8 +117,52 @@ backup_trials() {
   done
 }
 
+# Runs "killtrial work KIND INST" and kills it at a random moment within 0.2 .. 2.2 s
+# of writing; $writes is then the number of ten-write steps it reported.
+kill_work() {
+  local out=$work/work.out pid
+  "$tool" work "$1" "$2" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
+  sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
+  sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
+  kill -KILL $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  writes=$(grep -c '^# .* writes' "$out" || true)
+}
+
+# Template saves killed at a random moment: the two copies must agree after the next
+# start, and none of the three databases may be damaged.
+template_trials() {
+  local base=$work/base-template inst=$work/inst-template
+  "$tool" setup "$base" >>"$log"
+  rm -rf "$inst"; cp -a "$base" "$inst"
+  for k in copies_differ finished_at_start validation_errors; do figure[template_$k]=0; done
+  for ((t = 1; t <= trials; t++)); do
+    kill_work template "$inst"
+    start_out=$("$tool" start "$inst" 2>&1 || true)
+    finished=0
+    grep -q 'template save finished at start' <<<"$start_out" && finished=1
+    figure[template_finished_at_start]=$((figure[template_finished_at_start] + finished))
+    differ=0
+    "$tool" templates "$inst" >"$work/templates.out" 2>&1 || differ=1
+    figure[template_copies_differ]=$((figure[template_copies_differ] + differ))
+    bad=0
+    for db in "$inst/data/kt/data.mdb" "$inst/data/kt/dymb.mdb" "$inst/data/main.mdb"; do
+      validate "$db" || bad=1
+    done
+    figure[template_validation_errors]=$((figure[template_validation_errors] + bad))
+    echo "template trial $t: writes~$((writes * 10)) finished-at-start=$finished copies-differ=$differ validate=$bad" | tee -a "$log"
+    if [ $((differ + bad)) -gt 0 ]; then
+      { echo "--- templates"; cat "$work/templates.out"; } >>"$log"
+      rm -rf "$inst"; cp -a "$base" "$inst"
+    fi
+  done
+}
+
 for kind in $kinds; do
   if [ "$kind" = backup ]; then backup_trials; continue; fi
+  if [ "$kind" = template ]; then template_trials; continue; fi
   base=$work/base-$kind
   inst=$work/inst-$kind
   "$tool" setup "$base" >>"$log"
@@ -124,16 +174,7 @@ for kind in $kinds; do
     figure[${kind}_$k]=0
   done
   for ((t = 1; t <= trials; t++)); do
-    out=$work/work.out
-    "$tool" work "$kind" "$inst" $((RANDOM * 32768 + RANDOM)) >"$out" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 600); do grep -qs '^ready' "$out" && break; sleep 0.05; done
-    # a random moment within the next 0.2 .. 2.2 s of writing
-    sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
-    sleep "$(printf '%d.%03d' $((RANDOM % 2)) $((RANDOM % 1000)))"
-    kill -KILL $pid 2>/dev/null || true
-    wait $pid 2>/dev/null || true
-    writes=$(grep -c '^# .* writes' "$out" || true)
+    kill_work "$kind" "$inst"
 
     start_out=$("$tool" start "$inst" 2>&1 || true)
     repaired=0
@@ -172,6 +213,11 @@ for kind in $kinds; do
   if [ "$kind" = backup ]; then
     echo "kill_backup_trials = $trials trials"
     for k in killed_mid_write partial_files complete_files temp_left_after_start; do echo "kill_backup_$k = ${figure[backup_$k]} trials"; done
+    continue
+  fi
+  if [ "$kind" = template ]; then
+    echo "kill_template_trials = $trials trials"
+    for k in finished_at_start copies_differ validation_errors; do echo "kill_template_$k = ${figure[template_$k]} trials"; done
     continue
   fi
   echo "kill_${kind}_trials = $trials trials"

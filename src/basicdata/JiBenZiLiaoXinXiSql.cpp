@@ -4,6 +4,8 @@
 #include "My_WenBenCuLi.h"
 #include "SqlQuote.h"
 
+#include <algorithm>
+
 namespace {
 
 using K = TXxZiDuan::Kind;
@@ -56,6 +58,11 @@ bool literals(JbzlLei lei, const QStringList &values, const QString &lbbh, int p
         *columns << QString::fromLatin1(f.Column);
         switch (f.kind) {
         case K::Text:
+            *refusal = JbzlXxSql::ChangDuJuJue(QString::fromUtf8(f.Caption), f.MaxLength, values.at(i));
+            if (!refusal->isEmpty())
+                return false;
+            *out << QuotedStr(values.at(i));
+            break;
         case K::Sex:
             *out << QuotedStr(values.at(i));
             break;
@@ -128,6 +135,18 @@ QString DetailSql(const TJiBenZiLiaoPeiZhi &row, const QString &id)
 {
     return QStringLiteral("select * from ") + QString::fromLatin1(row.XqFun) + u'(' + QuotedStr(id) + u','
         + QuotedStr(QStringLiteral("(所有)")) + u')';
+}
+
+QString ChangDuJuJue(const QString &caption, int maxLength, const QString &text)
+{
+    if (maxLength <= 0)
+        return QString();
+    // a character outside the BMP is two UTF-16 units but one character of VARCHAR(n)
+    const qsizetype chars = text.size()
+        - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    if (chars <= maxLength)
+        return QString();
+    return QStringLiteral("“") + caption + QStringLiteral("”最多只能输入%1个字！").arg(maxLength);
 }
 
 QString SaveFailure(const QString &error)

@@ -35,5 +35,11 @@ QString ReloadSql(const TJiBenZiLiaoPeiZhi &row, const QString &selectList, cons
 QString DetailSql(const TJiBenZiLiaoPeiZhi &row, const QString &id);
 // A save's failure, from the database's error text.
 QString SaveFailure(const QString &error);
+// The refusal of a text longer than its field holds, naming the field as the form
+// shows it ("“备注”最多只能输入50个字！"); empty when it fits or maxLength is 0. Characters
+// count as the database counts them (code points), so that the refusal comes before
+// the write instead of the engine's raw error. The note entry window checks its
+// fields with it too.
+QString ChangDuJuJue(const QString &caption, int maxLength, const QString &text);
 
 }   // namespace JbzlXxSql

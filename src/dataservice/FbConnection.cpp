@@ -283,9 +283,13 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
                 }
                 switch (load[c]) {
                 case Load::ToFixed:
+                    // a value beyond the range goes on to the checked conversion below,
+                    // which refuses it instead of clipping it
                     if (v.typeId() == QMetaType::Double) {
-                        row[c] = QVariant::fromValue(Currency::fromDouble(v.toDouble()));
-                        continue;
+                        if (const CurrencyResult fixed = Currency::fromDouble(v.toDouble())) {
+                            row[c] = QVariant::fromValue(*fixed);
+                            continue;
+                        }
                     }
                     break;
                 case Load::BytesToText:

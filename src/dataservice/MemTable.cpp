@@ -68,9 +68,10 @@ bool toCurrency(const QVariant &in, Currency *out)
     switch (in.typeId()) {
     case QMetaType::Double: case QMetaType::Float: {
         const double d = in.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e14)
+        const CurrencyResult c = Currency::fromDouble(d);
+        if (!c)
             return false;
-        *out = Currency::fromDouble(d);
+        *out = *c;
         return true;
     }
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
@@ -254,8 +255,11 @@ qlonglong MemField::asLargeInt() const
 {
     qlonglong v = 0;
     const QVariant in = value();
-    if (in.metaType() == QMetaType::fromType<Currency>())
-        return in.value<Currency>().rounded(0).raw() / Currency::Scale;
+    if (in.metaType() == QMetaType::fromType<Currency>()) {
+        // at the very end of the range a half cannot round up: the whole part is nearest
+        const Currency c = in.value<Currency>();
+        return c.rounded(0).value_or(c).raw() / Currency::Scale;
+    }
     if (in.typeId() == QMetaType::Double)
         return qlonglong(std::llround(in.toDouble()));
     return toInt64(in, &v) ? v : 0;

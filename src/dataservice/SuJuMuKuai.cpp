@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
+#include "MuBanTongBu.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SqlPlaceholders.h"
@@ -68,6 +69,7 @@ constexpr qint64 kErrWindow = 201103041323;
 constexpr qint64 kErrUserList = 201101231816;
 constexpr qint64 kErrZtList = 201101201346;
 constexpr qint64 kErrDymb = 201104140944;
+constexpr qint64 kErrMbTongBu = 202612131530;
 constexpr qint64 kErrDocStatement = 201102131138;
 constexpr qint64 kErrDocSync = 201102131429;
 constexpr qint64 kErrDocState = 201102131527;
@@ -154,6 +156,12 @@ bool TDm1::ConToDyMbDb()
                   fSqlConXiangGuanSeZhi.errorText(), AppInfo.LogFile, kErrDymb);
         return false;
     }
+    // a template save that a kill cut off between its two commits is finished now
+    QString error;
+    if (!MuBanTongBu::WanCheng(fSqlCon1.database(), fSqlConXiangGuanSeZhi.database(),
+                               MuBanTongBu::YiXiangWenJian(ZtInfo.Path), &error))
+        ShowError(QStringLiteral("同步打印模板失败！打印时可能仍使用修改前的模板。"), error, AppInfo.LogFile,
+                  kErrMbTongBu);
     return true;
 }
 

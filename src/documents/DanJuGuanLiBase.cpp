@@ -63,7 +63,8 @@ Currency currencyOf(const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>();
-    return Currency::fromDouble(v.toDouble());
+    // the amount columns load as Currency: what else comes is an empty value, 0
+    return Currency::fromDouble(v.toDouble()).value_or(Currency());
 }
 
 TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)

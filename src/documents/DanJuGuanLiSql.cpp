@@ -92,15 +92,18 @@ QString orderBy(const TDanJuGuanLiPeiZhi *pz, const QList<SortKey> &keys, bool r
     return QStringLiteral(" order by ") + parts.join(u',');
 }
 
+const QString kLimitOutOfRange = QStringLiteral("本单的金额超出允许范围，无法计算！");
+
 QString amount(Currency v, int decimals)
 {
-    return v.rounded(qBound(0, decimals, Currency::MaxDecimals)).toString(qBound(0, decimals, Currency::MaxDecimals));
+    // the text rounds the same way, without a step that could leave the range
+    return v.toString(qBound(0, decimals, Currency::MaxDecimals));
 }
 
 std::optional<Currency> typedAmount(const QString &typed, int decimals)
 {
     const auto v = Currency::parse(typed.trimmed());
-    if (!v)
+    if (!v || !v->inMoneyRange())
         return std::nullopt;
     return v->rounded(qBound(0, decimals, Currency::MaxDecimals));
 }
@@ -501,9 +504,12 @@ AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Cur
     const auto v = typedAmount(typed, decimals);
     if (!v)
         return {Currency(), QStringLiteral("请输入正确的数字类型！")};
-    if (v->isNegative() || *v > djje - yhje)
+    const CurrencyResult limit = djje - yhje;
+    if (!limit)
+        return {*v, kLimitOutOfRange};
+    if (v->isNegative() || *v > *limit)
         return {*v,
-                QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(djje - yhje, decimals)
+                QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(*limit, decimals)
                     + QStringLiteral("！")};
     return {*v, QString()};
 }
@@ -513,9 +519,12 @@ AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Cu
     const auto v = typedAmount(typed, decimals);
     if (!v)
         return {Currency(), QStringLiteral("请输入正确的数字类型！")};
-    if (v->isNegative() || *v > djje - yjje)
+    const CurrencyResult limit = djje - yjje;
+    if (!limit)
+        return {*v, kLimitOutOfRange};
+    if (v->isNegative() || *v > *limit)
         return {*v,
-                QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(djje - yjje, decimals)
+                QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(*limit, decimals)
                     + QStringLiteral("！")};
     return {*v, QString()};
 }

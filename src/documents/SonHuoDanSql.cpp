@@ -1,8 +1,11 @@
 #include "SonHuoDanSql.h"
 
+#include "JiBenZiLiaoXinXiSql.h"
 #include "JiSuanJinE.h"
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
+
+#include <QHash>
 
 namespace ShdSql {
 
@@ -29,7 +32,8 @@ QString cellLiteral(const TColInfo_kv &c, const QString &cell)
         const Currency v = JinE::DuShu(cell);
         if (c.Sjlx == sjlxXs && c.XSWS >= 0)
             return JinE::GeShi(v, c.XSWS);
-        return c.Sjlx == sjlxXs ? v.toString() : QString::number(v.rounded(0).raw() / Currency::Scale);
+        // the whole-number text rounds as rounded(0) would, without a step that can overflow
+        return c.Sjlx == sjlxXs ? v.toString() : v.toString(0);
     }
     default:
         return QuotedStr(cell);
@@ -37,6 +41,49 @@ QString cellLiteral(const TColInfo_kv &c, const QString &cell)
 }
 
 }   // namespace
+
+QString ChangDuJuJue(const TShdZhuBiao &zb, const TShdMingXi &mx)
+{
+    // The columns of shdzb; the employee, partner and product a save may record hold
+    // at least as much (ygxm 50, wldwzl.dwmc 100, lxr 50, lxdz 200).
+    const struct {
+        const char *caption;
+        int maxLength;
+        const QString &text;
+    } header[] = {
+        {"单据编号", 50, zb.djbh},  {"经手人", 50, zb.jsr},    {"客户名称", 100, zb.wldw}, {"订单号", 50, zb.ddh},
+        {"收货地址", 200, zb.dfdz}, {"收货人", 50, zb.dflxr},  {"收货电话", 50, zb.dfdh},  {"承运单位", 100, zb.cydw},
+        {"承运人", 50, zb.cyr},     {"承运电话", 50, zb.cydh}, {"运单号", 50, zb.ydhm},    {"发票号码", 50, zb.fphm},
+        {"备注", 500, zb.bz},
+    };
+    for (const auto &f : header) {
+        const QString refusal = JbzlXxSql::ChangDuJuJue(QString::fromUtf8(f.caption), f.maxLength, f.text);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    // the text columns of shdcb by field name
+    const auto lineLength = [](const QString &field) {
+        static const QHash<QString, int> lengths{{QStringLiteral("SPMC"), 100},
+                                                 {QStringLiteral("XHGG"), 100},
+                                                 {QStringLiteral("DW"), 20},
+                                                 {QStringLiteral("BZ"), 500}};
+        return lengths.value(field.toUpper());
+    };
+    for (int r = 0; r < mx.rows.size(); ++r) {
+        const QStringList &cells = mx.rows.at(r);
+        if (mx.spmcColumn < 0 || cells.value(mx.spmcColumn).isEmpty())
+            continue;   // a row without a product name is not written
+        for (int c = 0; c < mx.columns.size() && c < cells.size(); ++c) {
+            const TColInfo_kv &col = mx.columns.at(c);
+            if (col.Sjlx != sjlxWb)
+                continue;
+            const QString refusal = JbzlXxSql::ChangDuJuJue(col.CxXsm, lineLength(col.DbZdm), cells.at(c));
+            if (!refusal.isEmpty())
+                return QStringLiteral("第%1行").arg(r + 1) + refusal;
+        }
+    }
+    return QString();
+}
 
 QString RiQi(const QDate &d)
 {

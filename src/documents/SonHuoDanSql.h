@@ -50,6 +50,11 @@ QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh);
 // reference price dialog both read it, so they never disagree.
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 
+// Why the note's texts cannot be stored: the first header field or named line's cell
+// longer than its column of shdzb or shdcb holds, named as the window shows it
+// ("“备注”最多只能输入500个字！", "第3行“单位”最多只能输入20个字！"); empty when all fit.
+QString ChangDuJuJue(const TShdZhuBiao &zb, const TShdMingXi &mx);
+
 // "yyyy-m-d" as the database reads dates.
 QString RiQi(const QDate &d);
 

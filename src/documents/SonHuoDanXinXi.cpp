@@ -857,6 +857,14 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
         ShowPrompt(QStringLiteral("单据编号不能为空！"));
         return false;
     }
+    // before the checks below create an employee, a partner or a product: a figure
+    // outside the money range or a text longer than its column is refused by name
+    for (const QString &refusal : {FanWeiJuJue(), ShdSql::ChangDuJuJue(header(), lines())}) {
+        if (!refusal.isEmpty()) {
+            ShowPrompt(refusal);
+            return false;
+        }
+    }
     if (EdtJinSouRen->text().isEmpty()) {
         ShowPrompt(QStringLiteral("经手人不能为空！"));
         return false;
@@ -879,6 +887,23 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
         JianCaWangLaiDanWei(carrier, QStringLiteral("承运单位"));
     }
     return JianCaSangPin(StrGrd1);
+}
+
+QString TFrmSonHuoDanXinXi::FanWeiJuJue() const
+{
+    const int cName = colOf(kSpmc), cDj = colOf(kDj), cSl = colOf(kSl), cJe = colOf(kJe);
+    QList<JinE::HangShuZhi> lines;
+    for (int r = 1; cName >= 0 && r < StrGrd1->RowCount(); ++r) {
+        if (StrGrd1->Cells(cName, r).isEmpty())
+            continue;
+        const auto cell = [&](int c) { return c < 0 ? QString() : StrGrd1->Cells(c, r); };
+        lines.append({r, cell(cDj), cell(cSl), cell(cJe)});
+    }
+    return JinE::FanWeiJuJue(lines,
+                             {{QStringLiteral("运费"), EdtYuSuFeiYon->text()},
+                              {QStringLiteral("本单已收"), EdtYiSouJinE->text()},
+                              {QStringLiteral("优惠金额"), EdtYouHuiJinE->text()}},
+                             EdtYouHuiJinE->text());
 }
 
 ShdSql::TShdZhuBiao TFrmSonHuoDanXinXi::header() const

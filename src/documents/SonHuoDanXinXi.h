@@ -82,6 +82,8 @@ private:
     void moveToColumn(int col);
     void closeCellEditor();
     void updateTotals();
+    // Why the note's figures cannot be stored (a line or a total outside the money range).
+    QString FanWeiJuJue() const;
     ShdSql::TShdZhuBiao header() const;
     ShdSql::TShdMingXi lines() const;
     QString money(const QVariant &v) const;

@@ -22,35 +22,40 @@ __int128 divRound(__int128 a, __int128 b)
     return q;
 }
 
-qint64 saturate(__int128 v)
+// The value when it lies within ±MaxRaw, else nothing: the one place a wide
+// intermediate comes back to 64 bits.
+CurrencyResult narrow(__int128 v)
 {
-    if (v > std::numeric_limits<qint64>::max())
-        return std::numeric_limits<qint64>::max();
-    if (v < std::numeric_limits<qint64>::min())
-        return std::numeric_limits<qint64>::min();
-    return qint64(v);
+    if (v > Currency::MaxRaw || v < -__int128(Currency::MaxRaw))
+        return std::nullopt;
+    return Currency::fromRaw(qint64(v));
 }
 
 } // namespace
 
-Currency Currency::fromDouble(double v)
+CurrencyResult Currency::fromWhole(qint64 whole)
 {
-    if (std::isnan(v))
-        return {};
+    return narrow(__int128(whole) * Scale);
+}
+
+CurrencyResult Currency::fromDouble(double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
     // Below 9·10^11 a value scaled by 10 000 stays far inside a double's exact integer
     // range, so the nearest integer is the written value (1.005 gives 10050) and a
     // half at the fifth decimal goes away from zero, as the text route below does.
     if (std::fabs(v) < 9e11)
         return fromRaw(std::llround(v * double(Scale)));
     // Larger values go through their decimal text.
-    const QString text = QString::number(v, 'f', 8);
-    if (auto c = parse(text))
-        return *c;
-    return fromRaw(v > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min());
+    // Beyond the range it has no value (parse refuses the text).
+    return parse(QString::number(v, 'f', 8));
 }
 
-std::optional<Currency> Currency::parse(QStringView text)
+std::optional<Currency> Currency::parse(QStringView text, bool *outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -63,9 +68,9 @@ std::optional<Currency> Currency::parse(QStringView text)
     __int128 whole = 0;
     int wholeDigits = 0;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        whole = whole * 10 + (text[i].unicode() - '0');
-        if (whole > __int128(std::numeric_limits<qint64>::max()) / Scale + 1)
-            return std::nullopt;
+        // past the range the digits are only counted: the text may still turn out no number
+        if (whole <= __int128(MaxRaw) / Scale + 1)
+            whole = whole * 10 + (text[i].unicode() - '0');
         ++wholeDigits;
     }
     __int128 frac = 0;       // first 4 decimals
@@ -95,16 +100,17 @@ std::optional<Currency> Currency::parse(QStringView text)
     __int128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
     if (negative)
         raw = -raw;
-    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return fromRaw(qint64(raw));
+    const CurrencyResult value = narrow(raw);
+    if (!value && outOfRange)
+        *outOfRange = true;
+    return value;
 }
 
-Currency Currency::rounded(int decimals) const
+CurrencyResult Currency::rounded(int decimals) const
 {
     decimals = std::clamp(decimals, 0, MaxDecimals);
     const qint64 unit = kPow10[MaxDecimals - decimals];
-    return fromRaw(saturate(divRound(m_raw, unit) * unit));
+    return narrow(divRound(m_raw, unit) * unit);
 }
 
 QString Currency::toString(int decimals) const
@@ -157,20 +163,45 @@ int Currency::toChars(char *buf) const
     return int(p - buf);
 }
 
-Currency Currency::operator*(Currency o) const
+CurrencyResult Currency::operator-() const
 {
-    return fromRaw(saturate(divRound(__int128(m_raw) * o.m_raw, Scale)));
+    return narrow(-__int128(m_raw));
 }
 
-Currency Currency::operator/(Currency o) const
+CurrencyResult Currency::operator+(Currency o) const
+{
+    return narrow(__int128(m_raw) + o.m_raw);
+}
+
+CurrencyResult Currency::operator-(Currency o) const
+{
+    return narrow(__int128(m_raw) - o.m_raw);
+}
+
+bool Currency::add(Currency o)
+{
+    const CurrencyResult sum = *this + o;
+    if (!sum)
+        return false;
+    *this = *sum;
+    return true;
+}
+
+CurrencyResult Currency::operator*(Currency o) const
+{
+    // 64 × 64 bits fit in 128, so the product is exact before it is rounded and narrowed.
+    return narrow(divRound(__int128(m_raw) * o.m_raw, Scale));
+}
+
+CurrencyResult Currency::operator/(Currency o) const
 {
     if (o.m_raw == 0)
-        return {};
+        return std::nullopt;
     __int128 num = __int128(m_raw) * Scale;
     __int128 den = o.m_raw;
     if (den < 0) {
         num = -num;
         den = -den;
     }
-    return fromRaw(saturate(divRound(num, den)));
+    return narrow(divRound(num, den));
 }

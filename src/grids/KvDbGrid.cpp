@@ -49,7 +49,15 @@ bool isNumericType(FieldType t)
         || t == FieldType::Double;
 }
 
-// A value as a number, for sums and export; false when it is none.
+bool fromResult(CurrencyResult c, Currency *out)
+{
+    if (c)
+        *out = *c;
+    return c.has_value();
+}
+
+// A value as a number, for sums and export; false when it is none (or one a Currency
+// cannot hold).
 bool numericValue(const QVariant &v, FieldType type, Currency *out)
 {
     if (!v.isValid())
@@ -58,8 +66,10 @@ bool numericValue(const QVariant &v, FieldType type, Currency *out)
     case FieldType::Fixed: *out = v.value<Currency>(); return true;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::BigInt: *out = Currency::fromRaw(v.toLongLong() * Currency::Scale); return true;
-    case FieldType::Double: *out = Currency::fromDouble(v.toDouble()); return true;
+    case FieldType::BigInt:
+        return fromResult(Currency::fromWhole(v.toLongLong()), out);
+    case FieldType::Double:
+        return fromResult(Currency::fromDouble(v.toDouble()), out);
     case FieldType::String:
     case FieldType::TextBlob: {
         const auto c = Currency::parse(v.toString());
@@ -94,6 +104,11 @@ bool isChecked(const QVariant &v)
 }
 
 } // namespace
+
+QString FooterOutOfRange()
+{
+    return QStringLiteral("超出范围");
+}
 
 QString FormatDisplayValue(const QVariant &value, FieldType type, const KvDisplayFormat &format)
 {
@@ -778,13 +793,18 @@ void TKvDbGrid::computeFooter() const
             continue;
         const FieldType type = t.column(tc).type;
         Currency sum = it->total;
-        for (int r = 0; !it->fixed && r < t.rowCount(); ++r) {
+        bool inRange = true;
+        for (int r = 0; inRange && !it->fixed && r < t.rowCount(); ++r) {
             Currency c;
             if (numericValue(t.value(r, tc), type, &c))
-                sum += c;
+                inRange = sum.add(c);
         }
         const KvDisplayFormat f = KvDisplayFormat::parse(m_formats.value(cols[l].field.toLower()));
-        m_footerCache[l] = f.kind == KvDisplayFormat::Decimal ? decimalText(sum, f.decimals) : sum.toString();
+        // a sum that no Currency can hold is named as such, never shown wrapped or clipped
+        if (!inRange)
+            m_footerCache[l] = FooterOutOfRange();
+        else
+            m_footerCache[l] = f.kind == KvDisplayFormat::Decimal ? decimalText(sum, f.decimals) : sum.toString();
     }
     m_footerValid = true;
 }

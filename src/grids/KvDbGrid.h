@@ -35,6 +35,8 @@ struct KvDisplayFormat {
 
 // Text of a value under a display format ("0.00", "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss").
 QString FormatDisplayValue(const QVariant &value, FieldType type, const KvDisplayFormat &format);
+// What a footer shows for a sum beyond what a Currency holds.
+QString FooterOutOfRange();
 
 class KvGridModel : public QAbstractTableModel {
     Q_OBJECT

@@ -236,15 +236,16 @@ void TFrmDaYinBase::onDesign()
         return;
     }
     const QByteArray bytes = file.readAll();
-    QString reStr;
-    if (!Dm1->dmMbXg(MuBanLeiXin, MuBanMin, reStr, Qx::DaYinMuBanGuanLi, MuBanPacket(bytes))) {
-        ShowPrompt(QStringLiteral("保存模板失败！") + reStr);
-        return;
-    }
     QString error;
-    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::update(MuBanLeiXin, MuBanMin), &bytes, &error)) {
+    switch (BaoCunMuBan(false, MuBanLeiXin, MuBanMin, bytes, &error)) {
+    case MuBanBaoCunJieGuo::ZhuKuShiBai:
+        ShowPrompt(QStringLiteral("保存模板失败！") + error);
+        return;
+    case MuBanBaoCunJieGuo::BenDiShiBai:
         ShowPrompt(QStringLiteral("更新本地模板失败！"));
         return;
+    case MuBanBaoCunJieGuo::ChengGong:
+        break;
     }
     ShowReport();
 }

@@ -217,15 +217,16 @@ void TfrmDanJuMuBanXuanZe::onImport()
         return;
     }
     const QString name = MuBanDaoRuMin(path, names());
-    QString reStr;
-    if (!Dm1->dmMbJr(MuBanLeiXin, name, reStr, Qx::DaYinMuBanGuanLi, MuBanPacket(bytes))) {
-        ShowPrompt(QStringLiteral("保存模板失败！") + reStr);
-        return;
-    }
     QString error;
-    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::insert(MuBanLeiXin, name), &bytes, &error)) {
+    switch (BaoCunMuBan(true, MuBanLeiXin, name, bytes, &error)) {
+    case MuBanBaoCunJieGuo::ZhuKuShiBai:
+        ShowPrompt(QStringLiteral("保存模板失败！") + error);
+        return;
+    case MuBanBaoCunJieGuo::BenDiShiBai:
         ShowPrompt(QStringLiteral("更新本地模板失败！") + error);
         return;
+    case MuBanBaoCunJieGuo::ChengGong:
+        break;
     }
     m_list->addItem(name);
 }

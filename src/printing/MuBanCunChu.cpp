@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "DataPacket.h"
 #include "FbConnection.h"
+#include "MuBanTongBu.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SqlQuote.h"
@@ -47,12 +48,6 @@ QString rename(const QString &mblx, const QString &oldName, const QString &newNa
 QString remove(const QString &mblx, const QString &mbm)
 {
     return QStringLiteral("delete from dymb where mblx = ") + QuotedStr(mblx) + QStringLiteral(" and mbm = ")
-        + QuotedStr(mbm);
-}
-
-QString update(const QString &mblx, const QString &mbm)
-{
-    return QStringLiteral("update dymb set mb = :mbb where mblx = ") + QuotedStr(mblx) + QStringLiteral(" and mbm = ")
         + QuotedStr(mbm);
 }
 
@@ -153,6 +148,27 @@ QVariant MuBanPacket(const QByteArray &mb)
     t.addColumn(QStringLiteral("mb"), FieldType::BinaryBlob);
     t.appendRow({mb});
     return DataPacket::toBytes(t);
+}
+
+MuBanBaoCunJieGuo BaoCunMuBan(bool daoRu, const QString &mblx, const QString &mbm, const QByteArray &mb, QString *error)
+{
+    const QString intent = MuBanTongBu::YiXiangWenJian(ZtInfo.Path);
+    // an earlier save that could not be finished goes first: one intent at a time
+    if (!MuBanTongBu::WanCheng(Dm1->SqlCon1(), Dm1->SqlConXiangGuanSeZhi(), intent, error))
+        return MuBanBaoCunJieGuo::BenDiShiBai;
+    if (!MuBanTongBu::XieYiXiang(intent, mblx, mbm, mb, error))
+        return MuBanBaoCunJieGuo::ZhuKuShiBai;
+    const bool saved = daoRu ? Dm1->dmMbJr(mblx, mbm, *error, Qx::DaYinMuBanGuanLi, MuBanPacket(mb))
+                             : Dm1->dmMbXg(mblx, mbm, *error, Qx::DaYinMuBanGuanLi, MuBanPacket(mb));
+    if (!saved) {
+        MuBanTongBu::QingYiXiang(intent);
+        return MuBanBaoCunJieGuo::ZhuKuShiBai;
+    }
+    MuBanTongBu::JieFeng();
+    // the same step that finishes a save cut off by a kill: one path for both
+    if (!MuBanTongBu::WanCheng(Dm1->SqlCon1(), Dm1->SqlConXiangGuanSeZhi(), intent, error))
+        return MuBanBaoCunJieGuo::BenDiShiBai;
+    return MuBanBaoCunJieGuo::ChengGong;
 }
 
 bool MuBanGuanLiQuanXian()

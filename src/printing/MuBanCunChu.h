@@ -15,7 +15,6 @@ QString fetch(const QString &mblx, const QString &mbm);
 QString insert(const QString &mblx, const QString &mbm);
 QString rename(const QString &mblx, const QString &oldName, const QString &newName);
 QString remove(const QString &mblx, const QString &mbm);
-QString update(const QString &mblx, const QString &mbm);
 }   // namespace MuBanSql
 
 // The name an imported file gets: its file name without folder and without any
@@ -41,6 +40,13 @@ bool ReadMuBanList(QSqlDatabase db, const QString &mblx, QStringList *names, QSt
 bool ExecMuBanSql(QSqlDatabase db, const QString &sql, const QByteArray *mb, QString *error);
 // The one-record packet (blob field mb) the data service's template operations take.
 QVariant MuBanPacket(const QByteArray &mb);
+
+// Saves a template into both copies as one step (MuBanTongBu.h): data.mdb through
+// dmMbJr (an import) or dmMbXg (a design saved), then dymb.mdb. A kill between the
+// two is finished at the next start. The caller shows the failure after its text.
+enum class MuBanBaoCunJieGuo { ChengGong, ZhuKuShiBai, BenDiShiBai };   // saved, data.mdb failed, dymb.mdb failed
+MuBanBaoCunJieGuo BaoCunMuBan(bool daoRu, const QString &mblx, const QString &mbm, const QByteArray &mb,
+                              QString *error);
 
 // Whether the current operator may manage templates ("打印模板管理"), asked of the
 // data service so that a withdrawn permission counts at once. A refusal is shown:

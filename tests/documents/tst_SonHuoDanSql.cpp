@@ -135,6 +135,19 @@ void tst_SonHuoDanSql::lineAmounts_data()
                                        << "-3" << true << 2 << 2 << 2 << QStringList{"2.50", "-3.00", "-7.50"};
     QTest::newRow("no product empties the line") << "3"
                                                  << "2" << false << 2 << 2 << 2 << QStringList{"", "", ""};
+    // the money range ends at 9000亿: a product past it is marked, never wrapped
+    QTest::newRow("product at the range")
+        << "1000"
+        << "900000000" << true << 2 << 2 << 2 << QStringList{"1000.00", "900000000.00", "900000000000.00"};
+    QTest::newRow("product past the range")
+        << "100000000"
+        << "100000000" << true << 2 << 2 << 2 << QStringList{"100000000.00", "100000000.00", "超出范围"};
+    QTest::newRow("price past the range stays as typed")
+        << " 900000000000.01"
+        << "1" << true << 2 << 2 << 2 << QStringList{"900000000000.01", "1.00", "超出范围"};
+    QTest::newRow("quantity no Currency holds")
+        << "1"
+        << "99999999999999999999" << true << 2 << 2 << 2 << QStringList{"1.00", "99999999999999999999", "超出范围"};
 }
 
 void tst_SonHuoDanSql::lineAmounts()
@@ -166,6 +179,16 @@ void tst_SonHuoDanSql::totals_data()
                                            << "3.00";
     QTest::newRow("no lines") << QStringList{} << "0" << 2 << "0.00"
                               << "0.00";
+    QTest::newRow("sum at the range") << QStringList{"450000000000.00", "450000000000.00"} << "0" << 2
+                                      << "900000000000.00"
+                                      << "900000000000.00";
+    QTest::newRow("sum past the range") << QStringList{"450000000000.00", "450000000000.01"} << "0" << 2 << "超出范围"
+                                        << "超出范围";
+    QTest::newRow("a line past the range") << QStringList{"超出范围", "1.00"} << "0" << 2 << "超出范围"
+                                           << "超出范围";
+    QTest::newRow("receivable past the range")
+        << QStringList{"100000000000"} << "-800000000000.01" << 2 << "100000000000.00"
+        << "超出范围";
 }
 
 void tst_SonHuoDanSql::totals()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -65,6 +66,10 @@ std::function<int(QDialog *)> takeReferencePrice(int index, QStringList *shown)
     };
 }
 
+// Employees, partners and products: a refused save must have recorded none.
+const QString kBasicDataCount = QStringLiteral("select (select count(*) from ygzl) + (select count(*) from wldwzl) + "
+                                               "(select count(*) from spzl) from rdb$database");
+
 // A window that registers for change commands, as every open list does.
 class Listener : public TCmdReceiver {
 public:
@@ -88,6 +93,10 @@ private slots:
     void reopenShowsAndEditKeeps();
     void beforeSaveChecks_data();
     void beforeSaveChecks();
+    void amountsOutOfRange_data();
+    void amountsOutOfRange();
+    void overLongTexts_data();
+    void overLongTexts();
     void unknownPartnerWithCreationOff();
     void productNotRecordedWhenCreationOff();
     void upDownMoveInGridWithoutDropDown();
@@ -499,6 +508,157 @@ void tst_SonHuoDanXinXi::beforeSaveChecks()
     m_w->EdtJinSouRen->clear();
     button(m_w, QStringLiteral("保存"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("经手人不能为空！"));
+}
+
+// Lines and totals at and past the money range (9000亿 either side of zero), typed
+// into the grid and the header with 2 decimals: at the range the note is stored
+// exactly; past it the save is refused with the line and the column named, before the
+// handler, the customer or a product is recorded. Each line is "grid row|price|quantity".
+void tst_SonHuoDanXinXi::amountsOutOfRange_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("freight");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");   // djje as stored, when saved
+    const QString limit = QStringLiteral("超出允许范围（绝对值不能超过9000亿）！");
+    QTest::newRow("amount at the limit") << QStringList{"1|1000|900000000"} << ""
+                                         << ""
+                                         << "保存成功！"
+                                         << "900000000000.0000";
+    QTest::newRow("three lines at the limit")
+        << QStringList{"1|300000000000|1", "2|299999999999.99|1", "3|300000000000.01|1"} << ""
+        << ""
+        << "保存成功！"
+        << "900000000000.0000";
+    // the product once wrapped to 776 627 963 145 224.19 and was reported as saved
+    QTest::newRow("1e8 times 1e8") << QStringList{"1|100000000|100000000"} << ""
+                                   << ""
+                                   << "第1行金额" + limit << "";
+    QTest::newRow("three lines of 9e14") << QStringList{"1|1000000|900000000", "2|1000000|900000000",
+                                                        "3|1000000|900000000"}
+                                         << ""
+                                         << ""
+                                         << "第1行金额" + limit << "";
+    QTest::newRow("price a cent past") << QStringList{"1|900000000000.01|1"} << ""
+                                       << ""
+                                       << "第1行单价" + limit << "";
+    QTest::newRow("quantity past, after an empty row") << QStringList{"1|1|2", "3|0.01|900000000001"} << ""
+                                                       << ""
+                                                       << "第3行数量" + limit << "";
+    QTest::newRow("total a cent past") << QStringList{"1|450000000000|1", "2|450000000000.01|1"} << ""
+                                       << ""
+                                       << "加上第2行后，单据金额" + limit << "";
+    QTest::newRow("negative total past") << QStringList{"1|-500000000000|1", "2|-500000000000|1"} << ""
+                                         << ""
+                                         << "加上第2行后，单据金额" + limit << "";
+    QTest::newRow("total quantity past") << QStringList{"1|0.01|500000000000", "2|0.01|500000000000"} << ""
+                                         << ""
+                                         << "加上第2行后，数量合计" + limit << "";
+    QTest::newRow("receivable past") << QStringList{"1|100000000000|1"} << ""
+                                     << "-800000000000.01"
+                                     << "本单应收" + limit << "";
+    QTest::newRow("freight past") << QStringList{"1|1|1"} << "99999999999999999999"
+                                  << ""
+                                  << "“运费”" + limit << "";
+}
+
+void tst_SonHuoDanXinXi::amountsOutOfRange()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, freight);
+    QFETCH(QString, discount);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QVERIFY(open());
+    m_w->EdtJinSouRen->setText(QStringLiteral("新经手人"));
+    m_w->EdtWangLaiDanWei->setText(QStringLiteral("新客户"));
+    m_w->EdtYuSuFeiYon->setText(freight);
+    m_w->EdtYouHuiJinE->setText(discount);
+    m_w->StrGrd1->setRowCount_(5);
+    for (const QString &line : lines) {
+        const QStringList f = line.split(u'|');
+        const int row = f[0].toInt();
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("商品名称")), row, QStringLiteral("新商品%1").arg(row));
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("单价")), row, f[1]);
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("数量")), row, f[2]);
+    }
+    const int basicData = m_zt->count(kBasicDataCount);
+    m_dialogs->clear();
+    button(m_w, QStringLiteral("保存"))->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    if (!stored.isEmpty()) {
+        const QList<QVariantList> r = m_zt->rows(QStringLiteral("select cast(djje as varchar(40)) from shdzb"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toString(), stored);
+        return;
+    }
+    QVERIFY(m_w->isVisible());
+    QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb")), 0);
+    QCOMPARE(m_zt->count(kBasicDataCount), basicData);
+    // a product past the range shows as such in its line and the totals, never wrapped
+    if (QTest::currentDataTag() == QLatin1String("1e8 times 1e8")) {
+        QCOMPARE(cell(QStringLiteral("金额"), 1), QStringLiteral("超出范围"));
+        QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("超出范围"));
+        QCOMPARE(m_w->EdtYinSouJinE->text(), QStringLiteral("超出范围"));
+    }
+}
+
+// Texts longer than their columns hold are refused by name before anything is
+// written (once three raw "Malformed string" boxes); at the limit they are stored
+// whole, characters outside the BMP counted once as the database counts them.
+void tst_SonHuoDanXinXi::overLongTexts_data()
+{
+    QTest::addColumn<QString>("field");   // a header edit by its label, or "单位" of line 2
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString wide = QString::fromUcs4(U"\U00020000");
+    QTest::newRow("remark at the limit") << "备注" << wide.repeated(500) << "保存成功！";
+    QTest::newRow("remark past") << "备注" << QString(501, u'备') << "“备注”最多只能输入500个字！";
+    QTest::newRow("address past") << "收货地址" << QString(201, u'路') << "“收货地址”最多只能输入200个字！";
+    QTest::newRow("order number past") << "订单号" << QString(51, u'9') << "“订单号”最多只能输入50个字！";
+    QTest::newRow("receiver past") << "收货人" << QString(51, u'李') << "“收货人”最多只能输入50个字！";
+    QTest::newRow("unit of line 2 at the limit") << "单位" << QString(20, u'箱') << "保存成功！";
+    QTest::newRow("unit of line 2 past") << "单位" << QString(21, u'箱') << "第2行“单位”最多只能输入20个字！";
+}
+
+void tst_SonHuoDanXinXi::overLongTexts()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(open());
+    m_w->chkWangLaiDanWei->setChecked(true);
+    m_w->EdtJinSouRen->setText(QStringLiteral("新经手人"));
+    m_w->EdtWangLaiDanWei->setText(QStringLiteral("新客户"));
+    for (int row : {1, 2}) {
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("商品名称")), row, QStringLiteral("新商品%1").arg(row));
+        m_w->StrGrd1->setCells(m_w->colOf(QStringLiteral("数量")), row, QStringLiteral("1"));
+    }
+    if (field == QStringLiteral("单位")) {
+        m_w->StrGrd1->setCells(m_w->colOf(field), 2, text);
+    } else {
+        QLineEdit *edit = nullptr;
+        for (QLabel *l : m_w->findChildren<QLabel *>())
+            if (l->text() == field)
+                edit = qobject_cast<QLineEdit *>(l->buddy());
+        QVERIFY2(edit, qPrintable(field));
+        edit->setText(text);
+    }
+    const int basicData = m_zt->count(kBasicDataCount);
+    m_dialogs->clear();
+    button(m_w, QStringLiteral("保存"))->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    if (message == QStringLiteral("保存成功！")) {
+        const QString sql = field == QStringLiteral("单位") ? QStringLiteral("select dw from shdcb where xh = 2")
+                                                           : QStringLiteral("select bz from shdzb");
+        const QList<QVariantList> r = m_zt->rows(sql);
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toString(), text);
+        return;
+    }
+    QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb")), 0);
+    QCOMPARE(m_zt->count(kBasicDataCount), basicData);
 }
 
 void tst_SonHuoDanXinXi::unknownPartnerWithCreationOff()

@@ -146,7 +146,7 @@ void tst_My_WenBenCuLi::jinEDaXie()
     QCOMPARE(JinEDaXie(amount), text);
     // The exact overload agrees wherever the double is the decimal it stands for.
     if (std::fabs(amount) < 9e14)   // the range Currency holds
-        QCOMPARE(JinEDaXie(Currency::fromDouble(amount)), text);
+        QCOMPARE(JinEDaXie(Currency::fromDouble(amount).value()), text);
 }
 
 void tst_My_WenBenCuLi::jinEDaXieTiesToEvenFen()

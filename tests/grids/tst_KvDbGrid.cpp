@@ -289,6 +289,18 @@ void tst_KvDbGrid::footerSumsAndText()
     t.deleteRow(0);
     grid.setData(t);
     QCOMPARE(grid.footerText(3), QStringLiteral("9.500"));
+
+    // A sum past what a Currency holds is named as such, never shown wrapped: two
+    // amounts at the top of the range once added up to a large negative figure.
+    t = headerPacket();
+    t.setValue(0, 3, QVariant::fromValue(Currency::fromRaw(Currency::MaxRaw)));
+    t.setValue(1, 3, QVariant::fromValue(Currency::fromRaw(Currency::MaxRaw)));
+    t.setValue(2, 3, QVariant::fromValue(Currency::fromRaw(-1)));
+    grid.setData(t);
+    QCOMPARE(grid.footerText(3), QStringLiteral("超出范围"));
+    t.setValue(1, 3, QVariant::fromValue(Currency::fromRaw(-Currency::MaxRaw)));
+    grid.setData(t);
+    QCOMPARE(grid.footerText(3), QStringLiteral("0.000"));
     grid.clearFooters();
     QCOMPARE(grid.footerText(0), QString());
 }

@@ -73,7 +73,7 @@ public:
         return r.isEmpty() ? QVariant() : r.first().value(0);
     }
     int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
-    static Currency money(const QVariant &v) { return Currency::fromDouble(v.toDouble()); }
+    static Currency money(const QVariant &v) { return Currency::fromDouble(v.toDouble()).value(); }
 
 private:
     QString m_name;

@@ -101,10 +101,10 @@ private:
         Currency djje;
         for (int j = 0; j < lines; ++j) {
             const Product &p = kProducts[(i + j) % 4];
-            const Currency sl = Currency(1 + (i * 3 + j) % 7) + (j % 2 ? Currency::fromRaw(5000) : Currency());
+            const Currency sl = (Currency(1 + (i * 3 + j) % 7) + (j % 2 ? Currency::fromRaw(5000) : Currency())).value();
             const Currency dj = Currency::fromRaw(12500 * (1 + (i + 2 * j) % 9));
             const Currency je = Currency::fromRaw(sl.raw() * dj.raw() / Currency::Scale);
-            djje += je;
+            djje = (djje + je).value();
             s << QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('%1', %2, %3, %4, %5, "
                                 "%6, %7)")
                      .arg(lsh)
@@ -114,7 +114,7 @@ private:
         }
         const Currency yhje = i % 5 == 0 ? Currency::fromRaw(15000) : Currency();
         const Currency yf = i % 4 == 0 ? Currency(20) : Currency();
-        const Currency yjje = i % 2 == 0 ? djje - yhje : (i % 3 == 0 ? Currency(10) : Currency());
+        const Currency yjje = i % 2 == 0 ? (djje - yhje).value() : (i % 3 == 0 ? Currency(10) : Currency());
         const int yx = i % 17 == 5 ? 0 : 1;
         const int ysh = i % 3 == 0 ? 1 : 0;
         // the header goes first: the lines refer to it
@@ -134,5 +134,5 @@ inline Currency curOf(const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>();
-    return Currency::fromDouble(v.toDouble());
+    return Currency::fromDouble(v.toDouble()).value();
 }

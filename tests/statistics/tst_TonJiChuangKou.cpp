@@ -299,14 +299,15 @@ void tst_TonJiChuangKou::noteStatementEndToEnd()
     QVERIFY(col >= 0);
     Currency sum;
     for (int i = 1; i < lines.size(); ++i)
-        sum += Currency::parse(QString(lines[i].split(u';').at(col)).remove(u'"').remove(u',')).value_or(Currency(-1));
+        QVERIFY(sum.add(
+            Currency::parse(QString(lines[i].split(u';').at(col)).remove(u'"').remove(u',')).value_or(Currency(-1))));
     // the sheet holds the amounts as the grid shows them (two decimals)
     Currency shown;
     const int djjePos = fieldPos(w->DbGrd1, "djje");
     for (int r = 0; r < w->DbGrd1->rowCount(); ++r)
-        shown += *Currency::parse(w->DbGrd1->cellText(r, djjePos));
+        QVERIFY(shown.add(*Currency::parse(w->DbGrd1->cellText(r, djjePos))));
     QCOMPARE(sum, shown);
-    QVERIFY(qAbs((sum - curOf(base.value(0, 1))).toDouble()) <= 0.005 * notes);
+    QVERIFY(qAbs((sum - curOf(base.value(0, 1)))->toDouble()) <= 0.005 * notes);
 }
 
 // The line statement: its refusals, the relation of a name with a quote, and
@@ -417,7 +418,7 @@ void tst_TonJiChuangKou::monthViewWithChart()
         QCOMPARE(got.value(r, QStringLiteral("rq")).toString(),
                  QStringLiteral("%1年%2月").arg(base.value(r, 0).toInt()).arg(base.value(r, 1).toInt()));
         QCOMPARE(curOf(got.value(r, QStringLiteral("zje"))), curOf(base.value(r, 3)));
-        total += curOf(base.value(r, 3));
+        QVERIFY(total.add(curOf(base.value(r, 3))));
     }
     QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "zje")), total.toString(2));
     QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, "pjj")), QString());
@@ -635,7 +636,7 @@ void tst_TonJiChuangKou::statementsReadInBatches()
     for (const char *f : row.sumFields) {
         Currency sum;
         for (int r = 0; r < whole.rowCount(); ++r)
-            sum += curOf(whole.value(r, QString::fromLatin1(f)));
+            QVERIFY(sum.add(curOf(whole.value(r, QString::fromLatin1(f)))));
         QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, QString::fromLatin1(f))), sum.toString(2));
     }
 

@@ -298,7 +298,7 @@ void tst_TonJiHeJi::checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c
         if (detail) {
             w.hasAverage = !w.values[0].isZero();
             if (w.hasAverage)
-                w.average = Currency::fromDouble(w.values[1].toDouble() / w.values[0].toDouble());
+                w.average = Currency::fromDouble(w.values[1].toDouble() / w.values[0].toDouble()).value();
         }
         want << w;
     }
@@ -468,8 +468,8 @@ void tst_TonJiHeJi::lineStatement()
     Currency sl, je;
     QStringList keys;
     for (int r = 0; r < got.rowCount(); ++r) {
-        sl += curOf(got.value(r, QStringLiteral("sl")));
-        je += curOf(got.value(r, QStringLiteral("je")));
+        QVERIFY(sl.add(curOf(got.value(r, QStringLiteral("sl")))));
+        QVERIFY(je.add(curOf(got.value(r, QStringLiteral("je")))));
         keys << got.value(r, QStringLiteral("lsh")).toString() + u'/' + got.value(r, QStringLiteral("xh")).toString();
     }
     QCOMPARE(sl, curOf(base.value(0, 1)));
@@ -507,7 +507,7 @@ void tst_TonJiHeJi::noteStatement()
     for (int f = 0; f < fields.size(); ++f) {
         Currency sum;
         for (int r = 0; r < got.rowCount(); ++r)
-            sum += curOf(got.value(r, fields[f]));
+            QVERIFY(sum.add(curOf(got.value(r, fields[f]))));
         QCOMPARE(sum, curOf(base.value(0, f + 1)));
     }
 }

@@ -2,7 +2,7 @@
 //
 //   killtrial setup <dir>          a fresh installation folder with one account set
 //                                  ("kt") holding a partner, products and 20 notes
-//   killtrial work save|edit|entry|backup <dir> [seed]
+//   killtrial work save|edit|entry|backup|template <dir> [seed]
 //                                  starts like the program, prints "ready", then saves
 //                                  new notes (dmDjbcA), edits existing ones (dmDjBcU:
 //                                  header update, lines deleted, new lines inserted),
@@ -10,10 +10,17 @@
 //                                  window as a user does ("entry": lines typed into its
 //                                  grid, "保存" clicked, the window continuing with the
 //                                  next note; offscreen) or backs the account set up to
-//                                  <dir>/backups/kt.KvBak as the backup menu does, until
-//                                  it is killed
+//                                  <dir>/backups/kt.KvBak as the backup menu does, or
+//                                  saves print templates as the designer and the import
+//                                  do ("template": into data.mdb, then dymb.mdb), until
+//                                  it is killed; with KILLTRIAL_KILL_AT=template-between
+//                                  the first template save kills itself between its two
+//                                  commits
+//   killtrial templates <dir>      the two copies of the templates (data.mdb, dymb.mdb)
+//                                  must be equal: prints the mismatches, exits 1 on any
 //   killtrial start <dir>          what the program does at its next start: connect
-//                                  and log in through the data service, then close
+//                                  and log in through the data service, open the
+//                                  template database, then close
 //   killtrial check <dir>          every note's line count through the primary key
 //                                  index, by a natural scan and as the note records it
 //
@@ -25,6 +32,8 @@
 #include "DialogSeam.h"
 #include "FbConnection.h"
 #include "Md5Routines.h"
+#include "MuBanCunChu.h"
+#include "MuBanTongBu.h"
 #include "MyStringGrid2.h"
 #include "SonHuoDanXinXi.h"
 #include "SqlQuote.h"
@@ -43,7 +52,11 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <QCryptographicHash>
+
+#include <csignal>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -261,6 +274,36 @@ int setup(const QString &dir)
     }
 }
 
+// Saves templates again and again as the designer (a changed "默认模板") and the import
+// (a new name) do, each into both copies.
+[[noreturn]] void saveTemplates(TDm1 &dm, quint32 seed)
+{
+    Dm1 = &dm;
+    if (!dm.ConToDyMbDb())
+        die(QStringLiteral("cannot open dymb.mdb"));
+    if (qgetenv("KILLTRIAL_KILL_AT") == "template-between")
+        MuBanTongBu::SetJieFengHook([] { std::raise(SIGKILL); });
+    const QString mblx = QStringLiteral("ShdMb");
+    const QString tempFile = MuBanTempFile();
+    if (!GetDyMb(dm.SqlConXiangGuanSeZhi(), mblx, QStringLiteral("默认模板"), tempFile))
+        die(QStringLiteral("no default template"));
+    QFile f(tempFile);
+    if (!f.open(QIODevice::ReadOnly))
+        die(QStringLiteral("cannot read ") + tempFile);
+    const QByteArray base = f.readAll();
+    say(QStringLiteral("ready"));
+    for (qint64 n = 1;; ++n) {
+        const bool import = (n + seed) % 3 == 0;
+        const QByteArray mb = base + QStringLiteral("\n<!-- %1 %2 -->\n").arg(seed).arg(n).toUtf8();
+        const QString name = import ? QStringLiteral("导入%1-%2").arg(seed).arg(n) : QStringLiteral("默认模板");
+        QString error;
+        if (BaoCunMuBan(import, mblx, name, mb, &error) != MuBanBaoCunJieGuo::ChengGong)
+            die(QStringLiteral("template save failed: ") + error);
+        if (n % 10 == 0)
+            say(QStringLiteral("# %1 writes").arg(n));
+    }
+}
+
 int work(const QString &kind, const QString &dir, quint32 seed)
 {
     useInstallation(dir);
@@ -268,6 +311,8 @@ int work(const QString &kind, const QString &dir, quint32 seed)
     login(dm);
     if (kind == QLatin1String("backup"))
         backUp(dir);
+    if (kind == QLatin1String("template"))
+        saveTemplates(dm, seed);
     QRandomGenerator rng(seed);
     QStringList keys = noteKeys(dm);
     if (keys.isEmpty())
@@ -330,10 +375,59 @@ int start(const QString &dir)
         say(QStringLiteral("# progress: ") + title);
         return [](const QString &line) { say(QStringLiteral("# progress: ") + line); };
     });
+    const bool unfinished = QFile::exists(MuBanTongBu::YiXiangWenJian(ZtInfo.Path));
     TDm1 dm;
     login(dm);
+    // as the program does right after login: finishes a template save a kill cut off
+    if (!dm.ConToDyMbDb())
+        die(QStringLiteral("cannot open dymb.mdb"));
+    if (unfinished)
+        say(QStringLiteral("# template save finished at start"));
     dm.CloseDm();
     return 0;
+}
+
+// (type, name) → MD5 of the template bytes, as one copy holds them.
+std::map<std::pair<QString, QString>, QByteArray> templatesOf(const QString &file)
+{
+    FbConnection con;
+    if (!con.open(file))
+        die(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + con.errorText());
+    QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select mblx, mbm, mb from dymb")))
+        die(sqlErrorText(q.lastError()));
+    std::map<std::pair<QString, QString>, QByteArray> out;
+    while (q.next())
+        out[{q.value(0).toString(), q.value(1).toString()}] =
+            QCryptographicHash::hash(q.value(2).toByteArray(), QCryptographicHash::Md5).toHex();
+    return out;
+}
+
+int templates(const QString &dir)
+{
+    useInstallation(dir);
+    const auto master = templatesOf(ZtInfo.Path + QStringLiteral("data.mdb"));
+    const auto local = templatesOf(ZtInfo.Path + QStringLiteral("dymb.mdb"));
+    int mismatched = 0;
+    for (const auto &[key, md5] : master) {
+        const auto it = local.find(key);
+        if (it == local.end() || it->second != md5) {
+            ++mismatched;
+            say(QStringLiteral("# template %1/%2: %3 in dymb.mdb")
+                    .arg(key.first, key.second,
+                         it == local.end() ? QStringLiteral("missing") : QStringLiteral("different")));
+        }
+    }
+    for (const auto &[key, md5] : local) {
+        if (!master.count(key)) {
+            ++mismatched;
+            say(QStringLiteral("# template %1/%2: missing in data.mdb").arg(key.first, key.second));
+        }
+    }
+    say(QStringLiteral("check_templates = %1 count").arg(master.size()));
+    say(QStringLiteral("check_template_mismatches = %1 count").arg(mismatched));
+    return mismatched == 0 ? 0 : 1;
 }
 
 int check(const QString &dir)
@@ -422,7 +516,7 @@ int main(int argc, char *argv[])
         return setup(args.at(2));
     if (mode == QLatin1String("work") && args.size() >= 4
         && (args.at(2) == QLatin1String("save") || args.at(2) == QLatin1String("edit")
-            || args.at(2) == QLatin1String("backup")))
+            || args.at(2) == QLatin1String("backup") || args.at(2) == QLatin1String("template")))
         return work(args.at(2), args.at(3), args.size() > 4 ? args.at(4).toUInt() : 1);
     if (mode == QLatin1String("work") && args.size() >= 4 && entry)
         workEntry(args.at(3), args.size() > 4 ? args.at(4).toUInt() : 1);
@@ -430,7 +524,10 @@ int main(int argc, char *argv[])
         return start(args.at(2));
     if (mode == QLatin1String("check") && args.size() == 3)
         return check(args.at(2));
+    if (mode == QLatin1String("templates") && args.size() == 3)
+        return templates(args.at(2));
     std::fprintf(stderr,
-                 "usage: killtrial setup|start|check <dir> | killtrial work save|edit|entry|backup <dir> [seed]\n");
+                 "usage: killtrial setup|start|check|templates <dir> | "
+                 "killtrial work save|edit|entry|backup|template <dir> [seed]\n");
     return 2;
 }
