@@ -78,13 +78,9 @@ TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(QWidget *parent) : TFrmDanJuXinXiBase(par
     setWindowTitle(QStringLiteral("送货单信息"));
     setMinimumSize(860, 510);
     buildUi();
-    qApp->installEventFilter(this);
 }
 
-TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi()
-{
-    qApp->removeEventFilter(this);
-}
+TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi() = default;
 
 void TFrmSonHuoDanXinXi::buildUi()
 {
@@ -237,6 +233,11 @@ void TFrmSonHuoDanXinXi::buildUi()
     connect(EdtYiSouJinE, &QLineEdit::editingFinished, this,
             [this] { EdtYiSouJinE->setText(JinE::GeShi(JinE::DuShu(EdtYiSouJinE->text()), XtszInfo.JinEXiaoSu)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // Keys go to the focused control first: the window watches each of its own
+        // controls as it takes the focus (the grid's cell editors come and go), and
+        // no event of the rest of the program passes through it.
+        if (now && isAncestorOf(now))
+            now->installEventFilter(this);
         const auto inGrid = [this](QWidget *x) { return x && (x == StrGrd1 || StrGrd1->isAncestorOf(x)); };
         if (inGrid(old) && !inGrid(now) && !SpSsTs->IsFocused())
             QMetaObject::invokeMethod(this, &TFrmSonHuoDanXinXi::JiSuanJinE, Qt::QueuedConnection);
@@ -662,7 +663,8 @@ void TFrmSonHuoDanXinXi::ZhuiJiaYiHang()
 
 void TFrmSonHuoDanXinXi::JianShaoYiHang()
 {
-    if (DanJuXianShiFangShi != ChaKan && StrGrd1->RowCount() > 4) {
+    // the title row and at least two lines stay
+    if (DanJuXianShiFangShi != ChaKan && StrGrd1->RowCount() > 3) {
         StrGrd1->setRowCount_(StrGrd1->RowCount() - 1);
         JiSuanJinE();
     }
@@ -763,6 +765,11 @@ bool TFrmSonHuoDanXinXi::GetGrpSangPinNeedTiShi(QString &text, int &left, int &w
 bool TFrmSonHuoDanXinXi::gridKey(QKeyEvent *key, QWidget *target)
 {
     if (DropDownKey(key))
+        return true;
+    // Up and Down belong to the drop-down: without one (and always in view mode)
+    // they leave the grid where it is, so a slip of the finger never moves the
+    // typing to another line.
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
         return true;
     if (isEnter(key) && !(key->modifiers() & Qt::ControlModifier)) {
         if (SpSsTs->isVisible() && SpSsTs->currentRow() >= 0) {
