@@ -1136,5 +1136,8 @@ void TFrmDanJuGuanLiBase::FormClose()
 void TFrmDanJuGuanLiBase::CloseWriteFailed(const QString &detail)
 {
     LogError(detail, AppInfo.LogFile, kErrCloseWrite);
+    if (m_closeErrorShown)   // a dialog passes its close twice: one box is enough
+        return;
+    m_closeErrorShown = true;
     ShowPrompt(QStringLiteral("窗口关闭时出错，请将此错误报告给我们。错误号：201010140742"));
 }

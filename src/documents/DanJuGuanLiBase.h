@@ -112,6 +112,7 @@ protected:
     void LoadPage() override { DbGrd1Fill(); }
 
 private:
+    bool m_closeErrorShown = false;
     void buildUi();
     QWidget *buildLeft();
     QWidget *buildGroup(bool keHu);

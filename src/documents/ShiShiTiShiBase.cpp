@@ -236,8 +236,6 @@ void TFraShiShiTiShiBase::announce()
         text += QStringLiteral("，第%1条：").arg(row + 1) + cells.join(u' ');
     }
     setAccessibleDescription(text);
-    if (!QAccessible::isActive())
-        return;
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(DbGrd1->view());

@@ -78,9 +78,13 @@ TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(QWidget *parent) : TFrmDanJuXinXiBase(par
     setWindowTitle(QStringLiteral("送货单信息"));
     setMinimumSize(860, 510);
     buildUi();
+    qApp->installEventFilter(this);
 }
 
-TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi() = default;
+TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TFrmSonHuoDanXinXi::buildUi()
 {
@@ -233,11 +237,6 @@ void TFrmSonHuoDanXinXi::buildUi()
     connect(EdtYiSouJinE, &QLineEdit::editingFinished, this,
             [this] { EdtYiSouJinE->setText(JinE::GeShi(JinE::DuShu(EdtYiSouJinE->text()), XtszInfo.JinEXiaoSu)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        // Keys go to the focused control first: the window watches each of its own
-        // controls as it takes the focus (the grid's cell editors come and go), and
-        // no event of the rest of the program passes through it.
-        if (now && isAncestorOf(now))
-            now->installEventFilter(this);
         const auto inGrid = [this](QWidget *x) { return x && (x == StrGrd1 || StrGrd1->isAncestorOf(x)); };
         if (inGrid(old) && !inGrid(now) && !SpSsTs->IsFocused())
             QMetaObject::invokeMethod(this, &TFrmSonHuoDanXinXi::JiSuanJinE, Qt::QueuedConnection);

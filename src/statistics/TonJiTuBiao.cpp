@@ -56,6 +56,32 @@ QImage squareMarker(const QColor &c)
 
 }   // namespace
 
+namespace {
+
+struct MingSe {
+    const char *stored;
+    const char *shown;
+};
+// The sixteen basic colours of the settings files, in the order the boxes list them.
+constexpr MingSe kYanSe[] = {
+    {"clBlack", "黑色"},   {"clMaroon", "栗色"}, {"clGreen", "绿色"},    {"clOlive", "橄榄色"},
+    {"clNavy", "藏青色"},  {"clPurple", "紫色"}, {"clTeal", "蓝绿色"},   {"clGray", "灰色"},
+    {"clSilver", "银色"},  {"clRed", "红色"},    {"clLime", "亮绿色"},   {"clYellow", "黄色"},
+    {"clBlue", "蓝色"},    {"clFuchsia", "紫红色"}, {"clAqua", "水绿色"}, {"clWhite", "白色"},
+};
+
+QIcon swatch(const QColor &c)
+{
+    QPixmap pix(16, 12);
+    pix.fill(c);
+    QPainter p(&pix);
+    p.setPen(Qt::gray);
+    p.drawRect(pix.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pix);
+}
+
+} // namespace
+
 TFraTonJiTuBiao::TFraTonJiTuBiao(std::span<const TTuBiaoXiLie> series, QWidget *parent) : QWidget(parent)
 {
     auto *lay = new QVBoxLayout(this);
@@ -114,31 +140,6 @@ QChart *TFraTonJiTuBiao::chart() const
     return m_view->chart();
 }
 
-namespace {
-
-struct MingSe {
-    const char *stored;
-    const char *shown;
-};
-// The sixteen basic colours of the settings files, in the order the boxes list them.
-constexpr MingSe kYanSe[] = {
-    {"clBlack", "黑色"},   {"clMaroon", "栗色"}, {"clGreen", "绿色"},    {"clOlive", "橄榄色"},
-    {"clNavy", "藏青色"},  {"clPurple", "紫色"}, {"clTeal", "蓝绿色"},   {"clGray", "灰色"},
-    {"clSilver", "银色"},  {"clRed", "红色"},    {"clLime", "亮绿色"},   {"clYellow", "黄色"},
-    {"clBlue", "蓝色"},    {"clFuchsia", "紫红色"}, {"clAqua", "水绿色"}, {"clWhite", "白色"},
-};
-
-QIcon swatch(const QColor &c)
-{
-    QPixmap pix(16, 12);
-    pix.fill(c);
-    QPainter p(&pix);
-    p.setPen(Qt::gray);
-    p.drawRect(pix.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pix);
-}
-
-} // namespace
 
 QStringList TFraTonJiTuBiao::YanSeMin()
 {

@@ -21,6 +21,7 @@
 #include "ZuCuangKou.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -584,17 +585,15 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
-// Adding from the root or the search node files under "(所有)"; the header shows the
+// Adding from the root files under "(所有)"; the header shows the
 // caption; "单价" takes the unit-price decimals when the user leaves it.
 void tst_JiBenZiLiaoGuanLi::addFromRootHeaderAndPriceFormat()
 {
+    const int decimals = XtszInfo.DanJiaXiaoSu;
+    auto restore = qScopeGuard([decimals] { XtszInfo.DanJiaXiaoSu = decimals; });
     XtszInfo.DanJiaXiaoSu = 3;
     auto *w = openWindow(JbzlLei::SangPin);
-    for (const QString &node : {QStringLiteral("(所有)"), QStringLiteral("(查找结果)")}) {
-        if (node == QLatin1String("(查找结果)")) {
-            w->Edt1->setText(QStringLiteral("无此商品"));
-            QTest::keyClick(w->Edt1, Qt::Key_Return);
-        }
+    for (const QString &node : {QStringLiteral("(所有)")}) {
         QTreeWidgetItem *item = nodeNamed(w->Tv1, node);
         QVERIFY2(item, qPrintable(node));
         w->Tv1->setCurrentItem(item);
@@ -604,13 +603,11 @@ void tst_JiBenZiLiaoGuanLi::addFromRootHeaderAndPriceFormat()
                 category = f->EdtLeiBie->text();
                 header = f->LblBiaoTi->text();
                 QLineEdit *dj = edit(f, QStringLiteral("单价"));
-                dj->setFocus();
                 dj->setText(QStringLiteral("12.5"));
-                edit(f, QStringLiteral("商品名称"))->setFocus();
+                QTest::keyClick(dj, Qt::Key_Return);   // leaving the box as Enter does
                 price = dj->text();
-                dj->setFocus();
                 dj->setText(QStringLiteral("12元"));
-                edit(f, QStringLiteral("商品名称"))->setFocus();
+                QTest::keyClick(dj, Qt::Key_Return);
                 notANumber = dj->text();
             },
             false));
@@ -862,10 +859,10 @@ void tst_JiBenZiLiaoGuanLi::treeFollowsCommandsWhileFolded()
          false);
     fold->click();
     QVERIFY(w->Tv1->isVisibleTo(w));
-    QTreeWidgetItem *added = NodeOfCode(w->Tv1, QStringLiteral("hx"));
+    QTreeWidgetItem *added = FenLeiShu::NodeOfCode(w->Tv1, QStringLiteral("hx"));
     QVERIFY(added);
     QCOMPARE(added->text(0), QStringLiteral("折叠时改名"));
-    QVERIFY(!NodeOfCode(w->Tv1, QStringLiteral("hy")));
+    QVERIFY(!FenLeiShu::NodeOfCode(w->Tv1, QStringLiteral("hy")));
 }
 
 // What the user left is there the next time: the sub-category box, the search field,

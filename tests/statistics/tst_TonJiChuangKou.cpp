@@ -621,6 +621,9 @@ void tst_TonJiChuangKou::statementsReadInBatches()
     p->dtpZ->setDate(QDate(2013, 12, 31));
     if (!model.isEmpty()) {
         p->SangPin.chk->click();
+        p->ChkPinMin->click();   // the name box holds a name, not ticked as a condition
+        typeText(p->EdtPinMin, QStringLiteral("螺丝"));
+        p->ChkPinMin->click();
         p->ChkXinHao->click();
         typeText(p->EdtXinHao, model);
     }
