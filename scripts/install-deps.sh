@@ -10,9 +10,11 @@ PKGS=(
   zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev
   fonts-noto-cjk
 )
-# --with-tests: what only the test run needs (LibreOffice reads back exported sheets)
+# --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
+# the working day is driven through the accessibility bus under Xvfb)
 if [ "${1:-}" = "--with-tests" ]; then
-  PKGS+=(libreoffice-calc-nogui poppler-utils)
+  PKGS+=(libreoffice-calc-nogui poppler-utils
+         xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi)
 fi
 
 missing=()

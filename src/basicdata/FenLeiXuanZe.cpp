@@ -21,6 +21,12 @@ TfrmFenLeiXuanZe::TfrmFenLeiXuanZe(QWidget *parent) : TFrmBase(parent)
 {
     setWindowTitle(QStringLiteral("分类选择"));
     auto *main = new QVBoxLayout(this);
+    LblBiaoTi = new QLabel(this);
+    QFont big = LblBiaoTi->font();
+    big.setBold(true);
+    LblBiaoTi->setFont(big);
+    LblBiaoTi->setAlignment(Qt::AlignCenter);
+    main->addWidget(LblBiaoTi);
     Tv1 = new QTreeWidget(this);
     Tv1->setHeaderHidden(true);
     Tv1->setAccessibleName(QStringLiteral("分类"));
@@ -75,6 +81,7 @@ void TfrmFenLeiXuanZe::load()
     if (chosen && chosen->parent())
         chosen->parent()->setExpanded(true);
     Tv1->setCurrentItem(chosen ? chosen : root);
+    LblBiaoTi->setText(windowTitle());
 }
 
 void TfrmFenLeiXuanZe::Choose()

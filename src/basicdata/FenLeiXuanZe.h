@@ -27,6 +27,7 @@ public:
 
     QTreeWidget *Tv1 = nullptr;
     QLabel *LblJinDu = nullptr;   // progress of the load
+    QLabel *LblBiaoTi = nullptr;   // the header: the dialog's caption once the tree is read
     QPushButton *BtnTongJi = nullptr;
     QPushButton *BtnXiaJi = nullptr;
 

@@ -467,7 +467,7 @@ void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
 
 void TFrmJiBenZiLiaoGuanLiBase::refreshStatus()
 {
-    LblZhuangTai->setText(Fy.StatusHtml(DbGrd1->rowCount()));
+    ShowPageStatus(LblZhuangTai, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
@@ -699,6 +699,8 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     if (adding && node && KindOf(node) == CategoryNode) {
         form.CurentLbbh = CodeOf(node);
         form.CurentLbPath = JbzlSql::CategoryPath(NamesFromRoot(node));
+    } else if (adding) {   // the root or the search node: the record goes to the root
+        form.CurentLbPath = JbzlSql::CategoryPath(NamesFromRoot(rootNode()));
     }
     form.ChuShiZhi();
     dialogs().execModal(&form);
@@ -785,10 +787,10 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     }
 }
 
+// Applied also while the tree panel is folded away: it shows the same tree again
+// when it opens.
 void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
 {
-    if (!Tv1->isVisibleTo(this))
-        return;
     const QString code = cmd.Par1.toString();
     if (cmd.MessageID == Cmd::FenLeiSanCu) {
         delete NodeOfCode(Tv1, code);   // the tree selects another node, which reloads the list

@@ -50,6 +50,13 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row
 {
     setWindowTitle(QString::fromUtf8(row.XxCaption));
     auto *main = new QVBoxLayout(this);
+    LblBiaoTi = new QLabel(this);
+    QFont big = LblBiaoTi->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    LblBiaoTi->setFont(big);
+    LblBiaoTi->setAlignment(Qt::AlignCenter);
+    main->addWidget(LblBiaoTi);
     auto *form = new QFormLayout;
     main->addLayout(form);
     for (const TXxZiDuan &f : XxZiDuan(row.Lei)) {
@@ -61,6 +68,12 @@ TFrmJiBenZiLiaoXinXiBase::TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row
             auto *edit = new QLineEdit(this);
             if (f.MaxLength > 0)
                 edit->setMaxLength(f.MaxLength);
+            if (f.kind == TXxZiDuan::Price)   // shown with the unit-price decimals on leaving it
+                connect(edit, &QLineEdit::editingFinished, edit, [edit] {
+                    // a text that is no number stays for the save to refuse by name
+                    if (const auto price = Currency::parse(edit->text().trimmed()))
+                        edit->setText(FormatNumStr(XtszInfo.DanJiaXiaoSu, *price));
+                });
             control = edit;
             break;
         }
@@ -131,6 +144,8 @@ void TFrmJiBenZiLiaoXinXiBase::ChuShiZhi()
         static_cast<QLineEdit *>(price)->setText(FormatNumStr(XtszInfo.DanJiaXiaoSu, Currency()));
     ChkJiXu->setChecked(IniReadBool(QStringLiteral("chkAfterSaveAdd"), sName, fIniFile, true));
     setWindowTitle(QString::fromUtf8(Pz.XxCaption) + modeSuffix(DanJuXianShiFangShi));
+    if (DanJuXianShiFangShi == 2)   // nothing to load: the header shows the caption at once
+        LblBiaoTi->setText(windowTitle());
     if (DanJuXianShiFangShi == 1) {
         BtnBaoCun->hide();
         BtnFenLei->setEnabled(false);
@@ -159,6 +174,8 @@ void TFrmJiBenZiLiaoXinXiBase::FormShow()
     QTimer::singleShot(1, this, [this] {
         if (!FillCtrls())
             reject();
+        else
+            LblBiaoTi->setText(windowTitle());
     });
 }
 

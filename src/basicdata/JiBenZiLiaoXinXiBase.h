@@ -7,6 +7,7 @@
 #include "JiBenZiLiaoXinXiSql.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +31,7 @@ public:
 
     // The control of a field, by its caption.
     QWidget *Control(const QString &caption) const;
+    QLabel *LblBiaoTi = nullptr;        // the header: the form's caption once loaded
     QLineEdit *EdtLeiBie = nullptr;     // "类别": the category path
     QPushButton *BtnFenLei = nullptr;   // ">>": the category chooser
     QPushButton *BtnBaoCun = nullptr;   // "保存"

@@ -121,10 +121,10 @@ bool TFrmCanKaoDanJia::QuDanJia()
         } else {
             DanJiaS[0].DanJiaEdt->setText(kNoPreset);
         }
-        // the same "last price" as the entry window's automatic price
-        QStringList second{ShdSql::LastPriceSql(Spzl.Spmc, Spzl.Xhgg)};
+        // the history in the dialog's own order (the automatic price keeps its rule)
+        QStringList second{ShdSql::CanKaoJiaSql(Spzl.Spmc, Spzl.Xhgg)};
         if (!Wldw.isEmpty())
-            second << ShdSql::LastPriceSql(Spzl.Spmc, Spzl.Xhgg, Wldw);
+            second << ShdSql::CanKaoJiaSql(Spzl.Spmc, Spzl.Xhgg, Wldw);
         ok = Dm1->dmGetTables(second, t2, Qx::WuXu);
     }
     if (!ok) {

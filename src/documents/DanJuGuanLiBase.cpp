@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -36,6 +37,9 @@
 namespace {
 
 constexpr qint64 kErrMerge = 201103041323;
+// Closing could not write a setting or a column file: logged under this number, and
+// the box names the close site.
+constexpr qint64 kErrCloseWrite = 33333;
 constexpr int kMinLeft = 186;
 
 // Node kinds of the date tree, kept on each node.
@@ -113,7 +117,8 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(button(bar, this, QStringLiteral("反审")), &QPushButton::clicked, this, [this] { ShenHe(false); });
     connect(button(bar, this, QStringLiteral("批量结账")), &QPushButton::clicked, this,
             &TFrmDanJuGuanLiBase::PiLiangJieZang);
-    connect(button(bar, this, QStringLiteral("收款")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShouKuan);
+    connect(button(bar, this, QStringLiteral("收款")), &QPushButton::clicked, this,
+            [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); });
     connect(button(bar, this, QStringLiteral("打印")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
     QPushButton *set = button(bar, this, QStringLiteral("设置"));
     SetMenu = new QMenu(this);
@@ -203,8 +208,8 @@ void TFrmDanJuGuanLiBase::buildUi()
         {"查看单据", [this] { ChaKan(); }},      {"打印单据", [this] { DaYin(); }},
         {"添加单据", [this] { TianJia(); }},     {"修改单据", [this] { XiuGai(); }},
         {"删除单据", [this] { ShanChu(); }},     {"审核单据", [this] { ShenHe(true); }},
-        {"反审单据", [this] { ShenHe(false); }}, {"修改已收金额", [this] { ShouKuan(); }},
-        {"修改优惠金额", [this] { YouHui(); }},  {"批量结账", [this] { PiLiangJieZang(); }},
+        {"反审单据", [this] { ShenHe(false); }}, {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+        {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},  {"批量结账", [this] { PiLiangJieZang(); }},
     };
     for (const auto &[text, run] : items)
         connect(ListMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
@@ -247,7 +252,9 @@ QWidget *TFrmDanJuGuanLiBase::buildGroup(bool keHu)
     byName->setEnabled(false);
     byCat->setEnabled(false);
     sub->setEnabled(false);
-    connect(chk, &QCheckBox::clicked, this, [this, keHu](bool on) { groupTicked(keHu, on); });
+    // The box's state, whatever changed it (a click, the space bar, an accessibility
+    // action), opens the chooser; a tick left over an unfiltered list would lie.
+    connect(chk, &QCheckBox::toggled, this, [this, keHu](bool on) { groupTicked(keHu, on); });
     connect(change, &QPushButton::clicked, this, [this, keHu] {
         if (chooseView(keHu))
             panelChanged();
@@ -514,6 +521,7 @@ void TFrmDanJuGuanLiBase::groupTicked(bool keHu, bool on)
 {
     QCheckBox *chk = keHu ? ChkKeHu : ChkJsr;
     if (on && !chooseView(keHu)) {
+        const QSignalBlocker quiet(chk);
         chk->setChecked(false);   // cancelled: nothing changes
         enableGroups();
         return;
@@ -550,7 +558,9 @@ void TFrmDanJuGuanLiBase::SetCaKanFangShi(bool keHu, const std::optional<DjglSql
 {
     if (x)
         showView(keHu, *x);
-    (keHu ? ChkKeHu : ChkJsr)->setChecked(x.has_value());
+    QCheckBox *chk = keHu ? ChkKeHu : ChkJsr;
+    const QSignalBlocker quiet(chk);   // the view is given: no chooser
+    chk->setChecked(x.has_value());
     enableGroups();
     panelChanged();
 }
@@ -699,7 +709,7 @@ void TFrmDanJuGuanLiBase::showPage(const MemTable &page, const QString &keepLsh)
 
 void TFrmDanJuGuanLiBase::refreshStatus()
 {
-    REdt1->setText(Fy.StatusHtml(DbGrd1->rowCount()));
+    ShowPageStatus(REdt1, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmDanJuGuanLiBase::ClientDataSetZb() const
@@ -884,52 +894,33 @@ void TFrmDanJuGuanLiBase::ShenHe(bool audit)
     showDone(word + QStringLiteral("成功！"), reStr);
 }
 
-void TFrmDanJuGuanLiBase::ShouKuan()
+void TFrmDanJuGuanLiBase::XiuGaiJinE(DjglSql::JinEXiang xiang)
 {
-    if (!needRow() || !allowed(Pz.DjSkQx, QStringLiteral("收款")))
+    const DjglSql::TJinEXiuGai &row = DjglSql::JinEXiuGaiPeiZhi(xiang);
+    const Qx qx = Pz.*row.quanXian;
+    if (!needRow() || !allowed(qx, QString::fromUtf8(row.quanXianMin)))
         return;
     const int dec = XtszInfo.JinEXiaoSu;
     const QString lsh = currentLsh();
-    QString typed = currencyOf(currentValue(QStringLiteral("BDYS"))).toString(qBound(0, dec, 4));
-    if (!InputPrompt(QStringLiteral("当前单据应收金额为：") + typed + QStringLiteral(" 请输入已收金额！"), typed))
+    QString typed = currencyOf(currentValue(QString::fromLatin1(row.moRenZiDuan))).toString(qBound(0, dec, 4));
+    if (!InputPrompt(QString::fromUtf8(row.tiShiQian) + typed + QString::fromUtf8(row.tiShiHou), typed))
         return;
-    const DjglSql::AmountResult r = DjglSql::CheckPayment(typed, dec, currencyOf(currentValue(QStringLiteral("DJJE"))),
-                                                          currencyOf(currentValue(QStringLiteral("YHJE"))));
+    const DjglSql::AmountResult r = DjglSql::CheckAmount(xiang, typed, dec, currencyOf(currentValue(QStringLiteral("DJJE"))),
+                                                         currencyOf(currentValue(QStringLiteral("YHJE"))));
     if (!r.refusal.isEmpty()) {
         ShowPrompt(r.refusal);
         return;
     }
+    if (!r.question.isEmpty() && AskYesNo(r.question) == Answer::No)
+        return;
+    const QString name = QString::fromUtf8(row.mingCheng);
     QString reStr;
-    if (!Dm1->dmExcSql({DjglSql::PaymentSql(Pz, lsh, r.value, dec)}, {DjglSql::RowSql(Pz, Zbzd(), lsh)}, reStr,
-                       command(Cmd::JiLuXiuGai, Pz.zSt(), QString(), handle()), Pz.DjSkQx)) {
-        ShowPrompt(QStringLiteral("修改已收金额失败！") + reStr);
+    if (!Dm1->dmExcSql({DjglSql::AmountSql(Pz, xiang, lsh, r.value, dec)}, {DjglSql::RowSql(Pz, Zbzd(), lsh)}, reStr,
+                       command(Cmd::JiLuXiuGai, Pz.zSt(), QString(), handle()), qx)) {
+        ShowPrompt(QStringLiteral("修改") + name + QStringLiteral("失败！") + reStr);
         return;
     }
-    showDone(QStringLiteral("修改已收金额成功！"), reStr);
-}
-
-void TFrmDanJuGuanLiBase::YouHui()
-{
-    if (!needRow() || !allowed(Pz.DjYhQx, QStringLiteral("优惠金额修改")))
-        return;
-    const int dec = XtszInfo.JinEXiaoSu;
-    const QString lsh = currentLsh();
-    QString typed = currencyOf(currentValue(QStringLiteral("YJYE"))).toString(qBound(0, dec, 4));
-    if (!InputPrompt(QStringLiteral("当前单据应收余额为：") + typed + QStringLiteral(" 请输入优惠金额！"), typed))
-        return;
-    const DjglSql::AmountResult r = DjglSql::CheckDiscount(typed, dec, currencyOf(currentValue(QStringLiteral("DJJE"))),
-                                                           currencyOf(currentValue(QStringLiteral("YJJE"))));
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
-    QString reStr;
-    if (!Dm1->dmExcSql({DjglSql::DiscountSql(Pz, lsh, r.value, dec)}, {DjglSql::RowSql(Pz, Zbzd(), lsh)}, reStr,
-                       command(Cmd::JiLuXiuGai, Pz.zSt(), QString(), handle()), Pz.DjYhQx)) {
-        ShowPrompt(QStringLiteral("修改优惠金额失败！") + reStr);
-        return;
-    }
-    showDone(QStringLiteral("修改优惠金额成功！"), reStr);
+    showDone(QStringLiteral("修改") + name + QStringLiteral("成功！"), reStr);
 }
 
 void TFrmDanJuGuanLiBase::DaYin()
@@ -1129,14 +1120,25 @@ void TFrmDanJuGuanLiBase::FormClose()
 {
     if (!fIniFile.isEmpty() && m_opened) {
         const bool linesShown = DbGrd2->isVisibleTo(this);
-        IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
+        bool ok = IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
         if (linesShown)
-            IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile);
+            ok = IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile) && ok;
         // shown to the user, not on screen now: a dialog is already hidden when it closes
         if (PnlLeft->isVisibleTo(this))
-            IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, PnlLeft->width(), fIniFile);
-        IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
-        IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile);
+            ok = IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, PnlLeft->width(), fIniFile) && ok;
+        ok = IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile) && ok;
+        ok = IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile) && ok;
+        if (!ok)
+            CloseWriteFailed(QStringLiteral("settings of ") + sName + QStringLiteral(" in ") + fIniFile);
     }
     TFrmLieBiaoBase::FormClose();
+}
+
+void TFrmDanJuGuanLiBase::CloseWriteFailed(const QString &detail)
+{
+    LogError(detail, AppInfo.LogFile, kErrCloseWrite);
+    if (m_closeErrorShown)   // a dialog passes its close twice: one box is enough
+        return;
+    m_closeErrorShown = true;
+    ShowPrompt(QStringLiteral("窗口关闭时出错，请将此错误报告给我们。错误号：201010140742"));
 }

@@ -47,8 +47,8 @@ public:
     void ShanChu();
     void ShenHe(bool audit);
     void DaYin();
-    void ShouKuan();
-    void YouHui();
+    // "收款" / "修改已收金额" and "修改优惠金额": one routine over their two rows.
+    void XiuGaiJinE(DjglSql::JinEXiang xiang);
     void PiLiangJieZang();
     void ShuaXin();
     void SearchNow();
@@ -108,9 +108,11 @@ protected:
     virtual void SetHeJiRow() {}
     void FormShow() override;
     void FormClose() override;
+    void CloseWriteFailed(const QString &detail) override;
     void LoadPage() override { DbGrd1Fill(); }
 
 private:
+    bool m_closeErrorShown = false;
     void buildUi();
     QWidget *buildLeft();
     QWidget *buildGroup(bool keHu);

@@ -487,46 +487,54 @@ QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &toda
     return years;
 }
 
-QString PaymentSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals)
+const TJinEXiuGai &JinEXiuGaiPeiZhi(JinEXiang xiang)
 {
-    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yjje = ") + amount(value, decimals)
+    static const TJinEXiuGai rows[] = {
+        {.xiang = JinEXiang::ShouKuan,
+         .quanXian = &TDanJuGuanLiPeiZhi::DjSkQx,
+         .quanXianMin = "收款",
+         .moRenZiDuan = "BDYS",
+         .tiShiQian = "当前单据应收金额为：",
+         .tiShiHou = " 请输入已收金额！",
+         .lie = "yjje",
+         .mingCheng = "已收金额"},
+        {.xiang = JinEXiang::YouHui,
+         .quanXian = &TDanJuGuanLiPeiZhi::DjYhQx,
+         .quanXianMin = "优惠金额修改",
+         .moRenZiDuan = "YJYE",
+         .tiShiQian = "当前单据应收余额为：",
+         .tiShiHou = " 请输入优惠金额！",
+         .lie = "yhje",
+         .mingCheng = "优惠金额"},
+    };
+    return rows[xiang == JinEXiang::ShouKuan ? 0 : 1];
+}
+
+QString AmountSql(const TDanJuGuanLiPeiZhi &pz, JinEXiang xiang, const QString &lsh, Currency value, int decimals)
+{
+    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set ")
+        + QLatin1String(JinEXiuGaiPeiZhi(xiang).lie) + QStringLiteral(" = ") + amount(value, decimals)
         + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
 }
 
-QString DiscountSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals)
-{
-    return QStringLiteral("update ") + pz.zTb() + QStringLiteral(" set yhje = ") + amount(value, decimals)
-        + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
-}
-
-AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Currency yhje)
+AmountResult CheckAmount(JinEXiang xiang, const QString &typed, int decimals, Currency djje, Currency yhje)
 {
     const auto v = typedAmount(typed, decimals);
     if (!v)
-        return {Currency(), QStringLiteral("请输入正确的数字类型！")};
-    const CurrencyResult limit = djje - yhje;
-    if (!limit)
-        return {*v, kLimitOutOfRange};
-    if (v->isNegative() || *v > *limit)
-        return {*v,
-                QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：") + amount(*limit, decimals)
-                    + QStringLiteral("！")};
-    return {*v, QString()};
-}
-
-AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Currency yjje)
-{
-    const auto v = typedAmount(typed, decimals);
-    if (!v)
-        return {Currency(), QStringLiteral("请输入正确的数字类型！")};
-    const CurrencyResult limit = djje - yjje;
-    if (!limit)
-        return {*v, kLimitOutOfRange};
-    if (v->isNegative() || *v > *limit)
-        return {*v,
-                QStringLiteral("优惠金额不能小于0，也不能大于单据金额减去已收金额：") + amount(*limit, decimals)
-                    + QStringLiteral("！")};
-    return {*v, QString()};
+        return {Currency(), QStringLiteral("请输入正确的数字类型！"), QString()};
+    const QString name = QString::fromUtf8(JinEXiuGaiPeiZhi(xiang).mingCheng);
+    const QString confirm = QStringLiteral("，确定要保存吗？");
+    if (v->isNegative())
+        return {*v, QString(), name + QStringLiteral("为负数：") + amount(*v, decimals) + confirm};
+    const bool payment = xiang == JinEXiang::ShouKuan;
+    const CurrencyResult bound = payment ? djje - yhje : CurrencyResult(djje);
+    if (!bound)
+        return {*v, kLimitOutOfRange, QString()};
+    if (*v > *bound)
+        return {*v, QString(),
+                name + QStringLiteral("大于") + (payment ? QStringLiteral("本单应收金额：") : QStringLiteral("单据金额："))
+                    + amount(*bound, decimals) + confirm};
+    return {*v, QString(), QString()};
 }
 
 QStringList BianHaoList(const QString &text)

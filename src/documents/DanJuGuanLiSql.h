@@ -131,18 +131,32 @@ QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);
 QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today);
 
 // --- payment and discount
-QString PaymentSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals);
-QString DiscountSql(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, Currency value, int decimals);
-// The typed amount, rounded to the amount decimals, or the refusal: not a number,
-// or an amount received outside 0 … the receivable (djje − yhje).
+// "收款" and "修改优惠金额" are one routine over these two rows: each asks for an
+// amount that replaces a column of the note.
+enum class JinEXiang { ShouKuan, YouHui };
+struct TJinEXiuGai {
+    JinEXiang xiang;
+    Qx TDanJuGuanLiPeiZhi::*quanXian;   // the permission in the configuration row
+    const char *quanXianMin;            // its name in the refusal ("收款")
+    const char *moRenZiDuan;            // the row's field offered as the answer (BDYS)
+    const char *tiShiQian;              // the prompt before that amount
+    const char *tiShiHou;               // the prompt after it
+    const char *lie;                    // the column written (yjje)
+    const char *mingCheng;              // "已收金额": in the success and failure texts
+};
+const TJinEXiuGai &JinEXiuGaiPeiZhi(JinEXiang xiang);
+
+QString AmountSql(const TDanJuGuanLiPeiZhi &pz, JinEXiang xiang, const QString &lsh, Currency value, int decimals);
+// The typed amount, rounded to the amount decimals; refused only when it is no
+// number. Customers overpay and discounts come after the fact, so an unusual amount
+// is a question to confirm, not a refusal: an amount received below 0 or above the
+// receivable (djje - yhje), a discount below 0 or above the note's amount.
 struct AmountResult {
     Currency value;
     QString refusal;
+    QString question;
 };
-AmountResult CheckPayment(const QString &typed, int decimals, Currency djje, Currency yhje);
-// The discount must keep the amount received within the new receivable:
-// 0 <= yhje <= djje − yjje.
-AmountResult CheckDiscount(const QString &typed, int decimals, Currency djje, Currency yjje);
+AmountResult CheckAmount(JinEXiang xiang, const QString &typed, int decimals, Currency djje, Currency yhje);
 
 // --- batch settlement
 struct TJieZang {

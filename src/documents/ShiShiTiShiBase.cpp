@@ -8,6 +8,7 @@
 #include "SuJuMuKuai.h"
 #include "ZiLiaoSouSuo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,6 +61,7 @@ TFraShiShiTiShiBase::TFraShiShiTiShiBase(SsTsLei lei, QWidget *parent) : QFrame(
     btn13->setAccessibleName(QStringLiteral("列设置"));
     Btn1->setAccessibleName(QStringLiteral("关闭提示"));
     body->addLayout(bar);
+    setAccessibleName(lei == SsTsLei::SangPin ? QStringLiteral("商品提示") : QStringLiteral("往来单位提示"));
     DbGrd1 = new TKvDbGrid(Grp1);
     DbGrd1->setAccessibleName(QStringLiteral("实时提示"));
     DbGrd1->view()->setFocusPolicy(Qt::ClickFocus);   // never a tab stop
@@ -67,6 +69,10 @@ TFraShiShiTiShiBase::TFraShiShiTiShiBase(SsTsLei lei, QWidget *parent) : QFrame(
     DbGrd1->view()->viewport()->installEventFilter(this);
     body->addWidget(DbGrd1, 1);
     connect(Btn1, &QPushButton::clicked, this, &QWidget::hide);
+    connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, [this] {
+        if (isVisible())
+            announce();
+    });
     connect(btn13, &QPushButton::clicked, this, &TFraShiShiTiShiBase::ColumnSettings);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
     hide();
@@ -209,4 +215,34 @@ bool TFraShiShiTiShiBase::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void TFraShiShiTiShiBase::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    announce();
+}
+
+void TFraShiShiTiShiBase::announce()
+{
+    const int row = currentRow();
+    QString text = QStringLiteral("共%1条").arg(DbGrd1->rowCount());
+    if (row >= 0) {
+        QStringList cells;
+        for (int p = 0; p < DbGrd1->columnCount(); ++p) {
+            if (DbGrd1->isColumnVisible(p) && !DbGrd1->cellText(row, p).isEmpty())
+                cells << DbGrd1->cellText(row, p);
+        }
+        text += QStringLiteral("，第%1条：").arg(row + 1) + cells.join(u' ');
+    }
+    setAccessibleDescription(text);
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(DbGrd1->view());
+    QAccessibleInterface *cell = table && row >= 0 ? table->tableInterface()->cellAt(row, 0) : nullptr;
+    if (cell) {
+        QAccessibleEvent selected(DbGrd1->view(), QAccessible::Selection);
+        selected.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&selected);
+    }
 }

@@ -66,10 +66,15 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void saveColumns();
     void focusMoved(QWidget *now);
+    // The focus stays in the edit box while the list comes up and its current row
+    // moves, so a screen reader is told: the frame's description says how many rows
+    // there are and which one is current, and the table reports the row selected.
+    void announce();
 
     const TShiShiTiShiPeiZhi &Pz;
     QGroupBox *Grp1;

@@ -182,4 +182,14 @@ QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wl
     return sql + QStringLiteral(" order by z.ywrq desc, z.lsh desc");
 }
 
+QString CanKaoJiaSql(const QString &spmc, const QString &xhgg, const QString &wldw)
+{
+    // Joined as the last price is, for the same reason: the product's lines drive.
+    QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
+        + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
+    if (!wldw.isEmpty())
+        sql += QStringLiteral(" and z.wldw = ") + QuotedStr(wldw);
+    return sql + QStringLiteral(" order by z.ywrq desc, z.djbh desc, c.xh desc");
+}
+
 }   // namespace ShdSql

@@ -49,6 +49,10 @@ QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh);
 // business date, then serial key. The entry window's automatic price and the
 // reference price dialog both read it, so they never disagree.
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
+// The reference price dialog's history: the newest business date first, then the
+// highest note number and the last line of a note, so that of two lines of one note
+// the lower one counts.
+QString CanKaoJiaSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 
 // Why the note's texts cannot be stored: the first header field or named line's cell
 // longer than its column of shdzb or shdcb holds, named as the window shows it

@@ -662,7 +662,8 @@ void TFrmSonHuoDanXinXi::ZhuiJiaYiHang()
 
 void TFrmSonHuoDanXinXi::JianShaoYiHang()
 {
-    if (DanJuXianShiFangShi != ChaKan && StrGrd1->RowCount() > 4) {
+    // the title row and at least two lines stay
+    if (DanJuXianShiFangShi != ChaKan && StrGrd1->RowCount() > 3) {
         StrGrd1->setRowCount_(StrGrd1->RowCount() - 1);
         JiSuanJinE();
     }
@@ -763,6 +764,11 @@ bool TFrmSonHuoDanXinXi::GetGrpSangPinNeedTiShi(QString &text, int &left, int &w
 bool TFrmSonHuoDanXinXi::gridKey(QKeyEvent *key, QWidget *target)
 {
     if (DropDownKey(key))
+        return true;
+    // Up and Down belong to the drop-down: without one (and always in view mode)
+    // they leave the grid where it is, so a slip of the finger never moves the
+    // typing to another line.
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
         return true;
     if (isEnter(key) && !(key->modifiers() & Qt::ControlModifier)) {
         if (SpSsTs->isVisible() && SpSsTs->currentRow() >= 0) {

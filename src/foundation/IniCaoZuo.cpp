@@ -210,7 +210,7 @@ void IniReadStrArr(const QString &key, const QString &section, const QString &fi
     IniDocument(fileName).readStrArr(key, section, out, def);
 }
 
-void IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName)
+bool IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName)
 {
     QString flat = value;
     flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -221,8 +221,7 @@ void IniWriteStr(const QString &key, const QString &section, const QString &valu
     const qsizetype header = findSection(lines, section);
     if (header < 0) {
         lines << QStringLiteral("[%1]").arg(section) << key + u'=' + flat;
-        writeTextFile(fileName, lines);
-        return;
+        return writeTextFile(fileName, lines);
     }
     const qsizetype end = sectionEnd(lines, header);
     qsizetype lastContent = header;
@@ -232,24 +231,23 @@ void IniWriteStr(const QString &key, const QString &section, const QString &valu
             // Keep the key as the file spells it.
             const QString stored = lines.at(i).left(lines.at(i).indexOf(u'=')).trimmed();
             lines[i] = stored + u'=' + flat;
-            writeTextFile(fileName, lines);
-            return;
+            return writeTextFile(fileName, lines);
         }
         if (!lines.at(i).trimmed().isEmpty())
             lastContent = i;
     }
     lines.insert(lastContent + 1, key + u'=' + flat);
-    writeTextFile(fileName, lines);
+    return writeTextFile(fileName, lines);
 }
 
-void IniWriteInt(const QString &key, const QString &section, int value, const QString &fileName)
+bool IniWriteInt(const QString &key, const QString &section, int value, const QString &fileName)
 {
-    IniWriteStr(key, section, QString::number(value), fileName);
+    return IniWriteStr(key, section, QString::number(value), fileName);
 }
 
-void IniWriteBool(const QString &key, const QString &section, bool value, const QString &fileName)
+bool IniWriteBool(const QString &key, const QString &section, bool value, const QString &fileName)
 {
-    IniWriteStr(key, section, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
+    return IniWriteStr(key, section, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
 }
 
 QStringList IniReadSections(const QString &fileName)

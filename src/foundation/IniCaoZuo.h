@@ -32,9 +32,10 @@ void IniReadStrArr(const QString &key, const QString &section, const QString &fi
 // Replaces the first occurrence of the key in place, or appends the key at the end
 // of its section, or appends a new section at the end of the file. Line breaks in
 // the value are written as blanks so that a value can never start a line of its own.
-void IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName);
-void IniWriteInt(const QString &key, const QString &section, int value, const QString &fileName);
-void IniWriteBool(const QString &key, const QString &section, bool value, const QString &fileName);
+// False when the file could not be written (it is then left as it was).
+bool IniWriteStr(const QString &key, const QString &section, const QString &value, const QString &fileName);
+bool IniWriteInt(const QString &key, const QString &section, int value, const QString &fileName);
+bool IniWriteBool(const QString &key, const QString &section, bool value, const QString &fileName);
 
 // All section names in file order (each once, spelled as first met).
 QStringList IniReadSections(const QString &fileName);

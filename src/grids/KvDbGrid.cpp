@@ -1,8 +1,10 @@
 #include "KvDbGrid.h"
 
+#include "KvGridAccessible.h"
 #include "MemTableModel.h"
 #include "My_DlgBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -385,6 +387,9 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
     m_footer = new KvGridFooter(this);
     m_footer->setVisible(false);
     layout->addWidget(m_footer);
+    KvGridAccessible::Install();
+    m_view->setObjectName(QLatin1String(KvGridAccessible::ViewName));
+    m_footer->setObjectName(QLatin1String(KvGridAccessible::FooterName));
 
     auto *indicator = new KvRowIndicator(m_view);
     m_view->setVerticalHeader(indicator);
@@ -475,6 +480,8 @@ TKvDbGrid::TKvDbGrid(QWidget *parent)
                 if (row >= 0 && row == m_model->rowCount() - 1)
                     emit reachedEnd();
             });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { KvGridAccessible::AnnounceCurrent(m_view); });
     connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
         if (value > 0 && value == m_view->verticalScrollBar()->maximum())
             emit reachedEnd();
@@ -771,8 +778,13 @@ void TKvDbGrid::setFooterTotal(const QString &field, const Currency &total)
 void TKvDbGrid::invalidateFooter()
 {
     m_footerValid = false;
-    if (m_footer)
+    if (m_footer) {
         m_footer->update();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(m_footer, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void TKvDbGrid::computeFooter() const

@@ -3,6 +3,7 @@
 #include "IniCaoZuo.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 
 namespace {
@@ -80,6 +81,15 @@ void TFrmBase::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
     if (event->isAccepted())
         FormClose();
+}
+
+void TFrmBase::keyPressEvent(QKeyEvent *event)
+{
+    if (isChildWindow() && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmBase::done(int r)

@@ -53,6 +53,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Escape rejects a dialog; a tab window has no answer to give, and rejecting would
+    // hide its content under a tab that stays, so there it does nothing.
+    void keyPressEvent(QKeyEvent *event) override;
     void done(int r) override;
 
 private:

@@ -5,6 +5,8 @@
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 
+#include <QLabel>
+
 TFrmLieBiaoBase::TFrmLieBiaoBase(QWidget *parent) : TFrmBase(parent) {}
 
 int TFrmLieBiaoBase::AddListGrid(TKvDbGrid *grid, ColumnDefaults defaults, const QString &fileSuffix, bool plain)
@@ -44,18 +46,21 @@ void TFrmLieBiaoBase::FormShow()
     }
 }
 
-void TFrmLieBiaoBase::SaveColumnSets()
+bool TFrmLieBiaoBase::SaveColumnSets()
 {
+    bool ok = true;
     for (size_t i = 0; i < m_grids.size(); ++i) {
         ListGrid &g = m_grids[i];
         g.cols.SetColSortandWidthFromDbGrd(g.grid);
-        g.cols.SaveToFile(ColumnFile(int(i)));
+        ok = g.cols.SaveToFile(ColumnFile(int(i))) && ok;
     }
+    return ok;
 }
 
 void TFrmLieBiaoBase::FormClose()
 {
-    SaveColumnSets();
+    if (!SaveColumnSets())
+        CloseWriteFailed(QStringLiteral("column files of ") + sName);
     TFrmBase::FormClose();
 }
 
@@ -138,4 +143,10 @@ void TFrmLieBiaoBase::ChangeRecordInAPage()
     if (refusal.isEmpty() && !fIniFile.isEmpty())
         IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
     pageMove(refusal);
+}
+
+void TFrmLieBiaoBase::ShowPageStatus(QLabel *label, int rowsOnPage) const
+{
+    label->setText(Fy.StatusHtml(rowsOnPage));
+    label->setAccessibleDescription(Fy.StatusText(rowsOnPage));
 }

@@ -11,6 +11,8 @@
 #include "FenYe.h"
 #include "MemTable.h"
 
+class QLabel;
+
 #include <functional>
 #include <vector>
 
@@ -35,8 +37,8 @@ public:
     void ShowTable(int grid, const MemTable &table);
 
     // Reads widths and order back from every grid and writes the column files (also
-    // done on closing).
-    void SaveColumnSets();
+    // done on closing). False when a file could not be written.
+    bool SaveColumnSets();
     // The settings changed: widths and order are read back, each set is replaced by
     // its default set (which takes the new decimals) with those widths and order, and
     // the display formats are applied again. The grids' columns are not rebuilt.
@@ -53,6 +55,10 @@ public:
     void LastPage();
     void GoToPage();
     void ChangeRecordInAPage();
+    // Shows the paging status ("共1条. 50条/页…") in a label; the same words, without
+    // the bold marks, go to its accessible description, since a screen reader reads
+    // the label's name ("分页信息") and not its rich text.
+    void ShowPageStatus(QLabel *label, int rowsOnPage) const;
 
     void ExecuteCmd(const TCommandInfo &cmd) override;
 
@@ -63,6 +69,8 @@ protected:
     // window is shown again at every tab switch).
     void FormShow() override;
     void FormClose() override;
+    // What closing could not write (a column file, a setting); the window says so.
+    virtual void CloseWriteFailed(const QString &detail) { Q_UNUSED(detail); }
 
 private:
     struct ListGrid {

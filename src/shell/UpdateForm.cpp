@@ -82,13 +82,34 @@ void TFrmUpdateForm::BtnClick()
         return;   // the files are being replaced: that cannot stop halfway
     LblZhuangTai->show();
     Btn->setText(QStringLiteral("停止更新"));
+    m_working = true;
     const bool done = CheckNews() && DownLoadFile() && ReplaceFile();
+    m_working = false;
     Btn->setText(QStringLiteral("检测更新"));
     LblZhuangTai->hide();
     if (done) {
         ShowPrompt(QStringLiteral("软件升级成功，软件将自动关闭！"));
         HasUpdate = true;
         accept();
+    } else if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        QDialog::reject();
+    }
+}
+
+void TFrmUpdateForm::reject()
+{
+    if (!busy()) {
+        QDialog::reject();
+        return;
+    }
+    // closing would leave the work running unseen, and its questions and the swap
+    // would follow in a hidden window
+    if (CurrState == TUpdateState::UsCheckIngNews || CurrState == TUpdateState::UsDownLoadFile) {
+        if (AskYesNo(QStringLiteral("您真的要取消本操作吗？")) == Answer::Yes && m_reply) {
+            m_closeWhenDone = true;
+            m_reply->abort();
+        }
     }
 }
 

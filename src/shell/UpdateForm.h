@@ -39,7 +39,16 @@ public:
     QProgressBar *Pb = nullptr;
     QPushButton *Btn = nullptr;
 
+    // Escape or the title bar's × while work runs: a transfer is cancelled as the
+    // button cancels it (after the same question) and the window closes when the
+    // work has stopped; the file swap is never interrupted.
+    void reject() override;
+
 private:
+    bool busy() const { return CurrState != TUpdateState::UsNone || m_working; }
+    bool m_working = false;       // BtnClick's flow is on the stack
+    bool m_closeWhenDone = false;
+
     bool CheckNews();
     bool DownLoadFile();
     bool ReplaceFile();

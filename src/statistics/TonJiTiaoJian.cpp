@@ -130,11 +130,11 @@ QString BeforeTonJiCheck(const TTonJiTiaoJian &c)
         return QStringLiteral("选择了按经手人分类统计，则必须指定经手人分类！");
     const TSangPinTiaoJian &s = c.sangPin;
     if (c.sangPinShown && s.on && s.byProduct) {
-        // Each ticked field is checked on its own: a model condition needs a model,
-        // not a product name.
+        // A product condition names the product: a model alone (the same model is
+        // sold under many names) is refused as well when the name is empty.
         if (!s.pinMinOn && !s.xinHaoOn)
             return QStringLiteral("选择了按商品统计，则至少要勾选品名或型号！");
-        if (s.pinMinOn && s.pinMin.isEmpty())
+        if (s.pinMin.isEmpty())
             return QStringLiteral("选择了按商品名统计，则商品名不能为空！");
         if (s.xinHaoOn && s.xinHao.isEmpty())
             return QStringLiteral("选择了按型号统计，则型号不能为空！");

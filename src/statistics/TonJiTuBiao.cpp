@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -54,6 +56,32 @@ QImage squareMarker(const QColor &c)
 
 }   // namespace
 
+namespace {
+
+struct MingSe {
+    const char *stored;
+    const char *shown;
+};
+// The sixteen basic colours of the settings files, in the order the boxes list them.
+constexpr MingSe kYanSe[] = {
+    {"clBlack", "黑色"},   {"clMaroon", "栗色"}, {"clGreen", "绿色"},    {"clOlive", "橄榄色"},
+    {"clNavy", "藏青色"},  {"clPurple", "紫色"}, {"clTeal", "蓝绿色"},   {"clGray", "灰色"},
+    {"clSilver", "银色"},  {"clRed", "红色"},    {"clLime", "亮绿色"},   {"clYellow", "黄色"},
+    {"clBlue", "蓝色"},    {"clFuchsia", "紫红色"}, {"clAqua", "水绿色"}, {"clWhite", "白色"},
+};
+
+QIcon swatch(const QColor &c)
+{
+    QPixmap pix(16, 12);
+    pix.fill(c);
+    QPainter p(&pix);
+    p.setPen(Qt::gray);
+    p.drawRect(pix.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pix);
+}
+
+} // namespace
+
 TFraTonJiTuBiao::TFraTonJiTuBiao(std::span<const TTuBiaoXiLie> series, QWidget *parent) : QWidget(parent)
 {
     auto *lay = new QVBoxLayout(this);
@@ -70,8 +98,9 @@ TFraTonJiTuBiao::TFraTonJiTuBiao(std::span<const TTuBiaoXiLie> series, QWidget *
         s.color = new QComboBox(this);
         s.color->setObjectName(QString::fromLatin1(def.colorBox));
         s.color->setAccessibleName(QString::fromUtf8(def.title) + QStringLiteral("颜色"));
-        s.color->addItems(YanSeMin());
-        s.color->setCurrentText(QString::fromLatin1(def.defaultColor));
+        for (const QString &stored : YanSeMin())
+            s.color->addItem(swatch(report::templateColor(stored, Qt::black)), YanSeXianShi(stored), stored);
+        s.color->setCurrentIndex(s.color->findData(QString::fromLatin1(def.defaultColor)));
         strip->addWidget(s.show);
         strip->addWidget(s.color);
         s.line = new QLineSeries(chart);
@@ -97,7 +126,7 @@ TFraTonJiTuBiao::TFraTonJiTuBiao(std::span<const TTuBiaoXiLie> series, QWidget *
 
     for (size_t i = 0; i < m_series.size(); ++i) {
         connect(m_series[i].show, &QCheckBox::toggled, this, [this] { applyVisibility(); });
-        connect(m_series[i].color, &QComboBox::currentTextChanged, this, [this, i] { applyColor(m_series[i]); });
+        connect(m_series[i].color, &QComboBox::currentIndexChanged, this, [this, i] { applyColor(m_series[i]); });
     }
     connect(Chk3D, &QCheckBox::toggled, this, [this] {
         rebuildDepth();
@@ -111,31 +140,40 @@ QChart *TFraTonJiTuBiao::chart() const
     return m_view->chart();
 }
 
+
 QStringList TFraTonJiTuBiao::YanSeMin()
 {
-    return {
-        QStringLiteral("clBlack"),  QStringLiteral("clMaroon"),  QStringLiteral("clGreen"), QStringLiteral("clOlive"),
-        QStringLiteral("clNavy"),   QStringLiteral("clPurple"),  QStringLiteral("clTeal"),  QStringLiteral("clGray"),
-        QStringLiteral("clSilver"), QStringLiteral("clRed"),     QStringLiteral("clLime"),  QStringLiteral("clYellow"),
-        QStringLiteral("clBlue"),   QStringLiteral("clFuchsia"), QStringLiteral("clAqua"),  QStringLiteral("clWhite")};
+    QStringList out;
+    for (const MingSe &m : kYanSe)
+        out << QString::fromLatin1(m.stored);
+    return out;
+}
+
+QString TFraTonJiTuBiao::YanSeXianShi(const QString &stored)
+{
+    for (const MingSe &m : kYanSe) {
+        if (stored.compare(QLatin1String(m.stored), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(m.shown);
+    }
+    return stored;
 }
 
 QString TFraTonJiTuBiao::YanSe(int series) const
 {
-    return m_series.at(size_t(series)).color->currentText();
+    return m_series.at(size_t(series)).color->currentData().toString();
 }
 
 void TFraTonJiTuBiao::SheZhiYanSe(int series, const QString &name)
 {
     QComboBox *box = m_series.at(size_t(series)).color;
-    box->setCurrentIndex(box->findText(name, Qt::MatchFixedString));
+    box->setCurrentIndex(box->findData(name, Qt::UserRole, Qt::MatchFixedString));
     applyColor(m_series.at(size_t(series)));
 }
 
 void TFraTonJiTuBiao::applyColor(XiLie &s)
 {
     const QColor fallback = report::templateColor(QString::fromLatin1(s.def.defaultColor), Qt::red);
-    const QString name = s.color->currentText();
+    const QString name = s.color->currentData().toString();
     const QColor c = name.isEmpty() ? fallback : report::templateColor(name, fallback);
     QPen pen(c);
     pen.setWidth(2);

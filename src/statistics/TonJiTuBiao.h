@@ -21,8 +21,10 @@ class TFraTonJiTuBiao : public QWidget {
 public:
     TFraTonJiTuBiao(std::span<const TTuBiaoXiLie> series, QWidget *parent = nullptr);
 
-    // The named colours the colour boxes list.
+    // The named colours the colour boxes list, as stored ("clRed"), and what the
+    // box shows for each: its Chinese name beside a swatch.
     static QStringList YanSeMin();
+    static QString YanSeXianShi(const QString &stored);
 
     // Binds every series afresh to the result: labels from rq, values from the
     // measure's column (an empty value leaves a gap), colour from its box.

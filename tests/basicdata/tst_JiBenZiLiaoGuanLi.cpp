@@ -4,9 +4,11 @@
 // window following the change commands, and the chooser handing back a record.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "FenLeiShu.h"
 #include "FenLeiXuanZe.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoChuangKou.h"
+#include "JiBenZiLiaoSql.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
@@ -18,6 +20,8 @@
 #include "TestZangTao.h"
 #include "ZuCuangKou.h"
 
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -60,7 +64,9 @@ QString statusText(TFrmJiBenZiLiaoGuanLiBase *w)
 {
     QTextDocument d;
     d.setHtml(w->LblZhuangTai->text());
-    return d.toPlainText();
+    // a screen reader reads the label's description: the same words as shown
+    const QString read = QAccessible::queryAccessibleInterface(w->LblZhuangTai)->text(QAccessible::Description);
+    return read == d.toPlainText() ? read : QStringLiteral("read differently: ") + read;
 }
 
 QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &text)
@@ -95,11 +101,13 @@ private slots:
     void subcategoriesIncludedOrNot();
     void chooserReturnsRecord();
     void productEditForm();
+    void addFromRootHeaderAndPriceFormat();
     void employeeEditForm();
     void categoryChooser();
     void sortModeButton();
     void dateSearchWithPicker();
     void countFollowsChanges();
+    void treeFollowsCommandsWhileFolded();
     void settingsKeptBetweenOpenings();
 
 private:
@@ -577,6 +585,40 @@ void tst_JiBenZiLiaoGuanLi::productEditForm()
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
+// Adding from the root files under "(所有)"; the header shows the
+// caption; "单价" takes the unit-price decimals when the user leaves it.
+void tst_JiBenZiLiaoGuanLi::addFromRootHeaderAndPriceFormat()
+{
+    const int decimals = XtszInfo.DanJiaXiaoSu;
+    auto restore = qScopeGuard([decimals] { XtszInfo.DanJiaXiaoSu = decimals; });
+    XtszInfo.DanJiaXiaoSu = 3;
+    auto *w = openWindow(JbzlLei::SangPin);
+    for (const QString &node : {QStringLiteral("(所有)")}) {
+        QTreeWidgetItem *item = nodeNamed(w->Tv1, node);
+        QVERIFY2(item, qPrintable(node));
+        w->Tv1->setCurrentItem(item);
+        QString category, header, price, notANumber;
+        m_dialogs->modalHandlers.enqueue(onForm(
+            [&](TFrmJiBenZiLiaoXinXiBase *f) {
+                category = f->EdtLeiBie->text();
+                header = f->LblBiaoTi->text();
+                QLineEdit *dj = edit(f, QStringLiteral("单价"));
+                dj->setText(QStringLiteral("12.5"));
+                QTest::keyClick(dj, Qt::Key_Return);   // leaving the box as Enter does
+                price = dj->text();
+                dj->setText(QStringLiteral("12元"));
+                QTest::keyClick(dj, Qt::Key_Return);
+                notANumber = dj->text();
+            },
+            false));
+        buttonOf(w, QStringLiteral("添加"))->click();
+        QCOMPARE(category, QStringLiteral("(所有)"));
+        QCOMPARE(header, QStringLiteral("商品资料信息 @ 添加"));
+        QCOMPARE(price, QStringLiteral("12.500"));
+        QCOMPARE(notANumber, QStringLiteral("12元"));   // left for the save to refuse by name
+    }
+}
+
 void tst_JiBenZiLiaoGuanLi::employeeEditForm()
 {
     auto *w = openWindow(JbzlLei::YuanGon);
@@ -633,6 +675,7 @@ void tst_JiBenZiLiaoGuanLi::categoryChooser()
         c.show();
         QTRY_COMPARE(c.Tv1->currentItem() ? c.Tv1->currentItem()->text(0) : QString(), QStringLiteral("B"));
         QVERIFY(c.Tv1->currentItem()->parent()->isExpanded());
+        QCOMPARE(c.LblBiaoTi->text(), QStringLiteral("分类选择"));   // the header shows the caption
         // a child added from the chooser is selected at once
         m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("C")));
         c.AddCategory(false);
@@ -779,6 +822,47 @@ void tst_JiBenZiLiaoGuanLi::countFollowsChanges()
     m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("20")));
     buttonOf(w, QStringLiteral("修改每页记录数"))->click();
     QCOMPARE(statusText(w), QStringLiteral("共60条. 20条/页.共3页第1页.当前页：20条"));
+}
+
+// Categories added, renamed and deleted elsewhere while the tree panel is folded away
+// are there, renamed and gone when it opens again.
+void tst_JiBenZiLiaoGuanLi::treeFollowsCommandsWhileFolded()
+{
+    auto *w = openWindow(JbzlLei::SangPin);
+    QToolButton *fold = nullptr;
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if (b->text() == QLatin1String("<"))
+            fold = b;
+    QVERIFY(fold);
+    fold->click();
+    QVERIFY(!w->Tv1->isVisibleTo(w));
+    auto send = [&](Cmd id, const QString &code, const QString &sql, bool withRow) {
+        TCommandInfo cmd;
+        cmd.MessageID = id;
+        cmd.Par1 = id == Cmd::FenLeiTianJia ? QString() : code;
+        cmd.Par2 = QStringLiteral("spfl");
+        QString reStr;
+        QVERIFY(m_zt->dm->dmExcSql({sql}, withRow ? QStringList{JbzlSql::CategoryRowSql(QStringLiteral("spfl"), code)}
+                                                  : QStringList{},
+                                   reStr, cmd, Qx::WuXu));
+        m_zt->drain();
+    };
+    send(Cmd::FenLeiTianJia, QStringLiteral("hx"),
+         JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("hx"), QStringLiteral("折叠时新增"), QString(), 1),
+         true);
+    send(Cmd::FenLeiTianJia, QStringLiteral("hy"),
+         JbzlSql::AddCategorySql(QStringLiteral("spfl"), QStringLiteral("hy"), QStringLiteral("将删除"), QString(), 1),
+         true);
+    send(Cmd::FenLeiXiuGai, QStringLiteral("hx"),
+         JbzlSql::RenameCategorySql(QStringLiteral("spfl"), QStringLiteral("hx"), QStringLiteral("折叠时改名")), true);
+    send(Cmd::FenLeiSanCu, QStringLiteral("hy"), JbzlSql::DeleteCategorySql(QStringLiteral("spfl"), QStringLiteral("hy")),
+         false);
+    fold->click();
+    QVERIFY(w->Tv1->isVisibleTo(w));
+    QTreeWidgetItem *added = FenLeiShu::NodeOfCode(w->Tv1, QStringLiteral("hx"));
+    QVERIFY(added);
+    QCOMPARE(added->text(0), QStringLiteral("折叠时改名"));
+    QVERIFY(!FenLeiShu::NodeOfCode(w->Tv1, QStringLiteral("hy")));
 }
 
 // What the user left is there the next time: the sub-category box, the search field,

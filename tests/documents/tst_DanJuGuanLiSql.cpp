@@ -623,54 +623,27 @@ void tst_DanJuGuanLiSql::amounts_data()
     QTest::addColumn<bool>("payment");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("djje");
-    QTest::addColumn<QString>("other");   // yhje for a payment, yjje for a discount
+    QTest::addColumn<QString>("yhje");
     QTest::addColumn<QString>("value");   // empty: refused
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("question");
 
-    const QString payBounds = QStringLiteral("已收金额不能小于0，也不能大于本单应收金额：");
-    QTest::newRow("pay part") << true << " 100 "
-                              << "150"
-                              << "0"
-                              << "100.00" << QString();
-    QTest::newRow("pay all after discount") << true << "140"
-                                            << "150"
-                                            << "10"
-                                            << "140.00" << QString();
-    QTest::newRow("pay rounds") << true << "12.345"
-                                << "150"
-                                << "0"
-                                << "12.35" << QString();
-    QTest::newRow("pay not a number") << true << "1OO"
-                                      << "150"
-                                      << "0"
-                                      << ""
-                                      << "请输入正确的数字类型！";
-    QTest::newRow("pay negative") << true << "-1"
-                                  << "150"
-                                  << "0"
-                                  << "" << payBounds + "150.00！";
-    QTest::newRow("pay above owed") << true << "141"
-                                    << "150"
-                                    << "10"
-                                    << "" << payBounds + "140.00！";
-    QTest::newRow("discount") << false << "20"
-                              << "150"
-                              << "100"
-                              << "20.00" << QString();
-    QTest::newRow("discount to the received") << false << "50"
-                                              << "150"
-                                              << "100"
-                                              << "50.00" << QString();
-    QTest::newRow("discount beyond") << false << "50.01"
-                                     << "150"
-                                     << "100"
-                                     << ""
-                                     << "优惠金额不能小于0，也不能大于单据金额减去已收金额：50.00！";
-    QTest::newRow("discount empty") << false << ""
-                                    << "150"
-                                    << "100"
-                                    << ""
-                                    << "请输入正确的数字类型！";
+    const QString sure = QStringLiteral("，确定要保存吗？");
+    QTest::newRow("pay part") << true << " 100 " << "150" << "0" << "100.00" << QString() << QString();
+    QTest::newRow("pay all after discount") << true << "140" << "150" << "10" << "140.00" << QString() << QString();
+    QTest::newRow("pay rounds") << true << "12.345" << "150" << "0" << "12.35" << QString() << QString();
+    QTest::newRow("pay not a number") << true << "1OO" << "150" << "0" << "" << "请输入正确的数字类型！" << QString();
+    QTest::newRow("pay negative") << true << "-1" << "150" << "0" << "-1.00" << QString()
+                                  << "已收金额为负数：-1.00" + sure;
+    QTest::newRow("pay above owed") << true << "141" << "150" << "10" << "141.00" << QString()
+                                    << "已收金额大于本单应收金额：140.00" + sure;
+    QTest::newRow("discount") << false << "20" << "150" << "0" << "20.00" << QString() << QString();
+    QTest::newRow("discount the whole note") << false << "150" << "150" << "0" << "150.00" << QString() << QString();
+    QTest::newRow("discount beyond the note") << false << "150.01" << "150" << "0" << "150.01" << QString()
+                                              << "优惠金额大于单据金额：150.00" + sure;
+    QTest::newRow("discount negative") << false << "-5" << "150" << "0" << "-5.00" << QString()
+                                       << "优惠金额为负数：-5.00" + sure;
+    QTest::newRow("discount empty") << false << "" << "150" << "0" << "" << "请输入正确的数字类型！" << QString();
 }
 
 void tst_DanJuGuanLiSql::amounts()
@@ -678,19 +651,18 @@ void tst_DanJuGuanLiSql::amounts()
     QFETCH(bool, payment);
     QFETCH(QString, typed);
     QFETCH(QString, djje);
-    QFETCH(QString, other);
+    QFETCH(QString, yhje);
     QFETCH(QString, value);
     QFETCH(QString, refusal);
-    const Currency d = *Currency::parse(djje);
-    const Currency o = *Currency::parse(other);
-    const DjglSql::AmountResult r = payment ? DjglSql::CheckPayment(typed, 2, d, o)
-                                            : DjglSql::CheckDiscount(typed, 2, d, o);
+    QFETCH(QString, question);
+    const DjglSql::JinEXiang xiang = payment ? DjglSql::JinEXiang::ShouKuan : DjglSql::JinEXiang::YouHui;
+    const DjglSql::AmountResult r =
+        DjglSql::CheckAmount(xiang, typed, 2, *Currency::parse(djje), *Currency::parse(yhje));
     QCOMPARE(r.refusal, refusal);
+    QCOMPARE(r.question, question);
     if (!value.isEmpty()) {
         QCOMPARE(r.value.toString(2), value);
-        const QString sql = payment ? DjglSql::PaymentSql(pz(), QStringLiteral("k'1"), r.value, 2)
-                                    : DjglSql::DiscountSql(pz(), QStringLiteral("k'1"), r.value, 2);
-        QCOMPARE(sql,
+        QCOMPARE(DjglSql::AmountSql(pz(), xiang, QStringLiteral("k'1"), r.value, 2),
                  QStringLiteral("update shdzb set %1 = %2 where lsh = 'k''1'")
                      .arg(payment ? QStringLiteral("yjje") : QStringLiteral("yhje"), value));
     }

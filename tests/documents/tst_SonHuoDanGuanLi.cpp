@@ -4,6 +4,7 @@
 // un-audit, payment, discount, delete and print changing the database and the row in
 // place; change commands merged only where the note meets the list's condition; the
 // batch settlement dialog settling what it names and saying how many.
+#include "AppInfo.h"
 #include "CaKanXuanZeBase.h"
 #include "Clock.h"
 #include "ColInfoSet.h"
@@ -13,6 +14,7 @@
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
+#include "TextFiles.h"
 #include "PaiXuSeZhi.h"
 #include "PdfText.h"
 #include "PiLiangJieZang.h"
@@ -21,6 +23,7 @@
 #include "SonHuoDanGuanLi.h"
 #include "ZuCuangKou.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,7 +54,9 @@ QString pageText(TFrmDanJuGuanLiBase *w)
 {
     QTextDocument d;
     d.setHtml(w->REdt1->text());
-    return d.toPlainText();
+    // a screen reader reads the label's description: the same words as shown
+    const QString read = QAccessible::queryAccessibleInterface(w->REdt1)->text(QAccessible::Description);
+    return read == d.toPlainText() ? read : QStringLiteral("read differently: ") + read;
 }
 
 QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &text)
@@ -361,6 +366,15 @@ void tst_SonHuoDanGuanLi::settingsRemembered()
     QCOMPARE(again->Cbb1->currentText(), QStringLiteral("经手人"));
     QCOMPARE(again->BtnCb->text(), QStringLiteral("∧"));
     QVERIFY(!again->DbGrd2->isVisibleTo(again));
+
+    // settings that cannot be written are reported on closing, and logged
+    m_dialogs->clear();
+    QTemporaryDir blocked;
+    again->fIniFile = blocked.path();   // a folder where the file should be: no write succeeds, not even as root
+    again->close();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("窗口关闭时出错，请将此错误报告给我们。错误号：201010140742")});
+    QVERIFY(readTextFile(AppInfo.LogFile).contains(QStringLiteral("33333")));
 }
 
 void tst_SonHuoDanGuanLi::columnAndSortDialogs()
@@ -448,6 +462,17 @@ void tst_SonHuoDanGuanLi::viewModeChooser()
     // unticking drops the condition
     w->ChkKeHu->click();
     w->ChkJsr->click();
+    QCOMPARE(shown(w), all);
+    // the accessibility action toggles the box without a click: the chooser opens all the same
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(w->ChkKeHu);
+    QVERIFY(box && box->actionInterface());
+    m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QStringLiteral("A2"), QString()));
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(m_dialogs->modalHandlers.isEmpty());
+    QVERIFY(w->ChkKeHu->isChecked());
+    QCOMPARE(shown(w), plain(QStringLiteral("where wldw = 'A2'")));
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!w->ChkKeHu->isChecked());
     QCOMPARE(shown(w), all);
 
     // the chooser's own refusals keep it open
@@ -580,14 +605,28 @@ void tst_SonHuoDanGuanLi::commandsChangeTheDatabaseAndTheRow()
     drain();
     QCOMPARE(cell(w, lsh, QStringLiteral("YJJE")).toDouble(), 7.0);
     QCOMPARE(cell(w, lsh, QStringLiteral("YJYE")).toDouble(), bdys - 7);
-    // refused before anything is written
-    for (const QString &bad : {QStringLiteral("七"), QStringLiteral("-1"), QString::number(bdys + 1)}) {
-        m_dialogs->modalHandlers.enqueue(typeAndConfirm(bad));
-        buttonOf(w, QStringLiteral("收款"))->click();
-        QVERIFY2(!m_dialogs->lastText().contains(QStringLiteral("成功")), qPrintable(m_dialogs->lastText()));
-        QCOMPARE(db(QStringLiteral("yjje")).toDouble(), 7.0);
-    }
-    QCOMPARE(m_dialogs->texts().at(m_dialogs->texts().size() - 3), QStringLiteral("请输入正确的数字类型！"));
+    // no number: refused before anything is written
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("七")));
+    buttonOf(w, QStringLiteral("收款"))->click();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("请输入正确的数字类型！"));
+    QCOMPARE(db(QStringLiteral("yjje")).toDouble(), 7.0);
+    // a negative amount or one above the receivable is asked about: No writes nothing,
+    // Yes takes it (customers do overpay)
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("-1")));
+    m_dialogs->answers.enqueue(Answer::No);
+    buttonOf(w, QStringLiteral("收款"))->click();
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("已收金额为负数：-1.00，确定要保存吗？"));
+    QCOMPARE(db(QStringLiteral("yjje")).toDouble(), 7.0);
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QString::number(bdys + 1, 'f', 2)));
+    m_dialogs->answers.enqueue(Answer::Yes);
+    buttonOf(w, QStringLiteral("收款"))->click();
+    QCOMPARE(m_dialogs->texts().at(m_dialogs->texts().size() - 2),
+             QStringLiteral("已收金额大于本单应收金额：%1，确定要保存吗？").arg(bdys, 0, 'f', 2));
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("修改已收金额成功！"));
+    QCOMPARE(db(QStringLiteral("yjje")).toDouble(), bdys + 1);
+    m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("7")));
+    buttonOf(w, QStringLiteral("收款"))->click();
+    QCOMPARE(db(QStringLiteral("yjje")).toDouble(), 7.0);
 
     // discount through the context menu's entry
     prompts.clear();

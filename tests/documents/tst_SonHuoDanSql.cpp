@@ -7,6 +7,7 @@
 #include "EntryFixtures.h"
 #include "JiSuanJinE.h"
 #include "SonHuoDanSql.h"
+#include "SqlQuote.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ private slots:
     void productCheckPlan();
     void missingProductOnTwoLinesIsCreatedOnce();
     void lastPriceOrder();
+    void referencePriceOrder();
 
 private:
     QString saveNote(const ShdSql::TShdZhuBiao &z, const ShdSql::TShdMingXi &mx, QString *error = nullptr);
@@ -433,6 +435,29 @@ void tst_SonHuoDanSql::lastPriceOrder()
              1.25);
     QCOMPARE(m_zt->scalar(ShdSql::LastPriceSql(QStringLiteral("六角螺栓"), QStringLiteral("M9")), true).toString(),
              QStringLiteral("<none>"));
+}
+
+// The reference price dialog reads the history by date, note number and line: of two
+// lines of one note the lower one, of two notes of one day the higher number.
+void tst_SonHuoDanSql::referencePriceOrder()
+{
+    ShdSql::TShdMingXi mx = sampleLines();
+    mx.rows[1] = mx.rows[0];
+    mx.rows[1][3] = QStringLiteral("1.50");   // the same product again, lower down
+    QVERIFY(!saveNote(sampleHeader(), mx).isEmpty());
+    const auto price = [this](const QString &sql) { return m_zt->scalar(sql, true).toDouble(); };
+    QCOMPARE(price(ShdSql::CanKaoJiaSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"))), 1.50);
+    // a later note of the same day whose number sorts lower does not count first
+    ShdSql::TShdMingXi later = sampleLines();
+    later.rows[0][3] = QStringLiteral("1.10");
+    const QString lsh = saveNote(sampleHeader(), later);
+    QVERIFY(!lsh.isEmpty());
+    QVERIFY(m_zt->write({QStringLiteral("update shdzb set djbh = '0' where lsh = ") + QuotedStr(lsh)}));
+    QCOMPARE(price(ShdSql::CanKaoJiaSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"))), 1.50);
+    QCOMPARE(price(ShdSql::CanKaoJiaSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"),
+                                        QStringLiteral("华东五金有限公司"))),
+             1.50);
+    QCOMPARE(price(ShdSql::LastPriceSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"))), 1.10);
 }
 
 QTEST_MAIN(tst_SonHuoDanSql)

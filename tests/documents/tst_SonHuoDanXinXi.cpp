@@ -9,11 +9,13 @@
 #include "IniCaoZuo.h"
 #include "MyStringGrid2.h"
 #include "PrinterChoice.h"
+#include "KvDbGrid.h"
 #include "ShiShiTiShiBase.h"
 #include "SonHuoDanXinXi.h"
 #include "ZiLiaoSouSuo.h"
 #include "ZuCuangKou.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -99,8 +101,9 @@ private slots:
     void overLongTexts();
     void unknownPartnerWithCreationOff();
     void productNotRecordedWhenCreationOff();
-    void upDownMoveInGridWithoutDropDown();
+    void upDownOnlyMoveTheDropDown();
     void partnerDropDownByKeys();
+    void dropDownIsAnnounced();
     void viewModeIsReadOnly();
     void menuFactoryOpensNewNote();
     void settingsKeptBetweenOpenings();
@@ -696,15 +699,15 @@ void tst_SonHuoDanXinXi::productNotRecordedWhenCreationOff()
 }
 
 // Up and Down belong to a visible drop-down only; otherwise they move in the grid.
-void tst_SonHuoDanXinXi::upDownMoveInGridWithoutDropDown()
+void tst_SonHuoDanXinXi::upDownOnlyMoveTheDropDown()
 {
     QVERIFY(open());
     gridGo(m_w->colOf(QStringLiteral("单位")), 2);
-    key(Qt::Key_Down);
-    QCOMPARE(m_w->StrGrd1->Row(), 3);
+    key(Qt::Key_Down);   // no drop-down: nothing moves
+    QCOMPARE(m_w->StrGrd1->Row(), 2);
     key(Qt::Key_Up);
     key(Qt::Key_Up);
-    QCOMPARE(m_w->StrGrd1->Row(), 1);
+    QCOMPARE(m_w->StrGrd1->Row(), 2);
     // with the drop-down showing two products, Down moves its highlight, not the grid
     gridGo(m_w->colOf(QStringLiteral("商品名称")), 2);
     type(QStringLiteral("垫圈"));
@@ -737,6 +740,28 @@ void tst_SonHuoDanXinXi::partnerDropDownByKeys()
     QVERIFY(!m_w->WldwSsTs->isVisible());
 }
 
+// The focus stays in the edit box, so the drop-down describes itself to a screen
+// reader: how many rows it offers and which one is current, kept as the row moves.
+void tst_SonHuoDanXinXi::dropDownIsAnnounced()
+{
+    QVERIFY(open());
+    m_w->EdtWangLaiDanWei->setFocus();
+    type(QStringLiteral("w"));   // both help codes hold a W
+    TFraShiShiTiShiBase *drop = m_w->WldwSsTs;
+    QVERIFY(drop->isVisible());
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(drop);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("往来单位提示"));
+    QVERIFY2(frame->text(QAccessible::Description).startsWith(QStringLiteral("共2条，第1条：")),
+             qPrintable(frame->text(QAccessible::Description)));
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(drop->grid()->view());
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("实时提示"));
+    const QString second = table->tableInterface()->cellAt(1, 0)->text(QAccessible::Name);
+    key(Qt::Key_Down);
+    QCOMPARE(drop->currentRow(), 1);
+    QVERIFY(focused() == m_w->EdtWangLaiDanWei);
+    QVERIFY(frame->text(QAccessible::Description).startsWith(QStringLiteral("共2条，第2条：") + second));
+}
+
 void tst_SonHuoDanXinXi::viewModeIsReadOnly()
 {
     const QString lsh = saveNoteDirect({QStringLiteral("1, '六角螺栓', 'M8', '只', 1.25, 8, 10")});
@@ -747,6 +772,8 @@ void tst_SonHuoDanXinXi::viewModeIsReadOnly()
     gridGo(m_w->colOf(QStringLiteral("商品名称")), 1);
     type(QStringLiteral("x"));
     QCOMPARE(cell(QStringLiteral("商品名称"), 1), QStringLiteral("六角螺栓"));
+    key(Qt::Key_Down);
+    QCOMPARE(m_w->StrGrd1->Row(), 1);
     m_dialogs->clear();
     m_w->LieSeZhi();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("在查看单据时不可以进行列设置！")});
@@ -812,7 +839,7 @@ void tst_SonHuoDanXinXi::settingsKeptBetweenOpenings()
     QVERIFY(!m_w->isVisible());
 }
 
-// "+", "-" (never below three line rows), "删除当前行" (the following rows move up,
+// "+", "-" (never below two line rows), "删除当前行" (the following rows move up,
 // the totals follow) and the column settings' question, answered No.
 void tst_SonHuoDanXinXi::gridRows()
 {
@@ -837,7 +864,7 @@ void tst_SonHuoDanXinXi::gridRows()
     QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("40.00"));
     for (int i = 0; i < 10; ++i)
         m_w->JianShaoYiHang();
-    QCOMPARE(m_w->StrGrd1->RowCount(), 4);
+    QCOMPARE(m_w->StrGrd1->RowCount(), 3);   // the title row and two lines
     m_dialogs->answers.enqueue(Answer::No);
     m_w->LieSeZhi();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("注意，执行此操作，将会清空表格内的数据！！！"));

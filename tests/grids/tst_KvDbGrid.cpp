@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 #include "TestInstall.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -88,6 +89,7 @@ private slots:
     void titleClickReportsField();
     void sortArrows();
     void footerSumsAndText();
+    void accessibleTableAndFooter();
     void exportReadBackByLibreOffice();
     void saveExcelFlow();
     void screenshot();
@@ -303,6 +305,85 @@ void tst_KvDbGrid::footerSumsAndText()
     QCOMPARE(grid.footerText(3), QStringLiteral("0.000"));
     grid.clearFooters();
     QCOMPARE(grid.footerText(0), QString());
+}
+
+namespace {
+
+QStringList childNames(QAccessibleInterface *iface, QAccessible::Text t = QAccessible::Name)
+{
+    QStringList out;
+    for (int i = 0; i < iface->childCount(); ++i)
+        out << iface->child(i)->text(t);
+    return out;
+}
+
+} // namespace
+
+// What a screen reader reads: the columns the user sees with their titles, the
+// cells as shown, and the footer's texts, all kept current.
+void tst_KvDbGrid::accessibleTableAndFooter()
+{
+    XtszInfo.JinEXiaoSu = 3;
+    TCols_kv cols = headerSet();
+    TKvDbGrid grid;
+    grid.setAccessibleName(QStringLiteral("单据列表"));
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    cols.FormatCds(&grid);
+    grid.setFooterVisible(true);
+    grid.setFooterText("LSH", "合计");
+    grid.setFooterSum("djje");
+    grid.resize(800, 300);
+    grid.show();
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid.view());
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("单据列表"));
+    QAccessibleTableInterface *t = table->tableInterface();
+    QCOMPARE(t->rowCount(), 3);
+    QStringList titles;
+    for (int c = 0; c < t->columnCount(); ++c)
+        titles << t->columnDescription(c);
+    // the hidden WLDWID is not there, neither by title nor by field code
+    QCOMPARE(titles.join(u'|'), visibleCaptions(grid));
+    QCOMPARE(t->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("上海东方贸易有限公司"));
+    QCOMPARE(t->cellAt(0, 2)->text(QAccessible::Description), QStringLiteral("客户名称"));
+    QCOMPARE(t->cellAt(2, 3)->text(QAccessible::Name), QStringLiteral("-0.500"));
+    QCOMPARE(t->cellAt(0, 4)->text(QAccessible::Name), QStringLiteral("是"));   // a ticked box
+    QCOMPARE(t->cellAt(1, 4)->text(QAccessible::Name), QStringLiteral("否"));
+    QCOMPARE(t->cellAt(-1, 3)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(table->childCount(), 6 * 4);
+    QCOMPARE(table->indexOfChild(t->cellAt(1, 2)), 2 * 6 + 2);
+    QCOMPARE(t->cellAt(1, 2)->tableCellInterface()->columnHeaderCells().first()->text(QAccessible::Name),
+             QStringLiteral("客户名称"));
+    QVERIFY(t->cellAt(3, 0) == nullptr);
+
+    // a column the user moves is read where he put it; selecting a row moves the current row
+    grid.moveColumn(2, 0);
+    QCOMPARE(t->columnDescription(0), QStringLiteral("客户名称"));
+    QCOMPARE(t->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("北京华联商厦"));
+    QVERIFY(t->selectRow(2));
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(t->selectedRows(), QList<int>{2});
+    grid.moveColumn(0, 2);
+
+    // the footer: one text per visible column under its title, and the whole row at once
+    QAccessibleInterface *outer = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleInterface *footer = nullptr;
+    for (int i = 0; i < outer->childCount(); ++i)
+        if (outer->child(i)->role() == QAccessible::Footer)
+            footer = outer->child(i);
+    QVERIFY(footer);
+    QCOMPARE(footer->text(QAccessible::Name), QStringLiteral("单据列表合计"));
+    QCOMPARE(childNames(footer), (QStringList{"合计", "", "", "132.950", "", ""}));
+    QCOMPARE(footer->child(3)->text(QAccessible::Description), QStringLiteral("单据金额"));
+    QCOMPARE(footer->text(QAccessible::Description), QStringLiteral("合计，单据金额 132.950"));
+    MemTable fewer = headerPacket();
+    fewer.deleteRow(0);
+    grid.setData(fewer);
+    QCOMPARE(footer->child(3)->text(QAccessible::Name), QStringLiteral("9.500"));
+    QCOMPARE(t->rowCount(), 2);
 }
 
 void tst_KvDbGrid::exportReadBackByLibreOffice()

@@ -8,8 +8,10 @@
 #include "TestInstall.h"
 #include "ZuCuangKou.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -42,6 +44,7 @@ private slots:
     void twoInstancesTwoTabs();
     void closeButtonClosesItsOwnWindow();
     void removingFirstTabKeepsOthersWorking();
+    void escapeLeavesTabWindowAlone();
     void permissionRefusedOpensNothing();
     void dialogRemembersSize();
     void frameLooksAsSpecified();
@@ -108,6 +111,27 @@ void tst_BaseForm::removingFirstTabKeepsOthersWorking()
     QTRY_VERIFY(forms[2].isNull());
     QVERIFY(!forms[1].isNull());
     QCOMPARE(frame.Pgc1->count(), 1);
+}
+
+void tst_BaseForm::escapeLeavesTabWindowAlone()
+{
+    ScriptedDialogs dialogs;
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    frame.show();
+    QPointer<TFrmBase> a = frame.OpenChild(listForm(), Qx::WuXu);
+    auto *edit = new QLineEdit(a);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::keyClick(a, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!a.isNull());
+    QVERIFY(a->isVisible());
+    QCOMPARE(frame.Pgc1->count(), 1);
+    // in front, it says so to a screen reader
+    const QAccessible::State state = QAccessible::queryAccessibleInterface(a)->state();
+    QVERIFY(!state.invisible);
+    QVERIFY(!state.offscreen);
 }
 
 void tst_BaseForm::permissionRefusedOpensNothing()

@@ -88,6 +88,7 @@ private slots:
     void newerVersionReplacesProgram();
     void refusedPackages_data();
     void refusedPackages();
+    void cancelDuringDownload_data();
     void cancelDuringDownload();
     void failedSwapRestoresProgram();
 
@@ -289,21 +290,36 @@ void tst_UpdateForm::refusedPackages()
     QCOMPARE(form->CurrState, TUpdateState::UsNone);
 }
 
+void tst_UpdateForm::cancelDuringDownload_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("停止更新") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("title bar ×") << "close";
+}
+
 void tst_UpdateForm::cancelDuringDownload()
 {
+    QFETCH(QString, how);
     const QByteArray package = ShengJi::DaBao(m_newProgram);
     publish(package, ShengJi::QianMin(package, m_secret), true);
     m_dialogs->answers.enqueue(Answer::Yes);   // upgrade
     m_dialogs->answers.enqueue(Answer::Yes);   // cancel it
     auto form = makeForm();
-    // once half the package has arrived, the user presses "停止更新"
+    // once half the package has arrived, the user presses "停止更新", Escape or ×
     QTimer poll;
     bool pressed = false;
     connect(&poll, &QTimer::timeout, form.get(), [&] {
         if (!pressed && form->CurrState == TUpdateState::UsDownLoadFile && form->Pb->value() > 0) {
             pressed = true;
             QCOMPARE(form->Btn->text(), QStringLiteral("停止更新"));
-            form->Btn->click();
+            if (how == QLatin1String("button"))
+                form->Btn->click();
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(form.get(), Qt::Key_Escape);
+            else
+                form->close();
+            QVERIFY(form->isVisible());   // the window stays until the transfer has stopped
         }
     });
     poll.start(10);
@@ -316,6 +332,7 @@ void tst_UpdateForm::cancelDuringDownload()
     QVERIFY(!form->HasUpdate);
     QCOMPARE(fileData(m_exe), kOld);
     QCOMPARE(form->CurrState, TUpdateState::UsNone);
+    QCOMPARE(form->isVisible(), how == QLatin1String("button"));   // closing closes once stopped
 }
 
 void tst_UpdateForm::failedSwapRestoresProgram()

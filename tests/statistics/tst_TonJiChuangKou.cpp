@@ -331,6 +331,12 @@ void tst_TonJiChuangKou::lineStatementChecksAndView()
     p->SangPin.chk->click();
     p->ChkXinHao->click();
     QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    // a model alone still needs the product's name
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("选择了按商品名统计，则商品名不能为空！"));
+    p->ChkPinMin->click();   // a name typed and then unticked stays in its box
+    typeText(p->EdtPinMin, QStringLiteral("螺丝"));
+    p->ChkPinMin->click();
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("选择了按型号统计，则型号不能为空！"));
     typeText(p->EdtXinHao, QStringLiteral("M3"));
     p->WangLai.chk->click();
@@ -395,7 +401,10 @@ void tst_TonJiChuangKou::monthViewWithChart()
 
     w->TuBiao->xianShi(1)->click();   // hide "均价"
     QVERIFY(!w->TuBiao->yanSeHe(1)->isEnabled());
-    w->TuBiao->yanSeHe(2)->setCurrentText(QStringLiteral("clBlue"));
+    // the box shows Chinese colour names; the stored name stays what the settings file keeps
+    QCOMPARE(w->TuBiao->yanSeHe(0)->currentText(), QStringLiteral("红色"));
+    w->TuBiao->yanSeHe(2)->setCurrentText(QStringLiteral("蓝色"));
+    QCOMPARE(w->TuBiao->YanSe(2), QStringLiteral("clBlue"));
     p->JinSouRen.chk->click();
     p->JinSouRen.rbFl->click();
     p->JinSouRen.fl->setText(QStringLiteral("(所有)\\销售部"));
@@ -613,6 +622,9 @@ void tst_TonJiChuangKou::statementsReadInBatches()
     p->dtpZ->setDate(QDate(2013, 12, 31));
     if (!model.isEmpty()) {
         p->SangPin.chk->click();
+        p->ChkPinMin->click();   // the name box holds a name, not ticked as a condition
+        typeText(p->EdtPinMin, QStringLiteral("螺丝"));
+        p->ChkPinMin->click();
         p->ChkXinHao->click();
         typeText(p->EdtXinHao, model);
     }

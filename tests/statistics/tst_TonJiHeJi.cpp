@@ -99,6 +99,7 @@ QList<Case> cases()
         {"model alone", tjSangPin, QStringLiteral("c.xhgg = 'M3'"),
          [](TTonJiTiaoJian &c) {
              c.sangPin.on = true;
+             c.sangPin.pinMin = QStringLiteral("螺丝");   // filled in, not ticked: not a condition
              c.sangPin.xinHaoOn = true;
              c.sangPin.xinHao = QStringLiteral("M3");
          }},
@@ -348,6 +349,7 @@ void tst_TonJiHeJi::statementTotals()
                                        c.qiRi = QDate(2010, 3, 10);
                                        c.zhiRi = QDate(2013, 2, 27);
                                        c.sangPin.on = true;
+                                       c.sangPin.pinMin = QStringLiteral("螺丝");
                                        c.sangPin.xinHaoOn = true;
                                        c.sangPin.xinHao = QStringLiteral("M3");
                                    }};

@@ -122,7 +122,9 @@ void tst_TonJiTiaoJian::checks_data()
     t.sangPin.on = true;
     t.sangPin.xinHaoOn = true;
     t.sangPin.xinHao = QStringLiteral("M3");
-    QTest::newRow("model alone, name empty: accepted") << t << "";
+    QTest::newRow("model alone, name empty") << t << "选择了按商品名统计，则商品名不能为空！";
+    t.sangPin.pinMin = QStringLiteral("螺丝");
+    QTest::newRow("model alone with a name") << t << "";
     t.sangPin.xinHao.clear();
     t.sangPin.pinMin = QStringLiteral("螺丝");
     QTest::newRow("model ticked and empty") << t << "选择了按型号统计，则型号不能为空！";
