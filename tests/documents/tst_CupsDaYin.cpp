@@ -6,7 +6,7 @@
 #include "AccessibleFind.h"
 #include "CupsTestQueue.h"
 #include "DanJuMuBanXuanZe.h"
-#include "EntryFixtures.h"
+#include "EntryPrinting.h"
 #include "IniCaoZuo.h"
 #include "MyStringGrid2.h"
 #include "My_WenBenCuLi.h"
@@ -23,10 +23,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString kCompany = QStringLiteral("栖桐商贸有限公司");
-const QString kNotPrinted = QStringLiteral(
-    "单据已保存并审核，但没有打印！如需打印请到单据管理窗口找到本单据进行打印。");
 
 QString pdfInfo(const QString &pdf)
 {
@@ -51,7 +47,6 @@ private slots:
     void refusedJobIsNotPrinted();
 
 private:
-    bool openAndFill(int mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString());
     // The chooser driven through the accessibility interface: the printer typed into
     // the printer list (as a keyboard user picks it), then "打印" or "预览".
     std::function<int(QDialog *)> choose(const QString &printer, const QString &how,
@@ -60,17 +55,14 @@ private:
     QString m_queue;
     QStringList m_extraQueues;
     bool m_chooserReached = false;
-    std::unique_ptr<TestInstall> m_install;
-    std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<EntryAccountSet> m_zt;
-    TFrmSonHuoDanXinXi *m_w = nullptr;
+    EntryPrinting m_fx;
     int m_n = 0;
 };
 
 void tst_CupsDaYin::initTestCase()
 {
-    m_install = std::make_unique<TestInstall>();
-    QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
+    QString why;
+    QVERIFY2(m_fx.initTestCase(&why), qPrintable(why));
     m_queue = cupstest::queue();
     if (m_queue.isEmpty()) {
         if (cupstest::required())
@@ -83,57 +75,17 @@ void tst_CupsDaYin::initTestCase()
 
 void tst_CupsDaYin::init()
 {
-    m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_zt = std::make_unique<EntryAccountSet>();
     QString why;
-    QVERIFY2(m_zt->open(*m_install, QStringLiteral("cups%1").arg(++m_n), &why), qPrintable(why));
-    XtszInfo.GonSiMin = kCompany;
-    XtszInfo.QiYonShiShiTiShi = true;
-    XtszInfo.ShiShiTiShiHs = 10;
-    setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 30)); });
+    QVERIFY2(m_fx.init(QStringLiteral("cups%1").arg(++m_n), &why), qPrintable(why));
     m_chooserReached = false;
 }
 
 void tst_CupsDaYin::cleanup()
 {
-    delete m_w;
-    m_w = nullptr;
     for (const QString &q : std::as_const(m_extraQueues))
         cupstest::admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), q});
     m_extraQueues.clear();
-    setClock({});
-    TZiLiaoSouSuo::SangPin().Invalidate();
-    TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
-    m_zt.reset();
-    m_dialogs.reset();
-}
-
-bool tst_CupsDaYin::openAndFill(int mode, const QString &lsh)
-{
-    delete m_w;
-    m_w = new TFrmSonHuoDanXinXi;
-    m_w->DanJuXianShiFangShi = mode;
-    m_w->fLSH = lsh;
-    m_w->ChuShiZhi();
-    m_w->show();
-    QApplication::setActiveWindow(m_w);
-    if (!QTest::qWaitFor([this] { return m_w->loaded(); }, 5000))
-        return false;
-    if (mode != TFrmDanJuXinXiBase::TianJia)
-        return true;
-    m_w->EdtWangLaiDanWei->setText(QStringLiteral("华东五金有限公司"));
-    m_w->StrGrd1->setFocus();
-    m_w->StrGrd1->setCurrentCell_(m_w->colOf(QStringLiteral("商品名称")), 1);
-    // typed as a user does: a product by its help code from the drop-down, a quantity
-    for (const char *keys : {"ljls", "12"}) {
-        for (const char *k = keys; *k; ++k) {
-            QTest::keyClick(m_w->focusWidget(), *k);
-            QCoreApplication::processEvents();
-        }
-        QTest::keyClick(m_w->focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    return m_w->StrGrd1->Cells(m_w->colOf(QStringLiteral("金额")), 1) == QStringLiteral("15.00");
+    m_fx.cleanup();
 }
 
 std::function<int(QDialog *)> tst_CupsDaYin::choose(const QString &printer, const QString &how,
@@ -161,11 +113,11 @@ std::function<int(QDialog *)> tst_CupsDaYin::choose(const QString &printer, cons
 
 void tst_CupsDaYin::noteOnTheQueue()
 {
-    QVERIFY(openAndFill());
+    QVERIFY(m_fx.openAndFill());
     const int before = cupstest::lastJob(m_queue);
-    m_dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("打印")));
-    QVERIFY(pressAccessible(findAccessible(m_w, QAccessible::Button, QStringLiteral("保存/审核/打印"))));
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
+    m_fx.dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("打印")));
+    QVERIFY(pressAccessible(findAccessible(m_fx.w, QAccessible::Button, QStringLiteral("保存/审核/打印"))));
+    QCOMPARE(m_fx.dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(m_chooserReached);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
@@ -182,14 +134,7 @@ void tst_CupsDaYin::noteOnTheQueue()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+68[23](\\.\\d+)? x 39[67]"))),
              qPrintable(info));
-    const QString text = pdfText(cupstest::documentOfJob(job));
-    QVERIFY2(text.contains(kCompany), qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("No-2024030001")));
-    QVERIFY(text.contains(QStringLiteral("华东五金有限公司")));
-    QVERIFY(
-        text.contains(QRegularExpression(QStringLiteral("六角螺栓\\s+M8\\s+只\\s+12(\\.00)?\\s+1\\.25\\s+15\\.00"))));
-    QVERIFY(text.contains(QStringLiteral("合计：15.00")));
-    QVERIFY(text.contains(JinEDaXie(15)));
+    QCOMPARE(m_fx.missingFromNote(pdfText(cupstest::documentOfJob(job))), QString());
     QCOMPARE(cupstest::jobAttribute(job, "media"), QStringLiteral("Custom.241x140mm"));
     // the printer is remembered for every type
     QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile, QString()),
@@ -198,26 +143,26 @@ void tst_CupsDaYin::noteOnTheQueue()
 
 void tst_CupsDaYin::printDialogCopies()
 {
-    QVERIFY(openAndFill());
-    m_dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("打印")));
-    m_w->btn4Click();
+    QVERIFY(m_fx.openAndFill());
+    m_fx.dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("打印")));
+    m_fx.w->btn4Click();
     QVERIFY(cupstest::waitIdle(m_queue));
-    const QString lsh = m_zt->scalar(QStringLiteral("select lsh from shdzb"), true).toString();
+    const QString lsh = m_fx.zt->scalar(QStringLiteral("select lsh from shdzb"), true).toString();
 
     // view mode: "打印" → the chooser's "预览" → the preview's "打印" → the print dialog
-    QVERIFY(openAndFill(TFrmDanJuXinXiBase::ChaKan, lsh));
+    QVERIFY(m_fx.openAndFill(TFrmDanJuXinXiBase::ChaKan, lsh));
     const int before = cupstest::lastJob(m_queue);
     bool cancelledStayed = false;
-    m_dialogs->clear();
-    m_dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("预览")));
-    m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
+    m_fx.dialogs->clear();
+    m_fx.dialogs->modalHandlers.enqueue(choose(m_queue, QStringLiteral("预览")));
+    m_fx.dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
         dlg->show();
         QAccessibleInterface *print = findAccessible(dlg, QAccessible::Button, QStringLiteral("打印"));
-        m_dialogs->modalHandlers.enqueue(
+        m_fx.dialogs->modalHandlers.enqueue(
             [](QDialog *d) { return qobject_cast<QPrintDialog *>(d) ? int(QDialog::Rejected) : -1; });
         pressAccessible(print);   // cancelled: nothing sent, the preview stays
         cancelledStayed = dlg->isVisible() && cupstest::lastJob(m_queue) == before;
-        m_dialogs->modalHandlers.enqueue([](QDialog *d) {
+        m_fx.dialogs->modalHandlers.enqueue([](QDialog *d) {
             auto *pd = qobject_cast<QPrintDialog *>(d);
             if (!pd)
                 return -1;
@@ -227,9 +172,9 @@ void tst_CupsDaYin::printDialogCopies()
         pressAccessible(print);
         return dlg->result();
     });
-    QVERIFY(pressAccessible(findAccessible(m_w, QAccessible::Button, QStringLiteral("打印"))));
-    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
-    QCOMPARE(m_dialogs->unscripted, 0);
+    QVERIFY(pressAccessible(findAccessible(m_fx.w, QAccessible::Button, QStringLiteral("打印"))));
+    QVERIFY2(m_fx.dialogs->shown.isEmpty(), qPrintable(m_fx.dialogs->texts().join(u'|')));
+    QCOMPARE(m_fx.dialogs->unscripted, 0);
     QVERIFY(cancelledStayed);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
@@ -255,23 +200,23 @@ void tst_CupsDaYin::refusedJobIsNotPrinted()
     const QString other = QStringLiteral("shdgl-refuse-%1").arg(m_n);
     QCOMPARE(cupstest::addQueueLike(m_queue, other), QString());
     m_extraQueues << other;
-    QVERIFY(openAndFill());
+    QVERIFY(m_fx.openAndFill());
     const int before = cupstest::lastJob(other);
     QStringList args = how.split(u' ');
     const QString program = args.takeFirst();
     // the queue changes after the user chose it and before the print is sent
-    m_dialogs->modalHandlers.enqueue(
+    m_fx.dialogs->modalHandlers.enqueue(
         choose(other, QStringLiteral("打印"), [&] { QCOMPARE(cupstest::admin(program, args << other), QString()); }));
-    m_w->btn4Click();
+    m_fx.w->btn4Click();
     QVERIFY(m_chooserReached);
-    QCOMPARE(m_dialogs->texts().size(), 3);
-    QCOMPARE(m_dialogs->texts().at(0), QStringLiteral("保存成功！"));
-    QVERIFY2(m_dialogs->texts().at(1).startsWith(QStringLiteral("打印失败：打印机“%1”").arg(other))
-                 || m_dialogs->texts().at(1) == QStringLiteral("打印失败：找不到打印机“%1”").arg(other),
-             qPrintable(m_dialogs->texts().at(1)));
-    QVERIFY2(m_dialogs->texts().at(1).contains(reason), qPrintable(m_dialogs->texts().at(1)));
-    QCOMPARE(m_dialogs->texts().at(2), kNotPrinted);
-    QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb where ysh = 1")), 1);
+    QCOMPARE(m_fx.dialogs->texts().size(), 3);
+    QCOMPARE(m_fx.dialogs->texts().at(0), QStringLiteral("保存成功！"));
+    QVERIFY2(m_fx.dialogs->texts().at(1).startsWith(QStringLiteral("打印失败：打印机“%1”").arg(other))
+                 || m_fx.dialogs->texts().at(1) == QStringLiteral("打印失败：找不到打印机“%1”").arg(other),
+             qPrintable(m_fx.dialogs->texts().at(1)));
+    QVERIFY2(m_fx.dialogs->texts().at(1).contains(reason), qPrintable(m_fx.dialogs->texts().at(1)));
+    QCOMPARE(m_fx.dialogs->texts().at(2), m_fx.notPrinted);
+    QCOMPARE(m_fx.zt->count(QStringLiteral("select count(*) from shdzb where ysh = 1")), 1);
     QCOMPARE(cupstest::lastJob(other), before);   // no job reached the queue
     if (program == QStringLiteral("lpadmin"))
         QVERIFY(!DaYinJiLieBiao().contains(other));   // and it is no longer offered
