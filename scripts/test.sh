@@ -11,7 +11,8 @@ cmake --build build
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 CUPS_SCRIPT="$(pwd)/scripts/test-cups.sh"
-eval "$($SUDO bash "$CUPS_SCRIPT" start)"
+CUPS_ENV=$($SUDO bash "$CUPS_SCRIPT" start)   # fails the run when CUPS does not come up
+eval "$CUPS_ENV"
 trap '$SUDO bash "$CUPS_SCRIPT" stop "$SHDGL_TEST_CUPS_DIR"' EXIT
 export SHDGL_REQUIRE_CUPS=1
 
