@@ -5,12 +5,14 @@
 // refuse the job, are stopped or go away between choosing and printing.
 #include "AccessibleFind.h"
 #include "CupsTestQueue.h"
+#include "DaYinShuChu.h"
 #include "DanJuMuBanXuanZe.h"
 #include "EntryPrinting.h"
 #include "IniCaoZuo.h"
 #include "MyStringGrid2.h"
 #include "My_WenBenCuLi.h"
 #include "PrinterChoice.h"
+#include "ReportEngine.h"
 #include "SonHuoDanXinXi.h"
 #include "ZiLiaoSouSuo.h"
 
@@ -43,6 +45,7 @@ private slots:
 
     void noteOnTheQueue();
     void printDialogCopies();
+    void landscapePaper();
     void refusedJobIsNotPrinted_data();
     void refusedJobIsNotPrinted();
 
@@ -182,6 +185,49 @@ void tst_CupsDaYin::printDialogCopies()
     QCOMPARE(cupstest::jobAttribute(job, "copies"), QStringLiteral("2"));
     QVERIFY(!cupstest::pdfOfJob(job).isEmpty());
     QVERIFY(pdfText(cupstest::documentOfJob(job)).contains(QStringLiteral("No-2024030001")));
+}
+
+void tst_CupsDaYin::landscapePaper()
+{
+    // a landscape A4 template goes out as A4 turned, not shrunk onto portrait paper
+    report::ReportEngine engine;
+    QVERIFY(engine.loadFromData(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210" Orientation="poLandscape">
+<TfrxReportTitle Name="T" Height="40" Top="0" Width="1000">
+<TfrxMemoView Name="M" Left="0" Top="0" Width="1000" Height="20" Memo.UTF8="横向报表"/>
+</TfrxReportTitle></TfrxReportPage></TfrxReport>)"));
+    const report::PreparedReport r = engine.prepare();
+    DaYinRenWu job;
+    job.settings.printerName = m_queue;
+    job.title = QStringLiteral("横向");
+    const int before = cupstest::lastJob(m_queue);
+    QString error;
+    QCOMPARE(DaYinBaoBiao(r, job, nullptr, &error), DaYinJieGuo::YiDaYin);
+    QVERIFY(cupstest::waitIdle(m_queue));
+    const int id = cupstest::lastJob(m_queue);
+    QCOMPARE(id, before + 1);
+    QCOMPARE(cupstest::jobAttribute(id, "media"), QStringLiteral("A4"));
+    QCOMPARE(cupstest::jobAttribute(id, "orientation-requested"), QStringLiteral("landscape"));
+    // on A4: the page itself turned, or its text running up the portrait sheet
+    const QString pdf = cupstest::pdfOfJob(id);
+    const QString info = pdfInfo(pdf);
+    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    static const QRegularExpression turned(QStringLiteral("842(\\.\\d+)? x 595|Page rot:\\s+(90|270)"));
+    if (!info.contains(turned)) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""));
+        QList<QPointF> at;
+        for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext() && at.size() < 2;) {
+            const QRegularExpressionMatch w = m.next();
+            at << QPointF(w.captured(1).toDouble(), w.captured(2).toDouble());
+        }
+        QCOMPARE(at.size(), 2);
+        QVERIFY(qAbs(at[0].x() - at[1].x()) < 1 && at[1].y() < at[0].y());   // the line runs up the sheet
+        QVERIFY(at[0].x() < 100);   // from the long edge's margin, not shrunk into the middle
+    }
+    QVERIFY(pdfText(cupstest::documentOfJob(id)).contains(QStringLiteral("横向报表")));
 }
 
 void tst_CupsDaYin::refusedJobIsNotPrinted_data()
