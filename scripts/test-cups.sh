@@ -86,7 +86,13 @@ EOF
 
 stop() {
   local dir=${1:?folder of the private CUPS}
-  [ -f "$dir/cupsd.pid" ] && kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
+  if [ -f "$dir/cupsd.pid" ]; then
+    local pid
+    pid=$(cat "$dir/cupsd.pid")
+    kill "$pid" 2>/dev/null || true
+    # cupsd writes its state on the way out: its folder goes once it is gone
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   rm -f "/etc/cups/cups-pdf-$(queue_name "$dir").conf"
   rm -rf "$dir"
 }
