@@ -59,8 +59,6 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    QStringList printerNames() override { return {QStringLiteral("bench")}; }
-    QString defaultPrinterName() override { return QStringLiteral("bench"); }
     bool openUrl(const QString &) override { return false; }
 };
 

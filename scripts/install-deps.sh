@@ -7,13 +7,14 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev
+  zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libcups2-dev
   fonts-noto-cjk
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
-# the working day is driven through the accessibility bus under Xvfb)
+# the working day is driven through the accessibility bus under Xvfb; a private CUPS
+# with a cups-pdf queue takes the test print jobs, scripts/test-cups.sh)
 if [ "${1:-}" = "--with-tests" ]; then
-  PKGS+=(libreoffice-calc-nogui poppler-utils
+  PKGS+=(libreoffice-calc-nogui poppler-utils cups printer-driver-cups-pdf
          xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi)
 fi
 

@@ -5,5 +5,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-tests
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+
+# The print tests print on a cups-pdf queue of a private cupsd (Unix socket only),
+# started here and stopped when the run ends, however it ends.
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+CUPS_SCRIPT="$(pwd)/scripts/test-cups.sh"
+CUPS_ENV=$($SUDO bash "$CUPS_SCRIPT" start)   # fails the run when CUPS does not come up
+eval "$CUPS_ENV"
+trap '$SUDO bash "$CUPS_SCRIPT" stop "$SHDGL_TEST_CUPS_DIR"' EXIT
+export SHDGL_REQUIRE_CUPS=1
+
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2

@@ -1,13 +1,13 @@
 #include "QtDialogs.h"
 
 #include "InputPromptDialog.h"
+#include "SaveFileDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPrinterInfo>
 #include <QUrl>
 
 namespace {
@@ -77,22 +77,12 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const Q
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                 const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return RunSaveFileDialog(parent, caption, dir, filter);
 }
 
 QString QtDialogs::existingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
     return QFileDialog::getExistingDirectory(parent, caption, dir);
-}
-
-QStringList QtDialogs::printerNames()
-{
-    return QPrinterInfo::availablePrinterNames();
-}
-
-QString QtDialogs::defaultPrinterName()
-{
-    return QPrinterInfo::defaultPrinterName();
 }
 
 bool QtDialogs::openUrl(const QString &url)

@@ -1,5 +1,5 @@
 #pragma once
-// The real dialog seam: QMessageBox, the input box, QFileDialog, QPrinterInfo,
+// The real dialog seam: QMessageBox, the input box, QFileDialog,
 // QDesktopServices. The program installs it at start (InstallQtDialogs).
 #include "DialogSeam.h"
 
@@ -14,8 +14,6 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) override;
-    QStringList printerNames() override;
-    QString defaultPrinterName() override;
     bool openUrl(const QString &url) override;
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // Everything that would stop and wait for the user goes through one replaceable
-// interface: message boxes, the input box, file dialogs, the printer list, opening a
-// web address and running a modal window. The program installs the Qt implementation
-// (QtDialogs, in the widget library); a test installs a scripted implementation that
-// records every text and answers from a queue. This header names widget types only as
-// pointers, so the logic libraries that call it never depend on widgets.
+// interface: message boxes, the input box, file dialogs, opening a web address and
+// running a modal window. The program installs the Qt implementation (QtDialogs, in
+// the widget library); a test installs a scripted implementation that records every
+// text and answers from a queue. This header names widget types only as pointers, so
+// the logic libraries that call it never depend on widgets. (The printers are the
+// platform's own: PrinterChoice.h.)
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -35,16 +36,13 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
     virtual QString existingDirectory(QWidget *parent, const QString &caption, const QString &dir) = 0;
-    // Installed printers and the default one (empty when none).
-    virtual QStringList printerNames() = 0;
-    virtual QString defaultPrinterName() = 0;
     // Opens a web address in the desktop's default handler.
     virtual bool openUrl(const QString &url) = 0;
 };
 
 // The seam in force. Until something is installed a silent fallback answers: it
-// logs every text as a warning, answers questions with No, cancels every dialog
-// and lists no printers, so nothing is ever done that a user did not confirm.
+// logs every text as a warning, answers questions with No and cancels every
+// dialog, so nothing is ever done that a user did not confirm.
 DialogSeam &dialogs();
 // Installs a seam (not owned); nullptr restores the fallback.
 void setDialogSeam(DialogSeam *seam);

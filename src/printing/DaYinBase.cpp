@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "DaYinPeiZhi.h"
+#include "DaYinShuChu.h"
 #include "Md5Routines.h"
 #include "MuBanCunChu.h"
 #include "My_DlgBox.h"
@@ -24,6 +25,7 @@
 namespace {
 
 const QString kLoadFailed = QStringLiteral("载入模板文件失败！请重试。错误号：200909051434");
+const QString kNoPrinter = QStringLiteral("您电脑中没有安装打印机！");
 
 enum ExportKind { Xlsx, Xml, Pdf, Jpg, Html, Rtf };
 
@@ -178,35 +180,56 @@ bool TFrmDaYinBase::ZhiJieDaYin()
 {
     if (!SetZhi() || !loadTemplate())
         return false;
-    const QString printer = DangQianDaYinJi();
-    const report::PrintOptions options = PrintOptionsFor(printer, false);
-    if (options.outputFile.isEmpty() && dialogs().printerNames().isEmpty()) {
-        ShowPrompt(QStringLiteral("您电脑中没有安装打印机！"));
+    DaYinRenWu job = renWu();
+    if (job.settings.printerName.isEmpty()) {
+        ShowPrompt(kNoPrinter);
         return false;
     }
     m_prepared = m_engine.prepare();
+    return daYin(job);
+}
+
+DaYinRenWu TFrmDaYinBase::renWu() const
+{
+    DaYinRenWu job;
+    job.settings.printerName = DangQianDaYinJi();
+    job.muBanLeiXin = MuBanLeiXin;
+    job.title = windowTitle();
+    return job;
+}
+
+bool TFrmDaYinBase::daYin(const DaYinRenWu &job)
+{
     QString error;
-    if (!report::printReport(m_prepared, options, this, &error)) {
+    switch (DaYinBaoBiao(m_prepared, job, this, &error)) {
+    case DaYinJieGuo::YiDaYin:
+        return true;
+    case DaYinJieGuo::ShiBai:
         ShowPrompt(QStringLiteral("打印失败：") + error);
         return false;
+    case DaYinJieGuo::QuXiao:
+        return false;
     }
-    return true;
+    return false;
 }
 
 void TFrmDaYinBase::onPrint()
 {
-    if (dialogs().printerNames().isEmpty()) {
-        ShowPrompt(QStringLiteral("您电脑中没有安装打印机！"));
+    DaYinRenWu job = renWu();
+    if (DaYinJiLieBiao().isEmpty() || job.settings.printerName.isEmpty()) {
+        ShowPrompt(kNoPrinter);
         return;
     }
     if (!loadTemplate())
         return;
     m_prepared = m_engine.prepare();
-    QString error;
-    if (report::printReport(m_prepared, PrintOptionsFor(DangQianDaYinJi(), true), this, &error))
+    // Our PDF printer asks only for the file; a queue gets the platform's dialog
+    // (copies, pages, another queue).
+    if (!ShiPdfDaYinJi(job.settings.printerName)
+        && !report::askPrintSettings(job.settings, int(m_prepared.pages.size()), this))
+        return;
+    if (daYin(job))
         accept();
-    else if (!error.isEmpty())
-        ShowPrompt(QStringLiteral("打印失败：") + error);
 }
 
 void TFrmDaYinBase::onZoom()

@@ -5,6 +5,7 @@
 // A window is created, filled and then either shown modally (preview) or told to
 // print (ZhiJieDaYin) by the window that prints, which frees it afterwards.
 #include "BaseForm.h"
+#include "DaYinShuChu.h"
 #include "MemTableDataSet.h"
 #include "PreparedReport.h"
 #include "ReportEngine.h"
@@ -68,6 +69,9 @@ protected:
 
 private:
     bool loadTemplate();
+    // A print on the current printer, and printing the prepared pages as it says.
+    DaYinRenWu renWu() const;
+    bool daYin(const DaYinRenWu &job);
     void fillXtsz();
     void onPrint();
     void onZoom();

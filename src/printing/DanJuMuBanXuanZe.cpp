@@ -99,7 +99,7 @@ void TfrmDanJuMuBanXuanZe::LoadList()
         m_list->setCurrentRow(0);
 
     m_printers->clear();
-    m_printers->addItems(dialogs().printerNames());
+    m_printers->addItems(DaYinJiLieBiao());
     int at = m_printers->findText(IniReadStr(kPrinterKey, kSection, ZtInfo.IniFile, QString()));
     if (at < 0)
         at = m_printers->findText(DangQianDaYinJi());

@@ -122,6 +122,7 @@ std::function<int(QDialog *)> chooseTemplate(const QString &how)
         const QList<QListWidgetItem *> hit = c->templateList()->findItems(QStringLiteral("默认模板"), Qt::MatchExactly);
         if (!hit.isEmpty())
             c->templateList()->setCurrentItem(hit.first());
+        c->printerList()->setCurrentText(PdfDaYinJiMin());
         buttonOf(c, how)->click();
         return dlg->result();
     };
@@ -813,11 +814,8 @@ void tst_SonHuoDanGuanLi::printing()
     if (!havePdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_zt->dm->ConToDyMbDb());
-    m_dialogs->printers = {QStringLiteral("PDF打印机")};
-    m_dialogs->defaultPrinter = QStringLiteral("PDF打印机");
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("note.pdf"));
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), pdf);
     auto *w = openWindow();
     const QString notAudited = plain(QStringLiteral("where ysh = 0")).first();
     w->DbGrd1->setCurrentRow(rowOf(w, notAudited));
@@ -829,12 +827,12 @@ void tst_SonHuoDanGuanLi::printing()
     const QString audited = plain(QStringLiteral("where ysh = 1")).first();
     w->DbGrd1->setCurrentRow(rowOf(w, audited));
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("打印")));
+    m_dialogs->fileNames.enqueue(pdf);   // our PDF printer asks where to write
     buttonOf(w, QStringLiteral("打印"))->click();
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(m_zt->scalar(QStringLiteral("select djbh from shdzb where lsh = '%1'").arg(audited))),
              qPrintable(text + m_dialogs->texts().join(u'|')));
     QVERIFY(text.contains(m_zt->scalar(QStringLiteral("select wldw from shdzb where lsh = '%1'").arg(audited))));
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), QString());
 
     // without the permission: after the template, before reading the note
     CurrentUser.QuanXian[int(Qx::SonHuoDanDaYin) - 1] = u'0';

@@ -47,6 +47,7 @@ std::function<int(QDialog *)> chooseTemplate(const QString &how)
             c->onCancel();
             return int(QDialog::Rejected);
         }
+        c->printerList()->setCurrentText(PdfDaYinJiMin());
         button(c, how)->click();
         return dlg->result();
     };
@@ -137,8 +138,6 @@ void tst_SonHuoDanXinXi::initTestCase()
 void tst_SonHuoDanXinXi::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs->printers = {QStringLiteral("PDF打印机")};
-    m_dialogs->defaultPrinter = QStringLiteral("PDF打印机");
     m_zt = std::make_unique<EntryAccountSet>();
     QString why;
     QVERIFY2(m_zt->open(*m_install, QStringLiteral("xx%1").arg(++m_n), &why), qPrintable(why));
@@ -153,7 +152,6 @@ void tst_SonHuoDanXinXi::cleanup()
     delete m_w;
     m_w = nullptr;
     setClock({});
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), QString());
     TZiLiaoSouSuo::SangPin().Invalidate();
     TZiLiaoSouSuo::WangLaiDanWei().Invalidate();
     m_zt.reset();
@@ -377,7 +375,6 @@ void tst_SonHuoDanXinXi::saveAuditPrintEndsInPdf()
     if (!havePdfToText())
         QSKIP("pdftotext (poppler-utils) is not installed");
     const QString pdf = m_out->filePath(QStringLiteral("note.pdf"));
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), pdf);
     QVERIFY(open());
     m_w->EdtWangLaiDanWei->setText(QStringLiteral("华东五金有限公司"));
     gridGo(m_w->colOf(QStringLiteral("商品名称")), 1);
@@ -386,6 +383,7 @@ void tst_SonHuoDanXinXi::saveAuditPrintEndsInPdf()
     type(QStringLiteral("12"));
     key(Qt::Key_Return);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("打印")));
+    m_dialogs->fileNames.enqueue(pdf);   // our PDF printer asks where to write
     button(m_w, QStringLiteral("保存/审核/打印"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     const QString text = pdfText(pdf);

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QToolBar>
 
 namespace {
@@ -75,7 +74,6 @@ void tst_BaoBiaoDaYinBase::init()
 
 void tst_BaoBiaoDaYinBase::cleanup()
 {
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), QString());
     m_zt.reset();
     m_dialogs.reset();
 }
@@ -157,34 +155,22 @@ void tst_BaoBiaoDaYinBase::printButton()
 {
     auto w = window("TFrmSonHuoDanJuDuiZangDaYin", listTemplate(QStringLiteral("主表")));
     QAction *printAction = byText(w->toolBar()->actions(), QStringLiteral("打印"));
-    // no printer installed
-    printAction->trigger();
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("您电脑中没有安装打印机！")});
-
-    m_dialogs->clear();
-    m_dialogs->printers = {QStringLiteral("PDF打印机")};
-    SheZhiDangQianDaYinJi(QStringLiteral("PDF打印机"));
+    // on our PDF printer "打印" asks only for the file (a queue's dialog: tst_CupsDaYin)
+    SheZhiDangQianDaYinJi(PdfDaYinJiMin());
     const QString pdf = m_out->filePath(QStringLiteral("printed.pdf"));
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), pdf);
-    // the print dialog cancelled: nothing printed, the window stays
-    bool sawPrintDialog = false;
     m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
         dlg->show();
-        m_dialogs->modalHandlers.enqueue([&](QDialog *printDialog) {
-            sawPrintDialog = qobject_cast<QPrintDialog *>(printDialog) != nullptr;
-            return int(QDialog::Rejected);
-        });
-        printAction->trigger();   // the print dialog cancelled: nothing printed, the window stays
+        m_dialogs->fileNames.enqueue(QString());
+        printAction->trigger();   // the file question cancelled: nothing printed, the window stays
         const bool stayed = dlg->isVisible() && !QFileInfo::exists(pdf);
-        m_dialogs->modalHandlers.enqueue([](QDialog *) { return int(QDialog::Accepted); });
-        printAction->trigger();   // confirmed: printed, the window closes
+        m_dialogs->fileNames.enqueue(pdf);
+        printAction->trigger();   // a file named: printed, the window closes
         return stayed ? dlg->result() : -1;
     });
     const int result = w->YuLan();
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
     QCOMPARE(result, int(QDialog::Accepted));
-    QVERIFY(sawPrintDialog);
-    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_dialogs->unscripted, 0);
     if (havePdfToText())
         QVERIFY(pdfText(pdf).contains(QStringLiteral("行No-2")));
     else

@@ -49,7 +49,7 @@ private slots:
 
     void opensOnLastTemplateAndPrinter();
     void fallbacksForVanishedTemplateAndPrinter();
-    void emptyTypeAndNoPrinter();
+    void emptyType();
     void previewExtractsTemplateAndRemembers();
     void printNeedsPrinterAndTemplateStillThere();
     void cancelChoosesNothing();
@@ -81,8 +81,6 @@ void tst_DanJuMuBanXuanZe::initTestCase()
 void tst_DanJuMuBanXuanZe::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs->printers = {QStringLiteral("甲打印机"), QStringLiteral("乙打印机")};
-    m_dialogs->defaultPrinter = QStringLiteral("乙打印机");
     m_zt = std::make_unique<PrintAccountSet>();
     QString why;
     QVERIFY2(m_zt->open(*m_install, QStringLiteral("xz%1").arg(++m_n), &why), qPrintable(why));
@@ -170,12 +168,12 @@ void tst_DanJuMuBanXuanZe::opensOnLastTemplateAndPrinter()
     addLocal(QStringLiteral("ShdMb"), QStringLiteral("Z模板"));
     addLocal(QStringLiteral("XstjAnRMb"), QStringLiteral("其他"));
     IniWriteStr(QStringLiteral("ShdMbLastTemp"), kSection, QStringLiteral("Z模板"), ZtInfo.IniFile);
-    IniWriteStr(QStringLiteral("Cbb1Text"), kSection, QStringLiteral("甲打印机"), ZtInfo.IniFile);
+    IniWriteStr(QStringLiteral("Cbb1Text"), kSection, PdfDaYinJiMin(), ZtInfo.IniFile);
     auto c = chooser(QStringLiteral("ShdMb"));
     QCOMPARE(c->windowTitle(), QStringLiteral("请选择打印模板"));
     QCOMPARE(listed(*c), (QStringList{QStringLiteral("A模板"), QStringLiteral("Z模板"), QStringLiteral("默认模板")}));
     QCOMPARE(c->templateList()->currentItem()->text(), QStringLiteral("Z模板"));
-    QCOMPARE(c->printerList()->currentText(), QStringLiteral("甲打印机"));
+    QCOMPARE(c->printerList()->currentText(), PdfDaYinJiMin());
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
@@ -186,24 +184,16 @@ void tst_DanJuMuBanXuanZe::fallbacksForVanishedTemplateAndPrinter()
     IniWriteStr(QStringLiteral("Cbb1Text"), kSection, QStringLiteral("已卸载打印机"), ZtInfo.IniFile);
     auto c = chooser(QStringLiteral("ShdMb"));
     QCOMPARE(c->templateList()->currentItem()->text(), QStringLiteral("A模板"));
-    QCOMPARE(c->printerList()->currentText(), QStringLiteral("乙打印机"));   // the current printer
+    QCOMPARE(c->printerList()->currentText(), DangQianDaYinJi());                           // the current printer
+    QCOMPARE(c->printerList()->itemText(c->printerList()->count() - 1), PdfDaYinJiMin());   // ours, always
 }
 
-void tst_DanJuMuBanXuanZe::emptyTypeAndNoPrinter()
+void tst_DanJuMuBanXuanZe::emptyType()
 {
-    m_dialogs->printers.clear();
-    m_dialogs->defaultPrinter.clear();
-    auto c = chooser(QStringLiteral("没有的类型"));
-    QCOMPARE(m_dialogs->texts(),
-             (QStringList{QStringLiteral("没有可用打印模板！"), QStringLiteral("您电脑未安装打印机！")}));
-    QVERIFY(listed(*c).isEmpty());
-    m_dialogs->clear();
-    button(c.get(), QStringLiteral("预览"))->click();
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("本电脑没有安装打印机！")});
-
-    // with a printer, a type without templates asks for one
-    m_dialogs->printers = {QStringLiteral("甲打印机")};
+    // a type without templates says so and asks for one (the printers: tst_PdfDaYinJi)
     auto c2 = chooser(QStringLiteral("没有的类型"));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("没有可用打印模板！")});
+    QVERIFY(listed(*c2).isEmpty());
     m_dialogs->clear();
     button(c2.get(), QStringLiteral("打印"))->click();
     QCOMPARE(m_dialogs->shown.size(), 1);
@@ -224,7 +214,7 @@ void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
         if (!QTest::qWaitFor([&] { return c->listLoaded(); }, 5000))
             return int(QDialog::Rejected);
         c->templateList()->setCurrentRow(c->templateList()->count() - 1);   // 默认模板
-        c->printerList()->setCurrentIndex(0);                               // 甲打印机
+        c->printerList()->setCurrentText(PdfDaYinJiMin());
         button(c, QStringLiteral("预览"))->click();
         return dlg->result();
     });
@@ -235,9 +225,9 @@ void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
     QFile f(choice.file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), defaultTemplate(*m_zt, QStringLiteral("ShdMb")));
-    QCOMPARE(DangQianDaYinJi(), QStringLiteral("甲打印机"));
+    QCOMPARE(DangQianDaYinJi(), PdfDaYinJiMin());
     QCOMPARE(IniReadStr(QStringLiteral("ShdMbLastTemp"), kSection, ZtInfo.IniFile, {}), QStringLiteral("默认模板"));
-    QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), kSection, ZtInfo.IniFile, {}), QStringLiteral("甲打印机"));
+    QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), kSection, ZtInfo.IniFile, {}), PdfDaYinJiMin());
     // the memory is per type
     QCOMPARE(IniReadStr(QStringLiteral("XstjAnRMbLastTemp"), kSection, ZtInfo.IniFile, QStringLiteral("-")),
              QStringLiteral("-"));

@@ -125,8 +125,6 @@ void tst_SonHuoDanDaYin::initTestCase()
 void tst_SonHuoDanDaYin::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs->printers = {QStringLiteral("PDF打印机")};
-    m_dialogs->defaultPrinter = QStringLiteral("PDF打印机");
     m_zt = std::make_unique<PrintAccountSet>();
     QString why;
     QVERIFY2(m_zt->open(*m_install, QStringLiteral("dy%1").arg(++m_n), &why), qPrintable(why));
@@ -144,7 +142,6 @@ void tst_SonHuoDanDaYin::init()
 
 void tst_SonHuoDanDaYin::cleanup()
 {
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), QString());
     m_zt.reset();
     m_dialogs.reset();
 }
@@ -270,11 +267,13 @@ void tst_SonHuoDanDaYin::directPrintToAPdfPrinter()
     const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
     QCOMPARE(choice.result, MbXzDy);
     const QString pdf = m_out->filePath(QStringLiteral("printed.pdf"));
-    SetPrinterPdfRoute(QStringLiteral("PDF打印机"), pdf);
+    SheZhiDangQianDaYinJi(PdfDaYinJiMin());
+    m_dialogs->fileNames.enqueue(pdf);
     TFrmSonHuoDanDaYin w;
     fill(w, lsh, choice);
     QVERIFY(w.ZhiJieDaYin());
     QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_dialogs->unscripted, 0);
     checkNote(pdfText(pdf), 12, 10);   // 12 lines: no blank rows
 }
 
@@ -286,18 +285,18 @@ void tst_SonHuoDanDaYin::directPrintFailuresSayWhy()
     TFrmSonHuoDanDaYin w;
     fill(w, lsh, choice);
 
-    // a printer the system does not have
+    // a printer the system does not have (any more)
+    SheZhiDangQianDaYinJi(QStringLiteral("已卸载的打印机"));
+    QVERIFY(!w.ZhiJieDaYin());
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("打印失败：找不到打印机“已卸载的打印机”")});
+
+    // a PDF file that cannot be written: said, and not printed
+    m_dialogs->clear();
+    SheZhiDangQianDaYinJi(PdfDaYinJiMin());
+    m_dialogs->fileNames.enqueue(m_out->filePath(QStringLiteral("没有的文件夹/a.pdf")));
     QVERIFY(!w.ZhiJieDaYin());
     QCOMPARE(m_dialogs->shown.size(), 1);
-    QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("打印失败："))
-                 && m_dialogs->lastText().contains(QStringLiteral("PDF打印机")),
-             qPrintable(m_dialogs->lastText()));
-
-    // no printer at all
-    m_dialogs->clear();
-    m_dialogs->printers.clear();
-    QVERIFY(!w.ZhiJieDaYin());
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("您电脑中没有安装打印机！")});
+    QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("打印失败：")), qPrintable(m_dialogs->lastText()));
 
     // a template file that does not load
     m_dialogs->clear();

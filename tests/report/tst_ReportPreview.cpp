@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(darkPixels(preview.widget()->grab().toImage()) > 1000);
     }
 
-    void cancelledPrintDialogPrintsNothing()
+    void printDialogGivesItsSettings()
     {
         ScriptedDialogs dlg;
         bool sawPrintDialog = false;
@@ -94,53 +95,53 @@ private slots:
             sawPrintDialog = qobject_cast<QPrintDialog *>(d) != nullptr;
             return int(QDialog::Rejected);
         });
-        QTemporaryDir dir;
-        PrintOptions o;
-        o.showDialog = true;
-        o.outputFile = dir.filePath("out.pdf");
-        QVERIFY(!printReport(deliveryNote(3), o));
+        PrintSettings s;
+        s.copies = 3;
+        QVERIFY(!askPrintSettings(s, 4));
         QVERIFY(sawPrintDialog);
-        QVERIFY(!QFileInfo::exists(o.outputFile));
-    }
+        QCOMPARE(s.copies, 3);   // cancelled: untouched
 
-    void acceptedPrintWritesEveryPage()
-    {
-        ScriptedDialogs dlg;
-        dlg.modalHandlers.enqueue([](QDialog *) { return int(QDialog::Accepted); });
-        QTemporaryDir dir;
-        PrintOptions o;
-        o.showDialog = true;
-        o.outputFile = dir.filePath("out.pdf");
-        const PreparedReport r = deliveryNote(40);
-        QString error;
-        QVERIFY2(printReport(r, o, nullptr, &error), qPrintable(error));
-        if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
-            QSKIP("pdfinfo (poppler-utils) is not installed");
-        QProcess p;
-        p.start("pdfinfo", {o.outputFile});
-        QVERIFY(p.waitForFinished());
-        const QString info = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(r.pages.size()))), qPrintable(info));
-        // Without the dialog nothing is asked.
-        o.showDialog = false;
-        o.outputFile = dir.filePath("direct.pdf");
-        QVERIFY(printReport(r, o));
-        QVERIFY(QFileInfo(o.outputFile).size() > 1000);
+        // accepted: what the dialog's printer holds comes back
+        dlg.modalHandlers.enqueue([](QDialog *d) {
+            QPrinter *p = static_cast<QPrintDialog *>(d)->printer();
+            p->setPrintRange(QPrinter::PageRange);
+            p->setFromTo(2, 3);
+            p->setCollateCopies(false);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(askPrintSettings(s, 4));
+        QCOMPARE(s.copies, 3);
+        QCOMPARE(s.fromPage, 2);
+        QCOMPARE(s.toPage, 3);
+        QVERIFY(!s.collate);
         QCOMPARE(dlg.unscripted, 0);
-        // A PDF file from printing copies out as drawn, 页 included.
-        p.start("pdftotext", {"-f", "1", "-l", "1", o.outputFile, "-"});
-        QVERIFY(p.waitForFinished());
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(text.contains(QStringLiteral("第1页/共%1页").arg(r.pages.size())), qPrintable(text));
     }
 
-    void unknownPrinterIsReported()
+    void pageRangesAreClamped_data()
     {
-        PrintOptions o;
-        o.printerName = QStringLiteral("没有这台打印机");
-        QString error;
-        QVERIFY(!printReport(deliveryNote(3), o, nullptr, &error));
-        QVERIFY2(error.contains(o.printerName), qPrintable(error));
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("count");
+        QTest::newRow("all") << 0 << 0 << QStringLiteral("第1页/共4页") << 4;
+        QTest::newRow("middle") << 2 << 3 << QStringLiteral("第2页/共4页") << 2;
+        QTest::newRow("open end") << 3 << 0 << QStringLiteral("第3页/共4页") << 2;
+        QTest::newRow("beyond the end") << 3 << 99 << QStringLiteral("第3页/共4页") << 2;
+        QTest::newRow("after the last") << 9 << 0 << QStringLiteral("第4页/共4页") << 1;
+    }
+
+    void pageRangesAreClamped()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, first);
+        QFETCH(int, count);
+        const PreparedReport r = deliveryNote(70);
+        QCOMPARE(r.pages.size(), 4);
+        const PreparedReport part = pagesToPrint(r, from, to);
+        QCOMPARE(int(part.pages.size()), count);
+        QVERIFY(part.texts(0).contains(first));
+        QVERIFY(pagesToPrint(PreparedReport(), 0, 0).pages.isEmpty());
     }
 };
 

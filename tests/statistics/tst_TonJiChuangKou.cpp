@@ -144,8 +144,6 @@ void tst_TonJiChuangKou::initTestCase()
 void tst_TonJiChuangKou::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs->printers = {QStringLiteral("PDF打印机")};
-    m_dialogs->defaultPrinter = QStringLiteral("PDF打印机");
     m_out = std::make_unique<QTemporaryDir>();
 }
 

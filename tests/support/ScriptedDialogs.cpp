@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 
 #include "InputPromptDialog.h"
+#include "SaveFileDialog.h"
 
 #include <QDialog>
 #include <QtTest>
@@ -34,6 +35,7 @@ void ScriptedDialogs::clear()
     answers.clear();
     modalHandlers.clear();
     fileNames.clear();
+    offeredFiles.clear();
     unscripted = 0;
 }
 
@@ -84,8 +86,12 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString 
     return nextFileName();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &, const QString &, const QString &)
+QString ScriptedDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                      const QString &filter)
 {
+    offeredFiles << dir;
+    if (realSaveDialogs)
+        return RunSaveFileDialog(parent, caption, dir, filter);
     return nextFileName();
 }
 

@@ -26,8 +26,9 @@ public:
     QQueue<Answer> answers;                                  // for question()
     QQueue<std::function<int(QDialog *)>> modalHandlers;      // for execModal()
     QQueue<QString> fileNames;                               // for the file dialogs ("" = cancel)
-    QStringList printers;
-    QString defaultPrinter;
+    // Save dialogs are the program's real file dialog, answered through modalHandlers.
+    bool realSaveDialogs = false;
+    QStringList offeredFiles;   // what each save dialog offered (folder or file), in order
     QStringList openedUrls;
 
     QList<ShownBox> shown;        // every message and question, in order
@@ -45,10 +46,8 @@ public:
     bool inputText(const QString &prompt, QString &value, QChar mask, int maxLength) override;
     int execModal(QDialog *dialog) override;
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override;
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString existingDirectory(QWidget *, const QString &, const QString &) override;
-    QStringList printerNames() override { return printers; }
-    QString defaultPrinterName() override { return defaultPrinter; }
     bool openUrl(const QString &url) override;
 
 private:

@@ -100,8 +100,6 @@ public:
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    QStringList printerNames() override { return {}; }
-    QString defaultPrinterName() override { return {}; }
     bool openUrl(const QString &) override { return false; }
 };
 
