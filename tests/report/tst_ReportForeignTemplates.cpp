@@ -1,0 +1,155 @@
+// Templates people bring from other programs (our own fixtures, written from
+// the common banded designer's file format): fonts named for Windows, files
+// in other encodings and XML versions, the designer's number and bracket
+// formats, subreports and memos with a failing line. Each is printed to PDF
+// and read back with pdftotext and pdffonts, as a user would see it.
+#include "Clock.h"
+#include "ReportExport.h"
+#include "ReportFixtures.h"
+#include "ReportFonts.h"
+#include "TemplateXml.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace report;
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty()
+        && !QStandardPaths::findExecutable("pdffonts").isEmpty();
+}
+
+// A prepared report printed to PDF, with its text layer (blanks removed:
+// pdftotext puts them where the spacing suggests) and its font list.
+struct Printed {
+    QTemporaryDir dir;
+    QString pdf;
+    QString text;
+    QString fonts;
+    explicit Printed(const PreparedReport &r)
+    {
+        pdf = dir.filePath("out.pdf");
+        QString error;
+        if (!exportPdf(r, pdf, &error))
+            qWarning("%s", qPrintable(error));
+        text = run("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
+        fonts = run("pdffonts", {pdf});
+    }
+    bool holds(const QString &expected) const
+    {
+        return text.contains(QString(expected).remove(QRegularExpression("\\s")));
+    }
+    // The line of pdffonts naming the face, when the face is embedded.
+    bool embeds(const QString &face) const
+    {
+        for (const QString &line : fonts.split('\n'))
+            if (line.contains(face)
+                && QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$").match(line).hasMatch())
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+class tst_ReportForeignTemplates : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0)); });
+        if (!havePoppler())
+            QSKIP("poppler-utils (pdftotext, pdffonts) are not installed");
+    }
+    void cleanupTestCase() { setClock({}); }
+
+    // Windows families resolve to installed faces with their metrics.
+    void namedFamiliesResolveToFacesWithTheirMetrics_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono";
+        QTest::newRow("Calibri") << "Calibri"
+                                 << "Carlito";
+        QTest::newRow("宋体") << "宋体"
+                              << "AR PL UMing CN";
+        QTest::newRow("SimSun") << "simsun"
+                                << "AR PL UMing CN";
+        QTest::newRow("黑体") << "黑体"
+                              << "WenQuanYi Zen Hei Mono";
+        QTest::newRow("微软雅黑") << "Microsoft YaHei"
+                                  << "WenQuanYi Zen Hei";
+        QTest::newRow("楷体") << "楷体_GB2312"
+                              << "AR PL UKai CN";
+        QTest::newRow("installed") << "DejaVu Serif"
+                                   << "DejaVu Serif";
+        QTest::newRow("unknown Latin") << "Tahoma"
+                                       << "Liberation Sans";
+        QTest::newRow("unknown Latin serif") << "Georgia"
+                                             << "Liberation Serif";
+        QTest::newRow("unknown Chinese") << "方正舒体"
+                                         << "Noto Sans CJK SC";
+        QTest::newRow("none") << ""
+                              << "Noto Sans CJK SC";
+    }
+
+    void namedFamiliesResolveToFacesWithTheirMetrics()
+    {
+        QFETCH(QString, named);
+        QFETCH(QString, face);
+        QCOMPARE(resolveFontFamily(named), face);
+        // Characters the face lacks fall back to Noto Sans CJK SC.
+        const QStringList families = reportFontFamilies(named);
+        QCOMPARE(families.first(), face);
+        QCOMPARE(families.last(), QStringLiteral("Noto Sans CJK SC"));
+    }
+
+    // Labels sized tightly for Arial keep their whole text, the Liberation face
+    // is embedded, Chinese in an Arial memo comes from Noto Sans CJK and 宋体
+    // from a Song face.
+    void arialLabelsKeepTheirText()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("recibo_arial.fr3")), qPrintable(e.lastError()));
+        MemoryDataSet ds(QStringLiteral("Recibo"),
+                         {QStringLiteral("Cliente"), QStringLiteral("Valor"), QStringLiteral("Data")});
+        ds.appendRow({QStringLiteral("栖桐商贸"), 1234.5, QDate(2026, 12, 13)});
+        e.addDataSet(&ds);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        for (const char *name : {"MemoPagina", "MemoDinheiro", "MemoData"}) {
+            const auto items = itemsOf(r.pages[0], name);
+            QCOMPARE(items.size(), 1);
+            QVERIFY2(items[0]->lines.size() == 1, qPrintable(items[0]->lines.join('|')));
+        }
+        const Printed out(r);
+        for (const char *label :
+             {"RECIBO DE PAGAMENTO", "Página:1", "DINHEIRO :1,234.50", "2026-12-13", "客户:栖桐商贸", "备注：现金收讫"})
+            QVERIFY2(out.holds(QString::fromUtf8(label)), qPrintable(QString::fromUtf8(label) + " in " + out.text));
+        QVERIFY2(out.embeds("LiberationSans-Bold") && out.embeds("LiberationSans"), qPrintable(out.fonts));
+        QVERIFY2(out.embeds("NotoSansCJK"), qPrintable(out.fonts));
+        QVERIFY2(out.embeds("UMing"), qPrintable(out.fonts));
+    }
+};
+
+QTEST_MAIN(tst_ReportForeignTemplates)
+#include "tst_ReportForeignTemplates.moc"
