@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -163,6 +164,17 @@ QString propDataFromPicture(const QByteArray &picture)
     data.append(cls);
     data.append(picture);
     return QString::fromLatin1(data.toHex().toUpper());
+}
+
+// XML 1.1 differs from 1.0 in characters templates do not use (control
+// characters written as references, NEL line ends); the stream reader knows
+// only 1.0, so the declaration's version is read as 1.0.
+void acceptXml11(QString &text)
+{
+    static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml\\s+version\\s*=\\s*[\"'](1\\.1)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(text);
+    if (m.hasMatch())
+        text.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral("1.0"));
 }
 
 class Reader {
@@ -582,11 +594,15 @@ QString bandKindElement(BandKind kind)
 
 TemplateLoadResult readTemplate(const QByteArray &xml)
 {
-    QString text;
+    QString text, encodingNote;
     TemplateLoadResult r;
-    if (!decodeTemplateBytes(xml, &text, &r.error))
+    if (!decodeTemplateBytes(xml, &text, &r.error, &encodingNote))
         return r;
-    return Reader(text).run();
+    acceptXml11(text);
+    r = Reader(text).run();
+    if (!encodingNote.isEmpty())
+        r.notes.prepend(encodingNote);
+    return r;
 }
 
 TemplateLoadResult readTemplateFile(const QString &path)

@@ -149,6 +149,49 @@ private slots:
         QVERIFY2(out.embeds("NotoSansCJK"), qPrintable(out.fonts));
         QVERIFY2(out.embeds("UMing"), qPrintable(out.fonts));
     }
+
+    // An XML 1.1 declaration is read like 1.0.
+    void xml11TemplateLoads()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("xml11_stock_slip.fr3")), qPrintable(e.lastError()));
+        QVERIFY2(e.loadNotes().isEmpty(), qPrintable(e.loadNotes().join('\n')));
+        MemoryDataSet ds(QStringLiteral("Склад"), {QStringLiteral("Товар"), QStringLiteral("Кількість")});
+        ds.appendRow({QStringLiteral("Цвяхи будівельні"), 120});
+        ds.appendRow({QStringLiteral("Шурупи"), 35});
+        e.addDataSet(&ds);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const Printed out(r);
+        for (const char *text : {"Накладна на видачу товару", "Цвяхи будівельні120", "Шурупи35"})
+            QVERIFY2(out.holds(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + " in " + out.text));
+        QVERIFY2(out.embeds("LiberationSerif-Bold") && out.embeds("LiberationMono"), qPrintable(out.fonts));
+    }
+
+    // A GBK file declaring UTF-8 is read as GB18030, and the load says the
+    // declaration was wrong.
+    void gbkFileDeclaringUtf8IsReadAsGb18030()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("gbk_declared_utf8.fr3")), qPrintable(e.lastError()));
+        QCOMPARE(e.loadNotes().size(), 1);
+        QVERIFY2(e.loadNotes()[0].contains("声明的编码 UTF-8 与内容不符") && e.loadNotes()[0].contains("GB18030"),
+                 qPrintable(e.loadNotes()[0]));
+        QCOMPARE(e.reportTemplate().dataSets, QStringList{QStringLiteral("工资单")});
+        MemoryDataSet ds(QStringLiteral("工资单"), {QStringLiteral("姓名"), QStringLiteral("实发")});
+        ds.appendRow({QStringLiteral("王小明"), 4321.5});
+        e.addDataSet(&ds);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const Printed out(r);
+        for (const char *text : {"员工工资条", "姓名：王小明", "实发：4321.5元"})
+            QVERIFY2(out.holds(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + " in " + out.text));
+        QVERIFY2(out.embeds("WenQuanYi") && out.embeds("UMing"), qPrintable(out.fonts));
+        // Saved, it is UTF-8 and loads without the note.
+        const TemplateLoadResult back = readTemplate(writeTemplate(e.reportTemplate()));
+        QVERIFY2(back.ok && back.notes.isEmpty(), qPrintable(back.error + back.notes.join('\n')));
+        QCOMPARE(back.report.pages[0].bands[0].objects[0].text, QStringLiteral("员工工资条"));
+    }
 };
 
 QTEST_MAIN(tst_ReportForeignTemplates)
