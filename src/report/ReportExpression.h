@@ -3,6 +3,8 @@
 // (<主表."单据编号"> or 主表."单据编号"), variables, system values (Page#,
 // TotalPages#, Line#, Date, Time), operators, built-in functions, aggregates and
 // the functions the program registers.
+#include "NumberFormat.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -73,12 +75,6 @@ void collectDataSets(const ExprPtr &node, QStringList &out);
 double toNumber(const QVariant &v, bool *ok = nullptr);
 bool isNumeric(const QVariant &v);
 QString valueToText(const QVariant &v);
-// Delphi-style number formats ("#,##0.00", "0.###") and Format specs ("%2.2f",
-// "%.2n", "%g"), with the separators a memo's display format asks for.
-QString formatFloat(const QString &format, double value, const QString &decimal = QStringLiteral("."),
-                    const QString &thousands = QStringLiteral(","));
-QString formatSpec(const QString &format, double value, const QString &decimal = QStringLiteral("."),
-                   const QString &thousands = QStringLiteral(","));
 // A date and time for a value: dates, times, ISO texts ("2024-03-05") and day
 // numbers counted from 1899-12-30; invalid for anything else.
 QDateTime dateTimeOf(const QVariant &v);

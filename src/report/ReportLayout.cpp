@@ -643,8 +643,7 @@ private:
             const QString decimal = o.decimalSeparator.isEmpty() ? QStringLiteral(".") : o.decimalSeparator;
             const QString thousands = !o.thousandSeparator.isEmpty() ? o.thousandSeparator
                                     : decimal == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
-            return o.displayFormat.contains(QLatin1Char('%')) ? formatSpec(o.displayFormat, d, decimal, thousands)
-                                                              : formatFloat(o.displayFormat, d, decimal, thousands);
+            return formatNumber(o.displayFormat, d, decimal, thousands);
         }
         case DisplayKind::DateTime: {
             const QDateTime dt = v.isNull() || isTextOnly(v) ? QDateTime() : dateTimeOf(v);
