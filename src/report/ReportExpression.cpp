@@ -51,7 +51,7 @@ public:
         ExprPtr e = parseOr();
         skipBlanks();
         if (pos < s.size())
-            fail(QStringLiteral("多余的字符“%1”").arg(s.mid(pos, 10)));
+            fail(QStringLiteral("多余的字符“%1”").arg(s.mid(pos)));
         return e;
     }
 
@@ -665,7 +665,65 @@ private:
     }
 };
 
+// The expression of a bracket without its format suffix: a '#' outside
+// quotes and angle brackets followed by n, d or b, not ending a name such as
+// Page#.
+QString withoutFormatSuffix(const QString &source, QChar *kind, QString *format)
+{
+    QChar quote;
+    int angle = 0;
+    for (qsizetype i = 0; i + 1 < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('<'))
+            ++angle;
+        else if (c == QLatin1Char('>') && angle > 0)
+            --angle;
+        if (c != QLatin1Char('#') || angle > 0)
+            continue;
+        const QChar k = source.at(i + 1).toLower();
+        if (k != QLatin1Char('n') && k != QLatin1Char('d') && k != QLatin1Char('b'))
+            continue;
+        if (i > 0 && isIdentChar(source.at(i - 1)))
+            continue;
+        *kind = k;
+        *format = source.mid(i + 2);
+        return source.left(i);
+    }
+    return source;
+}
+
 }  // namespace
+
+QString formatWithSuffix(QChar kind, const QString &format, const QVariant &value)
+{
+    if (kind == QLatin1Char('d')) {
+        const QDateTime dt = dateTimeOf(value);
+        return dt.isValid() ? formatDateTime(format, dt) : valueToText(value);
+    }
+    if (kind == QLatin1Char('b')) {
+        const QStringList names = format.split(QLatin1Char(','));
+        if (names.size() == 2 && (value.typeId() == QMetaType::Bool || isNumeric(value)))
+            return (value.typeId() == QMetaType::Bool ? value.toBool() : toNumber(value) != 0) ? names[1] : names[0];
+        return valueToText(value);
+    }
+    bool ok = false;
+    const double d = toNumber(value, &ok);
+    if (!ok || value.isNull())
+        return valueToText(value);
+    static const QRegularExpression commaSpec(QStringLiteral("^([^%]*%-?\\d*),(\\d*[a-zA-Z].*)$"));
+    const QRegularExpressionMatch m = commaSpec.match(format);
+    if (m.hasMatch())
+        return formatSpec(m.captured(1) + QLatin1Char('.') + m.captured(2), d, QStringLiteral(","),
+                          QStringLiteral("."));
+    return formatNumber(format, d);
+}
 
 ParsedExpression parseExpression(const QString &text)
 {
@@ -732,7 +790,7 @@ QList<MemoPart> parseMemoText(const QString &text)
         }
         MemoPart p;
         p.source = text.mid(i + 1, j - i - 1);
-        ParsedExpression e = parseExpression(p.source);
+        ParsedExpression e = parseExpression(withoutFormatSuffix(p.source, &p.formatKind, &p.format));
         p.expr = e.expr;
         p.error = e.error;
         parts << p;

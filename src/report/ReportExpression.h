@@ -63,8 +63,15 @@ struct MemoPart {
     QString source;        // the expression text between the brackets
     ExprPtr expr;
     QString error;         // parse error of the expression
+    // A format written after the expression ("[x #n%2,2n]", "[Date #dd.mm.yyyy]"):
+    // 'n' number, 'd' date and time, 'b' boolean ("No,Yes"); null when none.
+    QChar formatKind;
+    QString format;
 };
 QList<MemoPart> parseMemoText(const QString &text);
+// The text of a value in a bracket format; the decimal separator of a number
+// format is the character between width and precision ("%2,2n").
+QString formatWithSuffix(QChar kind, const QString &format, const QVariant &value);
 
 // Every aggregate node of a tree, in order.
 void collectAggregates(const ExprPtr &node, QList<const ExprNode *> &out);

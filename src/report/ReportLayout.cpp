@@ -649,12 +649,8 @@ private:
             const QDateTime dt = v.isNull() || isTextOnly(v) ? QDateTime() : dateTimeOf(v);
             return dt.isValid() ? formatDateTime(o.displayFormat, dt) : valueToText(v);
         }
-        case DisplayKind::Boolean: {
-            const QStringList names = o.displayFormat.split(QLatin1Char(','));
-            if (names.size() == 2 && (v.typeId() == QMetaType::Bool || isNumeric(v)))
-                return (v.typeId() == QMetaType::Bool ? v.toBool() : toNumber(v) != 0) ? names[1] : names[0];
-            return valueToText(v);
-        }
+        case DisplayKind::Boolean:
+            return formatWithSuffix(QLatin1Char('b'), o.displayFormat, v);
         case DisplayKind::Text:
             break;
         }
@@ -714,7 +710,7 @@ private:
                 noteError(o, part.source, err);
                 continue;
             }
-            out += displayText(o, v);
+            out += part.formatKind.isNull() ? displayText(o, v) : formatWithSuffix(part.formatKind, part.format, v);
         }
         return out;
     }

@@ -192,6 +192,96 @@ private slots:
         QVERIFY2(back.ok && back.notes.isEmpty(), qPrintable(back.error + back.notes.join('\n')));
         QCOMPARE(back.report.pages[0].bands[0].objects[0].text, QStringLiteral("员工工资条"));
     }
+
+    // Float formats, bracket formats and money in one payslip.
+    void formatsPrintTheirValues()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("formats_payslip.fr3")), qPrintable(e.lastError()));
+        MemoryDataSet ds(QStringLiteral("Folha"), {"Seq", "Nome", "Valor", "Taxa", "Delta", "Data", "Hora", "Pago"});
+        ds.appendRow({7, "Ana Souza", 1234.5, 15, 2.35, QDate(2026, 12, 13),
+                      QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9)), true});
+        ds.appendRow({12, "Bruno Lima", -56.78, 7, -0.04, QDate(2026, 3, 5), QTime(17, 30), false});
+        ds.appendRow({123, "Carla Dias", 0.0, 100, 0.0, QDate(2026, 1, 20), QTime(23, 59, 59), true});
+        e.addDataSet(&ds);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const PreparedPage &p = r.pages[0];
+        QCOMPARE(textsOf(p, "DSeq"), (QStringList{"007", "012", "123"}));
+        QCOMPARE(textsOf(p, "DValor"), (QStringList{"1,234.50", "(56.78)", "-"}));
+        QCOMPARE(textsOf(p, "DTaxa"), (QStringList{"15%", "07%", "100%"}));
+        QCOMPARE(textsOf(p, "DDelta"), (QStringList{"2.4", "zero", "zero"}));
+        QCOMPARE(textsOf(p, "DLiquido"), (QStringList{"1.234,50", "-56,78", "0,00"}));
+        QCOMPARE(textsOf(p, "DData"), (QStringList{"13/12/2026", "5/03/2026", "20/01/2026"}));
+        QCOMPARE(textsOf(p, "DHora"), (QStringList{"08:05:09", "17:30:00", "23:59:59"}));
+        QCOMPARE(textsOf(p, "DPago"), (QStringList{"Sim", "Não", "Sim"}));
+        QCOMPARE(textsOf(p, "STotal"), QStringList{"¥1,177.72"});
+        QCOMPARE(textsOf(p, "SCount"), QStringList{"合计 3 人，金额 ¥1,177.72"});
+        const Printed out(r);
+        for (const char *text : {"007AnaSouza1,234.5015%2.41.234,5013/12/202608:05:09Sim", "(56.78)07%zero-56,78",
+                                 "¥1,177.72", "合计3人，金额¥1,177.72"})
+            QVERIFY2(out.holds(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + " in " + out.text));
+    }
+
+    // The format after an expression in brackets; a '#' ending a name or in
+    // quotes is no format, and a parse error quotes all the text it could not read.
+    void bracketFormats_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number spec, comma decimal") << "[1234.5 #n%2,2n]"
+                                                    << "1.234,50";
+        QTest::newRow("number spec") << "[1234.5 #n%2.2f]"
+                                     << "1234.50";
+        QTest::newRow("float format") << "[7 #n#000]"
+                                      << "007";
+        QTest::newRow("money") << "[-3 #n%2.2m]"
+                               << "¥-3.00";
+        QTest::newRow("date") << "[Date #dd/mm/yyyy]"
+                              << "13/12/2026";
+        QTest::newRow("date with the day's zero") << "[Date #ddd.mm.yy]"
+                                                  << "13.12.26";
+        QTest::newRow("time") << "[Time #dhh:mm:ss]"
+                              << "09:30:00";
+        QTest::newRow("boolean") << "[1 > 2 #bNo,Yes] [2 > 1 #bNo,Yes]"
+                                 << "No Yes";
+        QTest::newRow("upper-case kind") << "[0.5 #N0.00]"
+                                         << "0.50";
+        QTest::newRow("page number is a name") << "[Page#]/[TotalPages#]"
+                                               << "1/1";
+        QTest::newRow("hash in quotes") << "['#n' + 'x']"
+                                        << "#nx";
+        QTest::newRow("character code") << "[#65 + 'B']"
+                                        << "AB";
+        QTest::newRow("not a number") << "['abc' #n0.00]"
+                                      << "abc";
+        QTest::newRow("whole offending text") << "[1 2 3 4 5 6 7 8 9 10 11 12]"
+                                              << "[错误：多余的字符“2 3 4 5 6 7 8 9 10 11 12”]";
+    }
+
+    void bracketFormats()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, expected);
+        ReportTemplate t;
+        ReportPage page;
+        ReportBand band;
+        band.kind = BandKind::ReportTitle;
+        band.height = 40;
+        ReportObject o;
+        o.name = QStringLiteral("M");
+        o.width = 2000;
+        o.height = 40;
+        o.text = memo;
+        band.objects << o;
+        page.paperWidth = 600;
+        page.bands << band;
+        t.pages << page;
+        ReportEngine e;
+        e.setTemplate(t);
+        const PreparedReport r = e.prepare();
+        QCOMPARE(textsOf(r.pages[0], "M"), QStringList{expected});
+    }
 };
 
 QTEST_MAIN(tst_ReportForeignTemplates)
