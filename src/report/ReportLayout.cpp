@@ -75,6 +75,7 @@ bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind:
 struct MeasuredText {
     QStringList lines;
     double lineHeight = 0;
+    QList<int> errorLines;
 };
 
 }  // namespace
@@ -679,10 +680,11 @@ private:
         }
     }
 
-    // The memo's text; *failed tells whether it holds an error.
-    QString memoText(const ReportObject &o, bool *failed)
+    // The memo's text; *failed gets the lines (from 0, as the text's line
+    // breaks part them) that hold an error.
+    QString memoText(const ReportObject &o, QSet<int> *failed)
     {
-        *failed = false;
+        failed->clear();
         if (!o.dataField.isEmpty()) {
             // A memo bound to a field shows it whatever its text says.
             const QString set = o.dataSet.isEmpty() && currentBand ? currentBand->dataSet : o.dataSet;
@@ -690,7 +692,7 @@ private:
             const QVariant v = fieldValue(set, o.dataField, &err);
             if (err.isEmpty())
                 return displayText(o, v);
-            *failed = true;
+            failed->insert(0);
             noteError(o, QStringLiteral("%1.\"%2\"").arg(set, o.dataField), err);
             return QStringLiteral("[错误：%1]").arg(err);
         }
@@ -705,7 +707,7 @@ private:
             if (part.expr)
                 v = evaluate(*part.expr, *this, &err);
             if (!err.isEmpty()) {
-                *failed = true;
+                failed->insert(int(out.count(QLatin1Char('\n'))));
                 out += QStringLiteral("[错误：%1]").arg(err);
                 noteError(o, part.source, err);
                 continue;
@@ -740,19 +742,27 @@ private:
                 line = QFontMetricsF(it.font).elidedText(line, Qt::ElideRight, width);
         it.lines = m.lines;
         it.lineHeight = m.lineHeight;
-        it.color = QColor(200, 0, 0);
+        it.color = ErrorTextColor;
     }
 
     static constexpr int MinErrorPixelSize = 6;
     QSet<QString> reportedErrors;
 
-    MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap)
+    // Lines of a failing paragraph are given as one line cut to the width, so
+    // that an error does not push the good lines out of the memo.
+    MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap, const QSet<int> &failed = {})
     {
         MeasuredText m;
         QFontMetricsF fm(font);
         m.lineHeight = fm.lineSpacing();
         const QStringList paragraphs = text.split(QLatin1Char('\n'));
-        for (const QString &para : paragraphs) {
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            const QString &para = paragraphs[i];
+            if (failed.contains(int(i))) {
+                m.errorLines << int(m.lines.size());
+                m.lines << fm.elidedText(para, Qt::ElideRight, std::max(1.0, width));
+                continue;
+            }
             if (!wrap || para.isEmpty() || fm.horizontalAdvance(para) <= width) {
                 m.lines << para;
                 continue;
@@ -808,18 +818,22 @@ private:
             switch (o.kind) {
             case ObjectKind::Memo: {
                 it.kind = PreparedItem::Text;
-                bool failed = false;
+                QSet<int> failed;
                 it.text = memoText(o, &failed);
                 it.font = reportFont(o);
                 it.color = o.fontColor;
                 it.align = o.hAlign | o.vAlign;
-                if (failed) {
+                // A memo whose every line failed shows its error as large as
+                // fits; otherwise the good lines print and only the failing
+                // ones are marked.
+                if (!failed.isEmpty() && failed.size() == it.text.count(QLatin1Char('\n')) + 1) {
                     fitInside(it);
                     break;
                 }
-                const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap);
+                const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap, failed);
                 it.lines = m.lines;
                 it.lineHeight = m.lineHeight;
+                it.errorLines = m.errorLines;
                 if (band->stretched && o.stretch != StretchMode::None) {
                     const double need = m.lines.size() * m.lineHeight + 2 * it.gapY;
                     it.rect.setHeight(std::max(o.height, need));

@@ -7,6 +7,7 @@
 #include "ReportExport.h"
 #include "ReportFixtures.h"
 #include "ReportFonts.h"
+#include "ReportPainter.h"
 #include "TemplateXml.h"
 
 #include <QProcess>
@@ -281,6 +282,48 @@ private slots:
         e.setTemplate(t);
         const PreparedReport r = e.prepare();
         QCOMPARE(textsOf(r.pages[0], "M"), QStringList{expected});
+    }
+
+    // One failing line of a three-line memo: the other two print in the memo's
+    // colour, the failing one alone is marked, and the report lists it once.
+    void memoKeepsItsGoodLines()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("memo_failing_line.fr3")), qPrintable(e.lastError()));
+        MemoryDataSet head(QStringLiteral("主表"), {QStringLiteral("客户名称"), QStringLiteral("地址")});
+        head.appendRow({QStringLiteral("华东五金"), QStringLiteral("上海市浦东新区")});
+        e.addDataSet(&head);
+        const PreparedReport r = e.prepare();
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(r.errors[0].contains("电话号码"), qPrintable(r.errors[0]));
+        const auto items = itemsOf(r.pages[0], "MemoAddress");
+        QCOMPARE(items.size(), 1);
+        const PreparedItem &it = *items[0];
+        QCOMPARE(it.lines.size(), 3);
+        QCOMPARE(it.lines[0], QStringLiteral("客户：华东五金"));
+        QVERIFY2(it.lines[1].startsWith(QStringLiteral("电话：[错误：")), qPrintable(it.lines[1]));
+        QCOMPARE(it.lines[2], QStringLiteral("地址：上海市浦东新区"));
+        QCOMPARE(it.errorLines, QList<int>{1});
+        QCOMPARE(it.color, QColor(Qt::black));
+        const Printed out(r);
+        for (const char *text : {"客户：华东五金", "电话：[错误：", "地址：上海市浦东新区"})
+            QVERIFY2(out.holds(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + " in " + out.text));
+        // Drawn: red only on the middle line.
+        const QImage page = renderPage(r.pages[0], 96);
+        auto redIn = [&](int line) {
+            int red = 0;
+            const QRectF band(it.rect.left(), it.rect.top() + it.gapY + line * it.lineHeight, it.rect.width(),
+                              it.lineHeight);
+            for (int y = int(band.top()) + 1; y < int(band.bottom()); ++y)
+                for (int x = int(band.left()) + 2; x < int(band.right()) - 2; ++x) {
+                    const QColor c = page.pixelColor(x, y);
+                    red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                }
+            return red;
+        };
+        QCOMPARE(redIn(0), 0);
+        QVERIFY(redIn(1) > 20);
+        QCOMPARE(redIn(2), 0);
     }
 };
 
