@@ -104,7 +104,8 @@ public:
         result = PreparedReport();
         pageNo = 0;
         for (const ReportPage &p : engine.m_template.pages)
-            runPage(p);
+            if (!engine.m_template.isSubreportPage(p.name))
+                runPage(p);
         return result;
     }
 
@@ -399,6 +400,72 @@ private:
 
     // ---- pages ---------------------------------------------------------------
     double px(double mm) const { return mm * PixelsPerMm; }
+    // Where bands start across: the page's left margin, or the subreport's left edge.
+    double leftEdge() const { return inSubreport ? 0 : px(page->leftMargin); }
+
+    // ---- subreports -----------------------------------------------------------
+    struct SubreportOut {
+        QList<PreparedItem> items;   // relative to the subreport's top-left corner
+        double height = 0;
+    };
+
+    // The bands of a subreport's page one below the other, with no page of their
+    // own: title, column header, data with headers, footers and groups, summary.
+    // Page headers and footers belong to the page the subreport prints on.
+    SubreportOut runSubreport(const ReportPage &p, const LayoutRun &parent)
+    {
+        inSubreport = true;
+        subreportDepth = parent.subreportDepth + 1;
+        pageNo = parent.pageNo;
+        totalPages = parent.totalPages;
+        priorTotals = parent.priorTotals;
+        rowOf = parent.rowOf;   // the parent's current rows stay readable
+        page = &p;
+        buildTree();
+        setupAggregates();
+        result.pages = {PreparedPage()};
+        curY = contentTop = 0;
+        freeBottom = std::numeric_limits<double>::max();
+        if (title)
+            placeBand(title, false);
+        if (columnHeader)
+            placeBand(columnHeader, false);
+        for (DataNode *n : topNodes)
+            printData(n);
+        if (summary)
+            placeBand(summary, false);
+        return {result.pages.first().items, curY};
+    }
+
+    const ReportPage *pageNamed(const QString &name) const
+    {
+        for (const ReportPage &p : engine.m_template.pages)
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &p;
+        return nullptr;
+    }
+
+    // A subreport laid out in its object's rectangle; the errors it met join
+    // this report's. One that names no page, its own page or nests too deep
+    // prints nothing.
+    SubreportOut subreportOf(const ReportObject &o)
+    {
+        const ReportPage *p = pageNamed(o.subreportPage);
+        if (!p || p == page || subreportDepth >= MaxSubreportDepth)
+            return {};
+        LayoutRun child(engine, memoCache);
+        SubreportOut out = child.runSubreport(*p, *this);
+        for (const QString &e : child.result.errors)
+            if (!reportedErrors.contains(e)) {
+                reportedErrors.insert(e);
+                result.errors << e;
+            }
+        return out;
+    }
+
+    static constexpr int MaxSubreportDepth = 8;
+    bool inSubreport = false;
+    int subreportDepth = 0;
 
     void runPage(const ReportPage &p)
     {
@@ -463,6 +530,8 @@ private:
 
     void newPage()
     {
+        if (inSubreport)   // a subreport has no pages: its band grows instead
+            return;
         endPage();
         startPage(false);
     }
@@ -808,6 +877,17 @@ private:
         for (const ReportObject &o : band->objects) {
             if (!o.visible)
                 continue;
+            if (o.kind == ObjectKind::Subreport) {
+                // The band grows to hold what the subreport prints.
+                const SubreportOut sub = subreportOf(o);
+                for (PreparedItem it : sub.items) {
+                    it.rect.translate(o.left, o.top);
+                    it.line.translate(o.left, o.top);
+                    out.items << std::move(it);
+                }
+                out.height = std::max(out.height, o.top + std::max(o.height, sub.height));
+                continue;
+            }
             PreparedItem it;
             it.name = o.name;
             it.rect = QRectF(o.left, o.top, o.width, o.height);
@@ -857,6 +937,8 @@ private:
                 it.image = image(o);
                 it.keepAspect = o.keepAspect;
                 break;
+            case ObjectKind::Subreport:
+                break;
             }
             if (band->stretched && o.stretch == StretchMode::MaxHeight)
                 maxHeightItems << int(out.items.size());
@@ -885,7 +967,7 @@ private:
             newPage();
             out = layoutBand(band);  // page values changed
         }
-        const QPointF origin(px(page->leftMargin), curY);
+        const QPointF origin(leftEdge(), curY);
         PreparedPage &pp = result.pages.last();
         for (PreparedItem &it : out.items) {
             it.rect.translate(origin);

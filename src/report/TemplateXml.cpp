@@ -366,6 +366,8 @@ private:
                 o.kind = ObjectKind::Shape;
             else if (name == u"TfrxPictureView")
                 o.kind = ObjectKind::Picture;
+            else if (name == u"TfrxSubreport")
+                o.kind = ObjectKind::Subreport;
             else
                 known = false;
             if (!known) {
@@ -454,6 +456,7 @@ private:
                 : sh == u"skDiagonal1" ? ShapeKind::Diagonal1 : sh == u"skDiagonal2" ? ShapeKind::Diagonal2
                 : ShapeKind::Rectangle;
         o.keepAspect = toBool(a.value(QLatin1String("KeepAspectRatio")), true);
+        o.subreportPage = a.value(QLatin1String("Page")).toString();
         if (o.kind == ObjectKind::Picture && a.hasAttribute(QLatin1String("Picture.PropData"))) {
             o.picture = pictureFromPropData(a.value(QLatin1String("Picture.PropData")).toString());
             if (o.picture.isEmpty())
@@ -501,6 +504,8 @@ QString objectElement(ObjectKind kind)
     case ObjectKind::Line: return QStringLiteral("TfrxLineView");
     case ObjectKind::Shape: return QStringLiteral("TfrxShapeView");
     case ObjectKind::Picture: return QStringLiteral("TfrxPictureView");
+    case ObjectKind::Subreport:
+        return QStringLiteral("TfrxSubreport");
     }
     return {};
 }
@@ -578,11 +583,25 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         if (!o.picture.isEmpty())
             attr(w, QStringLiteral("Picture.PropData"), propDataFromPicture(o.picture));
         break;
+    case ObjectKind::Subreport:
+        attr(w, QStringLiteral("Page"), o.subreportPage);
+        break;
     }
     w.writeEndElement();
 }
 
 }  // namespace
+
+bool ReportTemplate::isSubreportPage(const QString &pageName) const
+{
+    for (const ReportPage &p : pages)
+        for (const ReportBand &b : p.bands)
+            for (const ReportObject &o : b.objects)
+                if (o.kind == ObjectKind::Subreport && o.subreportPage.compare(pageName, Qt::CaseInsensitive) == 0
+                    && p.name.compare(pageName, Qt::CaseInsensitive) != 0)
+                    return true;
+    return false;
+}
 
 QString bandKindElement(BandKind kind)
 {

@@ -325,6 +325,76 @@ private slots:
         QVERIFY(redIn(1) > 20);
         QCOMPARE(redIn(2), 0);
     }
+
+    // A subreport prints its page's bands inside its rectangle, growing the
+    // band that holds it; its page is not printed alone, so the footer counts
+    // the two pages there are.
+    void subreportPrintsInsideItsBand()
+    {
+        ReportEngine e;
+        QVERIFY2(e.loadFromFile(fixture("subreport_invoice.fr3")), qPrintable(e.lastError()));
+        QVERIFY2(e.loadNotes().isEmpty(), qPrintable(e.loadNotes().join('\n')));
+        MemoryDataSet lines(QStringLiteral("明细"), {QStringLiteral("品名"), QStringLiteral("金额")});
+        for (int i = 1; i <= 60; ++i)
+            lines.appendRow({QStringLiteral("商品%1").arg(i), 100.0 * i});
+        MemoryDataSet terms(QStringLiteral("付款"), {QStringLiteral("方式"), QStringLiteral("比例")});
+        terms.appendRow({QStringLiteral("现金"), 30});
+        terms.appendRow({QStringLiteral("转账"), 50});
+        terms.appendRow({QStringLiteral("承兑"), 20});
+        e.addDataSet(&lines);
+        e.addDataSet(&terms);
+        const PreparedReport r = e.prepare();
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.pages.size(), 2);
+        QCOMPARE(textsOf(r.pages[0], "MemoPages"), QStringList{"1/2"});
+        QCOMPARE(textsOf(r.pages[1], "MemoPages"), QStringList{"2/2"});
+        QCOMPARE(textsOf(r.pages[1], "TermsHead"), QStringList());
+
+        const double left = 10 * PixelsPerMm, top = 10 * PixelsPerMm;
+        const auto head = itemsOf(r.pages[0], "TermsHead");
+        QCOMPARE(head.size(), 1);
+        QCOMPARE(head[0]->rect.topLeft(), QPointF(left + 400, top));
+        const auto termLines = itemsOf(r.pages[0], "TermsLine");
+        QCOMPARE(termLines.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(termLines[i]->rect.top(), top + 20 + 18 * i);
+        QCOMPARE(textsOf(r.pages[0], "TermsLine"),
+                 (QStringList{"现金：30%（第 1 页）", "转账：50%（第 1 页）", "承兑：20%（第 1 页）"}));
+        // The title band grew from 60 to the subreport's 74 pixels.
+        const auto rows = itemsOf(r.pages[0], "DItem");
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows[0]->rect.top(), top + 74);
+        QCOMPARE(itemsOf(r.pages[0], "MemoUnder")[0]->rect.top(), top + 34);
+
+        const Printed out(r);
+        const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {out.pdf}));
+        QCOMPARE(pages.captured(1), QStringLiteral("2"));
+        for (const char *text : {"销售发票", "付款方式", "现金：30%（第1页）", "承兑：20%", "商品60", "1/2", "2/2"})
+            QVERIFY2(out.holds(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + " in " + out.text));
+    }
+
+    // A subreport naming no page, or its own, prints nothing and loops nowhere.
+    void subreportWithoutAPagePrintsNothing()
+    {
+        const QByteArray xml =
+            "<TfrxReport><TfrxReportPage Name=\"P1\"><TfrxReportTitle Name=\"T\" Height=\"30\">"
+            "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"Nowhere\"/>"
+            "<TfrxSubreport Name=\"S2\" Width=\"100\" Height=\"20\" Page=\"P1\"/>"
+            "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" Text=\"仍然打印\"/>"
+            "</TfrxReportTitle></TfrxReportPage>"
+            "<TfrxReportPage Name=\"P2\"><TfrxReportTitle Name=\"T2\" Height=\"30\">"
+            "<TfrxSubreport Name=\"S3\" Width=\"100\" Height=\"20\" Page=\"P3\"/></TfrxReportTitle></TfrxReportPage>"
+            "<TfrxReportPage Name=\"P3\"><TfrxReportTitle Name=\"T3\" Height=\"30\">"
+            "<TfrxSubreport Name=\"S4\" Width=\"100\" Height=\"20\" Page=\"P2\"/>"
+            "<TfrxMemoView Name=\"Deep\" Width=\"100\" Height=\"20\" "
+            "Text=\"x\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+        ReportEngine e;
+        QVERIFY2(e.loadFromData(xml), qPrintable(e.lastError()));
+        const PreparedReport r = e.prepare();
+        // P2 and P3 print each other and so neither alone; the nesting stops.
+        QCOMPARE(r.pages.size(), 1);
+        QCOMPARE(textsOf(r.pages[0], "M"), QStringList{"仍然打印"});
+    }
 };
 
 QTEST_MAIN(tst_ReportForeignTemplates)
