@@ -9,6 +9,9 @@ PKGS=(
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libcups2-dev
   fonts-noto-cjk
+  # faces with the metrics of the fonts templates name (Arial, Arial Narrow, Times New Roman,
+  # Courier New, Calibri, 宋体, 黑体, 楷体)
+  fonts-liberation2 fonts-urw-base35 fonts-crosextra-carlito fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
 # the working day is driven through the accessibility bus under Xvfb; a private CUPS

@@ -258,7 +258,7 @@ QString registerCopy(const QString &family)
                     return {};
                 continue;
             }
-    const int id = QFontDatabase::addApplicationFontFromData(data);
+            const int id = QFontDatabase::addApplicationFontFromData(data);
             const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
             if (names.isEmpty()) {
                 if (registered.isEmpty())
@@ -370,20 +370,24 @@ QFont pdfTextFont(const QFont &font)
     QStringList families = font.families();
     if (families.isEmpty())
         families << font.family();
-    const QString family = families.first();
-    QString copy;
+    // Each family is preceded by its copy: a character the first family lacks
+    // (Chinese in a Latin face) falls back to the next family's copy first.
+    QStringList withCopies;
     {
         QMutexLocker lock(&mutex);
-        auto it = copies.find(family);
-        if (it == copies.end())
-            it = copies.insert(family, registerCopy(family));
-        copy = *it;
+        for (const QString &family : families) {
+            auto it = copies.find(family);
+            if (it == copies.end())
+                it = copies.insert(family, registerCopy(family));
+            if (!it->isEmpty())
+                withCopies << *it;
+            withCopies << family;
+        }
     }
-    if (copy.isEmpty())
+    if (withCopies.size() == families.size())
         return font;
     QFont f(font);
-    families.prepend(copy);
-    f.setFamilies(families);
+    f.setFamilies(withCopies);
     return f;
 }
 

@@ -32,8 +32,8 @@ QMap<char32_t, quint32> oneCodePointPerGlyph(const QMap<char32_t, quint32> &cmap
 QByteArray writeUnicodeCmap(const QMap<char32_t, quint32> &cmap);
 
 // The font to draw with into a PDF: the same font with the one-glyph-one-code
-// point copy of its family first. The font itself when the family shares no
-// glyphs or no copy could be made.
+// point copy of each of its families before that family. The font itself when
+// no family shares glyphs or no copy could be made.
 QFont pdfTextFont(const QFont &font);
 
 // The page with its texts in their PDF text fonts.

@@ -14,6 +14,9 @@
 
 namespace report {
 
+// The colour of an expression's error in a memo.
+inline const QColor ErrorTextColor{200, 0, 0};
+
 struct PreparedItem {
     enum Kind { Text, Line, Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Picture };
     Kind kind = Text;
@@ -27,6 +30,7 @@ struct PreparedItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     double gapX = 2, gapY = 1;
     double lineHeight = 0;
+    QList<int> errorLines;   // lines drawn in ErrorTextColor: expressions that failed
     // frame and fill
     int frameLines = 0;
     double frameWidth = 1;

@@ -312,6 +312,9 @@ void ReportDesignCanvas::paintObject(QPainter &p, const ReportObject &o, const Q
         it.image.loadFromData(o.picture);
         it.keepAspect = o.keepAspect;
         break;
+    case ObjectKind::Subreport:
+        it.kind = PreparedItem::Picture;   // its frame and fill; the page it prints is named below
+        break;
     }
     one.items << it;
     paintPage(p, one);
@@ -334,6 +337,10 @@ void ReportDesignCanvas::paintObject(QPainter &p, const ReportObject &o, const Q
         p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
         p.drawRect(r);
         p.drawText(r, Qt::AlignCenter, tr("图片"));
+    } else if (o.kind == ObjectKind::Subreport) {
+        p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
+        p.drawRect(r);
+        p.drawText(r, Qt::AlignCenter, tr("子报表：%1").arg(o.subreportPage));
     }
 }
 

@@ -436,6 +436,8 @@ QString ReportDesignDocument::objectPrefix(ObjectKind kind)
     case ObjectKind::Line: return QStringLiteral("Line");
     case ObjectKind::Shape: return QStringLiteral("Shape");
     case ObjectKind::Picture: return QStringLiteral("Picture");
+    case ObjectKind::Subreport:
+        return QStringLiteral("Subreport");
     }
     return QStringLiteral("Object");
 }

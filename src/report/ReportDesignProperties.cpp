@@ -368,8 +368,11 @@ void ReportDesignProperties::refresh()
     int mode = ModeNone;
     const ReportObject *o = sel.isEmpty() ? nullptr : &m_doc->object(sel.first());
     if (o) {
-        mode = o->kind == ObjectKind::Memo ? ModeMemo : o->kind == ObjectKind::Line ? ModeLine
-             : o->kind == ObjectKind::Shape ? ModeShape : ModePicture;
+        mode = o->kind == ObjectKind::Memo     ? ModeMemo
+            : o->kind == ObjectKind::Line      ? ModeLine
+            : o->kind == ObjectKind::Shape     ? ModeShape
+            : o->kind == ObjectKind::Subreport ? ModeSubreport
+                                               : ModePicture;
     } else if (m_canvas->bandSelected()) {
         mode = ModeBand;
     }

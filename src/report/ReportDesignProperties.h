@@ -38,8 +38,16 @@ signals:
 
 private:
     void setRowShown(QWidget *field, bool shown);
-    enum Mode { ModeNone = 1, ModeMemo = 2, ModeLine = 4, ModeShape = 8, ModePicture = 16, ModeBand = 32 };
-    static constexpr int ModeObject = ModeMemo | ModeLine | ModeShape | ModePicture;
+    enum Mode {
+        ModeNone = 1,
+        ModeMemo = 2,
+        ModeLine = 4,
+        ModeShape = 8,
+        ModePicture = 16,
+        ModeBand = 32,
+        ModeSubreport = 64
+    };
+    static constexpr int ModeObject = ModeMemo | ModeLine | ModeShape | ModePicture | ModeSubreport;
 
     void addRow(const QString &label, QWidget *editor, int modes, const QString &name);
     QDoubleSpinBox *mmBox(const QString &name);

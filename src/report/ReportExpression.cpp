@@ -51,7 +51,7 @@ public:
         ExprPtr e = parseOr();
         skipBlanks();
         if (pos < s.size())
-            fail(QStringLiteral("多余的字符“%1”").arg(s.mid(pos, 10)));
+            fail(QStringLiteral("多余的字符“%1”").arg(s.mid(pos)));
         return e;
     }
 
@@ -665,48 +665,65 @@ private:
     }
 };
 
-// Rounds a plain decimal text ("-12.3456") half away from zero to n decimals.
-QString roundDecimalText(double value, int decimals)
+// The expression of a bracket without its format suffix: a '#' outside
+// quotes and angle brackets followed by n, d or b, not ending a name such as
+// Page#.
+QString withoutFormatSuffix(const QString &source, QChar *kind, QString *format)
 {
-    decimals = qBound(0, decimals, 15);
-    QString t = QString::number(std::fabs(value), 'f', qMax(decimals + 1, 10));
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    QString digits = t.left(dot) + t.mid(dot + 1, decimals);
-    const bool up = dot + 1 + decimals < t.size() && t.at(dot + 1 + decimals) >= QLatin1Char('5');
-    if (up) {
-        qsizetype i = digits.size() - 1;
-        while (i >= 0) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-                --i;
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
+    QChar quote;
+    int angle = 0;
+    for (qsizetype i = 0; i + 1 < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
         }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        else if (c == QLatin1Char('<'))
+            ++angle;
+        else if (c == QLatin1Char('>') && angle > 0)
+            --angle;
+        if (c != QLatin1Char('#') || angle > 0)
+            continue;
+        const QChar k = source.at(i + 1).toLower();
+        if (k != QLatin1Char('n') && k != QLatin1Char('d') && k != QLatin1Char('b'))
+            continue;
+        if (i > 0 && isIdentChar(source.at(i - 1)))
+            continue;
+        *kind = k;
+        *format = source.mid(i + 2);
+        return source.left(i);
     }
-    QString intPart = digits.left(digits.size() - decimals);
-    QString frac = digits.right(decimals);
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    return decimals ? intPart + QLatin1Char('.') + frac : intPart;
-}
-
-QString group(const QString &intPart, const QString &separator)
-{
-    QString out;
-    const qsizetype n = intPart.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += separator;
-        out += intPart.at(i);
-    }
-    return out;
+    return source;
 }
 
 }  // namespace
+
+QString formatWithSuffix(QChar kind, const QString &format, const QVariant &value)
+{
+    if (kind == QLatin1Char('d')) {
+        const QDateTime dt = dateTimeOf(value);
+        return dt.isValid() ? formatDateTime(format, dt) : valueToText(value);
+    }
+    if (kind == QLatin1Char('b')) {
+        const QStringList names = format.split(QLatin1Char(','));
+        if (names.size() == 2 && (value.typeId() == QMetaType::Bool || isNumeric(value)))
+            return (value.typeId() == QMetaType::Bool ? value.toBool() : toNumber(value) != 0) ? names[1] : names[0];
+        return valueToText(value);
+    }
+    bool ok = false;
+    const double d = toNumber(value, &ok);
+    if (!ok || value.isNull())
+        return valueToText(value);
+    static const QRegularExpression commaSpec(QStringLiteral("^([^%]*%-?\\d*),(\\d*[a-zA-Z].*)$"));
+    const QRegularExpressionMatch m = commaSpec.match(format);
+    if (m.hasMatch())
+        return formatSpec(m.captured(1) + QLatin1Char('.') + m.captured(2), d, QStringLiteral(","),
+                          QStringLiteral("."));
+    return formatNumber(format, d);
+}
 
 ParsedExpression parseExpression(const QString &text)
 {
@@ -773,7 +790,7 @@ QList<MemoPart> parseMemoText(const QString &text)
         }
         MemoPart p;
         p.source = text.mid(i + 1, j - i - 1);
-        ParsedExpression e = parseExpression(p.source);
+        ParsedExpression e = parseExpression(withoutFormatSuffix(p.source, &p.formatKind, &p.format));
         p.expr = e.expr;
         p.error = e.error;
         parts << p;
@@ -893,125 +910,6 @@ QString valueToText(const QVariant &v)
     default:
         return v.toString();
     }
-}
-
-QString formatFloat(const QString &format, double value, const QString &decimal, const QString &thousands)
-{
-    if (format.isEmpty() || !std::isfinite(value))
-        return valueToText(value);
-    // Sections: positive;negative;zero
-    const QStringList sections = format.split(QLatin1Char(';'));
-    QString fmt = sections.first();
-    bool signInFormat = false;
-    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
-        fmt = sections[1];
-        signInFormat = true;
-    }
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < fmt.size(); ++i) {
-        QChar c = fmt.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return fmt;
-    auto literal = [](QString t) { t.remove(QLatin1Char('"')); t.remove(QLatin1Char('\'')); return t; };
-    const QString prefix = literal(fmt.left(first));
-    const QString suffix = literal(fmt.mid(last + 1));
-    const QString core = fmt.mid(first, last - first + 1);
-    const qsizetype dot = core.indexOf(QLatin1Char('.'));
-    const QString intPat = dot < 0 ? core : core.left(dot);
-    const QString fracPat = dot < 0 ? QString() : core.mid(dot + 1);
-    const bool grouping = intPat.contains(QLatin1Char(','));
-    const int minInt = int(intPat.count(QLatin1Char('0')));
-    const int minFrac = int(fracPat.count(QLatin1Char('0')));
-    const int maxFrac = minFrac + int(fracPat.count(QLatin1Char('#')));
-    QString t = roundDecimalText(value, maxFrac);
-    const bool roundsToZero = !t.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    if (sections.size() > 2 && !sections[2].isEmpty() && roundsToZero)
-        return literal(sections[2]);
-    QString intPart = t.section(QLatin1Char('.'), 0, 0);
-    QString frac = t.contains(QLatin1Char('.')) ? t.section(QLatin1Char('.'), 1) : QString();
-    while (frac.size() > minFrac && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    if (intPart == QLatin1String("0") && minInt == 0)
-        intPart.clear();
-    while (intPart.size() < minInt)
-        intPart.prepend(QLatin1Char('0'));
-    if (grouping)
-        intPart = group(intPart, thousands);
-    QString out = intPart;
-    if (!frac.isEmpty())
-        out += decimal + frac;
-    const bool negative = value < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return (negative && !signInFormat ? QStringLiteral("-") : QString()) + prefix + out + suffix;
-}
-
-QString formatSpec(const QString &format, double value, const QString &decimal, const QString &thousands)
-{
-    if (!std::isfinite(value))
-        return valueToText(value);
-    QString out;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != QLatin1Char('%')) {
-            out += c;
-            continue;
-        }
-        if (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('%')) {
-            out += c;
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        bool left = false;
-        if (j < format.size() && format.at(j) == QLatin1Char('-')) {
-            left = true;
-            ++j;
-        }
-        // Widths and precisions beyond what a printed cell can show are capped.
-        int width = 0, prec = -1;
-        while (j < format.size() && format.at(j).isDigit())
-            width = std::min(width * 10 + format.at(j++).digitValue(), 1000);
-        if (j < format.size() && format.at(j) == QLatin1Char('.')) {
-            prec = 0;
-            ++j;
-            while (j < format.size() && format.at(j).isDigit())
-                prec = std::min(prec * 10 + format.at(j++).digitValue(), 1000);
-        }
-        if (j >= format.size()) {
-            out += format.mid(i);
-            break;
-        }
-        const QChar type = format.at(j).toLower();
-        QString piece;
-        if (type == QLatin1Char('n') || type == QLatin1Char('m')) {
-            QString t = roundDecimalText(value, prec < 0 ? 2 : prec);
-            QString ip = t.section(QLatin1Char('.'), 0, 0);
-            QString fp = t.contains(QLatin1Char('.')) ? decimal + t.section(QLatin1Char('.'), 1) : QString();
-            piece = (value < 0 ? QStringLiteral("-") : QString()) + group(ip, thousands) + fp;
-        } else {
-            if (type == QLatin1Char('f'))
-                piece = (value < 0 ? QStringLiteral("-") : QString()) + roundDecimalText(value, prec < 0 ? 2 : prec);
-            else if (type == QLatin1Char('d'))
-                piece = QString::number(std::round(value), 'f', 0);
-            else if (type == QLatin1Char('e'))
-                piece = QString::number(value, 'e', prec < 0 ? 15 : std::min(prec, 17));
-            else
-                piece = valueToText(value);  // %s, %g and the rest: the shortest text
-            piece.replace(QLatin1Char('.'), decimal);
-        }
-        if (piece == QLatin1String("-0") || (piece.startsWith(QLatin1Char('-')) && !piece.contains(QRegularExpression(QStringLiteral("[1-9]")))))
-            piece.remove(0, 1);
-        while (piece.size() < width)
-            piece = left ? piece + QLatin1Char(' ') : QLatin1Char(' ') + piece;
-        out += piece;
-        i = j;
-    }
-    return out;
 }
 
 QString formatDateTime(const QString &format, const QDateTime &value)

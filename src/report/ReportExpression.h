@@ -3,6 +3,8 @@
 // (<主表."单据编号"> or 主表."单据编号"), variables, system values (Page#,
 // TotalPages#, Line#, Date, Time), operators, built-in functions, aggregates and
 // the functions the program registers.
+#include "NumberFormat.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -61,8 +63,15 @@ struct MemoPart {
     QString source;        // the expression text between the brackets
     ExprPtr expr;
     QString error;         // parse error of the expression
+    // A format written after the expression ("[x #n%2,2n]", "[Date #dd.mm.yyyy]"):
+    // 'n' number, 'd' date and time, 'b' boolean ("No,Yes"); null when none.
+    QChar formatKind;
+    QString format;
 };
 QList<MemoPart> parseMemoText(const QString &text);
+// The text of a value in a bracket format; the decimal separator of a number
+// format is the character between width and precision ("%2,2n").
+QString formatWithSuffix(QChar kind, const QString &format, const QVariant &value);
 
 // Every aggregate node of a tree, in order.
 void collectAggregates(const ExprPtr &node, QList<const ExprNode *> &out);
@@ -73,12 +82,6 @@ void collectDataSets(const ExprPtr &node, QStringList &out);
 double toNumber(const QVariant &v, bool *ok = nullptr);
 bool isNumeric(const QVariant &v);
 QString valueToText(const QVariant &v);
-// Delphi-style number formats ("#,##0.00", "0.###") and Format specs ("%2.2f",
-// "%.2n", "%g"), with the separators a memo's display format asks for.
-QString formatFloat(const QString &format, double value, const QString &decimal = QStringLiteral("."),
-                    const QString &thousands = QStringLiteral(","));
-QString formatSpec(const QString &format, double value, const QString &decimal = QStringLiteral("."),
-                   const QString &thousands = QStringLiteral(","));
 // A date and time for a value: dates, times, ISO texts ("2024-03-05") and day
 // numbers counted from 1899-12-30; invalid for anything else.
 QDateTime dateTimeOf(const QVariant &v);

@@ -75,6 +75,7 @@ bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind:
 struct MeasuredText {
     QStringList lines;
     double lineHeight = 0;
+    QList<int> errorLines;
 };
 
 }  // namespace
@@ -103,7 +104,8 @@ public:
         result = PreparedReport();
         pageNo = 0;
         for (const ReportPage &p : engine.m_template.pages)
-            runPage(p);
+            if (!engine.m_template.isSubreportPage(p.name))
+                runPage(p);
         return result;
     }
 
@@ -398,6 +400,72 @@ private:
 
     // ---- pages ---------------------------------------------------------------
     double px(double mm) const { return mm * PixelsPerMm; }
+    // Where bands start across: the page's left margin, or the subreport's left edge.
+    double leftEdge() const { return inSubreport ? 0 : px(page->leftMargin); }
+
+    // ---- subreports -----------------------------------------------------------
+    struct SubreportOut {
+        QList<PreparedItem> items;   // relative to the subreport's top-left corner
+        double height = 0;
+    };
+
+    // The bands of a subreport's page one below the other, with no page of their
+    // own: title, column header, data with headers, footers and groups, summary.
+    // Page headers and footers belong to the page the subreport prints on.
+    SubreportOut runSubreport(const ReportPage &p, const LayoutRun &parent)
+    {
+        inSubreport = true;
+        subreportDepth = parent.subreportDepth + 1;
+        pageNo = parent.pageNo;
+        totalPages = parent.totalPages;
+        priorTotals = parent.priorTotals;
+        rowOf = parent.rowOf;   // the parent's current rows stay readable
+        page = &p;
+        buildTree();
+        setupAggregates();
+        result.pages = {PreparedPage()};
+        curY = contentTop = 0;
+        freeBottom = std::numeric_limits<double>::max();
+        if (title)
+            placeBand(title, false);
+        if (columnHeader)
+            placeBand(columnHeader, false);
+        for (DataNode *n : topNodes)
+            printData(n);
+        if (summary)
+            placeBand(summary, false);
+        return {result.pages.first().items, curY};
+    }
+
+    const ReportPage *pageNamed(const QString &name) const
+    {
+        for (const ReportPage &p : engine.m_template.pages)
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &p;
+        return nullptr;
+    }
+
+    // A subreport laid out in its object's rectangle; the errors it met join
+    // this report's. One that names no page, its own page or nests too deep
+    // prints nothing.
+    SubreportOut subreportOf(const ReportObject &o)
+    {
+        const ReportPage *p = pageNamed(o.subreportPage);
+        if (!p || p == page || subreportDepth >= MaxSubreportDepth)
+            return {};
+        LayoutRun child(engine, memoCache);
+        SubreportOut out = child.runSubreport(*p, *this);
+        for (const QString &e : child.result.errors)
+            if (!reportedErrors.contains(e)) {
+                reportedErrors.insert(e);
+                result.errors << e;
+            }
+        return out;
+    }
+
+    static constexpr int MaxSubreportDepth = 8;
+    bool inSubreport = false;
+    int subreportDepth = 0;
 
     void runPage(const ReportPage &p)
     {
@@ -462,6 +530,8 @@ private:
 
     void newPage()
     {
+        if (inSubreport)   // a subreport has no pages: its band grows instead
+            return;
         endPage();
         startPage(false);
     }
@@ -643,19 +713,14 @@ private:
             const QString decimal = o.decimalSeparator.isEmpty() ? QStringLiteral(".") : o.decimalSeparator;
             const QString thousands = !o.thousandSeparator.isEmpty() ? o.thousandSeparator
                                     : decimal == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
-            return o.displayFormat.contains(QLatin1Char('%')) ? formatSpec(o.displayFormat, d, decimal, thousands)
-                                                              : formatFloat(o.displayFormat, d, decimal, thousands);
+            return formatNumber(o.displayFormat, d, decimal, thousands);
         }
         case DisplayKind::DateTime: {
             const QDateTime dt = v.isNull() || isTextOnly(v) ? QDateTime() : dateTimeOf(v);
             return dt.isValid() ? formatDateTime(o.displayFormat, dt) : valueToText(v);
         }
-        case DisplayKind::Boolean: {
-            const QStringList names = o.displayFormat.split(QLatin1Char(','));
-            if (names.size() == 2 && (v.typeId() == QMetaType::Bool || isNumeric(v)))
-                return (v.typeId() == QMetaType::Bool ? v.toBool() : toNumber(v) != 0) ? names[1] : names[0];
-            return valueToText(v);
-        }
+        case DisplayKind::Boolean:
+            return formatWithSuffix(QLatin1Char('b'), o.displayFormat, v);
         case DisplayKind::Text:
             break;
         }
@@ -684,10 +749,11 @@ private:
         }
     }
 
-    // The memo's text; *failed tells whether it holds an error.
-    QString memoText(const ReportObject &o, bool *failed)
+    // The memo's text; *failed gets the lines (from 0, as the text's line
+    // breaks part them) that hold an error.
+    QString memoText(const ReportObject &o, QSet<int> *failed)
     {
-        *failed = false;
+        failed->clear();
         if (!o.dataField.isEmpty()) {
             // A memo bound to a field shows it whatever its text says.
             const QString set = o.dataSet.isEmpty() && currentBand ? currentBand->dataSet : o.dataSet;
@@ -695,7 +761,7 @@ private:
             const QVariant v = fieldValue(set, o.dataField, &err);
             if (err.isEmpty())
                 return displayText(o, v);
-            *failed = true;
+            failed->insert(0);
             noteError(o, QStringLiteral("%1.\"%2\"").arg(set, o.dataField), err);
             return QStringLiteral("[错误：%1]").arg(err);
         }
@@ -710,12 +776,12 @@ private:
             if (part.expr)
                 v = evaluate(*part.expr, *this, &err);
             if (!err.isEmpty()) {
-                *failed = true;
+                failed->insert(int(out.count(QLatin1Char('\n'))));
                 out += QStringLiteral("[错误：%1]").arg(err);
                 noteError(o, part.source, err);
                 continue;
             }
-            out += displayText(o, v);
+            out += part.formatKind.isNull() ? displayText(o, v) : formatWithSuffix(part.formatKind, part.format, v);
         }
         return out;
     }
@@ -745,19 +811,27 @@ private:
                 line = QFontMetricsF(it.font).elidedText(line, Qt::ElideRight, width);
         it.lines = m.lines;
         it.lineHeight = m.lineHeight;
-        it.color = QColor(200, 0, 0);
+        it.color = ErrorTextColor;
     }
 
     static constexpr int MinErrorPixelSize = 6;
     QSet<QString> reportedErrors;
 
-    MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap)
+    // Lines of a failing paragraph are given as one line cut to the width, so
+    // that an error does not push the good lines out of the memo.
+    MeasuredText measure(const QFont &font, const QString &text, double width, bool wrap, const QSet<int> &failed = {})
     {
         MeasuredText m;
         QFontMetricsF fm(font);
         m.lineHeight = fm.lineSpacing();
         const QStringList paragraphs = text.split(QLatin1Char('\n'));
-        for (const QString &para : paragraphs) {
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            const QString &para = paragraphs[i];
+            if (failed.contains(int(i))) {
+                m.errorLines << int(m.lines.size());
+                m.lines << fm.elidedText(para, Qt::ElideRight, std::max(1.0, width));
+                continue;
+            }
             if (!wrap || para.isEmpty() || fm.horizontalAdvance(para) <= width) {
                 m.lines << para;
                 continue;
@@ -803,6 +877,17 @@ private:
         for (const ReportObject &o : band->objects) {
             if (!o.visible)
                 continue;
+            if (o.kind == ObjectKind::Subreport) {
+                // The band grows to hold what the subreport prints.
+                const SubreportOut sub = subreportOf(o);
+                for (PreparedItem it : sub.items) {
+                    it.rect.translate(o.left, o.top);
+                    it.line.translate(o.left, o.top);
+                    out.items << std::move(it);
+                }
+                out.height = std::max(out.height, o.top + std::max(o.height, sub.height));
+                continue;
+            }
             PreparedItem it;
             it.name = o.name;
             it.rect = QRectF(o.left, o.top, o.width, o.height);
@@ -813,18 +898,22 @@ private:
             switch (o.kind) {
             case ObjectKind::Memo: {
                 it.kind = PreparedItem::Text;
-                bool failed = false;
+                QSet<int> failed;
                 it.text = memoText(o, &failed);
                 it.font = reportFont(o);
                 it.color = o.fontColor;
                 it.align = o.hAlign | o.vAlign;
-                if (failed) {
+                // A memo whose every line failed shows its error as large as
+                // fits; otherwise the good lines print and only the failing
+                // ones are marked.
+                if (!failed.isEmpty() && failed.size() == it.text.count(QLatin1Char('\n')) + 1) {
                     fitInside(it);
                     break;
                 }
-                const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap);
+                const MeasuredText m = measure(it.font, it.text, o.width - 2 * it.gapX, o.wordWrap, failed);
                 it.lines = m.lines;
                 it.lineHeight = m.lineHeight;
+                it.errorLines = m.errorLines;
                 if (band->stretched && o.stretch != StretchMode::None) {
                     const double need = m.lines.size() * m.lineHeight + 2 * it.gapY;
                     it.rect.setHeight(std::max(o.height, need));
@@ -847,6 +936,8 @@ private:
                 it.kind = PreparedItem::Picture;
                 it.image = image(o);
                 it.keepAspect = o.keepAspect;
+                break;
+            case ObjectKind::Subreport:
                 break;
             }
             if (band->stretched && o.stretch == StretchMode::MaxHeight)
@@ -876,7 +967,7 @@ private:
             newPage();
             out = layoutBand(band);  // page values changed
         }
-        const QPointF origin(px(page->leftMargin), curY);
+        const QPointF origin(leftEdge(), curY);
         PreparedPage &pp = result.pages.last();
         for (PreparedItem &it : out.items) {
             it.rect.translate(origin);

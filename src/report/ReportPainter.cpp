@@ -39,7 +39,9 @@ void paintText(QPainter &p, const PreparedItem &it)
         y = inner.top() + (inner.height() - textHeight) / 2;
     p.save();
     p.setClipRect(it.rect.adjusted(-1, -1, 1, 1));
-    for (const QString &line : it.lines) {
+    for (qsizetype i = 0; i < it.lines.size(); ++i) {
+        const QString &line = it.lines[i];
+        p.setPen(it.errorLines.contains(int(i)) ? ErrorTextColor : it.color);
         const double w = fm.horizontalAdvance(line);
         double x = inner.left();
         if (it.align & Qt::AlignRight)

@@ -17,7 +17,9 @@ enum class BandKind {
     GroupFooter, Footer, ColumnFooter, ReportSummary, PageFooter, Child
 };
 
-enum class ObjectKind { Memo, Line, Shape, Picture };
+// A subreport prints the bands of another page of the template inside its
+// rectangle; that page is not printed on its own.
+enum class ObjectKind { Memo, Line, Shape, Picture, Subreport };
 enum class StretchMode { None, ActualHeight, MaxHeight };
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
 enum class DisplayKind { Text, Numeric, DateTime, Boolean };
@@ -65,6 +67,9 @@ struct ReportObject {
     ShapeKind shape = ShapeKind::Rectangle;
     QByteArray picture;  // PNG or JPEG bytes
     bool keepAspect = true;
+
+    // subreport: the name of the page it prints
+    QString subreportPage;
 };
 
 struct ReportBand {
@@ -109,6 +114,9 @@ struct ReportTemplate {
     QList<ReportPage> pages;
     QString scriptLanguage = QStringLiteral("PascalScript");
     QString scriptText;
+
+    // Whether a subreport object prints the page, so that it is not printed alone.
+    bool isSubreportPage(const QString &pageName) const;
 };
 
 QString bandKindElement(BandKind kind);

@@ -103,7 +103,7 @@ int loneSurrogateLine(const QString &text)
 
 }  // namespace
 
-bool decodeTemplateBytes(const QByteArray &bytes, QString *text, QString *error)
+bool decodeTemplateBytes(const QByteArray &bytes, QString *text, QString *error, QString *note)
 {
     const QString declared = declaredEncoding(bytes);
     QString encoding = unicodeForm(bytes);
@@ -123,9 +123,17 @@ bool decodeTemplateBytes(const QByteArray &bytes, QString *text, QString *error)
             encoding = declared;
         }
     }
+    const bool utf8Assumed = encoding.isEmpty();
     if (encoding.isEmpty())
         encoding = QStringLiteral("UTF-8");
-    if (!decodeStrictly(bytes, encoding, text)) {
+    if (utf8Assumed && !decodeStrictly(bytes, encoding, text)
+        && decodeStrictly(bytes, QStringLiteral("GB18030"), text)) {
+        if (note)
+            *note = (declared.isEmpty() ? QStringLiteral("模板没有声明编码，内容也不是 UTF-8")
+                                        : QStringLiteral("模板声明的编码 %1 与内容不符").arg(declared))
+                + QStringLiteral("，已按 GB18030（GBK）读取；保存时改为 UTF-8");
+        encoding = QStringLiteral("GB18030");
+    } else if (!decodeStrictly(bytes, encoding, text)) {
         if (!QStringDecoder(encoding.toLatin1().constData()).isValid()) {
             *error = QStringLiteral("第 1 行：模板的编码 %1 不受支持，请以 UTF-8 保存模板").arg(encoding);
             return false;

@@ -12,6 +12,8 @@ namespace report {
 
 // False with *error set (naming the encoding, and the line where the bytes stop
 // being valid) when the bytes cannot be read as template text.
-bool decodeTemplateBytes(const QByteArray &bytes, QString *text, QString *error);
+// *note, when given, is set when the bytes were read in another encoding than
+// the declared one.
+bool decodeTemplateBytes(const QByteArray &bytes, QString *text, QString *error, QString *note = nullptr);
 
 }  // namespace report

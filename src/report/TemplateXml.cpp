@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -163,6 +164,17 @@ QString propDataFromPicture(const QByteArray &picture)
     data.append(cls);
     data.append(picture);
     return QString::fromLatin1(data.toHex().toUpper());
+}
+
+// XML 1.1 differs from 1.0 in characters templates do not use (control
+// characters written as references, NEL line ends); the stream reader knows
+// only 1.0, so the declaration's version is read as 1.0.
+void acceptXml11(QString &text)
+{
+    static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml\\s+version\\s*=\\s*[\"'](1\\.1)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(text);
+    if (m.hasMatch())
+        text.replace(m.capturedStart(1), m.capturedLength(1), QStringLiteral("1.0"));
 }
 
 class Reader {
@@ -354,6 +366,8 @@ private:
                 o.kind = ObjectKind::Shape;
             else if (name == u"TfrxPictureView")
                 o.kind = ObjectKind::Picture;
+            else if (name == u"TfrxSubreport")
+                o.kind = ObjectKind::Subreport;
             else
                 known = false;
             if (!known) {
@@ -442,6 +456,7 @@ private:
                 : sh == u"skDiagonal1" ? ShapeKind::Diagonal1 : sh == u"skDiagonal2" ? ShapeKind::Diagonal2
                 : ShapeKind::Rectangle;
         o.keepAspect = toBool(a.value(QLatin1String("KeepAspectRatio")), true);
+        o.subreportPage = a.value(QLatin1String("Page")).toString();
         if (o.kind == ObjectKind::Picture && a.hasAttribute(QLatin1String("Picture.PropData"))) {
             o.picture = pictureFromPropData(a.value(QLatin1String("Picture.PropData")).toString());
             if (o.picture.isEmpty())
@@ -489,6 +504,8 @@ QString objectElement(ObjectKind kind)
     case ObjectKind::Line: return QStringLiteral("TfrxLineView");
     case ObjectKind::Shape: return QStringLiteral("TfrxShapeView");
     case ObjectKind::Picture: return QStringLiteral("TfrxPictureView");
+    case ObjectKind::Subreport:
+        return QStringLiteral("TfrxSubreport");
     }
     return {};
 }
@@ -566,11 +583,25 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         if (!o.picture.isEmpty())
             attr(w, QStringLiteral("Picture.PropData"), propDataFromPicture(o.picture));
         break;
+    case ObjectKind::Subreport:
+        attr(w, QStringLiteral("Page"), o.subreportPage);
+        break;
     }
     w.writeEndElement();
 }
 
 }  // namespace
+
+bool ReportTemplate::isSubreportPage(const QString &pageName) const
+{
+    for (const ReportPage &p : pages)
+        for (const ReportBand &b : p.bands)
+            for (const ReportObject &o : b.objects)
+                if (o.kind == ObjectKind::Subreport && o.subreportPage.compare(pageName, Qt::CaseInsensitive) == 0
+                    && p.name.compare(pageName, Qt::CaseInsensitive) != 0)
+                    return true;
+    return false;
+}
 
 QString bandKindElement(BandKind kind)
 {
@@ -582,11 +613,15 @@ QString bandKindElement(BandKind kind)
 
 TemplateLoadResult readTemplate(const QByteArray &xml)
 {
-    QString text;
+    QString text, encodingNote;
     TemplateLoadResult r;
-    if (!decodeTemplateBytes(xml, &text, &r.error))
+    if (!decodeTemplateBytes(xml, &text, &r.error, &encodingNote))
         return r;
-    return Reader(text).run();
+    acceptXml11(text);
+    r = Reader(text).run();
+    if (!encodingNote.isEmpty())
+        r.notes.prepend(encodingNote);
+    return r;
 }
 
 TemplateLoadResult readTemplateFile(const QString &path)

@@ -8,6 +8,7 @@
 #include "ReportExport.h"
 #include "SonHuoDanDaYin.h"
 
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace {
@@ -167,10 +168,13 @@ void tst_MoRenMuBan::everyDefaultTemplateRenders()
     QCOMPARE(w->prepared().pages.size(), 1);
     const QString pdf = m_out.filePath(mblx + QStringLiteral(".pdf"));
     QVERIFY(report::exportPdf(w->prepared(), pdf));
+    // Blanks are left out on both sides: pdftotext keeps or drops those between
+    // Chinese characters ("送 货 单") as the face's spacing suggests.
     const QString text = pdfText(pdf);
+    const auto noBlanks = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
     for (const QString &t :
          QStringList{title, QStringLiteral("栖桐商贸有限公司"), QStringLiteral("第1页/共1页")} + texts)
-        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in:\n") + text));
+        QVERIFY2(noBlanks(text).contains(noBlanks(t)), qPrintable(t + QStringLiteral(" missing in:\n") + text));
     const QString pngDir = QString::fromLocal8Bit(qgetenv("SHDGL_BUILD_DIR")) + QStringLiteral("/print_templates");
     QDir().mkpath(pngDir);
     QVERIFY(report::exportImages(w->prepared(), pngDir, mblx, QStringLiteral("png"), 110, nullptr));

@@ -155,8 +155,10 @@ private slots:
     void realWorldFixturesRoundTrip_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *f : {"bare_references_note.fr3", "grouped_statement.fr3", "landscape_order_list.fr3",
-                              "picture_system_colours.fr3", "delivery_note.fr3"})
+        for (const char *f :
+             {"bare_references_note.fr3", "grouped_statement.fr3", "landscape_order_list.fr3",
+              "picture_system_colours.fr3", "delivery_note.fr3", "recibo_arial.fr3", "xml11_stock_slip.fr3",
+              "gbk_declared_utf8.fr3", "formats_payslip.fr3", "subreport_invoice.fr3", "memo_failing_line.fr3"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
 
@@ -210,10 +212,16 @@ private slots:
                 QCOMPARE(q.frameLines, o.frameLines);
                 QCOMPARE(q.shape, o.shape);
                 QCOMPARE(q.picture, o.picture);
+                QCOMPARE(q.subreportPage, o.subreportPage);
             }
         }
-        // The notes of the load (scripts not run) are the same on the saved file.
-        QCOMPARE(readTemplateFile(s.path).notes.size(), original.notes.size());
+        // The notes of the load (scripts not run) are the same on the saved file,
+        // apart from a wrong encoding: the file is saved in UTF-8.
+        const auto notEncoding = [](const QStringList &notes) {
+            return notes.filter(QRegularExpression("^(?!.*GB18030)")).size();
+        };
+        QCOMPARE(notEncoding(readTemplateFile(s.path).notes), notEncoding(original.notes));
+        QCOMPARE(readTemplateFile(s.path).notes.filter("GB18030").size(), 0);
     }
 
     void savingWithoutChangeKeepsTheFileByteIdentical()

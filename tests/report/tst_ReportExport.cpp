@@ -24,11 +24,12 @@ PreparedReport deliveryNote(int lines = 3)
     return e.prepare();
 }
 
-// One page with one line of text in the font templates get for 宋体.
+// One page with one line of text in Noto Sans CJK SC, the face that draws
+// what a template's own face lacks.
 PreparedReport oneText(const QString &text, bool bold)
 {
     ReportObject o;
-    o.fontName = QStringLiteral("宋体");
+    o.fontName = QStringLiteral("Noto Sans CJK SC");
     o.fontSize = 14;
     o.bold = bold;
     PreparedItem it;
@@ -86,8 +87,9 @@ private slots:
         // Noto Sans CJK draws 页 and the radical U+2EDA with one glyph; the text
         // layer must still hold 页.
         QVERIFY2(text.contains(QStringLiteral("第1页/共1页")), qPrintable(text));
+        // 宋体 is drawn with a Song face.
         const QString fonts = run("pdffonts", {pdf});
-        QVERIFY2(fonts.contains("NotoSansCJK"), qPrintable(fonts));
+        QVERIFY2(fonts.contains("UMing"), qPrintable(fonts));
         for (const QString &line : fonts.split('\n').mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(" yes "), qPrintable("font not embedded: " + line));

@@ -275,9 +275,78 @@ private slots:
         QFETCH(QString, decimal);
         QFETCH(QString, thousands);
         QFETCH(QString, expected);
-        const QString out = format.contains('%') ? formatSpec(format, value, decimal, thousands)
-                                                 : formatFloat(format, value, decimal, thousands);
-        QCOMPARE(out, expected);
+        QCOMPARE(formatNumber(format, value, decimal, thousands), expected);
+    }
+
+    // The float format language: the documented table of FormatFloat for 1234,
+    // -1234, 0.5 and 0, then sections, placeholders among literals, quoted
+    // text and '%', which prints as it stands.
+    void floatFormatLanguage_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        const QList<double> values = {1234, -1234, 0.5, 0};
+        const QList<QPair<QString, QStringList>> table = {
+            {"", {"1234", "-1234", "0.5", "0"}},
+            {"0", {"1234", "-1234", "1", "0"}},
+            {"0.00", {"1234.00", "-1234.00", "0.50", "0.00"}},
+            {"#.##", {"1234", "-1234", ".5", ""}},
+            {"#,##0.00", {"1,234.00", "-1,234.00", "0.50", "0.00"}},
+            {"#,##0.00;(#,##0.00)", {"1,234.00", "(1,234.00)", "0.50", "0.00"}},
+            {"#,##0.00;;Zero", {"1,234.00", "-1,234.00", "0.50", "Zero"}},
+            {"0.000E+00", {"1.234E+03", "-1.234E+03", "5.000E-01", "0.000E+00"}},
+            {"#.###E-0", {"1.234E3", "-1.234E3", "5E-1", "0E0"}},
+        };
+        for (const auto &[format, outputs] : table)
+            for (int i = 0; i < values.size(); ++i)
+                QTest::addRow("'%s' %g", qPrintable(format), values[i]) << format << values[i] << outputs[i];
+        QTest::newRow("percent is text") << "#00%" << 7.0 << "07%";
+        QTest::newRow("percent rounds") << "#0.0%" << 12.345 << "12.3%";
+        QTest::newRow("negative section has its own sign") << "0.0;-0.0;zero" << -2.35 << "-2.4";
+        QTest::newRow("negative rounding to zero is zero") << "0.0;-0.0;zero" << -0.04 << "zero";
+        QTest::newRow("quoted literal") << "'R$ '#,##0.00" << 1234.5 << "R$ 1,234.50";
+        QTest::newRow("double-quoted literal with specifiers") << "0.00\" 0#.,;\"" << 1.5 << "1.50 0#.,;";
+        QTest::newRow("literal among digits") << "000-000" << 12345.0 << "012-345";
+        QTest::newRow("more digits than placeholders") << "00.0" << 12345.67 << "12345.7";
+        QTest::newRow("'#' after the leftmost '0' always prints") << "0#.#0" << 1.0 << "01.00";
+        QTest::newRow("no placeholder before the point") << ".00" << 12.5 << "12.50";
+        QTest::newRow("second point left out") << "0.0.0" << 1.25 << "1.25";
+        QTest::newRow("scientific carries into the next power") << "0.00E+00" << 9.996 << "1.00E+01";
+        QTest::newRow("exponent digits") << "0.0E+0000" << 12345.0 << "1.2E+0004";
+        QTest::newRow("lower-case exponent, tail text") << "0.0e-00 'x'" << 0.00125 << "1.3e-03 x";
+        QTest::newRow("text-only section") << "0;-0;'—'" << 0.0 << "—";
+        QTest::newRow("not a number") << "0.00" << qQNaN() << "nan";
+    }
+
+    void floatFormatLanguage()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(formatFloat(format, value), expected);
+        QCOMPARE(formatNumber(format, value), expected);
+    }
+
+    // Money prints the symbol of the program's locale, then the sign.
+    void moneyFormatPrintsTheCurrencySymbol_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("%2.2m") << "%2.2m" << 1234.5 << "¥1,234.50";
+        QTest::newRow("negative") << "%2.2m" << -0.456 << "¥-0.46";
+        QTest::newRow("rounds to zero") << "%.1m" << -0.04 << "¥0.0";
+        QTest::newRow("in text") << "合计 %.0m 元" << 99.5 << "合计 ¥100 元";
+        QTest::newRow("%n has none") << "%2.2n" << 1234.5 << "1,234.50";
+    }
+
+    void moneyFormatPrintsTheCurrencySymbol()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(formatSpec(format, value), expected);
     }
 
     void memoTextSplitsAtBrackets()

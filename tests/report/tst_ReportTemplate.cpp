@@ -216,8 +216,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("GBK bytes in a UTF-8 file") << QByteArray("<TfrxReport>\n<Datasets>\n<item DataSetName=\"\xd6\xf7\xb1\xed\"/></Datasets>\n<TfrxReportPage/></TfrxReport>")
-                                                  << "第 3 行：模板不是有效的 UTF-8 文本";
+        QTest::newRow("neither UTF-8 nor GB18030")
+            << QByteArray("<TfrxReport>\n<Datasets>\n<item "
+                          "DataSetName=\"\xd6\xf7\xff\xed\"/></Datasets>\n<TfrxReportPage/></TfrxReport>")
+            << "第 3 行：模板不是有效的 UTF-8 文本";
         QTest::newRow("declared UTF-16, written in ASCII") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><TfrxReport><TfrxReportPage/></TfrxReport>")
                                                           << "UTF-16";
         QTest::newRow("surrogate written in UTF-8") << QByteArray("<TfrxReport><TfrxReportPage Name=\"\xED\xA0\x80\"/></TfrxReport>") << "第 1 行：模板不是有效的 UTF-8 文本";
