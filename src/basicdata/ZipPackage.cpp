@@ -95,6 +95,12 @@ QStringList TZipPackage::names() const
     return out;
 }
 
+qint64 TZipPackage::unpackedSize(const QString &name) const
+{
+    const auto it = m_byName.constFind(name.toLower());
+    return it == m_byName.cend() ? -1 : qint64(m_entries.at(*it).size);
+}
+
 bool TZipPackage::read(const QString &name, qint64 maxBytes, QByteArray *out, QString *error) const
 {
     out->clear();
