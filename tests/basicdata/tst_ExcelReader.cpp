@@ -77,6 +77,7 @@ private slots:
     void longTexts();
     void claimedDimensions_data();
     void claimedDimensions();
+    void exaggeratedPartSize();
     void childFailures_data();
     void childFailures();
     void childAnswers_data();
@@ -434,6 +435,37 @@ void tst_ExcelReader::claimedDimensions()
         QCOMPARE(read.first().cell(0).text(), QStringLiteral("7"));
     }
     QVERIFY2(peak.growthMB() < 32, qPrintable(QStringLiteral("grew by %1 MB").arg(peak.growthMB())));
+}
+
+// A deflated part whose directory entry records 120 MB (within the part limit) while
+// its few bytes unpack to far less: refused as damaged, and the recorded size is not
+// what the reader sets aside (it runs with 64 MB of address space to spare).
+void tst_ExcelReader::exaggeratedPartSize()
+{
+    const QString path = m_dir.filePath(QStringLiteral("exaggerated.xlsx"));
+    QVERIFY(writeCraftedXlsx(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, {}, {}, false, true));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype name = bytes.lastIndexOf("xl/sheets/first.xml");   // its central directory entry
+    QVERIFY(name > 46);
+    const quint32 claimed = 120u * 1024 * 1024;
+    for (int i = 0; i < 4; ++i)
+        bytes[name - 46 + 24 + i] = char((claimed >> (8 * i)) & 0xff);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    QVERIFY2(wb, qPrintable(error));
+    QList<TExcelRow> rows;
+    bool read = true;
+    {
+        AddressSpaceCap cap(64 * 1024 * 1024);
+        read = wb->ReadSheet(0, &rows, &error);
+    }
+    QVERIFY(!read);
+    QVERIFY2(error.contains(QLatin1String("damaged")), qPrintable(error));
 }
 
 // Whatever happens to the child is an error text here: a crash, a missing helper, an
