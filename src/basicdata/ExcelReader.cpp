@@ -54,8 +54,10 @@ namespace Parts {
 
 TExcelCell textCell(const QString &text, int maxText)
 {
+    // A text is kept to at least its first character, so that a cut text is never empty.
+    maxText = qMax(maxText, 1);
     if (text.size() > maxText)
-        return overLongCell(text.left(qMax(maxText, 0)));
+        return overLongCell(text.left(maxText));
     TExcelCell c;
     if (!text.isEmpty()) {
         c.kind = TExcelCell::Text;

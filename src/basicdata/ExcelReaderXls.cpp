@@ -9,6 +9,7 @@
 #include "XlsPipeFormat.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,10 +27,11 @@ QString g_helperPath;
 qint64 g_childMemory = ChildMemoryBytes;
 
 constexpr int kChildSeconds = 60;
+// The child's processor time is limited; this bounds the time it may sit idle as well.
 constexpr int kWaitMs = (kChildSeconds + 30) * 1000;
-// What the child may send: the sheet's cells as the parser accepts them, and room for
-// the records' heads.
-constexpr qint64 kMaxAnswerBytes = MaxSheetBytes + 16 * MaxCells;
+// The answer takes the place an unpacked part of an .xlsx file has in the memory
+// ceiling; the most cells a sheet may have take well under half of it.
+constexpr qint64 kMaxAnswerBytes = MaxPartBytes;
 
 }   // namespace
 
@@ -101,9 +103,11 @@ bool runChild(const QString &fileName, const QStringList &arguments, int maxText
     }
     QByteArray bytes;
     bool tooMuch = false;
-    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
-        if (child.bytesAvailable() == 0 && !child.waitForReadyRead(kWaitMs) && child.state() != QProcess::NotRunning)
-            break;   // silent for longer than the child may run
+    const QDeadlineTimer deadline(kWaitMs);
+    while ((child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) && !deadline.hasExpired()) {
+        if (child.bytesAvailable() == 0 && !child.waitForReadyRead(int(qMax<qint64>(deadline.remainingTime(), 1)))
+            && child.state() != QProcess::NotRunning)
+            break;   // running for longer than the child may
         bytes += child.read(kMaxAnswerBytes + 1 - bytes.size());
         if (bytes.size() > kMaxAnswerBytes) {
             tooMuch = true;
@@ -142,7 +146,7 @@ bool runChild(const QString &fileName, const QStringList &arguments, int maxText
 
 class XlsWorkbook : public TExcelWorkbook {
 public:
-    explicit XlsWorkbook(int maxText) : m_maxText(qBound(0, maxText, MaxCellText)) {}
+    explicit XlsWorkbook(int maxText) : m_maxText(qBound(1, maxText, MaxCellText)) {}
 
     bool open(const QString &path, QString *error)
     {

@@ -72,7 +72,7 @@ int columnOfReference(QStringView ref)
 
 class XlsxWorkbook : public TExcelWorkbook {
 public:
-    explicit XlsxWorkbook(int maxText) : m_maxText(qBound(0, maxText, MaxCellText)) {}
+    explicit XlsxWorkbook(int maxText) : m_maxText(qBound(1, maxText, MaxCellText)) {}
 
     bool open(const QByteArray &bytes, QString *error)
     {

@@ -193,7 +193,7 @@ private:
 bool Parse(const QByteArray &bytes, int maxText, Answer *out, QString *error)
 {
     *out = Answer();
-    Reader reader(bytes, qBound(0, maxText, ExcelReader::MaxCellText), out);
+    Reader reader(bytes, qBound(1, maxText, ExcelReader::MaxCellText), out);
     if (reader.run(error))
         return true;
     *out = Answer();

@@ -330,7 +330,9 @@ void tst_ExcelReader::damagedSheets()
 }
 
 // Inputs the fuzzer found, kept in tests/fuzz/regression/excel: each is refused with a
-// reason or read whole, never a crash.
+// reason or read whole, never a crash. Answers of the .xls reading child kept in
+// tests/fuzz/regression/xlspipe (the first byte the text limit) are refused or give
+// rows whose text cells are not empty and no longer than the limit.
 void tst_ExcelReader::fuzzFindings()
 {
     const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/excel"));
@@ -350,6 +352,27 @@ void tst_ExcelReader::fuzzFindings()
             if (!wb->ReadSheet(s, &rows, &error))
                 QVERIFY2(!error.isEmpty() && rows.isEmpty(), qPrintable(name));
         }
+    }
+    const QDir answers(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/xlspipe"));
+    const QStringList answerFiles = answers.entryList(QDir::Files);
+    QVERIFY(!answerFiles.isEmpty());
+    for (const QString &name : answerFiles) {
+        QFile f(answers.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray input = f.readAll();
+        QVERIFY(!input.isEmpty());
+        const int maxText = quint8(input.at(0));
+        XlsPipe::Answer a;
+        QString error;
+        if (!XlsPipe::Parse(input.mid(1), maxText, &a, &error)) {
+            QVERIFY2(!error.isEmpty(), qPrintable(name));
+            continue;
+        }
+        for (const TExcelRow &row : a.rows)
+            for (const TExcelCell &c : row.cells)
+                if (c.kind == TExcelCell::Text)
+                    QVERIFY2(!c.value.toString().isEmpty() && c.value.toString().size() <= qMax(maxText, 1),
+                             qPrintable(name));
     }
 }
 

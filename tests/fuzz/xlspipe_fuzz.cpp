@@ -31,7 +31,8 @@ QString checkAnswer(const QByteArray &input)
         return QStringLiteral("failure code %1").arg(a.failCode);
     if (a.sheets.size() > 0xffff)
         return QStringLiteral("%1 sheets").arg(a.sheets.size());
-    return ExcelFuzzCheck::checkRows(a.rows, maxText);
+    // A text is kept to its first character at least.
+    return ExcelFuzzCheck::checkRows(a.rows, qMax(maxText, 1));
 }
 
 }   // namespace
