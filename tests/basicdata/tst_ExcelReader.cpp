@@ -45,6 +45,19 @@ QStringList describeRow(const TExcelRow &row)
     return out;
 }
 
+// The files of a folder of kept fuzzer findings, by name.
+QMap<QString, QByteArray> regressionInputs(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/") + folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(name, f.readAll());
+    }
+    return out;
+}
+
 std::unique_ptr<TExcelWorkbook> openOrFail(const QString &path)
 {
     QString error;
@@ -335,14 +348,12 @@ void tst_ExcelReader::damagedSheets()
 // rows whose text cells are not empty and no longer than the limit.
 void tst_ExcelReader::fuzzFindings()
 {
-    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/excel"));
-    const QStringList files = dir.entryList(QDir::Files);
+    const QMap<QString, QByteArray> files = regressionInputs(QStringLiteral("excel"));
     QVERIFY(!files.isEmpty());
-    for (const QString &name : files) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString &name = it.key();
         QString error;
-        auto wb = ExcelReader::OpenData(f.readAll(), &error);
+        auto wb = ExcelReader::OpenData(it.value(), &error);
         if (!wb) {
             QVERIFY2(!error.isEmpty(), qPrintable(name));
             continue;
@@ -353,13 +364,11 @@ void tst_ExcelReader::fuzzFindings()
                 QVERIFY2(!error.isEmpty() && rows.isEmpty(), qPrintable(name));
         }
     }
-    const QDir answers(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/xlspipe"));
-    const QStringList answerFiles = answers.entryList(QDir::Files);
-    QVERIFY(!answerFiles.isEmpty());
-    for (const QString &name : answerFiles) {
-        QFile f(answers.filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray input = f.readAll();
+    const QMap<QString, QByteArray> answers = regressionInputs(QStringLiteral("xlspipe"));
+    QVERIFY(!answers.isEmpty());
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        const QString &name = it.key();
+        const QByteArray &input = it.value();
         QVERIFY(!input.isEmpty());
         const int maxText = quint8(input.at(0));
         XlsPipe::Answer a;
