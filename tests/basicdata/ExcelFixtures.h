@@ -180,10 +180,15 @@ inline QByteArray zipBytes(const QList<QPair<QString, QByteArray>> &parts, bool 
     return out;
 }
 
-inline bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts, bool deflate = false)
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(zipBytes(parts, deflate)) >= 0;
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts, bool deflate = false)
+{
+    return writeBytes(path, zipBytes(parts, deflate));
 }
 
 // A hand-made .xlsx: one sheet with the given <sheetData> content, shared strings and

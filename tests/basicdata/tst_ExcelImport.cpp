@@ -653,9 +653,7 @@ void tst_ExcelImport::hostileFilesStayBounded()
         QVERIFY(QFileInfo(file).size() < 64 * 1024);
     } else if (kind == QLatin1String("inflated")) {
         file = m_dir.filePath(QStringLiteral("hostile.xls"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(xlsBytes(32, 65536, 256));
+        QVERIFY(writeBytes(file, xlsBytes(32, 65536, 256)));
     } else {
         QList<Cell> header;
         for (const QString &t : titles)

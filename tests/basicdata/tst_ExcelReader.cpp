@@ -300,10 +300,7 @@ void tst_ExcelReader::damagedFiles()
     QFETCH(QByteArray, bytes);
     // As a file and as bytes: a damaged file is refused with a reason, never a crash.
     const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeBytes(path, bytes));
     QString error;
     QVERIFY(!ExcelReader::Open(path, &error));
     QVERIFY(!error.isEmpty());
@@ -447,10 +444,7 @@ void tst_ExcelReader::claimedDimensions()
     const QByteArray bytes = xlsBytes(sheets, rows, quint16(columns));
     QVERIFY(bytes.size() < 64 * 1024);
     const QString path = m_dir.filePath(QStringLiteral("claims.xls"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeBytes(path, bytes));
     MemoryPeak peak;
     AddressSpaceCap cap(qint64(1) << 30);
     QString error;
