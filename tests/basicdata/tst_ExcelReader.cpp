@@ -91,6 +91,7 @@ private slots:
     void claimedDimensions_data();
     void claimedDimensions();
     void exaggeratedPartSize();
+    void childIsConfined();
     void childFailures_data();
     void childFailures();
     void childAnswers_data();
@@ -492,6 +493,40 @@ void tst_ExcelReader::exaggeratedPartSize()
     }
     QVERIFY(!read);
     QVERIFY2(error.contains(QLatin1String("damaged")), qPrintable(error));
+}
+
+// The child runs with the limits it is given: its address space, no file to grow, a
+// minute of processor time, few descriptors, no rights to gain, and no network where
+// the system allows a process to give it up. A stand-in reports what it was given as
+// the names of its sheets.
+void tst_ExcelReader::childIsConfined()
+{
+    const QString helper = m_dir.filePath(QStringLiteral("report-shdxls"));
+    QVERIFY(writeBytes(helper, "#!/bin/sh\n"
+                               "say() { printf 'S'; printf \"$(printf '\\\\%03o' ${#1})\\000\\000\\000\"; printf '%s' \"$1\"; }\n"
+                               "printf 'SHX1'\n"
+                               "say \"as=$(ulimit -v)\"; say \"fsize=$(ulimit -f)\"; say \"cpu=$(ulimit -t)\"\n"
+                               "say \"nofile=$(ulimit -n)\"; say \"$(grep NoNewPrivs /proc/self/status | tr -d '\\t ')\"\n"
+                               "say \"net=$(readlink /proc/self/ns/net)\"\n"
+                               "printf 'Z\\000\\000\\000\\000'\n"));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    ExcelReader::SetXlsHelperPath(helper);
+    const auto restore = qScopeGuard([] { ExcelReader::SetXlsHelperPath(QString()); });
+    const QString path = m_dir.filePath(QStringLiteral("confined.xls"));
+    QVERIFY(writeBytes(path, xlsBytes(1, 1, 1)));
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    QVERIFY2(wb, qPrintable(error));
+    const QStringList given = wb->SheetNames();
+    qInfo("%s", qPrintable(given.join(u' ')));
+    QCOMPARE(given.mid(0, 5), (QStringList{QStringLiteral("as=%1").arg(ExcelReader::ChildMemoryBytes / 1024),
+                                           "fsize=0", "cpu=60", "nofile=32", "NoNewPrivs:1"}));
+    const QString ownNet = QStringLiteral("net=") + QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"))
+                                                        .section(u'/', -1);
+    if (given.value(5) == ownNet)
+        QWARN("no network namespace of its own: the system does not let the child give up the network");
+    else
+        QVERIFY2(given.value(5).startsWith(QLatin1String("net=net:[")), qPrintable(given.value(5)));
 }
 
 // Whatever happens to the child is an error text here: a crash, a missing helper, an
