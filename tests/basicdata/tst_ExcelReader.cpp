@@ -502,13 +502,15 @@ void tst_ExcelReader::exaggeratedPartSize()
 void tst_ExcelReader::childIsConfined()
 {
     const QString helper = m_dir.filePath(QStringLiteral("report-shdxls"));
-    QVERIFY(writeBytes(helper, "#!/bin/sh\n"
-                               "say() { printf 'S'; printf \"$(printf '\\\\%03o' ${#1})\\000\\000\\000\"; printf '%s' \"$1\"; }\n"
-                               "printf 'SHX1'\n"
-                               "say \"as=$(ulimit -v)\"; say \"fsize=$(ulimit -f)\"; say \"cpu=$(ulimit -t)\"\n"
-                               "say \"nofile=$(ulimit -n)\"; say \"$(grep NoNewPrivs /proc/self/status | tr -d '\\t ')\"\n"
-                               "say \"net=$(readlink /proc/self/ns/net)\"\n"
-                               "printf 'Z\\000\\000\\000\\000'\n"));
+    QVERIFY(
+        writeBytes(helper,
+                   "#!/bin/sh\n"
+                   "say() { printf 'S'; printf \"$(printf '\\\\%03o' ${#1})\\000\\000\\000\"; printf '%s' \"$1\"; }\n"
+                   "printf 'SHX1'\n"
+                   "say \"as=$(ulimit -v)\"; say \"fsize=$(ulimit -f)\"; say \"cpu=$(ulimit -t)\"\n"
+                   "say \"nofile=$(ulimit -n)\"; say \"$(grep NoNewPrivs /proc/self/status | tr -d '\\t ')\"\n"
+                   "say \"net=$(readlink /proc/self/ns/net)\"\n"
+                   "printf 'Z\\000\\000\\000\\000'\n"));
     QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
     ExcelReader::SetXlsHelperPath(helper);
     const auto restore = qScopeGuard([] { ExcelReader::SetXlsHelperPath(QString()); });
@@ -519,10 +521,11 @@ void tst_ExcelReader::childIsConfined()
     QVERIFY2(wb, qPrintable(error));
     const QStringList given = wb->SheetNames();
     qInfo("%s", qPrintable(given.join(u' ')));
-    QCOMPARE(given.mid(0, 5), (QStringList{QStringLiteral("as=%1").arg(ExcelReader::ChildMemoryBytes / 1024),
-                                           "fsize=0", "cpu=60", "nofile=32", "NoNewPrivs:1"}));
-    const QString ownNet = QStringLiteral("net=") + QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"))
-                                                        .section(u'/', -1);
+    QCOMPARE(given.mid(0, 5),
+             (QStringList{QStringLiteral("as=%1").arg(ExcelReader::ChildMemoryBytes / 1024), "fsize=0", "cpu=60",
+                          "nofile=32", "NoNewPrivs:1"}));
+    const QString ownNet = QStringLiteral("net=")
+        + QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net")).section(u'/', -1);
     if (given.value(5) == ownNet)
         QWARN("no network namespace of its own: the system does not let the child give up the network");
     else
