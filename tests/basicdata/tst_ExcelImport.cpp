@@ -678,7 +678,10 @@ void tst_ExcelImport::hostileFilesStayBounded()
     QCOMPARE(m_dialogs->texts(), expected);
     QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")),
              kind == QLatin1String("long name") ? QStringLiteral("1") : QStringLiteral("0"));
-    QVERIFY2(grown < 160, qPrintable(QStringLiteral("the import grew the program by %1 MB").arg(grown)));
+    if (peak.isReset())
+        QVERIFY2(grown < 160, qPrintable(QStringLiteral("the import grew the program by %1 MB").arg(grown)));
+    else
+        QWARN("the peak resident size cannot be reset here; only the address-space cap guards the import");
     QVERIFY2(took.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
     qInfo("%s: %lld MB at the peak, %lld ms", qPrintable(kind), grown, took.elapsed());
 }
