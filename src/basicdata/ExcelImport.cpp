@@ -129,11 +129,28 @@ void TFrmExcelImport::ChuShiZhi()
     sName = QStringLiteral("ExcelDrSname");
     fIniFile = ZtInfo.IniFile;
     m_fields = Lbzd ? ExcelImportSql::ImportFields(*Lbzd) : YinSeArr();
+    readColumnLengths();
     StrGrd1->setRowCount_(int(m_fields.size()) + 1);
     for (int i = 0; i < m_fields.size(); ++i)
         StrGrd1->setCells(ColRuanJian, i + 1, m_fields.at(i).Caption);
     if (!fIniFile.isEmpty())
         RbQuanBu->setChecked(IniReadBool(QStringLiteral("QuanBuHuiGun"), sName, fIniFile, false));
+}
+
+// The lengths of the table's text columns, so that a text too long for its column is
+// refused with its row and field, and the reader keeps no more of any text than that.
+// Without them the database still refuses such a row when it is written.
+void TFrmExcelImport::readColumnLengths()
+{
+    QList<MemTable> tables;
+    if (!Dm1 || TbName.isEmpty() || !Dm1->dmGetTables({ExcelImportSql::ColumnLengthsSql(TbName)}, tables, Qx::WuXu)
+        || tables.isEmpty())
+        return;
+    QList<QPair<QString, int>> lengths;
+    const MemTable &t = tables.first();
+    for (int r = 0; r < t.rowCount(); ++r)
+        lengths.append({t.value(r, 0).toString(), t.value(r, 1).toInt()});
+    ExcelImportSql::SetMaxLengths(m_fields, lengths);
 }
 
 void TFrmExcelImport::FormClose()
@@ -162,11 +179,11 @@ bool TFrmExcelImport::OpenFile(const QString &fileName)
     }
     EdtWenJian->setText(fileName);
     QString error;
-    m_book = ExcelReader::Open(fileName, &error);
+    m_book = ExcelReader::Open(fileName, &error, ExcelImportSql::ReaderTextLimit(m_fields));
     if (!m_book) {
         selectSheet(-1);
-        ShowError(QStringLiteral("打开Excel文件时失败，请检查文件是否存在，或者是否是加密文件！"),
-                  fileName + QStringLiteral(" ") + error, AppInfo.LogFile, kErrOpen);
+        readFailed(QStringLiteral("打开Excel文件时失败，请检查文件是否存在，或者是否是加密文件！"),
+                   fileName + QStringLiteral(" ") + error, kErrOpen);
         return false;
     }
     const QStringList sheets = m_book->SheetNames();
@@ -185,6 +202,18 @@ bool TFrmExcelImport::OpenFile(const QString &fileName)
     return true;
 }
 
+// A file over the import's limits is no fault of the program: the user is told what to
+// do about it, and the log keeps the detail. Anything else is the failure shown.
+void TFrmExcelImport::readFailed(const QString &failure, const QString &detail, qint64 errorNo)
+{
+    if (detail.contains(QLatin1String(ExcelReader::LimitMarker))) {
+        ShowPrompt(ExcelImportSql::OverLimitText());
+        LogError(detail, AppInfo.LogFile, errorNo);
+    } else {
+        ShowError(failure, detail, AppInfo.LogFile, errorNo);
+    }
+}
+
 void TFrmExcelImport::selectSheet(int index)
 {
     m_table = TExcelTable();
@@ -197,7 +226,7 @@ void TFrmExcelImport::selectSheet(int index)
     QList<TExcelRow> rows;
     QString error;
     if (!m_book->ReadSheet(index, &rows, &error)) {
-        ShowError(QStringLiteral("在取得Excel表字段时失败！"), error, AppInfo.LogFile, kErrNames);
+        readFailed(QStringLiteral("在取得Excel表字段时失败！"), error, kErrNames);
         return;
     }
     m_table = ExcelImportSql::SheetTable(rows);
@@ -249,6 +278,7 @@ void TFrmExcelImport::StartImport()
     QList<int> rowOfSql;   // the sheet row of each statement, for the messages
     QList<int> dataRowOfSql;
     QMap<int, QString> failures;   // by sheet row, so the message lists them in order
+    qint64 statementBytes = 0;
     for (int i = 0; i < rowCount; ++i) {
         const TExcelRow &row = m_table.Rows.at(i);
         QString refusal;
@@ -257,6 +287,14 @@ void TFrmExcelImport::StartImport()
         if (sql.isEmpty()) {
             failures.insert(row.number, refusal);
             continue;
+        }
+        statementBytes += 2 * sql.size();
+        if (statementBytes > ExcelReader::MaxStatementBytes) {
+            readFailed(QString(),
+                       ExcelReader::OverLimit(
+                           QStringLiteral("statements of more than %1 bytes").arg(ExcelReader::MaxStatementBytes)),
+                       kErrRows);
+            return;
         }
         sqls << sql;
         rowOfSql << row.number;

@@ -58,6 +58,8 @@ protected:
 
 private:
     void buildUi();
+    void readColumnLengths();
+    void readFailed(const QString &failure, const QString &detail, qint64 errorNo);
     void selectSheet(int index);
     YinSeArr mappingFromGrid() const;
     void showProgress(int rows);

@@ -23,6 +23,16 @@ QString quoted(const QString &caption)
     return QStringLiteral("“") + caption + QStringLiteral("”");
 }
 
+// Characters as the database counts them (a character beyond the basic plane is one).
+qsizetype characters(const QString &text)
+{
+    qsizetype n = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
 QString notANumber(const YinSe &f)
 {
     return quoted(f.Caption) + QStringLiteral("必须是数字！");
@@ -158,6 +168,35 @@ YinSeArr ImportFields(const TCols_kv &lbzd)
     return out;
 }
 
+QString ColumnLengthsSql(const QString &tbName)
+{
+    return QStringLiteral("select trim(rf.rdb$field_name) as zdm, f.rdb$character_length as cd "
+                          "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                          "where rf.rdb$relation_name = upper(")
+        + QuotedStr(tbName) + QStringLiteral(") and f.rdb$character_length is not null");
+}
+
+void SetMaxLengths(YinSeArr &fields, const QList<QPair<QString, int>> &lengths)
+{
+    for (YinSe &f : fields)
+        for (const auto &l : lengths)
+            if (f.TbFd.compare(l.first, Qt::CaseInsensitive) == 0)
+                f.MaxLength = qMax(l.second, 0);
+}
+
+int ReaderTextLimit(const YinSeArr &fields)
+{
+    int longest = 0;
+    for (const YinSe &f : fields) {
+        if (f.Sjlx == sjlxWb && f.MaxLength <= 0)
+            return ExcelReader::MaxCellText;   // a text field of unknown length: keep what a cell holds
+        longest = qMax(longest, f.MaxLength);
+    }
+    // Numbers and dates typed as text are short; a column title is kept whole up to this.
+    // The reader counts UTF-16 units, two for a character beyond the basic plane.
+    return qBound(64, 2 * longest + 1, ExcelReader::MaxCellText);
+}
+
 TExcelTable SheetTable(const QList<TExcelRow> &rows)
 {
     TExcelTable t;
@@ -227,6 +266,13 @@ QString CellLiteral(const TExcelCell &cell, const YinSe &f, QString *refusal)
         const QString held = cell.value.toString();
         *refusal = quoted(f.Caption) + QStringLiteral("的单元格无法读取")
             + (held.isEmpty() ? QString() : QStringLiteral("（") + held + QStringLiteral("）")) + QStringLiteral("！");
+        return QString();
+    }
+    // A text the reader cut is longer than any field takes; what was kept of it says nothing.
+    if (cell.overLong || (f.Sjlx == sjlxWb && f.MaxLength > 0 && characters(cell.text().trimmed()) > f.MaxLength)) {
+        *refusal = f.Sjlx == sjlxWb && f.MaxLength > 0
+            ? quoted(f.Caption) + QStringLiteral("的内容超过了%1个字符！").arg(f.MaxLength)
+            : quoted(f.Caption) + QStringLiteral("的内容太长，不是有效的值！");
         return QString();
     }
     switch (f.Sjlx) {
@@ -299,6 +345,13 @@ QString Summary(int rows, int failed)
 QString ProgressText(int rows)
 {
     return QStringLiteral("正在导入记录，共需要导入：%1条记录。").arg(rows);
+}
+
+QString OverLimitText()
+{
+    return QStringLiteral("该Excel文件太大或内容过多，超出了导入允许使用的内存（%1 MB），"
+                          "请把数据分成几个较小的文件后再导入！")
+        .arg(ExcelReader::MemoryCeilingBytes / (1024 * 1024));
 }
 
 }   // namespace ExcelImportSql

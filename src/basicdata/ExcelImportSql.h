@@ -17,6 +17,7 @@ struct YinSe {
     TSuJuLeiXin_kv Sjlx = sjlxWb;
     qint32 XsWs = -1;   // decimals of a decimal field
     QString Caption;    // what the mapping and the refusals call the field
+    int MaxLength = 0;   // characters the database column holds; 0: not known
 };
 using YinSeArr = QList<YinSe>;
 
@@ -31,6 +32,13 @@ namespace ExcelImportSql {
 
 // The columns of the set that can be imported, in set order.
 YinSeArr ImportFields(const TCols_kv &lbzd);
+// The query of the character lengths of a table's columns (name, length), and the
+// fields' MaxLength set from its rows.
+QString ColumnLengthsSql(const QString &tbName);
+void SetMaxLengths(YinSeArr &fields, const QList<QPair<QString, int>> &lengths);
+// How much of a text the reader keeps: one character more than the longest text
+// field takes, so that a longer text is known to be too long without being kept whole.
+int ReaderTextLimit(const YinSeArr &fields);
 TExcelTable SheetTable(const QList<TExcelRow> &rows);
 // Maps the sheet's columns to the fields: each field to the column of its caption when
 // the sheet has one for every field (as the list's own export writes them, in any
@@ -56,5 +64,7 @@ QString RowFailure(int rowNumber, const QString &dbError);
 QString Summary(int rows, int failed);
 // The progress panel's text.
 QString ProgressText(int rows);
+// A file beyond the import's memory ceiling.
+QString OverLimitText();
 
 }   // namespace ExcelImportSql

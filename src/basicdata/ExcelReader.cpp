@@ -52,13 +52,26 @@ namespace ExcelReader {
 
 namespace Parts {
 
-TExcelCell textCell(const QString &text)
+TExcelCell textCell(const QString &text, int maxText)
 {
+    // A text is kept to at least its first character, so that a cut text is never empty.
+    maxText = qMax(maxText, 1);
+    if (text.size() > maxText)
+        return overLongCell(text.left(maxText));
     TExcelCell c;
     if (!text.isEmpty()) {
         c.kind = TExcelCell::Text;
         c.value = text;
     }
+    return c;
+}
+
+TExcelCell overLongCell(const QString &beginning)
+{
+    TExcelCell c;
+    c.kind = TExcelCell::Text;
+    c.value = beginning;
+    c.overLong = true;
     return c;
 }
 
@@ -93,7 +106,17 @@ bool isZip(const QByteArray &head)
 
 }   // namespace
 
-std::unique_ptr<TExcelWorkbook> Open(const QString &fileName, QString *error)
+QString OverLimit(const QString &what)
+{
+    return QLatin1String(LimitMarker) + what;
+}
+
+bool IsOverLimit(const QString &error)
+{
+    return error.startsWith(QLatin1String(LimitMarker));
+}
+
+std::unique_ptr<TExcelWorkbook> Open(const QString &fileName, QString *error, int maxText)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,30 +124,33 @@ std::unique_ptr<TExcelWorkbook> Open(const QString &fileName, QString *error)
         return nullptr;
     }
     const QByteArray head = file.peek(8);
+    if (!isXls(head) && !isZip(head)) {
+        *error = QStringLiteral("not a workbook: ") + fileName;
+        return nullptr;
+    }
+    // A package is read whole, and a workbook that large is no basic data to import.
+    if (file.size() > MaxFileBytes) {
+        *error = OverLimit(QStringLiteral("file of %1 bytes: ").arg(file.size()) + fileName);
+        return nullptr;
+    }
     if (isXls(head)) {
         file.close();
-        return Parts::OpenXls(fileName, error);
+        return Parts::OpenXls(fileName, error, maxText);
     }
-    if (isZip(head)) {
-        // A package is read whole; one larger than a part may be is no workbook to import.
-        if (file.size() > MaxPartBytes) {
-            *error = QStringLiteral("file too large: ") + fileName;
-            return nullptr;
-        }
-        return Parts::OpenXlsx(file.readAll(), error);
-    }
-    *error = QStringLiteral("not a workbook: ") + fileName;
-    return nullptr;
+    return Parts::OpenXlsx(file.readAll(), error, maxText);
 }
 
-std::unique_ptr<TExcelWorkbook> OpenData(const QByteArray &bytes, QString *error)
+std::unique_ptr<TExcelWorkbook> OpenData(const QByteArray &bytes, QString *error, int maxText)
 {
-    if (isXls(bytes))
-        return Parts::OpenXlsData(bytes, error);
-    if (isZip(bytes))
-        return Parts::OpenXlsx(bytes, error);
-    *error = QStringLiteral("not a workbook");
-    return nullptr;
+    if (!isXls(bytes) && !isZip(bytes)) {
+        *error = QStringLiteral("not a workbook");
+        return nullptr;
+    }
+    if (bytes.size() > MaxFileBytes) {
+        *error = OverLimit(QStringLiteral("file of %1 bytes").arg(bytes.size()));
+        return nullptr;
+    }
+    return isXls(bytes) ? Parts::OpenXlsData(bytes, error, maxText) : Parts::OpenXlsx(bytes, error, maxText);
 }
 
 FormatKind KindOfFormat(const QString &code)

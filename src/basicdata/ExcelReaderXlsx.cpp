@@ -19,8 +19,9 @@ namespace {
 // .xlsx: a zip package of XML parts
 
 // The text of the <t> elements inside the current element (a shared string or an
-// inline string), leaving out phonetic runs; the reader ends on its end element.
-QString runText(QXmlStreamReader &x)
+// inline string), leaving out phonetic runs; the reader ends on its end element. No
+// more than maxText + 1 characters are kept: enough for textCell to see it is too long.
+QString runText(QXmlStreamReader &x, int maxText)
 {
     QString text;
     int depth = 1;
@@ -30,7 +31,9 @@ QString runText(QXmlStreamReader &x)
             if (x.name() == u"rPh") {
                 x.skipCurrentElement();
             } else if (x.name() == u"t") {
-                text += x.readElementText(QXmlStreamReader::SkipChildElements);
+                const QString run = x.readElementText(QXmlStreamReader::SkipChildElements);
+                if (text.size() <= maxText)
+                    text += QStringView(run).left(maxText + 1 - text.size());
             } else {
                 ++depth;
             }
@@ -69,6 +72,8 @@ int columnOfReference(QStringView ref)
 
 class XlsxWorkbook : public TExcelWorkbook {
 public:
+    explicit XlsxWorkbook(int maxText) : m_maxText(qBound(1, maxText, MaxCellText)) {}
+
     bool open(const QByteArray &bytes, QString *error)
     {
         if (!m_zip.open(bytes, error))
@@ -138,8 +143,14 @@ private:
         int position = 0;
     };
 
+    // The recorded size is checked before anything is unpacked; the zip reader never
+    // unpacks more than it (a part that inflates further is damaged).
     bool readPart(const QString &name, QByteArray *out, QString *error)
     {
+        if (m_zip.unpackedSize(name) > MaxPartBytes) {
+            *error = OverLimit(QStringLiteral("part %1 of %2 bytes").arg(name).arg(m_zip.unpackedSize(name)));
+            return false;
+        }
         return m_zip.read(name, MaxPartBytes, out, error);
     }
 
@@ -213,13 +224,21 @@ private:
         return true;
     }
 
+    // Each string is kept once, cut to the longest text the import can use; the cells
+    // that name it share it.
     bool readSharedStrings(const QByteArray &data, QString *error)
     {
         QXmlStreamReader x(data);
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == u"si")
-                m_strings << runText(x);
+            if (x.isStartElement() && x.name() == u"si") {
+                m_strings << textCell(runText(x, m_maxText), m_maxText);
+                m_stringBytes += CellBytes + 2 * m_strings.last().value.toString().size();
+                if (m_stringBytes > MaxSheetBytes) {
+                    *error = OverLimit(QStringLiteral("shared strings beyond %1 bytes").arg(MaxSheetBytes));
+                    return false;
+                }
+            }
         }
         if (x.hasError()) {
             *error = QStringLiteral("shared strings: ") + x.errorString();
@@ -271,6 +290,7 @@ private:
     {
         QXmlStreamReader x(data);
         qint64 cells = 0;
+        qint64 bytes = m_stringBytes;   // what the rows and the strings they share hold
         int lastRow = 0;
         TExcelRow row;
         bool inRow = false;
@@ -314,16 +334,24 @@ private:
                     return false;
                 }
                 lastColumn = column;
-                TExcelCell cell = readCell(x, a);
+                bool ownText = false;
+                TExcelCell cell = readCell(x, a, &ownText);
                 if (column >= row.cells.size()) {
                     if (cell.kind == TExcelCell::Empty)
                         continue;
                     cells += column + 1 - row.cells.size();
+                    bytes += CellBytes * (column + 1 - row.cells.size());
                     if (cells > MaxCells) {
-                        *error = QStringLiteral("sheet too large");
+                        *error = OverLimit(QStringLiteral("more than %1 cells").arg(MaxCells));
                         return false;
                     }
                     row.cells.resize(column + 1);
+                }
+                if (ownText)
+                    bytes += 2 * cell.value.toString().size();
+                if (bytes > MaxSheetBytes) {
+                    *error = OverLimit(QStringLiteral("sheet beyond %1 bytes").arg(MaxSheetBytes));
+                    return false;
                 }
                 row.cells[column] = std::move(cell);
             }
@@ -338,7 +366,8 @@ private:
     }
 
     // One <c> element: its value by the type attribute and, for numbers, the style.
-    TExcelCell readCell(QXmlStreamReader &x, const QXmlStreamAttributes &a)
+    // *ownText: the cell holds a text of its own (not a shared string).
+    TExcelCell readCell(QXmlStreamReader &x, const QXmlStreamAttributes &a, bool *ownText)
     {
         const QString type = a.value(QLatin1String("t")).toString();
         bool hasValue = false;
@@ -352,7 +381,7 @@ private:
                     v = x.readElementText(QXmlStreamReader::SkipChildElements);
                     hasValue = true;
                 } else if (x.name() == u"is") {
-                    inlineText = runText(x);
+                    inlineText = runText(x, m_maxText);
                     hasValue = true;
                 } else {
                     x.skipCurrentElement();   // formulas and extensions
@@ -361,17 +390,22 @@ private:
                 --depth;
             }
         }
+        // Values other than strings are short in any sound file; a long one is cut like a text.
+        if (v.size() > m_maxText)
+            v.truncate(m_maxText);
+        *ownText = true;
         if (type == u"inlineStr")
-            return textCell(inlineText);
+            return textCell(inlineText, m_maxText);
         if (!hasValue)
             return TExcelCell();
         if (type == u"s") {
+            *ownText = false;
             bool ok = false;
             const int i = v.trimmed().toInt(&ok);
-            return ok && i >= 0 && i < m_strings.size() ? textCell(m_strings.at(i)) : unreadable(v);
+            return ok && i >= 0 && i < m_strings.size() ? m_strings.at(i) : unreadable(v);
         }
         if (type == u"str")
-            return textCell(v);
+            return textCell(v, m_maxText);
         if (type == u"e")
             return unreadable(v);
         if (type == u"b") {
@@ -429,16 +463,18 @@ private:
 
     TZipPackage m_zip;
     QList<Sheet> m_sheets;
-    QStringList m_strings;
+    int m_maxText = MaxCellText;
+    QList<TExcelCell> m_strings;   // the shared strings as cells
+    qint64 m_stringBytes = 0;
     QList<FormatKind> m_xfKinds;
     bool m_date1904 = false;
 };
 
 }   // namespace
 
-std::unique_ptr<TExcelWorkbook> OpenXlsx(const QByteArray &bytes, QString *error)
+std::unique_ptr<TExcelWorkbook> OpenXlsx(const QByteArray &bytes, QString *error, int maxText)
 {
-    auto wb = std::make_unique<XlsxWorkbook>();
+    auto wb = std::make_unique<XlsxWorkbook>(maxText);
     return wb->open(bytes, error) ? std::move(wb) : nullptr;
 }
 

@@ -95,6 +95,12 @@ QStringList TZipPackage::names() const
     return out;
 }
 
+qint64 TZipPackage::unpackedSize(const QString &name) const
+{
+    const auto it = m_byName.constFind(name.toLower());
+    return it == m_byName.cend() ? -1 : qint64(m_entries.at(*it).size);
+}
+
 bool TZipPackage::read(const QString &name, qint64 maxBytes, QByteArray *out, QString *error) const
 {
     out->clear();
@@ -134,11 +140,14 @@ bool TZipPackage::read(const QString &name, qint64 maxBytes, QByteArray *out, QS
             *error = QStringLiteral("zip: no inflater");
             return false;
         }
-        out->resize(e.size);
+        // Deflate packs at most 1 032 bytes into one: no part unpacks to more, so a size
+        // its header exaggerates costs no more memory than its packed bytes allow.
+        const qint64 room = qMin(qint64(e.size), qint64(e.packedSize) * 1032 + 64);
+        out->resize(qsizetype(room));
         zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(m_data.constData() + dataAt));
         zs.avail_in = e.packedSize;
         zs.next_out = reinterpret_cast<Bytef *>(out->data());
-        zs.avail_out = e.size;
+        zs.avail_out = uInt(room);
         // The output holds exactly the recorded size: a part that unpacks to more or
         // less is damaged, whatever its header claims.
         int rc = inflate(&zs, Z_FINISH);

@@ -16,6 +16,8 @@ public:
     // Reads the central directory of a whole zip file held in memory.
     bool open(const QByteArray &data, QString *error);
     QStringList names() const;
+    // The unpacked size the directory records for a part; -1 when there is none.
+    qint64 unpackedSize(const QString &name) const;
     // The unpacked content of a part, found by name without regard to case (as
     // package part names compare). Refused when larger than maxBytes.
     bool read(const QString &name, qint64 maxBytes, QByteArray *out, QString *error) const;

@@ -10,6 +10,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
+#include "MemoryPeak.h"
 #include "MyStringGrid2.h"
 #include "ScriptedDialogs.h"
 #include "SqlQuote.h"
@@ -17,6 +18,8 @@
 #include "TestZangTao.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -87,6 +90,8 @@ private slots:
     void refusalsBeforeImporting();
     void sheetChosenInTheWindow();
     void exportedPageImportsBack();
+    void hostileFilesStayBounded_data();
+    void hostileFilesStayBounded();
 
 private:
     void write(const QStringList &sqls);
@@ -612,5 +617,73 @@ void tst_ExcelImport::exportedPageImportsBack()
     QCOMPARE(m_dialogs->unscripted, 0);
 }
 
+// Small files that claim or repeat a great deal: a 4-million-character shared string in
+// 400 rows, sheets of an .xls whose dimension records claim 65 536 × 256 cells, and a
+// name one character longer than its column. Each refuses what does not fit with a
+// message (the row and field, or the memory ceiling), writes nothing, and the program
+// stays far below the memory its content claims, measured as the peak resident size
+// while the import runs (and under a cap on its address space, so that a reader that
+// runs away fails here instead of taking the machine's memory).
+void tst_ExcelImport::hostileFilesStayBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("expected");   // the boxes shown
+    QStringList amplified{QStringLiteral("Excel文件共有：400 条数据，其中导入失败：400 条。")};
+    for (int r = 2; r <= 21; ++r)
+        amplified << QStringLiteral("第%1行：“商品名称”的内容超过了100个字符！").arg(r);
+    QTest::newRow("amplified xlsx") << "amplified" << QStringList{amplified.join(u'\n') + QStringLiteral("\n……")};
+    // the file is refused when it is opened; the import then has no file
+    QTest::newRow("inflated xls") << "inflated"
+                                  << QStringList{ExcelImportSql::OverLimitText(),
+                                                 QStringLiteral("请打开一个Excel文件！")};
+    QTest::newRow("a name one character too long")
+        << "long name"
+        << QStringList{QStringLiteral(
+               "Excel文件共有：2 条数据，其中导入失败：1 条。\n第3行：“商品名称”的内容超过了100个字符！")};
+}
+
+void tst_ExcelImport::hostileFilesStayBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    const QStringList titles{"商品名称", "型号规格", "单位", "单价", "备注", "助记码"};
+    QString file = m_dir.filePath(QStringLiteral("hostile.xlsx"));
+    if (kind == QLatin1String("amplified")) {
+        QVERIFY(writeAmplifiedXlsx(file, titles, 4000000, 400));
+        QVERIFY(QFileInfo(file).size() < 64 * 1024);
+    } else if (kind == QLatin1String("inflated")) {
+        file = m_dir.filePath(QStringLiteral("hostile.xls"));
+        QVERIFY(writeBytes(file, xlsBytes(32, 65536, 256)));
+    } else {
+        QList<Cell> header;
+        for (const QString &t : titles)
+            header << S(t);
+        QVERIFY(writeXlsx(file,
+                          {{QStringLiteral("商品"),
+                            {header,
+                             {S(QString(100, u'名')), S("A"), S("个"), N(1)},
+                             {S(QString(101, u'名')), S("B"), S("个"), N(1)}}}}));
+    }
+    auto *w = openWindow(JbzlLei::SangPin);
+    ImportRun run;
+    scriptImport(file, false, &run);
+    QElapsedTimer took;
+    took.start();
+    MemoryPeak peak;
+    {
+        AddressSpaceCap cap(qint64(1536) * 1024 * 1024);
+        buttonOf(w, QStringLiteral("Excel导入"))->click();
+    }
+    const qint64 grown = peak.growthMB();
+    QCOMPARE(m_dialogs->texts(), expected);
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from spzl")),
+             kind == QLatin1String("long name") ? QStringLiteral("1") : QStringLiteral("0"));
+    if (peak.isReset())
+        QVERIFY2(grown < 160, qPrintable(QStringLiteral("the import grew the program by %1 MB").arg(grown)));
+    else
+        QWARN("the peak resident size cannot be reset here; only the address-space cap guards the import");
+    QVERIFY2(took.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+    qInfo("%s: %lld MB at the peak, %lld ms", qPrintable(kind), grown, took.elapsed());
+}
 QTEST_MAIN(tst_ExcelImport)
 #include "tst_ExcelImport.moc"

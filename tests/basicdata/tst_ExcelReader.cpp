@@ -3,7 +3,10 @@
 // LibreOffice's converter, and files that are damaged or no workbook at all.
 #include "ExcelFixtures.h"
 #include "ExcelReader.h"
+#include "MemoryPeak.h"
 #include "TestInstall.h"
+#include "XlsPipe.h"
+#include "XlsPipeFormat.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +45,19 @@ QStringList describeRow(const TExcelRow &row)
     return out;
 }
 
+// The files of a folder of kept fuzzer findings, by name.
+QMap<QString, QByteArray> regressionInputs(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/") + folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(name, f.readAll());
+    }
+    return out;
+}
+
 std::unique_ptr<TExcelWorkbook> openOrFail(const QString &path)
 {
     QString error;
@@ -70,6 +86,16 @@ private slots:
     void damagedSheets_data();
     void damagedSheets();
     void fuzzFindings();
+    void longTexts_data();
+    void longTexts();
+    void claimedDimensions_data();
+    void claimedDimensions();
+    void exaggeratedPartSize();
+    void childIsConfined();
+    void childFailures_data();
+    void childFailures();
+    void childAnswers_data();
+    void childAnswers();
 
 private:
     QTemporaryDir m_dir;
@@ -275,10 +301,7 @@ void tst_ExcelReader::damagedFiles()
     QFETCH(QByteArray, bytes);
     // As a file and as bytes: a damaged file is refused with a reason, never a crash.
     const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
+    QVERIFY(writeBytes(path, bytes));
     QString error;
     QVERIFY(!ExcelReader::Open(path, &error));
     QVERIFY(!error.isEmpty());
@@ -318,17 +341,17 @@ void tst_ExcelReader::damagedSheets()
 }
 
 // Inputs the fuzzer found, kept in tests/fuzz/regression/excel: each is refused with a
-// reason or read whole, never a crash.
+// reason or read whole, never a crash. Answers of the .xls reading child kept in
+// tests/fuzz/regression/xlspipe (the first byte the text limit) are refused or give
+// rows whose text cells are not empty and no longer than the limit.
 void tst_ExcelReader::fuzzFindings()
 {
-    const QDir dir(TestInstall::sourceDir() + QStringLiteral("/tests/fuzz/regression/excel"));
-    const QStringList files = dir.entryList(QDir::Files);
+    const QMap<QString, QByteArray> files = regressionInputs(QStringLiteral("excel"));
     QVERIFY(!files.isEmpty());
-    for (const QString &name : files) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString &name = it.key();
         QString error;
-        auto wb = ExcelReader::OpenData(f.readAll(), &error);
+        auto wb = ExcelReader::OpenData(it.value(), &error);
         if (!wb) {
             QVERIFY2(!error.isEmpty(), qPrintable(name));
             continue;
@@ -339,6 +362,301 @@ void tst_ExcelReader::fuzzFindings()
                 QVERIFY2(!error.isEmpty() && rows.isEmpty(), qPrintable(name));
         }
     }
+    const QMap<QString, QByteArray> answers = regressionInputs(QStringLiteral("xlspipe"));
+    QVERIFY(!answers.isEmpty());
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        const QString &name = it.key();
+        const QByteArray &input = it.value();
+        QVERIFY(!input.isEmpty());
+        const int maxText = quint8(input.at(0));
+        XlsPipe::Answer a;
+        QString error;
+        if (!XlsPipe::Parse(input.mid(1), maxText, &a, &error)) {
+            QVERIFY2(!error.isEmpty(), qPrintable(name));
+            continue;
+        }
+        for (const TExcelRow &row : a.rows)
+            for (const TExcelCell &c : row.cells)
+                if (c.kind == TExcelCell::Text)
+                    QVERIFY2(!c.value.toString().isEmpty() && c.value.toString().size() <= qMax(maxText, 1),
+                             qPrintable(name));
+    }
+}
+
+// A text longer than the reader keeps is cut while the file is read and marked, in
+// every place a text can come from; one shared text used in many rows is kept once.
+void tst_ExcelReader::longTexts_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("xlsx shared string") << "shared";
+    QTest::newRow("xlsx inline string") << "inline";
+    QTest::newRow("xls through the child") << "xls";
+}
+
+void tst_ExcelReader::longTexts()
+{
+    QFETCH(QString, which);
+    const QString longText = QString(300, u'长') + QStringLiteral("尾");
+    const QList<Sheet> sheets = {
+        {QStringLiteral("长文本"), {{S(QStringLiteral("名称"))}, {S(longText)}, {S(longText.left(100))}}}};
+    QString path = m_dir.filePath(QStringLiteral("long-%1.xlsx").arg(which));
+    QVERIFY(writeXlsx(path, sheets, which == QLatin1String("inline")));
+    if (which == QLatin1String("xls")) {
+        path = convertWithLibreOffice(path, QStringLiteral("xls"), m_dir.path(), &m_noXls);
+        if (path.isEmpty())
+            QSKIP(qPrintable(m_noXls));
+    }
+    QString error;
+    auto wb = ExcelReader::Open(path, &error, 100);
+    QVERIFY2(wb, qPrintable(error));
+    QList<TExcelRow> rows;
+    QVERIFY2(wb->ReadSheet(0, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 3);
+    const TExcelCell &cut = rows.at(1).cell(0);
+    QVERIFY(cut.overLong);
+    QCOMPARE(cut.value.toString(), longText.left(100));
+    const TExcelCell &fits = rows.at(2).cell(0);
+    QVERIFY(!fits.overLong);
+    QCOMPARE(fits.value.toString(), longText.left(100));
+    QVERIFY(!rows.at(0).cell(0).overLong);
+}
+
+// FreeXL allocates a cell table for the rows × columns a sheet's dimension record
+// claims. Claims beyond what the file can hold are refused before FreeXL sees them, as
+// over the limit, and the program's own memory does not grow by what they claim.
+void tst_ExcelReader::claimedDimensions_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<quint32>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("one sheet of 65 536 × 256") << 1 << quint32(65536) << 256 << true;
+    QTest::newRow("32 sheets of 65 536 × 256") << 32 << quint32(65536) << 256 << true;
+    QTest::newRow("rows past 2^32 / 256") << 1 << quint32(0xffffffff) << 256 << true;
+    QTest::newRow("a claim the stream can hold") << 2 << quint32(100) << 10 << false;
+}
+
+void tst_ExcelReader::claimedDimensions()
+{
+    QFETCH(int, sheets);
+    QFETCH(quint32, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, refused);
+    const QByteArray bytes = xlsBytes(sheets, rows, quint16(columns));
+    QVERIFY(bytes.size() < 64 * 1024);
+    const QString path = m_dir.filePath(QStringLiteral("claims.xls"));
+    QVERIFY(writeBytes(path, bytes));
+    MemoryPeak peak;
+    AddressSpaceCap cap(qint64(1) << 30);
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    if (refused) {
+        QVERIFY(!wb);
+        QVERIFY2(ExcelReader::IsOverLimit(error), qPrintable(error));
+    } else {
+        QVERIFY2(wb, qPrintable(error));
+        QCOMPARE(wb->SheetNames().size(), sheets);
+        QList<TExcelRow> read;
+        QVERIFY2(wb->ReadSheet(sheets - 1, &read, &error), qPrintable(error));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().cell(0).text(), QStringLiteral("7"));
+    }
+    if (peak.isReset())
+        QVERIFY2(peak.growthMB() < 32, qPrintable(QStringLiteral("grew by %1 MB").arg(peak.growthMB())));
+}
+
+// A deflated part whose directory entry records 120 MB (within the part limit) while
+// its few bytes unpack to far less: refused as damaged, and the recorded size is not
+// what the reader sets aside (it runs with 64 MB of address space to spare).
+void tst_ExcelReader::exaggeratedPartSize()
+{
+    const QString path = m_dir.filePath(QStringLiteral("exaggerated.xlsx"));
+    QVERIFY(writeCraftedXlsx(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, {}, {}, false, true));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype name = bytes.lastIndexOf("xl/sheets/first.xml");   // its central directory entry
+    QVERIFY(name > 46);
+    const quint32 claimed = 120u * 1024 * 1024;
+    for (int i = 0; i < 4; ++i)
+        bytes[name - 46 + 24 + i] = char((claimed >> (8 * i)) & 0xff);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    QVERIFY2(wb, qPrintable(error));
+    QList<TExcelRow> rows;
+    bool read = true;
+    {
+        AddressSpaceCap cap(64 * 1024 * 1024);
+        read = wb->ReadSheet(0, &rows, &error);
+    }
+    QVERIFY(!read);
+    QVERIFY2(error.contains(QLatin1String("damaged")), qPrintable(error));
+}
+
+// The child runs with the limits it is given: its address space, no file to grow, a
+// minute of processor time, few descriptors, no rights to gain, and no network where
+// the system allows a process to give it up. A stand-in reports what it was given as
+// the names of its sheets.
+void tst_ExcelReader::childIsConfined()
+{
+    const QString helper = m_dir.filePath(QStringLiteral("report-shdxls"));
+    QVERIFY(
+        writeBytes(helper,
+                   "#!/bin/sh\n"
+                   "say() { printf 'S'; printf \"$(printf '\\\\%03o' ${#1})\\000\\000\\000\"; printf '%s' \"$1\"; }\n"
+                   "printf 'SHX1'\n"
+                   "say \"as=$(ulimit -v)\"; say \"fsize=$(ulimit -f)\"; say \"cpu=$(ulimit -t)\"\n"
+                   "say \"nofile=$(ulimit -n)\"; say \"$(grep NoNewPrivs /proc/self/status | tr -d '\\t ')\"\n"
+                   "say \"net=$(readlink /proc/self/ns/net)\"\n"
+                   "printf 'Z\\000\\000\\000\\000'\n"));
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::ExeOwner));
+    ExcelReader::SetXlsHelperPath(helper);
+    const auto restore = qScopeGuard([] { ExcelReader::SetXlsHelperPath(QString()); });
+    const QString path = m_dir.filePath(QStringLiteral("confined.xls"));
+    QVERIFY(writeBytes(path, xlsBytes(1, 1, 1)));
+    QString error;
+    auto wb = ExcelReader::Open(path, &error);
+    QVERIFY2(wb, qPrintable(error));
+    const QStringList given = wb->SheetNames();
+    qInfo("%s", qPrintable(given.join(u' ')));
+    QCOMPARE(given.mid(0, 5),
+             (QStringList{QStringLiteral("as=%1").arg(ExcelReader::ChildMemoryBytes / 1024), "fsize=0", "cpu=60",
+                          "nofile=32", "NoNewPrivs:1"}));
+    const QString ownNet = QStringLiteral("net=")
+        + QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net")).section(u'/', -1);
+    if (given.value(5) == ownNet)
+        QWARN("no network namespace of its own: the system does not let the child give up the network");
+    else
+        QVERIFY2(given.value(5).startsWith(QLatin1String("net=net:[")), qPrintable(given.value(5)));
+}
+
+// Whatever happens to the child is an error text here: a crash, a missing helper, an
+// answer that breaks off or holds nonsense, a memory limit it runs into.
+void tst_ExcelReader::childFailures_data()
+{
+    QTest::addColumn<QByteArray>("script");   // the helper's stand-in; empty: the real one
+    QTest::addColumn<qint64>("memory");       // the child's address space
+    QTest::addColumn<bool>("overLimit");
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$") << ExcelReader::ChildMemoryBytes << false;
+    QTest::newRow("ends with an error") << QByteArray("exit 7") << ExcelReader::ChildMemoryBytes << false;
+    QTest::newRow("answer cut short") << QByteArray("printf 'SHX1S\\005\\000\\000\\000ab'")
+                                      << ExcelReader::ChildMemoryBytes << false;
+    QTest::newRow("endless answer") << QByteArray("cat /dev/zero") << ExcelReader::ChildMemoryBytes << true;
+    QTest::newRow("missing helper") << QByteArray("-") << ExcelReader::ChildMemoryBytes << false;
+    QTest::newRow("address space too small to start") << QByteArray() << qint64(1024 * 1024) << false;
+}
+
+void tst_ExcelReader::childFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(qint64, memory);
+    QFETCH(bool, overLimit);
+    if (m_xls.isEmpty())
+        QSKIP(qPrintable(m_noXls));
+    const QString helper = m_dir.filePath(QStringLiteral("fake-shdxls"));
+    if (!script.isEmpty()) {
+        QFile f(helper);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.close();
+        f.setPermissions(script == "-" ? QFile::ReadOwner : QFile::ReadOwner | QFile::ExeOwner);
+        ExcelReader::SetXlsHelperPath(helper);
+    }
+    ExcelReader::SetChildMemoryLimit(memory);
+    const auto restore = qScopeGuard([] {
+        ExcelReader::SetXlsHelperPath(QString());
+        ExcelReader::SetChildMemoryLimit(ExcelReader::ChildMemoryBytes);
+    });
+    QString error;
+    auto wb = ExcelReader::Open(m_xls, &error);
+    QVERIFY(!wb);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ExcelReader::IsOverLimit(error), overLimit);
+}
+
+void tst_ExcelReader::childAnswers_data()
+{
+    using namespace XlsPipe;
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("expected");   // sheets | cells of each row; "error" when refused
+    auto rec = [](char tag, const std::string &payload) {
+        std::string out;
+        putRecord(out, Tag(tag), payload);
+        return QByteArray::fromStdString(out);
+    };
+    auto cell = [&](quint32 row, quint16 col, CellKind kind, const std::string &value) {
+        return rec(CellTag, cellHead(row, col, kind) + value);
+    };
+    std::string seven(8, '\0');
+    const double d = 7.5;
+    std::memcpy(seven.data(), &d, 8);
+    std::string nan(8, '\0');
+    const double notANumber = std::nan("");
+    std::memcpy(nan.data(), &notANumber, 8);
+    const QByteArray head = "SHX1";
+    const QByteArray end = rec(EndTag, {});
+    QTest::newRow("names") << head + rec(SheetTag, "商品") + rec(SheetTag, "二") + end << "商品,二|";
+    QTest::newRow("cells") << head + cell(0, 0, KText, "名称") + cell(0, 2, KNumber, seven)
+            + cell(3, 1, KDate, std::string("\xe8\x07\x03\x05", 4))
+            + cell(3, 2, KDateTime, std::string("\xe8\x07\x03\x05\x08\x09\x0a", 7)) + cell(4, 0, KBoolean, "\x01")
+            + cell(5, 0, KUnreadable, "#N/A") + end
+                           << "|1:Text:名称,Empty:,Number:7.5;4:Empty:,Date:2024-03-05,DateTime:2024-03-05 "
+                              "08:09:10;5:Boolean:TRUE;6:Unreadable:#N/A";
+    QTest::newRow("text longer than asked is cut")
+        << head + cell(0, 0, KText, std::string(20, 'x')) + end << "|1:Text*:xxxxxxxxxx";
+    QTest::newRow("over-long mark kept") << head + cell(0, 0, KOverLong, "abc") + end << "|1:Text*:abc";
+    QTest::newRow("failure of the limit") << head + rec(ErrorTag, "\x02too big") + end << "failure 2";
+    QTest::newRow("no header") << rec(SheetTag, "a") + end << "error";
+    QTest::newRow("no end") << head + rec(SheetTag, "a") << "error";
+    QTest::newRow("bytes after the end") << head + end + "x"
+                                         << "error";
+    QTest::newRow("record longer than the rest") << head + QByteArray("S\xff\x00\x00\x00ab") << "error";
+    QTest::newRow("record longer than any") << head + QByteArray("S\xff\xff\xff\x7f") << "error";
+    QTest::newRow("unknown record") << head + rec('Q', "") + end << "error";
+    QTest::newRow("unknown cell kind") << head + cell(0, 0, CellKind(9), "x") + end << "error";
+    QTest::newRow("row out of order") << head + cell(2, 0, KText, "a") + cell(1, 0, KText, "b") + end << "error";
+    QTest::newRow("column out of order") << head + cell(1, 3, KText, "a") + cell(1, 3, KText, "b") + end << "error";
+    QTest::newRow("row past the last") << head + cell(2000000, 0, KText, "a") + end << "error";
+    QTest::newRow("number not finite") << head + cell(0, 0, KNumber, nan) + end << "error";
+    QTest::newRow("number of 4 bytes") << head + cell(0, 0, KNumber, "abcd") + end << "error";
+    QTest::newRow("date that is none") << head + cell(0, 0, KDate, std::string("\xe8\x07\x0d\x05", 4)) + end << "error";
+    QTest::newRow("empty text") << head + cell(0, 0, KText, "") + end << "error";
+    QTest::newRow("cell after a failure") << head + rec(ErrorTag, "\x01x") + cell(0, 0, KText, "a") + end << "error";
+    QTest::newRow("failure without its code") << head + rec(ErrorTag, "") + end << "error";
+    QByteArray many = head;
+    for (quint32 r = 0; r < 2100; ++r)
+        many += cell(r, 1000, KText, "a");
+    QTest::newRow("more cells than the limit") << many + end << "error";
+}
+
+void tst_ExcelReader::childAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, expected);
+    XlsPipe::Answer a;
+    QString error;
+    if (!XlsPipe::Parse(answer, 10, &a, &error)) {
+        QCOMPARE(QStringLiteral("error"), expected);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(a.rows.isEmpty() && a.sheets.isEmpty());
+        return;
+    }
+    if (a.failCode) {
+        QCOMPARE(QStringLiteral("failure %1").arg(a.failCode), expected);
+        return;
+    }
+    QStringList rows;
+    for (const TExcelRow &row : a.rows) {
+        QStringList cells;
+        for (const TExcelCell &c : row.cells)
+            cells << describe(c).replace(QStringLiteral("Text:"),
+                                         c.overLong ? QStringLiteral("Text*:") : QStringLiteral("Text:"));
+        rows << QString::number(row.number) + u':' + cells.join(u',');
+    }
+    QCOMPARE(a.sheets.join(u',') + u'|' + rows.join(u';'), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_ExcelReader)

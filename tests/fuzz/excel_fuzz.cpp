@@ -1,43 +1,38 @@
-// libFuzzer target: spreadsheet files as they come from users, read through both
-// readers (the first bytes choose .xls or .xlsx, as for a file). Whatever a reader
-// accepts must hold together: rows in ascending order, cells within the sheet's width,
-// every cell's value of the type its kind says.
+// libFuzzer target: spreadsheet files as they come from users. An .xlsx package is
+// read through its reader in this process; whatever it accepts must hold together:
+// rows in ascending order, cells within the sheet's width, every cell's value of the
+// type its kind says, texts no longer than asked. An .xls file goes through the check
+// the reading child makes before FreeXL sees it (FreeXL itself runs only in that
+// child): a file it lets through claims no more cells than allowed.
 #include "ExcelReader.h"
+#include "XlsScan.h"
+#include "excel_fuzz_check.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-QString checkCell(const TExcelCell &c)
+constexpr int kMaxText = 40;
+
+QString checkXls(const QByteArray &bytes)
 {
-    switch (c.kind) {
-    case TExcelCell::Empty:
-        return c.value.isValid() ? QStringLiteral("empty cell with a value") : QString();
-    case TExcelCell::Text:
-        return c.value.toString().isEmpty() ? QStringLiteral("empty text cell") : QString();
-    case TExcelCell::Number:
-        return std::isfinite(c.value.toDouble()) ? QString() : QStringLiteral("number not finite");
-    case TExcelCell::Date:
-        return c.value.toDate().isValid() ? QString() : QStringLiteral("invalid date");
-    case TExcelCell::DateTime:
-        return c.value.toDateTime().isValid() ? QString() : QStringLiteral("invalid date-time");
-    case TExcelCell::Boolean:
-        return c.value.typeId() == QMetaType::Bool ? QString() : QStringLiteral("boolean of another type");
-    case TExcelCell::Unreadable:
-        return QString();
-    }
-    return QStringLiteral("unknown kind");
+    const XlsScan::Result r = XlsScan::Check(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (r.verdict != XlsScan::Verdict::Ok)
+        return r.detail.empty() ? QStringLiteral("refused without a reason") : QString();
+    if (r.largestClaim > XlsScan::MaxCells
+        || r.largestClaim > XlsScan::FreeCells + XlsScan::CellsPerByte * r.streamBytes)
+        return QStringLiteral("let through a claim of %1 cells").arg(r.largestClaim);
+    return QString();
 }
 
 QString checkWorkbook(const QByteArray &bytes)
 {
+    if (bytes.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
+        return checkXls(bytes);
     QString error;
-    auto wb = ExcelReader::OpenData(bytes, &error);
+    auto wb = ExcelReader::OpenData(bytes, &error, kMaxText);
     if (!wb)
         return error.isEmpty() ? QStringLiteral("refused without a reason") : QString();
     const QStringList sheets = wb->SheetNames();
@@ -48,25 +43,9 @@ QString checkWorkbook(const QByteArray &bytes)
                 return QStringLiteral("sheet refused without a reason or with rows");
             continue;
         }
-        int last = 0;
-        qint64 cells = 0;
-        for (const TExcelRow &row : rows) {
-            if (row.number <= last || row.number > ExcelReader::MaxRows)
-                return QStringLiteral("row %1 after %2").arg(row.number).arg(last);
-            last = row.number;
-            if (row.cells.isEmpty() || row.cells.size() > ExcelReader::MaxColumns
-                || row.cells.last().kind == TExcelCell::Empty)
-                return QStringLiteral("row %1 holds %2 cells").arg(row.number).arg(row.cells.size());
-            cells += row.cells.size();
-            for (const TExcelCell &c : row.cells) {
-                const QString bad = checkCell(c);
-                if (!bad.isEmpty())
-                    return QStringLiteral("row %1: ").arg(row.number) + bad;
-                (void)c.text();
-            }
-        }
-        if (cells > ExcelReader::MaxCells)
-            return QStringLiteral("more cells than the limit");
+        const QString bad = ExcelFuzzCheck::checkRows(rows, kMaxText);
+        if (!bad.isEmpty())
+            return bad;
     }
     return QString();
 }
