@@ -8,11 +8,13 @@ PKGS=(
   libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-liberation2 qt6-qpa-plugins
+  dpkg-dev file
 )
-# --with-tests: what only the test run needs (LibreOffice reads back exported sheets)
+# --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
+# the package test checks the package and runs the installed program on a virtual screen)
 if [ "${1:-}" = "--with-tests" ]; then
-  PKGS+=(libreoffice-calc-nogui poppler-utils)
+  PKGS+=(libreoffice-calc-nogui poppler-utils lintian desktop-file-utils appstream xvfb xdotool)
 fi
 
 missing=()
