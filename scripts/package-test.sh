@@ -5,12 +5,20 @@
 # folder, checks that nothing was written outside that home, and removes the
 # package again. Run as root after the build (scripts/test.sh calls it).
 set -euo pipefail
+# installing a package and making a user need root
+[ "$(id -u)" -eq 0 ] || exec sudo bash "$0" "$@"
+here=$(pwd)
 cd "$(dirname "$0")/.."
-BUILD=$(cd "${1:-build}" && pwd)
+BUILD=$(cd "$here" && cd "${1:-$PWD/build}" && pwd)   # default: the checkout's build/
 APP_ID=example.qitong_soft.shdgl
 CHOOSER_TITLE='账套选择'
 step() { printf '\n== %s (%ss)\n' "$*" "$SECONDS"; }
 fail() { printf 'package test FAILED: %s\n' "$*" >&2; exit 1; }
+purge_installed() {
+  if dpkg-query -W -f='${Status}' shdgl 2>/dev/null | grep -q "install ok installed"; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q shdgl >/dev/null
+  fi
+}
 
 work=$(mktemp -d /tmp/shdgl-pkgtest.XXXXXX)
 chmod 711 "$work"   # the user's home lies inside
@@ -26,8 +34,7 @@ cleanup() {
     sleep 0.5
     userdel "$user"
   fi
-  dpkg-query -W -f='${Status}' shdgl 2>/dev/null | grep -q "install ok installed" \
-    && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q shdgl >/dev/null
+  purge_installed
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,6 +54,8 @@ step "lintian"
 lintian --fail-on error --display-info "$deb" || fail "lintian reports an error"
 
 step "install"
+# a package left by an interrupted run would make apt keep the old build
+purge_installed
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
 [ "$(command -v shdgl)" = /usr/bin/shdgl ] || fail "shdgl is not on the PATH"
 desktop-file-validate "/usr/share/applications/$APP_ID.desktop" || fail "desktop-file-validate"
@@ -91,7 +100,10 @@ for f in data/main.mdb set fblock; do [ -e "$data/$f" ] || fail "$data/$f missin
 [ "$(stat -c %a "$data")" = 700 ] || fail "$data is not private"
 [ "$(stat -c %a "$data/data/main.mdb")" = 600 ] || fail "main.mdb is not private"
 [ "$(stat -c %U "$data/data/main.mdb")" = "$user" ] || fail "main.mdb does not belong to the user"
+# the program ends on SIGTERM as on closing its window
 kill "$prog_pid"
+for _ in $(seq 40); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$prog_pid" 2>/dev/null && { kill -9 "$prog_pid"; fail "the program did not end on SIGTERM"; }
 wait "$prog_pid" || true
 prog_pid=""
 
@@ -106,6 +118,6 @@ extra=$(comm -13 <(dpkg -L shdgl | sort) <(find /usr/lib/shdgl | sort))
 [ -z "$extra" ] || fail "new files in the installation folder: $extra"
 
 step "remove"
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q shdgl >/dev/null
+purge_installed
 [ ! -e /usr/lib/shdgl ] && [ ! -e /usr/bin/shdgl ] || fail "the package left files behind"
 echo "package test passed (${SECONDS}s)"

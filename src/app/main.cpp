@@ -51,10 +51,11 @@ bool chooseFolders()
     FillAppInfo(AppInfo, appPath, WorkFolderFor(appPath));
     if (!IsSystemInstall(AppInfo))
         return true;
-    umask(077);
     QString error;
-    if (SeedUserData(appPath, WorkPathOf(AppInfo), &error))
+    if (SeedUserData(appPath, WorkPathOf(AppInfo), &error)) {
+        umask(077);
         return true;
+    }
     ShowPrompt(QStringLiteral("无法建立数据文件夹 ") + WorkPathOf(AppInfo) + QStringLiteral("，程序不能启动！\n")
                + error);
     return false;
