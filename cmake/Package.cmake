@@ -61,9 +61,9 @@ delivery note entry with suggestions, management, settlement, printing from
 editable templates, reconciliation statements and sales statistics.")
 # The libraries it links are found by dpkg-shlibdeps; what it loads at run time is
 # named here: the Firebird driver of Qt SQL and the embedded engine behind the
-# client library, the screen plugins, the Chinese translations of Qt's own dialogs,
+# client library, the Chinese translations of Qt's own dialogs,
 # the Chinese font and the fonts metric-compatible with those of Windows templates.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-ibase, qt6-qpa-plugins, qt6-translations-l10n, firebird3.0-server-core, fonts-noto-cjk, fonts-liberation2")
+    "libqt6sql6-ibase, qt6-translations-l10n, firebird3.0-server-core, fonts-noto-cjk, fonts-liberation2")
 include(CPack)

@@ -8,7 +8,7 @@ PKGS=(
   libqt6sql6-ibase
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev
-  fonts-noto-cjk fonts-liberation2 qt6-qpa-plugins
+  fonts-noto-cjk fonts-liberation2
   dpkg-dev file
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
