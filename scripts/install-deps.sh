@@ -12,13 +12,16 @@ PKGS=(
   # faces with the metrics of the fonts templates name (Arial, Arial Narrow, Times New Roman,
   # Courier New, Calibri, 宋体, 黑体, 楷体)
   fonts-liberation2 fonts-urw-base35 fonts-crosextra-carlito fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  dpkg-dev file
 )
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
 # the working day is driven through the accessibility bus under Xvfb; a private CUPS
-# with a cups-pdf queue takes the test print jobs, scripts/test-cups.sh)
+# with a cups-pdf queue takes the test print jobs, scripts/test-cups.sh; the package
+# test checks the package and runs the installed program on a virtual screen)
 if [ "${1:-}" = "--with-tests" ]; then
   PKGS+=(libreoffice-calc-nogui poppler-utils cups printer-driver-cups-pdf
-         xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi)
+         xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi
+         lintian desktop-file-utils appstream)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds everything and runs every test.
+# Installs what the build and the tests need, builds everything, runs every test,
+# then builds the Debian package and tests it installed (scripts/package-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-tests
@@ -16,5 +17,5 @@ eval "$CUPS_ENV"
 trap '$SUDO bash "$CUPS_SCRIPT" stop "$SHDGL_TEST_CUPS_DIR"' EXIT
 export SHDGL_REQUIRE_CUPS=1
 
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2)
+bash scripts/package-test.sh build

@@ -4,7 +4,9 @@
 #include "AppInfo.h"
 #include "DanJuTonJiBase.h"
 #include "GuanLiChuangKou.h"
+#include "InstallLayout.h"
 #include "JiBenZiLiaoChuangKou.h"
+#include "My_DlgBox.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
 #include "SonHuoDanGuanLi.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,7 +30,7 @@ void setFirebirdLock()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
-    const QString lock = AppInfo.AppPath + QStringLiteral("fblock");
+    const QString lock = WorkPathOf(AppInfo) + QStringLiteral("fblock");
     QDir().mkpath(lock);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
 }
@@ -39,13 +42,33 @@ void loadChineseTranslations(QApplication &app)
         app.installTranslator(qtBase);
 }
 
+// A system-wide installation keeps the user's books in the user's data folder,
+// seeded from the installation at the first start; everything the program creates
+// there stays the user's alone.
+bool chooseFolders()
+{
+    const QString appPath = QCoreApplication::applicationDirPath();
+    FillAppInfo(AppInfo, appPath, WorkFolderFor(appPath));
+    if (!IsSystemInstall(AppInfo))
+        return true;
+    QString error;
+    if (SeedUserData(appPath, WorkPathOf(AppInfo), &error)) {
+        umask(077);
+        return true;
+    }
+    ShowPrompt(QStringLiteral("无法建立数据文件夹 ") + WorkPathOf(AppInfo) + QStringLiteral("，程序不能启动！\n")
+               + error);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     InstallQtDialogs();
-    FillAppInfo(AppInfo, QCoreApplication::applicationDirPath());
+    if (!chooseFolders())
+        return 1;
     SetApplicationIdentity();
     loadChineseTranslations(app);
     setFirebirdLock();

@@ -165,6 +165,7 @@ bool CopyZtFolder(const QString &from, const QString &to)
     const QDir src(from);
     if (!src.exists() || !QDir().mkpath(to))
         return false;
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString dst = QDir(to).filePath(fi.fileName());
         if (fi.isDir()) {
@@ -176,7 +177,9 @@ bool CopyZtFolder(const QString &from, const QString &to)
             return false;
         if (!QFile::copy(fi.filePath(), dst))
             return false;
-        QFile::setPermissions(dst, QFile::permissions(dst) | QFile::ReadOwner | QFile::WriteOwner);
+        // the copy is the user's books: readable by the user alone, also when the
+        // template belongs to a system-wide installation
+        QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
     }
     return true;
 }

@@ -32,8 +32,9 @@ QStringList ZangTaoChuShiHua();
 // committed on its own. Failures are shown ("创建数据库时失败002" 201102231628,
 // "初始数据库时失败002" 201102231629); statements before a failing one stay done.
 bool InitZangTaoDb(const QString &dbPath);
-// Copies the folder tree from -> to, replacing files of the same name. False when a
-// folder cannot be made or a file cannot be copied.
+// Copies the folder tree from -> to, replacing files of the same name; the copies
+// are private to the user (folders 0700, files 0600). False when a folder cannot be
+// made or a file cannot be copied.
 bool CopyZtFolder(const QString &from, const QString &to);
 
 // One line of a service's verbose output, as the service produced it.

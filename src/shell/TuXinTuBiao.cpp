@@ -132,6 +132,38 @@ void drawPicture(QPainter &p, TxTuBiao t)
     }
 }
 
+// The tile in the section's colour; the painter is left on the 48 × 48 grid with the
+// white pen of the pictures.
+void tile(QPainter &p, int page, int size)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base = TuXinSeCai(page);
+    QLinearGradient g(0, 0, 0, size);
+    g.setColorAt(0, base.lighter(135));
+    g.setColorAt(1, base);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+    p.scale(size / 48.0, size / 48.0);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+// A delivery truck: the cargo box with a note's lines on it, the cab, two wheels.
+void truck(QPainter &p)
+{
+    p.drawRoundedRect(QRectF(7, 14, 23, 19), 2, 2);
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(12, 19 + i * 4.5), QPointF(25, 19 + i * 4.5));
+    const QPolygonF cab{{30, 19}, {36, 19}, {41, 26}, {41, 33}, {30, 33}};
+    p.drawPolygon(cab);
+    p.drawLine(QPointF(33, 22), QPointF(35.5, 22));
+    p.drawLine(QPointF(35.5, 22), QPointF(38, 26));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(15, 35), 3.2, 3.2);
+    p.drawEllipse(QPointF(35, 35), 3.2, 3.2);
+}
+
 }   // namespace
 
 QColor TuXinSeCai(int page)
@@ -144,19 +176,19 @@ QPixmap TuXinTuBiao(TxTuBiao tuBiao, int page, int size)
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor base = TuXinSeCai(page);
-    QLinearGradient g(0, 0, 0, size);
-    g.setColorAt(0, base.lighter(135));
-    g.setColorAt(1, base);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
-    p.scale(size / 48.0, size / 48.0);
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    tile(p, page, size);
     drawPicture(p, tuBiao);
     return pm;
+}
+
+QImage ChengXuTuBiao(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    tile(p, 0, size);
+    truck(p);
+    return image;
 }
 
 void HuaJianTou(QPainter &p, const QPointF &a, const QPointF &b, const QColor &color)

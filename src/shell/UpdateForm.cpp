@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "IniCaoZuo.h"
+#include "InstallLayout.h"
 #include "My_DlgBox.h"
 #include "ShengJiBao.h"
 
@@ -80,6 +81,13 @@ void TFrmUpdateForm::BtnClick()
     }
     if (CurrState != TUpdateState::UsNone)
         return;   // the files are being replaced: that cannot stop halfway
+    // A system-wide installation belongs to the package manager: the program never
+    // replaces a file there, the next version comes with the package.
+    if (IsSystemInstall(AppInfo)) {
+        ShowPrompt(QStringLiteral(
+            "本软件由系统软件包安装，在线升级不能替换它。\n新版本随软件包提供，请通过系统的软件更新（如 apt）升级。"));
+        return;
+    }
     LblZhuangTai->show();
     Btn->setText(QStringLiteral("停止更新"));
     m_working = true;

@@ -32,7 +32,8 @@ public:
     QByteArray PublicKey;   // the key packages must be signed with
     ShengJi::RenameFn Rename;   // how files are moved (empty: QFile::rename)
 
-    // "检测更新" / "停止更新"
+    // "检测更新" / "停止更新"; in a system-wide installation only says that updates
+    // come with the package
     void BtnClick();
 
     QLabel *LblZhuangTai = nullptr;

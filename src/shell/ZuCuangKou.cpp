@@ -6,6 +6,7 @@
 #include "DenLu.h"
 #include "DialogSeam.h"
 #include "IniCaoZuo.h"
+#include "InstallLayout.h"
 #include "MyPageControl.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
@@ -372,8 +373,10 @@ void TFrmZuCuangKou::endProgram()
 
 void TFrmZuCuangKou::RunStartUp()
 {
-    FillAppInfo(AppInfo, AppInfo.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : AppInfo.AppPath);
-    QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
+    FillAppInfo(AppInfo, AppInfo.AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : AppInfo.AppPath,
+                WorkPathOf(AppInfo));
+    if (!IsSystemInstall(AppInfo))
+        QFile::remove(AppInfo.AppPath + QStringLiteral("app.tmp4"));
     QDir::setCurrent(AppInfo.SetPath);
     setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
     OpenTuXinCanDan();

@@ -91,6 +91,7 @@ private slots:
     void cancelDuringDownload_data();
     void cancelDuringDownload();
     void failedSwapRestoresProgram();
+    void systemInstallLeavesProgramToPackage();
 
 private:
     void publish(const QByteArray &package, const QByteArray &signature, bool stall = false);
@@ -119,6 +120,7 @@ void tst_UpdateForm::init()
     QDir(m_dir->path()).mkpath(QStringLiteral("set"));
     AppInfo.AppPath = m_dir->path() + u'/';
     AppInfo.SetPath = m_dir->path() + QStringLiteral("/set/");
+    AppInfo.DataPath = AppInfo.AppPath + QStringLiteral("data/");
     m_exe = AppInfo.AppPath + QStringLiteral("shdgl");
     QFile exe(m_exe);
     QVERIFY(exe.open(QIODevice::WriteOnly));
@@ -359,6 +361,27 @@ void tst_UpdateForm::failedSwapRestoresProgram()
     form->Btn->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("文件更新失败！1"));
     QCOMPARE(fileData(m_exe), kOld);
+}
+
+void tst_UpdateForm::systemInstallLeavesProgramToPackage()
+{
+    // a newer, well signed package is waiting and the user would say yes to it
+    const QByteArray package = ShengJi::DaBao(m_newProgram);
+    publish(package, ShengJi::QianMin(package, m_secret));
+    m_dialogs->answers.enqueue(Answer::Yes);
+    const QStringList before = QDir(AppInfo.AppPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    AppInfo.DataPath = m_dir->path() + QStringLiteral("/home/data/");   // data kept in the user's folder
+    auto form = makeForm();
+    form->Btn->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("本软件由系统软件包安装，在线升级不能替换它。\n"
+                                        "新版本随软件包提供，请通过系统的软件更新（如 apt）升级。")});
+    QVERIFY(!form->HasUpdate);
+    QCOMPARE(form->CurrState, TUpdateState::UsNone);
+    QCOMPARE(form->Btn->text(), QStringLiteral("检测更新"));
+    QCOMPARE(fileData(m_exe), kOld);
+    QCOMPARE(QDir(AppInfo.AppPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(AppInfo.SetPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(tst_UpdateForm)

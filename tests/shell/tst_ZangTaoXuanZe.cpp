@@ -200,6 +200,11 @@ void tst_ZangTaoXuanZe::enterRecreatesRemovedFolder()
     // the template's database as it is, not an initialised one
     QCOMPARE(digest(AppInfo.DataPath + QStringLiteral("a1/data.mdb")), digest(m_install->templateDataDb()));
     QVERIFY(QFileInfo::exists(AppInfo.DataPath + QStringLiteral("a1/dymb.mdb")));
+    // the copied books are the user's alone, whatever the template's permissions
+    QCOMPARE(QFile::permissions(AppInfo.DataPath + QStringLiteral("a1")) & QFile::Permissions(0x7077),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QFile::permissions(AppInfo.DataPath + QStringLiteral("a1/data.mdb")) & QFile::Permissions(0x7077),
+             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void tst_ZangTaoXuanZe::enterWithEmptyList()
