@@ -234,9 +234,12 @@ void TFrmDanJuXinXiBase::btn4Click()
     QString error;
     if (!DanJuSenHe(error)) {
         ShowPrompt(auditFailed(error));
-    } else if (!DanJuDaYin()) {
-        // The note stays saved and audited; the user must know it went unprinted.
-        ShowPrompt(QStringLiteral("单据已保存并审核，但没有打印！如需打印请到单据管理窗口找到本单据进行打印。"));
+    } else {
+        bool cancelled = false;
+        // The note stays saved and audited; the user must know when a print failed.
+        // Cancelling the chooser is the user's own choice and asks nothing further.
+        if (!DanJuDaYin(&cancelled) && !cancelled)
+            ShowPrompt(QStringLiteral("单据已保存并审核，但没有打印！如需打印请到单据管理窗口找到本单据进行打印。"));
     }
     AfterSave();
 }
@@ -303,11 +306,14 @@ bool TFrmDanJuXinXiBase::DanJuSenHe(QString &ErStr)
     return Dm1->dmDjsh(DjShQx, ErStr, {refresh}, true, cmd, zTbName, fLSH);
 }
 
-bool TFrmDanJuXinXiBase::DanJuDaYin()
+bool TFrmDanJuXinXiBase::DanJuDaYin(bool *cancelled)
 {
     const MuBanXuanZe choice = XuanZeMuBan(DanJuMuBanName, this);
-    if (choice.result == MbXzQx)
+    if (choice.result == MbXzQx) {
+        if (cancelled)
+            *cancelled = true;
         return false;
+    }
     if (!CurrentUser.GetQuanXian(DjDyQx)) {
         ShowPrompt(permissionRefusal(DjDyQx));
         return false;

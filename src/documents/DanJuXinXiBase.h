@@ -61,7 +61,8 @@ public:
 
     bool SaveToDb();
     bool DanJuSenHe(QString &ErStr);
-    bool DanJuDaYin();
+    // cancelled: set when the user cancelled the template chooser (nothing failed)
+    bool DanJuDaYin(bool *cancelled = nullptr);
     bool JianCaJinSouRen(QLineEdit *EdtJinSouRen, QLineEdit *EdtJinSouRenId = nullptr);
     bool JianCaWangLaiDanWei(TWldwInfo &Wldw, const QString &LeiXin);
     bool JianCaSangPin(TMyStringGrid2 *grid);

@@ -92,7 +92,7 @@ private slots:
     void newNoteByKeyboard_data();
     void newNoteByKeyboard();
     void saveAuditPrintEndsInPdf();
-    void cancelledPrintSaysNothingWasPrinted();
+    void cancelledPrintAsksNothingFurther();
     void reopenShowsAndEditKeeps();
     void beforeSaveChecks_data();
     void beforeSaveChecks();
@@ -394,7 +394,7 @@ void tst_SonHuoDanXinXi::saveAuditPrintEndsInPdf()
         qPrintable(text));
 }
 
-void tst_SonHuoDanXinXi::cancelledPrintSaysNothingWasPrinted()
+void tst_SonHuoDanXinXi::cancelledPrintAsksNothingFurther()
 {
     QVERIFY(open());
     m_w->EdtWangLaiDanWei->setText(QStringLiteral("华东五金有限公司"));
@@ -405,10 +405,8 @@ void tst_SonHuoDanXinXi::cancelledPrintSaysNothingWasPrinted()
     key(Qt::Key_Return);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QString()));
     button(m_w, QStringLiteral("保存/审核/打印"))->click();
-    QCOMPARE(
-        m_dialogs->texts(),
-        (QStringList{QStringLiteral("保存成功！"),
-                     QStringLiteral("单据已保存并审核，但没有打印！如需打印请到单据管理窗口找到本单据进行打印。")}));
+    // the chooser cancelled is the user's choice: saved and audited, nothing further asked
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb where ysh = 1")), 1);
 }
 
