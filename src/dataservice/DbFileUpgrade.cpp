@@ -281,6 +281,17 @@ DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const Sche
     return report;
 }
 
+bool UpgradeDisposableDb(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error)
+{
+    if (!RunSchemaSteps(dbPath, kind, onProgress, error))
+        return false;
+    if (kind == SchemaKind::Data && !setPageBuffers(dbPath, error)) {
+        *error = QStringLiteral("不能设置数据库缓存：") + *error;
+        return false;
+    }
+    return true;
+}
+
 QString DbUpgradeMessage(const DbUpgradeReport &report, const QString &what)
 {
     QString earlier;
@@ -293,11 +304,12 @@ QString DbUpgradeMessage(const DbUpgradeReport &report, const QString &what)
     case DbUpgradeOutcome::UpToDate:
         return earlier;
     case DbUpgradeOutcome::Upgraded:
+        // a database made before versions were kept may already have the newest objects
         return earlier + what
-            + QStringLiteral("已从版本 %1 升级到版本 %2，所有数据都已保留。升级前的数据已备份到：")
-                  .arg(report.fromVersion)
-                  .arg(report.toVersion)
-            + u'\n' + report.backupFile;
+            + (report.fromVersion < report.toVersion
+                   ? QStringLiteral("已从版本 %1 升级到版本 %2").arg(report.fromVersion).arg(report.toVersion)
+                   : QStringLiteral("已升级到版本 %1").arg(report.toVersion))
+            + QStringLiteral("，所有数据都已保留。升级前的数据已备份到：") + u'\n' + report.backupFile;
     case DbUpgradeOutcome::NewerThanProgram:
         return what
             + QStringLiteral(

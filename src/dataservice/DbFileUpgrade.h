@@ -47,6 +47,10 @@ QString DbUpgradeBackupPath(const QString &dbPath, int from);
 // it. onProgress receives the whole way: the backup's lines, the copy, each statement.
 DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress);
 
+// Brings a file that may be thrown away (a restore's temporary file) to the newest
+// version in place: the steps, and for data.mdb the page cache the templates carry.
+bool UpgradeDisposableDb(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error);
+
 // What the user is told about the report, naming the database as `what`
 // ("账套数据库", ...); empty when there is nothing to say.
 QString DbUpgradeMessage(const DbUpgradeReport &report, const QString &what);
