@@ -7,7 +7,7 @@
 // then the chart of the largest result is bound and drawn offscreen. Run with
 // QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
 //
-// Where the time went, and the plans (data.sql, "statistics" block, and
+// Where the time went, and the plans (schema/data/0006_statistics_views.sql and
 // docs/statistics-plans.md): the views joined the customer, the employee and the
 // product to every row although the statements read none of their columns, and
 // the line view was read line by line with a key lookup of its note; the product
