@@ -69,16 +69,7 @@ QString cachedBooks(const QString &lockDir)
     const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll()
         + "\nEXECUTE PROCEDURE shdtjsp_hb;\nCOMMIT;\nSELECT COUNT(*) FROM shdtjsp;\nCOMMIT;\n";
     std::fprintf(stderr, "statistics_bench: generating the books once (a few minutes)...\n");
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir);
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral(ISQL_FB),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
-    isql.write(script);
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
-        die(QStringLiteral("isql-fb failed: ") + QString::fromUtf8(isql.readAllStandardError()));
+    runIsqlScript(QStringLiteral(ISQL_FB), script, lockDir);
     if (!QFile::rename(making, cached))
         die(QStringLiteral("cannot keep the generated books"));
     return cached;

@@ -11,7 +11,6 @@
 #include "BenchSupport.h"
 #include "DbFileUpgrade.h"
 
-#include <QProcess>
 
 namespace {
 
@@ -32,15 +31,7 @@ QString oldBooks(const QString &lockDir)
                               + "' USER 'SYSDBA' PASSWORD 'quiltbone' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n"
                               + schema.readAll() + "\nCOMMIT;\n" + data.readAll() + "\nCOMMIT;\n";
     std::fprintf(stderr, "upgrade_bench: generating the old books once (a few minutes)...\n");
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir);
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral(ISQL_FB), {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
-    isql.write(script);
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
-        die(QStringLiteral("isql-fb failed: ") + QString::fromUtf8(isql.readAllStandardError()));
+    runIsqlScript(QStringLiteral(ISQL_FB), script, lockDir);
     if (!QFile::rename(making, cached))
         die(QStringLiteral("cannot keep the generated books"));
     return cached;
