@@ -11,6 +11,8 @@
 #include "BenchSupport.h"
 #include "DbFileUpgrade.h"
 
+#include <sys/resource.h>
+
 
 namespace {
 
@@ -44,7 +46,15 @@ struct Run {
     double steps = 0;      // until the check (950)
     double check = 0;      // the rest
     double silence = 0;    // the longest time between two progress reports
+    double cpu = 0;        // the process's CPU time (the embedded engine works in it)
 };
+
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 Run upgradeOnce(const QString &books, const QString &folder)
 {
@@ -54,6 +64,7 @@ Run upgradeOnce(const QString &books, const QString &folder)
     if (!QFile::copy(books, db))
         die(QStringLiteral("cannot copy the old books"));
     Run run;
+    const double cpuStart = cpuMs();
     QElapsedTimer clock;
     clock.start();
     double last = 0;
@@ -69,6 +80,7 @@ Run upgradeOnce(const QString &books, const QString &folder)
         }
     });
     run.total = double(clock.nsecsElapsed()) / 1e6;
+    run.cpu = cpuMs() - cpuStart;
     if (report.outcome != DbUpgradeOutcome::Upgraded)
         die(QStringLiteral("upgrade failed: ") + report.error);
     run.silence = std::max(run.silence, run.total - last);
@@ -104,7 +116,9 @@ int main(int argc, char **argv)
     std::vector<Run> all;
     for (int i = 0; i < runs; ++i) {
         all.push_back(upgradeOnce(books, work.path() + QStringLiteral("/zt")));
-        std::fprintf(stderr, "run %d: %.1f s\n", i + 1, all.back().total / 1000);
+        const Run &r = all.back();
+        std::fprintf(stderr, "run %d: %.1f s (backup %.1f, copy %.1f, steps %.1f, check %.1f; cpu %.1f s)\n", i + 1,
+                     r.total / 1000, r.backup / 1000, r.copy / 1000, r.steps / 1000, r.check / 1000, r.cpu / 1000);
     }
     print("upgrade_runs", runs, "runs");
     report("upgrade_total", all, &Run::total);
@@ -113,5 +127,6 @@ int main(int argc, char **argv)
     report("upgrade_steps", all, &Run::steps);
     report("upgrade_check", all, &Run::check);
     report("upgrade_longest_silence", all, &Run::silence);
+    report("upgrade_cpu", all, &Run::cpu);
     return 0;
 }
