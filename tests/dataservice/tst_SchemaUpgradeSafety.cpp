@@ -152,10 +152,12 @@ private slots:
         int upgraded = 0;
         // room for: the file only; the file and the backup; the backup and most of a copy; all but the growth
         for (const qint64 room : {size + 64 * 1024, size * 3 / 2, size * 2, size * 2 + size / 3, size * 4}) {
-            QCOMPARE(QProcess::execute(QStringLiteral("mount"),
-                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                        QStringLiteral("size=%1").arg(room), QStringLiteral("tmpfs"), mount}),
-                     0);
+            const int mounted = QProcess::execute(QStringLiteral("mount"),
+                                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("size=%1").arg(room), QStringLiteral("tmpfs"), mount});
+            if (mounted != 0 && failed + upgraded == 0)
+                QSKIP("this machine does not let a small file system be mounted here");
+            QCOMPARE(mounted, 0);
             const QString db = mount + QStringLiteral("/data.mdb");
             const bool copied = QFile::copy(m_base, db);
             if (copied) {
