@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,4 +67,19 @@ inline void useInstallationIn(const QTemporaryDir &work)
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
     QDir().mkpath(AppInfo.DataPath);
+}
+
+// Runs an isql script with the given isql-fb program and Firebird lock folder (books
+// generated once by a bench); stops the bench when it fails.
+inline void runIsqlScript(const QString &isql, const QByteArray &script, const QString &lockDir)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir);
+    p.setProcessEnvironment(env);
+    p.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        die(QStringLiteral("isql-fb failed: ") + QString::fromUtf8(p.readAllStandardError()));
 }

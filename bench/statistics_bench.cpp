@@ -7,7 +7,7 @@
 // then the chart of the largest result is bound and drawn offscreen. Run with
 // QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
 //
-// Where the time went, and the plans (data.sql, "statistics" block, and
+// Where the time went, and the plans (schema/data/0006_statistics_views.sql and
 // docs/statistics-plans.md): the views joined the customer, the employee and the
 // product to every row although the statements read none of their columns, and
 // the line view was read line by line with a key lookup of its note; the product
@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -69,16 +68,7 @@ QString cachedBooks(const QString &lockDir)
     const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll()
         + "\nEXECUTE PROCEDURE shdtjsp_hb;\nCOMMIT;\nSELECT COUNT(*) FROM shdtjsp;\nCOMMIT;\n";
     std::fprintf(stderr, "statistics_bench: generating the books once (a few minutes)...\n");
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir);
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral(ISQL_FB),
-               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
-    isql.write(script);
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(-1) || isql.exitCode() != 0)
-        die(QStringLiteral("isql-fb failed: ") + QString::fromUtf8(isql.readAllStandardError()));
+    runIsqlScript(QStringLiteral(ISQL_FB), script, lockDir);
     if (!QFile::rename(making, cached))
         die(QStringLiteral("cannot keep the generated books"));
     return cached;

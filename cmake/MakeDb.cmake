@@ -1,6 +1,10 @@
-# Creates one Firebird database file from a DDL script with isql-fb (embedded engine).
-# cmake -DISQL=... -DGFIX=... -DDDL=... -DOUT=... -DLOCKDIR=... -P MakeDb.cmake
-foreach(v ISQL GFIX DDL OUT LOCKDIR)
+# Creates one Firebird database file with isql-fb (embedded engine): the version
+# table (VERSION_SQL), then every upgrade step of STEPS (NNNN_name.sql, in the order
+# of their numbers) from version 0, each followed by the version it reaches. The
+# program upgrades an older database by running the same files (SchemaUpgrade.h),
+# so a new database and an upgraded one end alike.
+# cmake -DISQL=... -DGFIX=... -DSTEPS=... -DVERSION_SQL=... -DOUT=... -DLOCKDIR=... -P MakeDb.cmake
+foreach(v ISQL GFIX STEPS VERSION_SQL OUT LOCKDIR)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "MakeDb.cmake: ${v} not set")
   endif()
@@ -8,7 +12,22 @@ endforeach()
 file(REMOVE ${OUT})
 get_filename_component(outdir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${outdir} ${LOCKDIR})
-file(READ ${DDL} body)
+file(READ ${VERSION_SQL} body)
+string(APPEND body "INSERT INTO sjkbb (id, bbh) VALUES (1, 0);\nCOMMIT;\n")
+file(GLOB step_files ${STEPS}/[0-9][0-9][0-9][0-9]_*.sql)
+list(SORT step_files)
+set(expected 1)
+foreach(step ${step_files})
+  get_filename_component(step_name ${step} NAME)
+  string(SUBSTRING "${step_name}" 0 4 number)
+  math(EXPR number "${number} + 0")
+  if(NOT number EQUAL expected)
+    message(FATAL_ERROR "MakeDb.cmake: step ${step_name} where step ${expected} was expected")
+  endif()
+  file(READ ${step} step_body)
+  string(APPEND body "${step_body}\nCOMMIT;\nUPDATE sjkbb SET bbh = ${number};\nCOMMIT;\n")
+  math(EXPR expected "${expected} + 1")
+endforeach()
 # The default print templates go into the table dymb of the databases that hold
 # it: every *.fr3 of TEMPLATES under the type its file name gives, named
 # "默认模板". The bytes go in as hex literals cast to a blob in pieces, since one
@@ -46,7 +65,7 @@ execute_process(COMMAND ${ISQL} -q -b -ch UTF8 -i ${script}
 file(REMOVE ${script})
 if(NOT rc EQUAL 0 OR err MATCHES "Statement failed|error|Error")
   file(REMOVE ${OUT})
-  message(FATAL_ERROR "isql failed on ${DDL} (${rc}):\n${out}\n${err}")
+  message(FATAL_ERROR "isql failed on ${STEPS} (${rc}):\n${out}\n${err}")
 endif()
 # The engine must never sweep these files on its own (sweep interval 0): after a
 # crash a 3.0 sweep can make a killed transaction's rows visible. Every account set

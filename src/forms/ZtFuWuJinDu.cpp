@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -26,6 +27,23 @@ void TFrmFuWuJinDu::addLine(const QString &line)
     m_lines.append(line);
     m_text->appendPlainText(line);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFrmFuWuJinDu::setProgress(int permille, int seconds)
+{
+    if (!m_bar) {
+        m_bar = new QProgressBar(this);
+        m_bar->setRange(0, 1000);
+        m_bar->setAccessibleName(m_title->text());
+        layout()->addWidget(m_bar);
+    }
+    m_bar->setValue(permille);
+    m_bar->setFormat(QStringLiteral("%1%（已用时 %2 秒）").arg(permille / 10).arg(seconds));
+}
+
+int TFrmFuWuJinDu::progress() const
+{
+    return m_bar ? m_bar->value() : -1;
 }
 
 FbServiceLineFn ShowFuWuJinDu(const QString &title)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 
 class TFrmFuWuJinDu : public QWidget {
     Q_OBJECT
@@ -17,10 +18,15 @@ public:
     // Appends a line and lets the window repaint (user input is held back meanwhile).
     void addLine(const QString &line);
     QStringList lines() const { return m_lines; }
+    // Shows how far a long run is, out of 1000, and the seconds it has taken (the bar
+    // appears with the first call).
+    void setProgress(int permille, int seconds);
+    int progress() const;
 
 private:
     QLabel *m_title;
     QPlainTextEdit *m_text;
+    QProgressBar *m_bar = nullptr;
     QStringList m_lines;
 };
 

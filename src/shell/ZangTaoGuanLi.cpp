@@ -2,14 +2,15 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "DbFileUpgrade.h"
 #include "FbConnection.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
-#include "ZtBackupFile.h"
 #include "ZangTaoXinXi.h"
+#include "ZtBackupFile.h"
 #include "ZtFuWuJinDu.h"
 
 #include <QDir>
@@ -298,6 +299,26 @@ bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
         }
         q.finish();
         check.close();
+    }
+
+    // A backup made by an earlier version is upgraded before it takes the account
+    // set's place; one made by a newer version never does.
+    const SchemaState state = ReadSchemaState(temp, SchemaKind::Data);
+    if (!state.read)
+        return failure(state.error);
+    if (state.version < 0 || state.newerThanProgram(SchemaKind::Data))
+        return failure(QStringLiteral("备份文件由较新版本的软件建立，或不是本软件的账套备份，本软件不能使用它（数据库版"
+                                      "本 %1，本软件只能使用到版本 %2）。")
+                           .arg(state.version)
+                           .arg(NewestSchemaVersion(SchemaKind::Data)));
+    if (!state.upToDate(SchemaKind::Data)) {
+        const bool upgraded = runWithProgress(
+            QStringLiteral("正在升级恢复的账套数据……"), [&](const FbServiceLineFn &onLine) {
+                return UpgradeDisposableDb(
+                    temp, SchemaKind::Data, [&](int, const QString &line) { onLine(line); }, &error);
+            });
+        if (!upgraded)
+            return failure(QStringLiteral("备份文件来自较早的版本，升级它时失败：") + error);
     }
 
     if (closeConnections)

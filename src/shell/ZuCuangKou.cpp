@@ -10,13 +10,14 @@
 #include "MyPageControl.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
-#include "SuJuKuCaoZuo.h"
 #include "StartUp.h"
+#include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
 #include "TuXinCuangKou.h"
 #include "UpdateForm.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
+#include "ZtShengJi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -380,7 +381,8 @@ void TFrmZuCuangKou::RunStartUp()
     QDir::setCurrent(AppInfo.SetPath);
     setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
     OpenTuXinCanDan();
-    if (!chooseZangTao || !chooseZangTao(this)) {
+    // Databases an earlier version made are upgraded before anything reads them.
+    if (!ShengJiZangTaoLieBiao() || !chooseZangTao || !chooseZangTao(this) || !ShengJiDangQianZangTao()) {
         endProgram();
         return;
     }

@@ -42,7 +42,7 @@ constexpr std::array<TTuBiaoXiLie, 6> kZenTiSeries{{
 // A group whose quantities sum to zero has no average price: nullif turns the
 // division into NULL (an empty cell) instead of failing the whole statement.
 const TXiaoSouJiaZu kMinXi{"销售明细情况统计基础窗口",
-                           "shdmxtj",   // shdmxst with the notes leading (data.sql, statistics)
+                           "shdmxtj",   // shdmxst with the notes leading (schema/data/0006_statistics_views.sql)
                            "sum(sl) zsl, sum(je) / nullif(sum(sl), 0) pjj, sum(je) zje",
                            "sum(sl) zsl, sum(je) zje",
                            "sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje",

@@ -94,7 +94,7 @@ const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);
 // The panels a view hides: its family's and its own (TiaoJianZu flags).
 unsigned YinCangMianBan(const TXiaoSouPeiZhi &row);
 // Where a view's totals come from for a set of conditions. The detail views read
-// the totals the triggers keep (data.sql, statistics totals) whenever the
+// the totals the triggers keep (schema/data/0008_statistics_totals.sql) whenever the
 // conditions allow it, and the lines only when they must: a product condition, or
 // a customer or handler condition on the product view.
 enum class XiaoSouLaiYuan {
