@@ -7,6 +7,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
+#include "ShengJiBao.h"
 #include "SonHuoDanGuanLi.h"
 #include "SonHuoDanXinXi.h"
 #include "StartUp.h"
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
     QLockFile instanceLock(InstanceLockFile());
     if (!TakeInstanceLock(instanceLock))
         return 0;
+    // An update stopped between its steps is finished or dropped before anything runs.
+    ShengJi::WanChengTiHuan(QCoreApplication::applicationFilePath(), AppInfo.AppPath + QStringLiteral("app.tmp"),
+                            AppInfo.AppPath + QStringLiteral("app.tmp4"));
 
     // The checks and repairs of an account set at its start show their lines in the
     // progress window of backup and restore.
