@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     loadChineseTranslations(app);
     setFirebirdLock();
     QDir::setCurrent(AppInfo.SetPath);
-    QLockFile instanceLock(InstanceLockFile());
+    InstanceLock instanceLock;
     if (!TakeInstanceLock(instanceLock))
         return 0;
     // An update stopped between its steps is finished or dropped before anything runs.

@@ -15,6 +15,11 @@
 
 #include <filesystem>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 ZtProgressFactory &progressFactory()
@@ -78,6 +83,24 @@ bool tableRowCounts(const QString &dbPath, QMap<QString, qint64> *counts, QStrin
     }
     db.commit();
     return true;
+}
+
+enum class LockState { Taken, Busy, Unavailable };
+
+// The lock file stays when the session ends: removing it would let a process that
+// opened it just before lock a file nobody else can find any more.
+LockState takeLock(const QString &dbPath, int *fd)
+{
+    const QByteArray path = QFile::encodeName(ZtDbSession::lockPath(dbPath));
+    *fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (*fd < 0)
+        return LockState::Unavailable;
+    if (::flock(*fd, LOCK_EX | LOCK_NB) == 0)
+        return LockState::Taken;
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(*fd);
+    *fd = -1;
+    return busy ? LockState::Busy : LockState::Unavailable;
 }
 
 bool writeMarker(const QString &dbPath)
@@ -155,6 +178,16 @@ QString ZtDbSession::markerPath(const QString &dbPath)
     return dbPath + QStringLiteral(".running");
 }
 
+QString ZtDbSession::lockPath(const QString &dbPath)
+{
+    return dbPath + QStringLiteral(".lock");
+}
+
+QString AlreadyRunningText()
+{
+    return QStringLiteral("本程序已在运行！请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！");
+}
+
 ZtStartReport ZtDbSession::begin(const QString &dbPath)
 {
     ZtStartReport report;
@@ -163,6 +196,15 @@ ZtStartReport ZtDbSession::begin(const QString &dbPath)
     end();
     if (!QFileInfo(dbPath).isFile())
         return report;   // nothing to look after; connecting reports it
+    switch (takeLock(dbPath, &m_lockFd)) {
+    case LockState::Taken:
+        break;
+    case LockState::Busy:
+        report.inUse = true;
+        return report;
+    case LockState::Unavailable:
+        return report;   // a folder without write access: no session
+    }
     report.leftoversRemoved = RemoveZtLeftovers(dbPath);
     if (QFileInfo::exists(markerPath(dbPath))) {
         report.uncleanExit = true;
@@ -170,26 +212,38 @@ ZtStartReport ZtDbSession::begin(const QString &dbPath)
     }
     QString error;
     if (report.rebuilt || !report.uncleanExit) {
-        if (!FbReadHeader(dbPath, &report.header, &error))
+        if (!FbReadHeader(dbPath, &report.header, &error)) {
+            releaseLock();
             return report;   // not attachable now: the connection says why, no session
+        }
     }
     ensureNoAutoSweep(dbPath, report.header);
     if (writeMarker(dbPath)) {
         m_dbPath = dbPath;
         m_repairPending = !report.error.isEmpty();
+    } else {
+        releaseLock();
     }
     return report;
 }
 
 void ZtDbSession::end()
 {
-    if (m_dbPath.isEmpty())
-        return;
-    // A repair that failed is tried again at the next start.
-    if (!m_repairPending)
-        QFile::remove(markerPath(m_dbPath));
-    m_dbPath.clear();
-    m_repairPending = false;
+    if (!m_dbPath.isEmpty()) {
+        // A repair that failed is tried again at the next start.
+        if (!m_repairPending)
+            QFile::remove(markerPath(m_dbPath));
+        m_dbPath.clear();
+        m_repairPending = false;
+    }
+    releaseLock();
+}
+
+void ZtDbSession::releaseLock()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);   // the lock goes with the last descriptor
+    m_lockFd = -1;
 }
 
 bool RebuildZtDb(const QString &dbPath, const FbServiceLineFn &onLine, QString *error)

@@ -11,6 +11,13 @@
 // start to validate the database and, when validation finds anything or a
 // transaction of the killed session lies dead below the oldest active one, to
 // rebuild it through backup and restore.
+//
+// The same holds for every database file of the program (main.mdb, an account
+// set's data.mdb and dymb.mdb). A session holds an exclusive lock (flock) on a
+// lock file beside its database for as long as it lasts, so only one process
+// works on a file at a time, and a marker counts as an unclean exit only when its
+// owner's lock is free: a process never checks, repairs or removes the marker of
+// a session that is still running elsewhere.
 #include "FbDbMaintenance.h"
 
 #include <QString>
@@ -24,6 +31,7 @@ using ZtProgressFactory = std::function<FbServiceLineFn(const QString &title)>;
 void SetZtProgressFactory(const ZtProgressFactory &factory);
 
 struct ZtStartReport {
+    bool inUse = false;             // another process holds a session on the file: nothing was touched
     bool uncleanExit = false;       // the marker of an earlier session was found
     FbValidation validation;        // run only after an unclean exit
     FbHeaderInfo header;
@@ -40,24 +48,32 @@ public:
     ZtDbSession &operator=(const ZtDbSession &) = delete;
 
     // Called before the first connection to dbPath; nothing may be attached to it.
-    // Ends a session held on another database, removes leftovers of killed restores
-    // and backups, checks and repairs after an unclean exit (progress through the
-    // installed factory, the outcome in a box), makes sure the engine never sweeps
-    // the file on its own and writes the marker. A session already held on dbPath
-    // is kept as it is.
+    // Ends a session held on another database and takes the file's lock; when
+    // another process holds it, returns with inUse and touches nothing. Then
+    // removes leftovers of killed restores and backups, checks and repairs after an
+    // unclean exit (progress through the installed factory, the outcome in a box),
+    // makes sure the engine never sweeps the file on its own and writes the marker.
+    // A session already held on dbPath is kept as it is.
     ZtStartReport begin(const QString &dbPath);
     // A clean end: the marker goes, unless a repair this session needed failed.
     void end();
     QString dbPath() const { return m_dbPath; }
 
     static QString markerPath(const QString &dbPath);
+    static QString lockPath(const QString &dbPath);
 
     static constexpr qint64 ErrRepair = 202612122335;
 
 private:
+    void releaseLock();
+
     QString m_dbPath;
     bool m_repairPending = false;
+    int m_lockFd = -1;
 };
+
+// The message of a second copy of the program on files that one copy works on.
+QString AlreadyRunningText();
 
 // Rebuilds dbPath through the engine's backup and restore into a temporary file
 // beside it, proves the new file (it opens, every table holds as many rows as the

@@ -21,7 +21,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 const QString kCheckTitle = QStringLiteral("上次没有正常退出，正在检查账套数据……");
@@ -41,13 +43,16 @@ private slots:
     void failedRebuildKeepsDatabase();
     void noAutomaticSweepAfterOpen();
     void leftoversOfKilledRestoreAndBackupRemoved();
+    void sessionOfAnotherProcessLeftAlone();
+    void listAndTemplateDatabasesLookedAfter_data();
+    void listAndTemplateDatabasesLookedAfter();
 
 private:
     QString db() const { return ZtInfo.Path + QStringLiteral("data.mdb"); }
     void login();
     void exec(const QString &sql);
     QStringList rows(const QString &sql);
-    void killSessionMidWrite(const QStringList &sqls);
+    void killSessionMidWrite(const QStringList &sqls, const QString &path = QString());
 
     std::unique_ptr<TestInstall> m_install;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -121,12 +126,13 @@ QStringList tst_ZtDbSession::rows(const QString &sql)
 
 // Another process writes without committing and is killed with SIGKILL: its
 // transaction stays behind as the engine's kind of dead.
-void tst_ZtDbSession::killSessionMidWrite(const QStringList &sqls)
+void tst_ZtDbSession::killSessionMidWrite(const QStringList &sqls, const QString &path)
 {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     QVERIFY2(!isql.isEmpty(), "isql-fb is not installed");
     QProcess p;
-    p.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), db()});
+    p.start(isql,
+            {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), path.isEmpty() ? db() : path});
     QVERIFY(p.waitForStarted(10000));
     for (const QString &sql : sqls)
         p.write(sql.toUtf8() + ";\n");
@@ -322,5 +328,105 @@ void tst_ZtDbSession::leftoversOfKilledRestoreAndBackupRemoved()
     QVERIFY(!QFileInfo::exists(ZtBackupRecordPath(db())));
 }
 
-QTEST_MAIN(tst_ZtDbSession)
+// Another process holds a session on the account set: a second process is refused
+// with the one-instance message and leaves that session's marker as it is; once
+// the first process dies, its marker is an unclean exit like any other.
+void tst_ZtDbSession::sessionOfAnotherProcessLeftAlone()
+{
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-session"), db()});
+    QVERIFY(holder.waitForStarted(10000));
+    QByteArray out;
+    QTRY_VERIFY2_WITH_TIMEOUT((out += holder.readAllStandardOutput()).contains("held"),
+                              (out + holder.readAllStandardError()).constData(), 20000);
+    const QString marker = ZtDbSession::markerPath(db());
+    QFile f(marker);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray owned = f.readAll();
+    f.close();
+    QVERIFY(owned.contains(QByteArray::number(holder.processId())));
+
+    m_dm = std::make_unique<TDm1>();
+    QString reStr;
+    QVERIFY(!m_dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    QCOMPARE(m_dialogs->texts(), QStringList{AlreadyRunningText()});
+    QVERIFY(m_progressTitles.isEmpty());   // no check of a running session's file
+    m_dm.reset();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), owned);   // nor its marker touched on the way out
+    f.close();
+
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(10000));
+    m_dialogs->clear();
+    login();
+    QCOMPARE(m_progressTitles, QStringList{kCheckTitle});
+    m_dm.reset();
+    QVERIFY(!QFileInfo::exists(marker));
+}
+
+void tst_ZtDbSession::listAndTemplateDatabasesLookedAfter_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::newRow("main.mdb") << true;
+    QTest::newRow("dymb.mdb") << false;
+}
+
+// The account-set list and the template database get what data.mdb gets: no
+// automatic sweep, the marker while open, and the check and rebuild after a crash.
+void tst_ZtDbSession::listAndTemplateDatabasesLookedAfter()
+{
+    QFETCH(bool, list);
+    const QString path = list ? AppInfo.DataPath + QStringLiteral("main.mdb")
+                              : ZtInfo.Path + QStringLiteral("dymb.mdb");
+    const QString marker = ZtDbSession::markerPath(path);
+    m_dm = std::make_unique<TDm1>();
+    auto connect = [&] {
+        QString xml;
+        return list ? m_dm->dmGetZtList(xml) : m_dm->ConToDyMbDb();
+    };
+    QString error;
+    QVERIFY2(FbSetSweepInterval(path, 20000, &error), qPrintable(error));
+    QVERIFY(connect());
+    QVERIFY(QFileInfo::exists(marker));
+    m_dm.reset();
+    QVERIFY(!QFileInfo::exists(marker));
+    FbHeaderInfo header;
+    QVERIFY2(FbReadHeader(path, &header, &error), qPrintable(error));
+    QCOMPARE(header.sweepInterval, qint64(0));
+
+    // a killed session of the program left a dead transaction and its marker
+    killSessionMidWrite({list ? QStringLiteral("insert into ztlb (ztm, ztdir) values ('被杀', 'killed')")
+                              : QStringLiteral("update dymb set mbm = mbm || '被杀'")},
+                        path);
+    QFile f(marker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_dm = std::make_unique<TDm1>();
+    QVERIFY(connect());
+    QCOMPARE(m_progressTitles, QStringList{kCheckTitle});
+    QCOMPARE(m_dialogs->texts(), QStringList{kRepaired});
+    m_dm.reset();
+    QVERIFY2(FbReadHeader(path, &header, &error), qPrintable(error));
+    QVERIFY(!header.hasDeadTransaction());
+    QVERIFY(!QFileInfo::exists(marker));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The other process of sessionOfAnotherProcessLeftAlone: begins a session and
+    // keeps it until it is killed.
+    if (argc == 3 && qstrcmp(argv[1], "--hold-session") == 0) {
+        ZtDbSession session;
+        session.begin(app.arguments().at(2));
+        std::printf("%s\n", session.dbPath().isEmpty() ? "refused" : "held");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    tst_ZtDbSession test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_ZtDbSession.moc"
