@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -45,9 +46,16 @@ QString rebuildBackupPath(const QString &dbPath)
     return dbPath + QStringLiteral(".rebuild.fbk");
 }
 
-QString rebuildTargetPath(const QString &dbPath)
+// A private folder beside the database that holds the rebuilt file until it
+// replaces the old one.
+QString rebuildFolder(const QString &dbPath)
 {
     return dbPath + QStringLiteral(".rebuilding");
+}
+
+QString rebuildTargetPath(const QString &dbPath)
+{
+    return rebuildFolder(dbPath) + u'/' + QFileInfo(dbPath).fileName();
 }
 
 // Rows of every table as the database shows them now; false when it cannot be read.
@@ -251,15 +259,16 @@ bool RebuildZtDb(const QString &dbPath, const FbServiceLineFn &onLine, QString *
     const QString bak = rebuildBackupPath(dbPath);
     const QString fresh = rebuildTargetPath(dbPath);
     QFile::remove(bak);
-    QFile::remove(fresh);
     auto fail = [&](const QString &why) {
         QFile::remove(bak);
-        QFile::remove(fresh);
+        QDir(rebuildFolder(dbPath)).removeRecursively();
         *error = why;
         return false;
     };
-    FbHeaderInfo header;
     QString detail;
+    if (!MakePrivateFolder(rebuildFolder(dbPath), &detail))
+        return fail(detail);
+    FbHeaderInfo header;
     if (!FbReadHeader(dbPath, &header, &detail))
         return fail(detail);
     if (!FbServiceBackup(dbPath, bak, onLine, &detail))
@@ -286,20 +295,28 @@ bool RebuildZtDb(const QString &dbPath, const FbServiceLineFn &onLine, QString *
     }
     say(onLine, QStringLiteral("重建的数据库已核对：%1 个表的行数一致").arg(after.size()));
 
+    // The new file takes the old one's permissions before it takes its name.
+    if (!QFile::setPermissions(fresh, QFile::permissions(dbPath)))
+        return fail(QStringLiteral("不能设置重建的数据库的权限"));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(dbPath).toStdString(), ec);
     if (ec)
         return fail(QStringLiteral("不能替换账套数据库：") + QString::fromLocal8Bit(ec.message().c_str()));
     QFile::remove(bak);
+    QDir(rebuildFolder(dbPath)).removeRecursively();
     return true;
 }
 
 QStringList RemoveZtLeftovers(const QString &dbPath)
 {
     QStringList removed;
-    for (const QString &path : {dbPath + QStringLiteral(".restoring"), rebuildBackupPath(dbPath),
-                                rebuildTargetPath(dbPath)}) {
-        if (QFileInfo::exists(path) && QFile::remove(path))
+    for (const QString &path : {dbPath + QStringLiteral(".restoring"), rebuildBackupPath(dbPath)}) {
+        if (QFileInfo(path).isFile() && QFile::remove(path))
+            removed << path;
+    }
+    // restores and rebuilds write into private folders
+    for (const QString &path : {dbPath + QStringLiteral(".restoring"), rebuildFolder(dbPath)}) {
+        if (QFileInfo(path).isDir() && QDir(path).removeRecursively())
             removed << path;
     }
     const QString backup = RemoveZtBackupLeftover(dbPath);

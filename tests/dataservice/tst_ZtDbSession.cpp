@@ -28,6 +28,9 @@
 namespace {
 const QString kCheckTitle = QStringLiteral("上次没有正常退出，正在检查账套数据……");
 const QString kRepaired = QStringLiteral("上次软件没有正常关闭，账套数据库已检查并修复完毕，可以继续使用！");
+// What the group and other users may do with a file.
+constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::WriteOther | QFile::ExeOther;
 } // namespace
 
 class tst_ZtDbSession : public QObject {
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<TDm1> m_dm;
     QStringList m_progressTitles;
     QStringList m_progressLines;
+    std::function<void()> m_onProgressLine;   // looks at the files while a service runs
     int m_n = 0;
 };
 
@@ -68,7 +72,11 @@ void tst_ZtDbSession::initTestCase()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     SetZtProgressFactory([this](const QString &title) -> FbServiceLineFn {
         m_progressTitles << title;
-        return [this](const QString &line) { m_progressLines << line; };
+        return [this](const QString &line) {
+            m_progressLines << line;
+            if (m_onProgressLine)
+                m_onProgressLine();
+        };
     });
 }
 
@@ -89,6 +97,7 @@ void tst_ZtDbSession::init()
 
 void tst_ZtDbSession::cleanup()
 {
+    m_onProgressLine = nullptr;
     m_dm.reset();
     QCOMPARE(m_dialogs->unscripted, 0);
     m_dialogs.reset();
@@ -209,7 +218,32 @@ void tst_ZtDbSession::deadTransactionOfKilledSessionRebuilt()
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
 
+    // No temporary file of the rebuild is ever readable by another user, and the
+    // rebuilt database keeps the account set's own permissions.
+    const auto accountSetMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(db(), accountSetMode));
+    const QString bak = db() + QStringLiteral(".rebuild.fbk");
+    const QString folder = db() + QStringLiteral(".rebuilding");
+    int backupSeen = 0, restoreSeen = 0;
+    QStringList exposed;
+    m_onProgressLine = [&] {
+        if (QFileInfo::exists(bak)) {
+            ++backupSeen;
+            if (QFile::permissions(bak) & kOthers)
+                exposed << bak;
+        }
+        if (QFileInfo::exists(folder + QStringLiteral("/data.mdb"))) {
+            ++restoreSeen;
+            if (QFile::permissions(folder) & kOthers)
+                exposed << folder;
+        }
+    };
     login();
+    m_onProgressLine = nullptr;
+    QVERIFY(backupSeen > 0 && restoreSeen > 0);
+    exposed.removeDuplicates();
+    QCOMPARE(exposed, QStringList());
+    QCOMPARE(QFile::permissions(db()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), accountSetMode);
     QCOMPARE(m_progressTitles, QStringList{kCheckTitle});
     const QString lines = m_progressLines.join(u'\n');
     QVERIFY2(lines.contains(QStringLiteral("未完成的事务")), qPrintable(lines));
@@ -245,8 +279,8 @@ void tst_ZtDbSession::failedRebuildKeepsDatabase()
     QFile marker(ZtDbSession::markerPath(db()));
     QVERIFY(marker.open(QIODevice::WriteOnly));
     marker.close();
-    // the restore's target cannot be written: a folder stands in its place
-    QVERIFY(QDir().mkpath(db() + QStringLiteral(".rebuilding")));
+    // the rebuild's backup cannot be written: a folder stands in its place
+    QVERIFY(QDir().mkpath(db() + QStringLiteral(".rebuild.fbk")));
     login();
     QCOMPARE(m_dialogs->shown.size(), 1);
     QVERIFY2(m_dialogs->lastText().startsWith(
@@ -257,13 +291,13 @@ void tst_ZtDbSession::failedRebuildKeepsDatabase()
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QString::number(ZtDbSession::ErrRepair)));
     m_dm.reset();
     // the old file is the live one still, and its committed rows read as before
-    QVERIFY(!QFileInfo::exists(db() + QStringLiteral(".rebuild.fbk")));
+    QVERIFY(!QFileInfo::exists(db() + QStringLiteral(".rebuilding")));
     QCOMPARE(rows(QStringLiteral("select lsh || ':' || coalesce(bz, '') from shdzb order by lsh")),
              QStringList{QStringLiteral("L1:原样")});
 
     // a clean close keeps the marker, so the next start tries again
     QVERIFY(QFileInfo::exists(ZtDbSession::markerPath(db())));
-    QVERIFY(QDir(db() + QStringLiteral(".rebuilding")).removeRecursively());
+    QVERIFY(QDir(db() + QStringLiteral(".rebuild.fbk")).removeRecursively());
     m_dialogs->clear();
     login();
     QCOMPARE(m_dialogs->texts(), QStringList{kRepaired});
