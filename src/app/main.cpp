@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
 
     // The checks and repairs of an account set at its start show their lines in the
     // progress window of backup and restore.
-    SetZtProgressFactory(&ShowFuWuJinDu);
+    SetZtProgressFactory(&ShowZtJinDu);
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();

@@ -20,13 +20,20 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const QString kCheckTitle = QStringLiteral("上次没有正常退出，正在检查账套数据……");
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
 const QString kRepaired = QStringLiteral("上次软件没有正常关闭，账套数据库已检查并修复完毕，可以继续使用！");
 // What the group and other users may do with a file.
 constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
@@ -43,6 +50,7 @@ private slots:
     void cleanCloseLeavesNoMarker();
     void uncleanExitValidatesSoundDatabase();
     void deadTransactionOfKilledSessionRebuilt();
+    void rebuildCancelledHalfway();
     void failedRebuildKeepsDatabase();
     void noAutomaticSweepAfterOpen();
     void leftoversOfKilledRestoreAndBackupRemoved();
@@ -63,6 +71,9 @@ private:
     QStringList m_progressTitles;
     QStringList m_progressLines;
     std::function<void()> m_onProgressLine;   // looks at the files while a service runs
+    std::function<bool()> m_cancelWhen;       // the user presses "取消" once this holds
+    QStringList m_stages;
+    QList<int> m_percents;
     int m_n = 0;
 };
 
@@ -70,13 +81,20 @@ void tst_ZtDbSession::initTestCase()
 {
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
-    SetZtProgressFactory([this](const QString &title) -> FbServiceLineFn {
+    SetZtProgressFactory([this](const QString &title) {
         m_progressTitles << title;
-        return [this](const QString &line) {
+        ZtProgress progress([this](const QString &line) {
             m_progressLines << line;
             if (m_onProgressLine)
                 m_onProgressLine();
+        });
+        progress.stage = [this](const QString &stage, int percent) {
+            if (m_stages.isEmpty() || m_stages.last() != stage)
+                m_stages << stage;
+            m_percents << percent;
         };
+        progress.tick = [this] { return m_cancelWhen && m_cancelWhen(); };
+        return progress;
     });
 }
 
@@ -85,6 +103,8 @@ void tst_ZtDbSession::init()
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_progressTitles.clear();
     m_progressLines.clear();
+    m_stages.clear();
+    m_percents.clear();
     const QString dir = QStringLiteral("s%1").arg(++m_n);
     ZtInfo = ZtInfoOf(dir, dir);
     QVERIFY(CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), ZtInfo.Path));
@@ -98,6 +118,7 @@ void tst_ZtDbSession::init()
 void tst_ZtDbSession::cleanup()
 {
     m_onProgressLine = nullptr;
+    m_cancelWhen = nullptr;
     m_dm.reset();
     QCOMPARE(m_dialogs->unscripted, 0);
     m_dialogs.reset();
@@ -271,6 +292,48 @@ void tst_ZtDbSession::deadTransactionOfKilledSessionRebuilt()
     QVERIFY2(m_dm->dmExcSql({QStringLiteral("insert into shdzb (lsh, djbh, wldw, jsr) values ('L2', 'No-2', '甲公司', '默认员工')")},
                             {}, reStr, TCommandInfo(), Qx::WuXu),
              qPrintable(reStr));
+}
+
+// "取消" pressed while the rebuild backs the database up: the old file stays as it
+// was, nothing temporary is left, the marker stays, and the next start checks and
+// rebuilds again.
+void tst_ZtDbSession::rebuildCancelledHalfway()
+{
+    killSessionMidWrite({QStringLiteral("update shdzb set bz = '被杀的修改' where lsh = 'L1'")});
+    QFile marker(ZtDbSession::markerPath(db()));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const QString bak = db() + QStringLiteral(".rebuild.fbk");
+    m_cancelWhen = [&] { return QFileInfo::exists(bak); };
+    const ino_t before = inodeOf(db());
+    login();
+    QCOMPARE(m_stages, (QStringList{QStringLiteral("检查数据库"), QStringLiteral("备份数据")}));
+    QVERIFY(!m_percents.isEmpty() && m_percents.last() < 90);   // stopped before the restore
+    QVERIFY(std::is_sorted(m_percents.cbegin(), m_percents.cend()));
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("账套数据库的检查和修复已取消，数据库保持原样。下次启动时将再次检查。")});
+    m_dm.reset();
+    m_cancelWhen = nullptr;
+    QCOMPARE(inodeOf(db()), before);   // the old file, not a replacement
+    QVERIFY(!QFileInfo::exists(bak));
+    QVERIFY(!QFileInfo::exists(db() + QStringLiteral(".rebuilding")));
+    QVERIFY(QFileInfo::exists(ZtDbSession::markerPath(db())));
+    FbHeaderInfo header;
+    QString error;
+    QVERIFY2(FbReadHeader(db(), &header, &error), qPrintable(error));
+    QVERIFY(header.hasDeadTransaction());
+
+    m_dialogs->clear();
+    m_stages.clear();
+    m_percents.clear();
+    login();
+    QCOMPARE(m_stages,
+             (QStringList{QStringLiteral("检查数据库"), QStringLiteral("备份数据"), QStringLiteral("恢复数据"),
+                          QStringLiteral("核对数据")}));
+    QCOMPARE(m_percents.last(), 100);
+    QCOMPARE(m_dialogs->texts(), QStringList{kRepaired});
+    m_dm.reset();
+    QVERIFY(!QFileInfo::exists(ZtDbSession::markerPath(db())));
 }
 
 void tst_ZtDbSession::failedRebuildKeepsDatabase()
