@@ -82,6 +82,7 @@ public:
     bool cancelled() const { return m_cancelled; }
 
 private:
+    void serve();
     void show(const Stage &stage, double done) const
     {
         if (m_progress.stage)
@@ -101,6 +102,7 @@ bool LiveStep::run(const Stage &stage, const std::function<bool(const FbServiceL
     bool result = false;
     const qint64 start = bytesRead();
     show(stage, 0);
+    serve();
     std::thread worker([&] {
         const bool ok = work([&](const QString &line) {
             const std::lock_guard<std::mutex> lock(mutex);
@@ -128,14 +130,20 @@ bool LiveStep::run(const Stage &stage, const std::function<bool(const FbServiceL
         const qint64 now = bytesRead();
         if (stage.bytes > 0 && start >= 0 && now >= start)
             show(stage, std::min(0.99, double(now - start) / double(stage.bytes)));
-        if (!m_cancelled && m_progress.tick && m_progress.tick()) {
-            m_cancelled = true;
-            say(QStringLiteral("正在取消，当前步骤结束后停止……"));
-        }
+        serve();
     }
     worker.join();
     show(stage, 1.0);
+    serve();
     return result;
+}
+
+void LiveStep::serve()
+{
+    if (!m_cancelled && m_progress.tick && m_progress.tick()) {
+        m_cancelled = true;
+        say(QStringLiteral("正在取消，当前步骤结束后停止……"));
+    }
 }
 
 QString rebuildBackupPath(const QString &dbPath)
@@ -404,11 +412,10 @@ bool rebuildIn(const QString &dbPath, LiveStep &step, int from, QString *error)
     if (!MakePrivateFolder(rebuildFolder(dbPath), &detail))
         return fail(detail);
     FbHeaderInfo header;
-    if (!FbReadHeader(dbPath, &header, &detail))
-        return fail(detail);
     const qint64 dbSize = QFileInfo(dbPath).size();
-    if (!step.run({QStringLiteral("备份数据"), at(0), at(0.4), dbSize},
-                  [&](const FbServiceLineFn &onLine) { return FbServiceBackup(dbPath, bak, onLine, &detail); }))
+    if (!step.run({QStringLiteral("备份数据"), at(0), at(0.4), dbSize}, [&](const FbServiceLineFn &onLine) {
+            return FbReadHeader(dbPath, &header, &detail) && FbServiceBackup(dbPath, bak, onLine, &detail);
+        }))
         return fail(QStringLiteral("备份失败：") + detail);
     if (step.cancelled())
         return fail(cancelledText);

@@ -42,7 +42,9 @@ void TFrmFuWuJinDu::addLine(const QString &line)
 {
     m_lines.append(line);
     m_text->appendPlainText(line);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // with stages the step serves the window at its own pace (tick)
+    if (BtnCancel->isHidden())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmFuWuJinDu::showStage(const QString &stage, int percent)
