@@ -1,24 +1,31 @@
 // What the start of an account set costs: the clean start (leftover check, header
 // read, marker) that every session now pays, and after an unclean exit the full
-// validation and the rebuild through backup and restore (with its two halves timed
-// on their own). The account set (default
-// 20 000 notes with 10 lines each; the first argument sets the number of notes) is
-// generated from the staged defzt/data.mdb in a temporary folder.
-// Prints "name = value unit" lines.
+// validation and the rebuild through backup and restore, with the time of each of
+// its stages and the longest time the progress window (a real one, offscreen) went
+// without being served (repainted, its "取消" taken): the goal is under 100 ms.
+// Without an argument the account set is the statistics bench's books (200 000
+// notes, 1 000 000 lines; BenchBooks.h); a number generates that many notes of 10
+// lines instead. The rebuild runs RUNS times (second argument, default 2): median
+// and spread. Run with QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
 #include "AppInfo.h"
+#include "BenchBooks.h"
 #include "BenchSupport.h"
 #include "FbConnection.h"
 #include "FbDbMaintenance.h"
 #include "ZtDbSession.h"
+#include "ZtFuWuJinDu.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -64,12 +71,72 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// A rebuild with the progress window on screen: its time, the longest gap between
+// two moments the window was served, and the time of each stage.
+struct RebuildRun {
+    double seconds = 0;
+    double longestGapMs = 0;
+    std::vector<std::pair<QString, double>> stages;
+};
+
+RebuildRun rebuildWithWindow(const QString &db)
+{
+    RebuildRun run;
+    ZtProgress window = ShowZtJinDu(QStringLiteral("正在重建账套数据库……"));
+    QElapsedTimer t, sinceServed, stageTimer;
+    QString stage;
+    auto served = [&] {
+        run.longestGapMs = std::max(run.longestGapMs, double(sinceServed.nsecsElapsed()) / 1e6);
+        sinceServed.start();
+    };
+    ZtProgress measured([&](const QString &line) {
+        window.line(line);
+        served();
+    });
+    measured.stage = [&](const QString &name, int percent) {
+        if (name != stage) {
+            if (!stage.isEmpty())
+                run.stages.emplace_back(stage, stageTimer.nsecsElapsed() / 1e9);
+            stage = name;
+            stageTimer.start();
+        }
+        window.stage(name, percent);
+    };
+    measured.tick = [&] {
+        const bool cancelled = window.tick();
+        served();
+        return cancelled;
+    };
+    QString error;
+    t.start();
+    sinceServed.start();
+    if (!RebuildZtDb(db, measured, &error))
+        die(error);
+    run.stages.emplace_back(stage, stageTimer.nsecsElapsed() / 1e9);
+    run.seconds = t.nsecsElapsed() / 1e9;
+    return run;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void printFigure(const QString &name, const std::vector<double> &values, const char *unit)
+{
+    print(qPrintable(name), medianOf(values), unit);
+    print(qPrintable(name + QStringLiteral("_spread")),
+          *std::max_element(values.begin(), values.end()) - *std::min_element(values.begin(), values.end()), unit);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int notes = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
+    QApplication app(argc, argv);
+    const int notes = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 2;
     QTemporaryDir dir;
     if (!dir.isValid())
         die(QStringLiteral("no temporary folder"));
@@ -79,11 +146,14 @@ int main(int argc, char *argv[])
     }
     FillAppInfo(AppInfo, dir.path());
     const QString db = dir.path() + QStringLiteral("/data.mdb");
-    if (!QFile::copy(QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb"), db))
-        die(QStringLiteral("no staged defzt/data.mdb"));
-    QFile::setPermissions(db, QFile::permissions(db) | QFile::WriteOwner);
-    generate(db, notes);
-    print("repair_notes", notes, "notes");
+    const QString source = notes > 0 ? QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb")
+                                     : cachedBooks(qEnvironmentVariable("FIREBIRD_LOCK"));
+    if (!QFile::copy(source, db))
+        die(QStringLiteral("cannot copy ") + source);
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    if (notes > 0)
+        generate(db, notes);
+    print("repair_notes", notes > 0 ? notes : 200000, "notes");
     print("repair_db_size", double(QFileInfo(db).size()) / 1048576.0, "MiB");
 
     QElapsedTimer t;
@@ -98,20 +168,22 @@ int main(int argc, char *argv[])
     print("repair_validate_full", seconds(t), "s");
     if (!v.ran || !v.findings.isEmpty())
         die(QStringLiteral("validation: ") + v.error + v.findings.join(u';'));
-    // the two halves of a rebuild on their own, to see where its time goes
-    QString error;
-    const QString bak = dir.path() + QStringLiteral("/split.fbk");
-    t.start();
-    if (!FbServiceBackup(db, bak, {}, &error))
-        die(error);
-    print("repair_backup_part", seconds(t), "s");
-    t.start();
-    if (!FbServiceRestore(bak, dir.path() + QStringLiteral("/split.fdb"), 8192, {}, &error))
-        die(error);
-    print("repair_restore_part", seconds(t), "s");
-    t.start();
-    if (!RebuildZtDb(db, {}, &error))
-        die(error);
-    print("repair_rebuild", seconds(t), "s");
+
+    std::vector<double> total, gap;
+    std::map<QString, std::vector<double>> stages;
+    for (int r = 0; r < runs; ++r) {
+        const RebuildRun run = rebuildWithWindow(db);
+        total.push_back(run.seconds);
+        gap.push_back(run.longestGapMs);
+        for (const auto &[name, secs] : run.stages)
+            stages[name].push_back(secs);
+    }
+    printFigure(QStringLiteral("repair_rebuild"), total, "s");
+    printFigure(QStringLiteral("repair_rebuild_longest_unserved"), gap, "ms");
+    const std::map<QString, QString> ascii{{QStringLiteral("备份数据"), QStringLiteral("backup")},
+                                           {QStringLiteral("恢复数据"), QStringLiteral("restore")},
+                                           {QStringLiteral("核对数据"), QStringLiteral("check")}};
+    for (const auto &[name, secs] : stages)
+        printFigure(QStringLiteral("repair_rebuild_stage_") + ascii.at(name), secs, "s");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "My_DlgBox.h"
 #include "QtDialogs.h"
 #include "QuitOnSignal.h"
+#include "ShengJiBao.h"
 #include "SonHuoDanGuanLi.h"
 #include "SonHuoDanXinXi.h"
 #include "StartUp.h"
@@ -73,13 +74,16 @@ int main(int argc, char *argv[])
     loadChineseTranslations(app);
     setFirebirdLock();
     QDir::setCurrent(AppInfo.SetPath);
-    QLockFile instanceLock(InstanceLockFile());
+    InstanceLock instanceLock;
     if (!TakeInstanceLock(instanceLock))
         return 0;
+    // An update stopped between its steps is finished or dropped before anything runs.
+    ShengJi::WanChengTiHuan(QCoreApplication::applicationFilePath(), AppInfo.AppPath + QStringLiteral("app.tmp"),
+                            AppInfo.AppPath + QStringLiteral("app.tmp4"));
 
     // The checks and repairs of an account set at its start show their lines in the
     // progress window of backup and restore.
-    SetZtProgressFactory(&ShowFuWuJinDu);
+    SetZtProgressFactory(&ShowZtJinDu);
     TDm1 dm;
     Dm1 = &dm;
     RegisterJiBenZiLiaoMenu();

@@ -353,3 +353,9 @@ DbErrorKind classifyDbError(const QString &errorText)
         return DbErrorKind::UniqueKey;
     return DbErrorKind::Other;
 }
+
+bool isHeldByAnotherProcess(const QString &errorText)
+{
+    return errorText.contains(QLatin1String("Database already opened with engine instance"))
+        || errorText.contains(QLatin1String("incompatible with current"));
+}

@@ -59,3 +59,6 @@ enum class DbErrorKind {
     Other,
 };
 DbErrorKind classifyDbError(const QString &errorText);
+
+// Whether a connection failed because another process's engine holds the file.
+bool isHeldByAnotherProcess(const QString &errorText);

@@ -14,10 +14,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -309,13 +312,40 @@ QByteArray pathBytes(const QString &path)
     return QFile::encodeName(QDir::toNativeSeparators(path));
 }
 
+// The engine writes a backup into an existing file as it finds it, but makes a new
+// one readable by everybody (0644): the file is made first, for its owner only.
+bool makePrivateFile(const QString &path, QString *error)
+{
+    const int fd = ::open(pathBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        *error = QStringLiteral("不能写入文件：") + path + u' ' + QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 } // namespace
+
+bool MakePrivateFolder(const QString &path, QString *error)
+{
+    QDir(path).removeRecursively();
+    if (::mkdir(pathBytes(path).constData(), 0700) != 0 || ::chmod(pathBytes(path).constData(), 0700) != 0) {
+        *error = QStringLiteral("不能建立文件夹：") + path + u' ' + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbServiceLineFn &onLine,
                      QString *error)
 {
     const QByteArray db = pathBytes(dbPath);
     const QByteArray file = pathBytes(backupFile);
+    if (!makePrivateFile(backupFile, error))
+        return false;
     return FbRunService(
         [&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_backup);

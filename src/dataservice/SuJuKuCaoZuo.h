@@ -49,7 +49,12 @@ class CheckStatusWrapper;
 // query: false, with the database's message in *error.
 bool FbRunService(const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &addAction,
                   const FbServiceLineFn &onLine, QString *error);
+// Makes path an empty folder only its owner can enter (what was there goes). The
+// engine gives a database it creates mode 0660: a restore writes into such a
+// folder until its file has its final mode and place.
+bool MakePrivateFolder(const QString &path, QString *error);
 // The database's own backup through the services API (embedded, no server), verbose.
+// The backup file is created for its owner only (0600).
 // onLine (may be empty) receives every output line while the service runs. On
 // failure *error holds the database's message and false is returned.
 bool FbServiceBackup(const QString &dbPath, const QString &backupFile, const FbServiceLineFn &onLine,

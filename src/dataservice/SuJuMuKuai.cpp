@@ -120,6 +120,7 @@ TDm1::~TDm1()
 {
     CloseDm();
     fSqlConXiangGuanSeZhi.close();
+    fDymbSession.end();
 }
 
 // --- connections
@@ -128,9 +129,13 @@ bool TDm1::dmConToZtDb()
 {
     fNetCon.reset();
     fSqlCon1.close();
-    fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb"));
+    if (fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb")).inUse) {
+        ShowPrompt(AlreadyRunningText());
+        return false;
+    }
     if (!fSqlCon1.open(ZtInfo.Path + QStringLiteral("data.mdb"))) {
-        ShowPrompt(QStringLiteral("连接到账套数据库失败！"));
+        ShowPrompt(isHeldByAnotherProcess(fSqlCon1.errorText()) ? AlreadyRunningText()
+                                                                : QStringLiteral("连接到账套数据库失败！"));
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
@@ -140,8 +145,15 @@ bool TDm1::dmConToZtDb()
 bool TDm1::ConToZangTaoLieBiao()
 {
     fSqlConZangTaoLieBiao.close();
-    if (!fSqlConZangTaoLieBiao.open(AppInfo.DataPath + QStringLiteral("main.mdb"))) {
-        ShowPrompt(QStringLiteral("连接账套数据库失败!错误信息如下:") + u'\n' + fSqlConZangTaoLieBiao.errorText());
+    const QString mainDb = AppInfo.DataPath + QStringLiteral("main.mdb");
+    if (fMainSession.begin(mainDb).inUse) {
+        ShowPrompt(AlreadyRunningText());
+        return false;
+    }
+    if (!fSqlConZangTaoLieBiao.open(mainDb)) {
+        const QString error = fSqlConZangTaoLieBiao.errorText();
+        ShowPrompt(isHeldByAnotherProcess(error) ? AlreadyRunningText()
+                                                 : QStringLiteral("连接账套数据库失败!错误信息如下:") + u'\n' + error);
         return false;
     }
     return true;
@@ -151,7 +163,9 @@ bool TDm1::ConToDyMbDb()
 {
     QDir::setCurrent(AppInfo.SetPath);
     fSqlConXiangGuanSeZhi.close();
-    if (!fSqlConXiangGuanSeZhi.open(ZtInfo.Path + QStringLiteral("dymb.mdb"))) {
+    // Another process's session on the file ends here as a refused open does.
+    if (fDymbSession.begin(ZtInfo.Path + QStringLiteral("dymb.mdb")).inUse
+        || !fSqlConXiangGuanSeZhi.open(ZtInfo.Path + QStringLiteral("dymb.mdb"))) {
         ShowError(QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"),
                   fSqlConXiangGuanSeZhi.errorText(), AppInfo.LogFile, kErrDymb);
         return false;
@@ -168,6 +182,7 @@ bool TDm1::ConToDyMbDb()
 void TDm1::CloseDm()
 {
     fSqlConZangTaoLieBiao.close();
+    fMainSession.end();
     fNetCon.reset();
     fSqlCon1.close();
     fSession.end();

@@ -193,6 +193,10 @@ private:
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
     ZtDbSession fSession;
+    // The same for the account-set list (main.mdb, while its connection is open)
+    // and the account set's template database (dymb.mdb).
+    ZtDbSession fMainSession;
+    ZtDbSession fDymbSession;
 
     // --- the account-set list (main.mdb). The administration flows that ask for the
     // management password and open forms (ZangTaoGuanLi in the shell) run on these.

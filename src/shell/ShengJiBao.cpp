@@ -1,9 +1,16 @@
 #include "ShengJiBao.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 #include <sodium.h>
 #include <zlib.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ShengJi {
 
@@ -122,18 +129,116 @@ void XinMiYao(QByteArray &publicKey, QByteArray &secretKey)
                         reinterpret_cast<unsigned char *>(secretKey.data()));
 }
 
-TiHuanJieGuo TiHuan(const QString &exe, const QString &newExe, const QString &oldExe, const RenameFn &rename)
+namespace {
+
+QByteArray path8(const QString &path)
 {
-    const RenameFn move = rename ? rename : [](const QString &from, const QString &to) {
-        return QFile::rename(from, to);
-    };
+    return QFile::encodeName(path);
+}
+
+QByteArray sha256Of(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+        return {};
+    return hash.result().toHex();
+}
+
+// A file's data reaches the disk before a rename makes it the program.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(path8(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolderOf(const QString &path)
+{
+    const int fd = ::open(path8(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool writeRecord(const QString &record, const QByteArray &digest)
+{
+    QSaveFile f(record);
+    return !digest.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(digest) == digest.size() && f.commit();
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return ::rename(path8(from).constData(), path8(to).constData()) == 0;
+}
+
+}   // namespace
+
+QString TiHuanJiLu(const QString &exe)
+{
+    return QFileInfo(exe).absolutePath() + QStringLiteral("/app.swap");
+}
+
+TiHuanJieGuo TiHuan(const QString &exe, const QString &newExe, const QString &oldExe, const TiHuanHook &hook)
+{
+    const auto step = [&hook](TiHuanBu s) { return !hook || hook(s); };
+    const QString record = TiHuanJiLu(exe);
     QFile::setPermissions(newExe, QFile::permissions(exe));
-    QFile::remove(oldExe);   // the previous update's program; not reported when it stays
-    if (!move(exe, oldExe))
+    if (!syncFile(newExe) || !step(TiHuanBu::JiLu) || !writeRecord(record, sha256Of(newExe)))
         return TiHuanJieGuo::JiuWenJianWeiYiDong;
-    if (move(newExe, exe))
-        return TiHuanJieGuo::Ok;
-    return move(oldExe, exe) ? TiHuanJieGuo::XinWenJianWeiFangRu : TiHuanJieGuo::JiuWenJianWeiHuiFu;
+    syncFolderOf(exe);
+    QFile::remove(oldExe);   // the previous update's program; not reported when it stays
+    const bool linked = step(TiHuanBu::BaoLiuJiu) && ::link(path8(exe).constData(), path8(oldExe).constData()) == 0;
+    if (linked) {
+        if (!step(TiHuanBu::FangRuXin) || !renameOver(newExe, exe)) {
+            QFile::remove(oldExe);
+            QFile::remove(record);
+            return TiHuanJieGuo::XinWenJianWeiFangRu;
+        }
+    } else {
+        if (!step(TiHuanBu::FangRuXin)
+            || ::renameat2(AT_FDCWD, path8(newExe).constData(), AT_FDCWD, path8(exe).constData(), RENAME_EXCHANGE)
+                != 0) {
+            QFile::remove(record);
+            return TiHuanJieGuo::JiuWenJianWeiYiDong;
+        }
+        syncFolderOf(exe);
+        // Left where it is, the old program is moved on by the next start.
+        if (!step(TiHuanBu::YiKaiJiu) || !renameOver(newExe, oldExe))
+            return TiHuanJieGuo::Ok;
+    }
+    syncFolderOf(exe);
+    if (step(TiHuanBu::QingLi))
+        QFile::remove(record);
+    return TiHuanJieGuo::Ok;
+}
+
+TiHuanHuiFu WanChengTiHuan(const QString &exe, const QString &newExe, const QString &oldExe)
+{
+    const QString record = TiHuanJiLu(exe);
+    QFile f(record);
+    if (!f.open(QIODevice::ReadOnly))
+        return TiHuanHuiFu::WuXu;
+    const QByteArray digest = f.readAll().trimmed();
+    f.close();
+    if (digest.isEmpty() || sha256Of(exe) != digest) {
+        // The old program is still in place; the unpacked new one stays as newExe
+        // until the next update overwrites it.
+        QFile::remove(record);
+        return TiHuanHuiFu::CheXiao;
+    }
+    // After an exchange the old program may still lie under newExe.
+    if (QFileInfo::exists(newExe) && sha256Of(newExe) != digest) {
+        QFile::remove(oldExe);
+        renameOver(newExe, oldExe);
+    }
+    syncFolderOf(exe);
+    QFile::remove(record);
+    return TiHuanHuiFu::WanCheng;
 }
 
 }   // namespace ShengJi

@@ -33,14 +33,40 @@ void XinMiYao(QByteArray &publicKey, QByteArray &secretKey);
 
 enum class TiHuanJieGuo {
     Ok,
-    JiuWenJianWeiYiDong,   // the running program could not be moved aside: nothing changed
-    XinWenJianWeiFangRu,   // the new program could not take its place: the old one is back
-    JiuWenJianWeiHuiFu,    // ... and the old one could not be moved back either
+    JiuWenJianWeiYiDong,   // the running program could not be kept or moved: nothing changed
+    XinWenJianWeiFangRu,   // the new program could not take its place: the old one is still there
 };
-using RenameFn = std::function<bool(const QString &from, const QString &to)>;
-// Moves exe to oldExe and newExe to exe. When the second move fails the first is
-// undone, so exe always names a program unless both undo and move fail. The new
+// The steps of a swap, in order. The old program is kept under oldExe by a hard
+// link and the new one renamed over exe (one atomic step); where hard links are
+// refused, exe and newExe exchange their files (renameat2 RENAME_EXCHANGE, also
+// atomic) and the old program then moves on to oldExe.
+enum class TiHuanBu {
+    JiLu,        // the record of the swap is written beside exe
+    BaoLiuJiu,   // oldExe: a hard link to the old program
+    FangRuXin,   // newExe renamed over exe, or the two exchanged
+    YiKaiJiu,    // after an exchange: the old program from newExe to oldExe
+    QingLi,      // the record goes
+};
+// Called before each step; false makes the step fail as a refused file operation
+// would. Tests stop or fail a swap at a step with it.
+using TiHuanHook = std::function<bool(TiHuanBu step)>;
+
+// The record of a swap under way: the new program's SHA-256, beside exe.
+QString TiHuanJiLu(const QString &exe);
+
+// Puts newExe in the place of exe and keeps the old program as oldExe. exe names a
+// whole program at every moment, also when the process dies between two steps;
+// the next start then finishes or undoes the swap (WanChengTiHuan). The new
 // program takes over the running program's permissions (it must stay executable).
-TiHuanJieGuo TiHuan(const QString &exe, const QString &newExe, const QString &oldExe, const RenameFn &rename = {});
+TiHuanJieGuo TiHuan(const QString &exe, const QString &newExe, const QString &oldExe, const TiHuanHook &hook = {});
+
+enum class TiHuanHuiFu {
+    WuXu,       // no swap was under way
+    WanCheng,   // the new program was in place: the old one moved to oldExe, the record removed
+    CheXiao,    // the old program was still in place: the swap is dropped
+};
+// At start: finishes a swap the record shows was stopped after the new program
+// took its place, or drops one stopped before.
+TiHuanHuiFu WanChengTiHuan(const QString &exe, const QString &newExe, const QString &oldExe);
 
 }   // namespace ShengJi

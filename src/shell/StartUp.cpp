@@ -2,29 +2,42 @@
 
 #include "AppInfo.h"
 #include "My_DlgBox.h"
+#include "ZtDbSession.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 
 Q_LOGGING_CATEGORY(lcStartUp, "shdgl.startup", QtWarningMsg)
 
-QString InstanceLockFile()
+QStringList InstanceLockFiles()
 {
-    return AppInfo.SetPath + QStringLiteral("shdgl.lock");
+    return {AppInfo.SetPath + QStringLiteral("shdgl.lock"), AppInfo.AppPath + QStringLiteral("fblock/shdgl.lock")};
 }
 
-bool TakeInstanceLock(QLockFile &lock)
+bool TakeInstanceLock(InstanceLock &lock)
 {
-    // A lock left by a program that died is taken over (QLockFile checks its process).
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(200))
-        return true;
-    // Only another instance holding the lock stops the start; a settings folder that
-    // cannot take a lock file does not.
-    if (lock.error() != QLockFile::LockFailedError)
-        return true;
-    ShowPrompt(QStringLiteral("本程序已在运行！请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"));
-    return false;
+    lock.clear();
+    for (const QString &path : InstanceLockFiles()) {
+        QDir().mkpath(QFileInfo(path).path());
+        auto file = std::make_unique<QLockFile>(path);
+        // A lock left by a program that died is taken over (QLockFile checks its process).
+        file->setStaleLockTime(0);
+        if (file->tryLock(200)) {
+            lock.push_back(std::move(file));
+            continue;
+        }
+        if (file->error() == QLockFile::LockFailedError) {
+            lock.clear();
+            ShowPrompt(AlreadyRunningText());
+            return false;
+        }
+        // A folder that cannot take a lock file: the other one decides. Without
+        // either, the engine still refuses a second copy the database files.
+        qCInfo(lcStartUp) << "no instance lock in" << path;
+    }
+    return true;
 }
 
 void SetApplicationIdentity()

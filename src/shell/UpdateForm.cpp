@@ -234,18 +234,14 @@ bool TFrmUpdateForm::ReplaceFile()
         return done(false);
     }
     unpacked.close();
-    switch (ShengJi::TiHuan(ExeName, newExe, AppInfo.AppPath + QStringLiteral("app.tmp4"), Rename)) {
+    switch (ShengJi::TiHuan(ExeName, newExe, AppInfo.AppPath + QStringLiteral("app.tmp4"), SwapHook)) {
     case ShengJi::TiHuanJieGuo::Ok:
         return done(true);
     case ShengJi::TiHuanJieGuo::JiuWenJianWeiYiDong:
         ShowPrompt(QStringLiteral("文件更新失败！1"));
         break;
     case ShengJi::TiHuanJieGuo::XinWenJianWeiFangRu:
-        ShowPrompt(QStringLiteral("文件更新失败！2\n原程序已恢复，软件可以继续使用。"));
-        break;
-    case ShengJi::TiHuanJieGuo::JiuWenJianWeiHuiFu:
-        ShowPrompt(QStringLiteral("文件更新失败！2\n原程序未能恢复，请将程序目录下的 app.tmp4 改名为 ")
-                   + QFileInfo(ExeName).fileName() + QStringLiteral("。"));
+        ShowPrompt(QStringLiteral("文件更新失败！2\n原程序没有改动，软件可以继续使用。"));
         break;
     }
     return done(false);

@@ -30,7 +30,7 @@ public:
     bool HasUpdate = false;
     QString ExeName;        // the program file to replace (the running program)
     QByteArray PublicKey;   // the key packages must be signed with
-    ShengJi::RenameFn Rename;   // how files are moved (empty: QFile::rename)
+    ShengJi::TiHuanHook SwapHook;   // called before each step of the swap (tests fail a step)
 
     // "检测更新" / "停止更新"; in a system-wide installation only says that updates
     // come with the package

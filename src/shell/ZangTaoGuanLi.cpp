@@ -268,17 +268,21 @@ bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
 
     const QString folder = AppInfo.DataPath + dirName + u'/';
     const QString target = folder + QStringLiteral("data.mdb");
-    const QString temp = folder + QStringLiteral("data.mdb.restoring");
+    // The restored file is made in a folder only this user can enter, and gets the
+    // old file's permissions before it takes its name.
+    const QString work = folder + QStringLiteral("data.mdb.restoring");
+    const QString temp = work + QStringLiteral("/data.mdb");
     auto failure = [&](const QString &detail) {
-        QFile::remove(temp);
+        QDir(work).removeRecursively();
         LogError(detail + QStringLiteral(" file:") + bakFile + QStringLiteral(" db:") + target, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrRestore);
         message = QStringLiteral("账套数据恢复失败，原账套数据没有改动！错误信息如下:") + u'\n' + detail;
         return false;
     };
 
-    QFile::remove(temp);   // a leftover of an earlier attempt
     QString error;
+    if (!MakePrivateFolder(work, &error))   // a leftover of an earlier attempt goes
+        return failure(error);
     const bool restored = runWithProgress(QStringLiteral("正在恢复账套数据……"), [&](const FbServiceLineFn &onLine) {
         return FbServiceRestore(bakFile, temp, 16384, onLine, &error);
     });
@@ -321,11 +325,14 @@ bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
             return failure(QStringLiteral("备份文件来自较早的版本，升级它时失败：") + error);
     }
 
+    if (QFileInfo::exists(target) && !QFile::setPermissions(temp, QFile::permissions(target)))
+        return failure(QStringLiteral("不能设置恢复的数据库的权限"));
     if (closeConnections)
         closeConnections();
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
     if (ec)
         return failure(QStringLiteral("不能替换账套数据库：") + QString::fromLocal8Bit(ec.message().c_str()));
+    QDir(work).removeRecursively();
     return true;
 }

@@ -1,7 +1,8 @@
 // A backup is complete or absent under the chosen name: while the engine writes,
 // only the temporary file and its record exist (what a kill would leave, and what
 // the next start removes), an older file of the chosen name stays untouched until
-// the new one replaces it, and a failed backup leaves nothing.
+// the new one replaces it, a failed backup leaves nothing, and neither the temporary
+// file nor the backup is ever readable by other users.
 #include "AppInfo.h"
 #include "SuJuKuCaoZuo.h"
 #include "TestInstall.h"
@@ -27,6 +28,10 @@ private:
 };
 
 namespace {
+// What the group and other users may do with a file.
+constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::WriteOther | QFile::ExeOther;
+
 QByteArray contents(const QString &path)
 {
     QFile f(path);
@@ -61,6 +66,8 @@ void tst_ZtBackupFile::chosenNameAppearsOnlyWhenComplete()
     const auto onLine = [&](const QString &) {
         if (QFileInfo::exists(temp))
             ++tempSeen;
+        if (QFileInfo::exists(temp) && (QFile::permissions(temp) & kOthers))
+            wrong << QStringLiteral("temporary file readable by others");
         if (contents(chosen) != "older backup")
             wrong << QStringLiteral("chosen name changed while writing");
         if (QString::fromUtf8(contents(ZtBackupRecordPath(m_db))) != temp)
@@ -74,6 +81,7 @@ void tst_ZtBackupFile::chosenNameAppearsOnlyWhenComplete()
 
     QVERIFY(!QFileInfo::exists(temp));
     QVERIFY(!QFileInfo::exists(ZtBackupRecordPath(m_db)));
+    QCOMPARE(QFile::permissions(chosen) & kOthers, QFile::Permissions());   // business data: the owner's only
     // the finished file is a backup that restores
     const QString restored = m_out + QStringLiteral("restored.fdb");
     QVERIFY2(FbServiceRestore(chosen, restored, 8192, {}, &error), qPrintable(error));

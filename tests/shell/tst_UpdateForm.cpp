@@ -344,20 +344,18 @@ void tst_UpdateForm::failedSwapRestoresProgram()
     m_dialogs->answers.enqueue(Answer::Yes);
     auto form = makeForm();
     // the new program cannot take the old one's place (a virus scanner holding it, say)
-    const QString newExe = AppInfo.AppPath + QStringLiteral("app.tmp");
-    form->Rename = [newExe](const QString &from, const QString &to) {
-        return from != newExe && QFile::rename(from, to);
-    };
+    form->SwapHook = [](ShengJi::TiHuanBu step) { return step != ShengJi::TiHuanBu::FangRuXin; };
     form->Btn->click();
     QVERIFY2(m_dialogs->lastText().startsWith(QStringLiteral("文件更新失败！2")), qPrintable(m_dialogs->lastText()));
-    QVERIFY(m_dialogs->lastText().contains(QStringLiteral("原程序已恢复")));
+    QVERIFY(m_dialogs->lastText().contains(QStringLiteral("原程序没有改动")));
     QCOMPARE(fileData(m_exe), kOld);
     QVERIFY(!QFile::exists(AppInfo.AppPath + QStringLiteral("app.tmp4")));
+    QVERIFY(!QFile::exists(ShengJi::TiHuanJiLu(m_exe)));
     QVERIFY(!form->HasUpdate);
 
-    // the running program cannot be moved at all: nothing changes
+    // nothing can be written beside the program: nothing changes
     m_dialogs->answers.enqueue(Answer::Yes);
-    form->Rename = [](const QString &, const QString &) { return false; };
+    form->SwapHook = [](ShengJi::TiHuanBu) { return false; };
     form->Btn->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("文件更新失败！1"));
     QCOMPARE(fileData(m_exe), kOld);
