@@ -1,5 +1,7 @@
 #include "DbFileUpgrade.h"
 
+#include "ZtDbSession.h"
+
 #include "Clock.h"
 #include "FbConnection.h"
 #include "ZtBackupFile.h"
@@ -94,40 +96,6 @@ bool copyFile(const QString &from, const QString &to, const std::function<void(i
     return true;
 }
 
-// Rows of every table the file holds.
-bool tableRows(const QString &dbPath, QMap<QString, qint64> *rows, QString *error)
-{
-    FbConnection con;
-    if (!con.open(dbPath)) {
-        *error = con.errorText();
-        return false;
-    }
-    QSqlDatabase db = con.database();
-    db.transaction();
-    QStringList tables;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                               "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"))) {
-        *error = sqlErrorText(q.lastError());
-        return false;
-    }
-    while (q.next())
-        tables << q.value(0).toString();
-    for (const QString &table : tables) {
-        // names come from the catalogue; quoted as identifiers all the same
-        if (!q.exec(
-                QStringLiteral("select count(*) from \"%1\"").arg(QString(table).replace(u'"', QStringLiteral("\"\""))))
-            || !q.next()) {
-            *error = sqlErrorText(q.lastError());
-            return false;
-        }
-        rows->insert(table, q.value(0).toLongLong());
-    }
-    q.finish();
-    db.commit();
-    return true;
-}
-
 // The upgraded copy must be at the newest version and hold every row of the old file.
 bool checkCopy(const QString &dbPath, const QString &copy, SchemaKind kind, QString *error)
 {
@@ -137,7 +105,7 @@ bool checkCopy(const QString &dbPath, const QString &copy, SchemaKind kind, QStr
         return false;
     }
     QMap<QString, qint64> before, after;
-    if (!tableRows(dbPath, &before, error) || !tableRows(copy, &after, error))
+    if (!TableRowCounts(dbPath, &before, error) || !TableRowCounts(copy, &after, error))
         return false;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (after.value(it.key(), -1) != it.value()) {

@@ -163,8 +163,9 @@ QString rebuildTargetPath(const QString &dbPath)
     return rebuildFolder(dbPath) + u'/' + QFileInfo(dbPath).fileName();
 }
 
-// Rows of every table as the database shows them now; false when it cannot be read.
-bool tableRowCounts(const QString &dbPath, QMap<QString, qint64> *counts, QString *error)
+}   // namespace
+
+bool TableRowCounts(const QString &dbPath, QMap<QString, qint64> *counts, QString *error)
 {
     FbConnection con;
     if (!con.open(dbPath)) {
@@ -197,6 +198,8 @@ bool tableRowCounts(const QString &dbPath, QMap<QString, qint64> *counts, QStrin
     db.commit();
     return true;
 }
+
+namespace {
 
 enum class LockState { Taken, Busy, Unavailable };
 
@@ -432,9 +435,9 @@ bool rebuildIn(const QString &dbPath, LiveStep &step, int from, QString *error)
     QMap<QString, qint64> before, after;
     QString mismatch;
     const bool counted = step.run({QStringLiteral("核对数据"), at(0.9), at(1), 0}, [&](const FbServiceLineFn &) {
-        if (!tableRowCounts(dbPath, &before, &detail))
+        if (!TableRowCounts(dbPath, &before, &detail))
             return false;
-        if (!tableRowCounts(fresh, &after, &detail)) {
+        if (!TableRowCounts(fresh, &after, &detail)) {
             detail = QStringLiteral("重建的数据库不能打开：") + detail;
             return false;
         }

@@ -20,6 +20,7 @@
 // a session that is still running elsewhere.
 #include "FbDbMaintenance.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -100,3 +101,7 @@ bool RebuildZtDb(const QString &dbPath, const ZtProgress &progress, QString *err
 // temporary database and backup files beside it and a temporary backup file named
 // by the backup's record (ZtBackupFile.h). Returns the paths removed.
 QStringList RemoveZtLeftovers(const QString &dbPath);
+
+// Rows of every table as the database shows them now; false when it cannot be read.
+// A rebuild and an upgrade each check their new file against the old one with it.
+bool TableRowCounts(const QString &dbPath, QMap<QString, qint64> *counts, QString *error);

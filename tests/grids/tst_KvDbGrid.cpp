@@ -60,6 +60,18 @@ TCols_kv headerSet()
     return cols;
 }
 
+// The header set and packet with the footer of a list: "合计" and the amounts' sum.
+void fillWithTotals(TKvDbGrid &grid)
+{
+    TCols_kv cols = headerSet();
+    cols.FillDbgrdCol(&grid);
+    grid.setData(headerPacket());
+    cols.FormatCds(&grid);
+    grid.setFooterVisible(true);
+    grid.setFooterText("LSH", "合计");
+    grid.setFooterSum("djje");
+}
+
 QString visibleCaptions(const TKvDbGrid &g)
 {
     QStringList s;
@@ -273,14 +285,8 @@ void tst_KvDbGrid::sortArrows()
 void tst_KvDbGrid::footerSumsAndText()
 {
     XtszInfo.JinEXiaoSu = 3;
-    TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
-    grid.setData(headerPacket());
-    cols.FormatCds(&grid);
-    grid.setFooterVisible(true);
-    grid.setFooterText("LSH", "合计");
-    grid.setFooterSum("djje");
+    fillWithTotals(grid);
     QVERIFY(grid.footerVisible());
     QCOMPARE(grid.footerText(0), QStringLiteral("合计"));
     QCOMPARE(grid.footerText(3), QStringLiteral("132.950"));   // 123.45 + 9.9999 - 0.5
@@ -324,15 +330,9 @@ QStringList childNames(QAccessibleInterface *iface, QAccessible::Text t = QAcces
 void tst_KvDbGrid::accessibleTableAndFooter()
 {
     XtszInfo.JinEXiaoSu = 3;
-    TCols_kv cols = headerSet();
     TKvDbGrid grid;
     grid.setAccessibleName(QStringLiteral("单据列表"));
-    cols.FillDbgrdCol(&grid);
-    grid.setData(headerPacket());
-    cols.FormatCds(&grid);
-    grid.setFooterVisible(true);
-    grid.setFooterText("LSH", "合计");
-    grid.setFooterSum("djje");
+    fillWithTotals(grid);
     grid.resize(800, 300);
     grid.show();
 
