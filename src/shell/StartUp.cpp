@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppInfo.h"
+#include "InstallLayout.h"
 #include "My_DlgBox.h"
 #include "ZtDbSession.h"
 
@@ -13,7 +14,8 @@ Q_LOGGING_CATEGORY(lcStartUp, "shdgl.startup", QtWarningMsg)
 
 QStringList InstanceLockFiles()
 {
-    return {AppInfo.SetPath + QStringLiteral("shdgl.lock"), AppInfo.AppPath + QStringLiteral("fblock/shdgl.lock")};
+    // the folder the engine's locks go to: in a system-wide installation the user's own
+    return {AppInfo.SetPath + QStringLiteral("shdgl.lock"), WorkPathOf(AppInfo) + QStringLiteral("fblock/shdgl.lock")};
 }
 
 bool TakeInstanceLock(InstanceLock &lock)
