@@ -31,7 +31,8 @@ file(WRITE ${SHDGL_PKG_DIR}/system-install
      "Installed system-wide: each user's data lives in $XDG_DATA_HOME/shdgl.\n")
 
 set(SHDGL_DATA_PERMS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(TARGETS shdgl RUNTIME DESTINATION ${SHDGL_LIBDIR})
+# the program and the child that reads .xls files beside it, as in the staged folder
+install(TARGETS shdgl shdxls RUNTIME DESTINATION ${SHDGL_LIBDIR})
 install(FILES ${SHDGL_PKG_DIR}/shdgl DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SHDGL_PKG_DIR}/system-install DESTINATION ${SHDGL_LIBDIR} PERMISSIONS ${SHDGL_DATA_PERMS})
 install(FILES ${SHDGL_STAGE_DIR}/data/main.mdb DESTINATION ${SHDGL_LIBDIR}/data PERMISSIONS ${SHDGL_DATA_PERMS})
