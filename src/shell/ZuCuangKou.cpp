@@ -13,6 +13,7 @@
 #include "StartUp.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "TabWindowAccessible.h"
 #include "TuXinCuangKou.h"
 #include "UpdateForm.h"
 #include "ZangTaoGuanLi.h"
@@ -43,6 +44,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FrmZuCuangKou"));
     setMinimumSize(1024, 500);
+    TabWindowAccessible::Install();
     CurrentUser = TUser();
 
     auto *central = new QWidget(this);

@@ -88,6 +88,18 @@ def labelled(root, name, role=pyatspi.ROLE_TEXT):
     return find(root, role, name)
 
 
+def report_windows():
+    """What stood on the screen when the day stopped: every window with its texts."""
+    a = app()
+    for i in range(a.childCount):
+        w = a.getChildAtIndex(i)
+        texts = [x.name for x in walk(w, limit=12) if x.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_FRAME)
+                 and x.name]
+        print('window', repr(w.name), texts[:12])
+
+
+sys.excepthook = lambda kind, value, tb: (sys.__excepthook__(kind, value, tb), report_windows())
+
 # --- account set and login
 chooser = window('账套选择', timeout=60)
 click(chooser, '建立新的账套')

@@ -128,10 +128,16 @@ void tst_BaseForm::escapeLeavesTabWindowAlone()
     QVERIFY(!a.isNull());
     QVERIFY(a->isVisible());
     QCOMPARE(frame.Pgc1->count(), 1);
-    // in front, it says so to a screen reader
-    const QAccessible::State state = QAccessible::queryAccessibleInterface(a)->state();
-    QVERIFY(!state.invisible);
-    QVERIFY(!state.offscreen);
+    // in front, it says so to a screen reader, also when it is larger than the area
+    a->parentWidget()->resize(frame.childAreaSize() + QSize(400, 300));   // as a window of a larger least size
+    QVERIFY(a->parentWidget()->width() > frame.childAreaSize().width());
+    for (QObject *o : {static_cast<QObject *>(a), static_cast<QObject *>(a->parentWidget())}) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(o)->state();
+        QVERIFY(!state.invisible);
+        QVERIFY(!state.offscreen);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(a->parentWidget())->text(QAccessible::Name),
+             QStringLiteral("送货单据管理"));
 }
 
 void tst_BaseForm::permissionRefusedOpensNothing()
