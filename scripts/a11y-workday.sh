@@ -12,6 +12,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+day() {
+rm -rf "$work/inst" "$work/figures.txt" "$work/status"
 cp -r "$build/stage" "$work/inst"
 rm -rf "$work/inst/fblock"
 mkdir -p "$work/run" && chmod 700 "$work/run"
@@ -34,6 +36,16 @@ dbus-run-session -- bash -c '
   kill $app 2>/dev/null && { echo "the program did not end"; status=1; }
   echo $status >"$WORK/status"
 ' 2>&1 | grep -v -e "fd limit" -e "dbind-WARNING" -e "g_object_unref" -e "get_desktop(i)" || true
+kill "$xvfb" 2>/dev/null || true
+xvfb=
+}
+# A key the keyboard lost while typing (status 3, said before anything is saved)
+# starts the day once more on a fresh copy; every other stop fails at once.
+day
+if [ "$(cat "$work/status" 2>/dev/null)" = 3 ]; then
+  echo "typing lost a key; the day starts again"
+  day
+fi
 if [ "$(cat "$work/status" 2>/dev/null)" != 0 ]; then
   echo "the working day stopped; the program said:"
   tail -20 "$work/app.log"

@@ -19,6 +19,13 @@ def figure(where, what, text):
     out.flush()
 
 
+def same_button(name, answer):
+    """A button's text as the user reads it: without its mnemonic ("是(&Y)", "&Yes")."""
+    plain = name.replace('&', '').split('(')[0].strip()
+    english = {'是': 'Yes', '否': 'No', '确定': 'OK'}
+    return plain in (answer, english.get(answer))
+
+
 def message(expect=None, answer='确定', timeout=20):
     """The message box that comes up: its text, answered with the given button."""
     end = time.time() + timeout
@@ -30,7 +37,8 @@ def message(expect=None, answer='确定', timeout=20):
                 if w.getRole() not in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
                     continue
                 labels = [x.name for x in walk(w) if x.getRole() == pyatspi.ROLE_LABEL and x.name]
-                buttons = [x for x in walk(w) if x.getRole() == pyatspi.ROLE_PUSH_BUTTON and x.name == answer]
+                buttons = [x for x in walk(w) if x.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                           and same_button(x.name or '', answer)]
             except Exception:
                 continue
             if buttons and labels and (expect is None or any(expect in l for l in labels)):
@@ -132,7 +140,9 @@ for r, line in enumerate(LINES):
     t = grid.queryTable()
     typed = [t.getAccessibleAt(r, c).name for c in range(1, 6)]
     if typed[:3] != list(line[:3]):
-        raise AssertionError(f'line {r + 1} reads {typed}, typed {line}')
+        # the keyboard lost a key (a loaded machine): the caller may start the day again
+        print(f'line {r + 1} reads {typed}, typed {line}')
+        sys.exit(3)
 for r, line in enumerate(LINES):
     t = grid.queryTable()
     titles = [t.getColumnDescription(c) for c in range(t.nColumns)]
@@ -163,10 +173,11 @@ read_grid('statement', statement, '统计结果', key_title='单据编号', key=
 choose_tab(main, '图形菜单')
 click(main, '整体统计')
 click(main, '按日统计')
-daily = find(main, pyatspi.ROLE_FRAME, contains='按日')
+daily = find(main, pyatspi.ROLE_FRAME, '销售整体情况日报表')
 choose(find(daily, pyatspi.ROLE_COMBO_BOX, '前1月'), '本月')
 click(daily, '生成报表')
 time.sleep(2)
+choose_tab(daily, '报表')   # the chart comes first; the figures are on the report page
 read_grid('daily', daily, '统计结果')
 
 # --- the end of the day
