@@ -3,8 +3,20 @@
 #include "ReportDataSource.h"
 #include "ReportEngine.h"
 
+#include <QProcess>
 #include <QString>
 #include <QtTest>
+
+// What a tool (pdftotext, pdffonts, pdfinfo…) prints on its standard output; empty
+// when it does not end within two minutes.
+inline QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 inline QString fixture(const QString &name)
 {

@@ -59,15 +59,6 @@ QImage drawn(const QString &text, const QFont &font)
     return img;
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 }  // namespace
 
 class tst_ReportExport : public QObject {
