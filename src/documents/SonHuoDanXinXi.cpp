@@ -229,6 +229,10 @@ void TFrmSonHuoDanXinXi::buildUi()
     connect(btn9, &QToolButton::clicked, this, &TFrmSonHuoDanXinXi::ZhuiJiaYiHang);
     connect(btn8, &QToolButton::clicked, this, &TFrmSonHuoDanXinXi::JianShaoYiHang);
     connect(btn10, &QToolButton::clicked, this, &TFrmSonHuoDanXinXi::LieSeZhi);
+    connect(StrGrd1, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (!m_settingColumns && !m_computing)
+            m_touched.insert(row + 1);
+    });
     connect(StrGrd1, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
         if (!m_settingColumns)
             cellSelected(row + 1, col);
@@ -394,6 +398,7 @@ bool TFrmSonHuoDanXinXi::FillCtrls()
         }
     }
     m_settingColumns = false;
+    m_touched.clear();   // the stored amounts stand until the user changes a line
     return true;
 }
 
@@ -420,9 +425,11 @@ void TFrmSonHuoDanXinXi::JiSuanJinE()
 {
     const int cName = colOf(kSpmc), cDj = colOf(kDj), cSl = colOf(kSl), cJe = colOf(kJe);
     QStringList amounts;
+    m_computing = true;
     for (int r = 1; r < StrGrd1->RowCount(); ++r) {
-        // the cell being edited keeps its editor; only the others are rewritten
-        if (StrGrd1->InplaceEditor() && r == StrGrd1->Row()) {
+        // the cell being edited keeps its editor, and a line nobody touched keeps
+        // the amounts it was stored with; only the others are rewritten
+        if ((StrGrd1->InplaceEditor() && r == StrGrd1->Row()) || !m_touched.contains(r)) {
             if (cJe >= 0)
                 amounts << StrGrd1->Cells(cJe, r);
             continue;
@@ -441,6 +448,7 @@ void TFrmSonHuoDanXinXi::JiSuanJinE()
             StrGrd1->setCells(cJe, r, h.je);
         amounts << h.je;
     }
+    m_computing = false;
     const JinE::HeJi total = JinE::JiSuanHeJi(amounts, EdtYouHuiJinE->text(), XtszInfo.JinEXiaoSu);
     EdtDanJuJinE->setText(total.djjeText);
     EdtYouHuiJinE->setText(JinE::GeShi(JinE::DuShu(EdtYouHuiJinE->text()), XtszInfo.JinEXiaoSu));

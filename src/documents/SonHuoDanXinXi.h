@@ -7,6 +7,8 @@
 #include "DanJuXinXiBase.h"
 #include "SonHuoDanSql.h"
 
+#include <QSet>
+
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -88,6 +90,11 @@ private:
     ShdSql::TShdMingXi lines() const;
     QString money(const QVariant &v) const;
     bool m_settingColumns = false;
+    // Lines whose cells the user (or a choice the user made) changed since the note
+    // was loaded: only these are computed again. A stored note whose amounts differ
+    // from price × quantity (the decimals changed since) keeps them until touched.
+    QSet<int> m_touched;
+    bool m_computing = false;
     int m_partnerFor = 0;   // 1 customer, 2 carrier: whom the partner drop-down serves
 };
 

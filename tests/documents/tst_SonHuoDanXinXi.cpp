@@ -94,6 +94,7 @@ private slots:
     void saveAuditPrintEndsInPdf();
     void cancelledPrintAsksNothingFurther();
     void reopenShowsAndEditKeeps();
+    void storedAmountsStayUntilTouched();
     void beforeSaveChecks_data();
     void beforeSaveChecks();
     void amountsOutOfRange_data();
@@ -408,6 +409,32 @@ void tst_SonHuoDanXinXi::cancelledPrintAsksNothingFurther()
     // the chooser cancelled is the user's choice: saved and audited, nothing further asked
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(m_zt->count(QStringLiteral("select count(*) from shdzb where ysh = 1")), 1);
+}
+
+// A note stored with amounts that differ from price × quantity (the decimals changed
+// since) keeps them while the user only walks through it; a line the user changes
+// is computed again, the others stay.
+void tst_SonHuoDanXinXi::storedAmountsStayUntilTouched()
+{
+    const QString lsh = saveNoteDirect({QStringLiteral("1, '六角螺栓', 'M8', '只', 1.25, 8, 10.01"),
+                                        QStringLiteral("2, '平垫圈', 'D8', '只', 0.55, 10, 5.51")});
+    QVERIFY(!lsh.isEmpty());
+    QVERIFY(open(TFrmDanJuXinXiBase::XiuGai, lsh));
+    gridGo(m_w->colOf(QStringLiteral("数量")), 1);
+    gridGo(m_w->colOf(QStringLiteral("数量")), 2);
+    gridGo(m_w->colOf(QStringLiteral("单价")), 1);
+    m_w->JiSuanJinE();
+    QCOMPARE(cell(QStringLiteral("金额"), 1), QStringLiteral("10.01"));
+    QCOMPARE(cell(QStringLiteral("金额"), 2), QStringLiteral("5.51"));
+    QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("15.52"));
+    // the quantity of line 2 typed again: that line follows price × quantity
+    gridGo(m_w->colOf(QStringLiteral("数量")), 2);
+    type(QStringLiteral("10"));
+    key(Qt::Key_Return);
+    m_w->JiSuanJinE();
+    QCOMPARE(cell(QStringLiteral("金额"), 2), QStringLiteral("5.50"));
+    QCOMPARE(cell(QStringLiteral("金额"), 1), QStringLiteral("10.01"));
+    QCOMPARE(m_w->EdtDanJuJinE->text(), QStringLiteral("15.51"));
 }
 
 // View shows what was saved, lines in entry order, receiver and logistics fields
