@@ -71,19 +71,18 @@ bool TFrmFuWuJinDu::tick()
 
 void TFrmFuWuJinDu::setProgress(int permille, int seconds)
 {
-    if (!m_bar) {
-        m_bar = new QProgressBar(this);
-        m_bar->setRange(0, 1000);
-        m_bar->setAccessibleName(m_title->text());
-        layout()->addWidget(m_bar);
+    // the same bar as the stages', counted in thousandths for a long run
+    if (Pb->isHidden()) {
+        Pb->setRange(0, 1000);
+        Pb->show();
     }
-    m_bar->setValue(permille);
-    m_bar->setFormat(QStringLiteral("%1%（已用时 %2 秒）").arg(permille / 10).arg(seconds));
+    Pb->setValue(permille);
+    Pb->setFormat(QStringLiteral("%1%（已用时 %2 秒）").arg(permille / 10).arg(seconds));
 }
 
 int TFrmFuWuJinDu::progress() const
 {
-    return m_bar ? m_bar->value() : -1;
+    return Pb->isHidden() ? -1 : Pb->value();
 }
 
 FbServiceLineFn ShowFuWuJinDu(const QString &title)

@@ -22,8 +22,8 @@ public:
     // Appends a line and lets the window repaint (user input is held back meanwhile).
     void addLine(const QString &line);
     QStringList lines() const { return m_lines; }
-    // Shows how far a long run is, out of 1000, and the seconds it has taken (the bar
-    // appears with the first call).
+    // Shows how far a long run is, out of 1000, and the seconds it has taken, on the
+    // stages' bar (which appears with the first call); -1 while it is hidden.
     void setProgress(int permille, int seconds);
     int progress() const;
 
@@ -40,7 +40,6 @@ public:
 private:
     QLabel *m_title;
     QPlainTextEdit *m_text;
-    QProgressBar *m_bar = nullptr;
     QStringList m_lines;
     bool m_cancelled = false;
 };
