@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -78,12 +79,21 @@ TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(QWidget *parent) : TFrmDanJuXinXiBase(par
     setWindowTitle(QStringLiteral("送货单信息"));
     setMinimumSize(860, 510);
     buildUi();
-    qApp->installEventFilter(this);
+    FilterOwnControls(this);
 }
 
-TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi()
+TFrmSonHuoDanXinXi::~TFrmSonHuoDanXinXi() = default;
+
+// The window's keys are read on its own controls only, not on every event of the
+// program: each control of the window, and each one added later (cell editors,
+// the suggestion lists), gets this filter once it is polished, so the filters its
+// creator installed in its constructor are already in place and this one, the
+// newest, still sees the key first.
+void TFrmSonHuoDanXinXi::FilterOwnControls(QWidget *root)
 {
-    qApp->removeEventFilter(this);
+    root->installEventFilter(this);   // installing twice keeps one entry
+    for (QWidget *w : root->findChildren<QWidget *>())
+        w->installEventFilter(this);
 }
 
 void TFrmSonHuoDanXinXi::buildUi()
@@ -823,6 +833,11 @@ bool TFrmSonHuoDanXinXi::partnerEditKey(QKeyEvent *key, QLineEdit *edit)
 
 bool TFrmSonHuoDanXinXi::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            FilterOwnControls(child);
+        return false;
+    }
     if (watched == StrGrd1->viewport() && event->type() == QEvent::MouseButtonPress) {
         // a right click selects the cell first, so the context menu acts on it
         auto *m = static_cast<QMouseEvent *>(event);

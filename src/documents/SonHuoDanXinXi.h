@@ -74,6 +74,7 @@ protected:
 
 private:
     void buildUi();
+    void FilterOwnControls(QWidget *root);
     bool gridKey(QKeyEvent *key, QWidget *target);
     bool partnerEditKey(QKeyEvent *key, QLineEdit *edit);
     void takePartner(QLineEdit *edit);

@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
 
 namespace {
 
@@ -104,6 +107,7 @@ private slots:
     void unknownPartnerWithCreationOff();
     void productNotRecordedWhenCreationOff();
     void upDownOnlyMoveTheDropDown();
+    void keysReadOnOwnControlsOnly();
     void partnerDropDownByKeys();
     void dropDownIsAnnounced();
     void viewModeIsReadOnly();
@@ -127,8 +131,35 @@ private:
     std::unique_ptr<EntryAccountSet> m_zt;
     std::unique_ptr<QTemporaryDir> m_out;
     TFrmSonHuoDanXinXi *m_w = nullptr;
+    std::function<TFrmSonHuoDanXinXi *()> m_make;   // the window open() makes; a plain one when empty
     int m_n = 0;
 };
+
+namespace {
+
+// The entry window, counting what its key filter is shown: events of objects
+// that are not its own, and the objects of its own it saw.
+class CountingEntry : public TFrmSonHuoDanXinXi
+{
+public:
+    int foreign = 0;
+    QSet<QObject *> seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QObject *o = watched;   // a drop-down is a window of its own, still a child of this one
+        while (o && o != this)
+            o = o->parent();
+        if (o)
+            seen.insert(watched);
+        else
+            ++foreign;
+        return TFrmSonHuoDanXinXi::eventFilter(watched, event);
+    }
+};
+
+}   // namespace
 
 void tst_SonHuoDanXinXi::initTestCase()
 {
@@ -162,7 +193,7 @@ void tst_SonHuoDanXinXi::cleanup()
 TFrmSonHuoDanXinXi *tst_SonHuoDanXinXi::open(int mode, const QString &lsh)
 {
     delete m_w;
-    m_w = new TFrmSonHuoDanXinXi;
+    m_w = m_make ? m_make() : new TFrmSonHuoDanXinXi;
     m_w->DanJuXianShiFangShi = mode;
     m_w->fLSH = lsh;
     m_w->CmdFormHwnd = 4242;
@@ -743,6 +774,30 @@ void tst_SonHuoDanXinXi::upDownOnlyMoveTheDropDown()
     const QString second = m_w->SpSsTs->fieldOfCurrent(QStringLiteral("spmc"));
     key(Qt::Key_Return);
     QCOMPARE(cell(QStringLiteral("商品名称"), 2), second);
+}
+
+void tst_SonHuoDanXinXi::keysReadOnOwnControlsOnly()
+{
+    CountingEntry *w = nullptr;
+    m_make = [&w] { return w = new CountingEntry; };
+    QVERIFY(open());
+    m_make = {};
+    // typing elsewhere in the program never passes through the note window
+    QLineEdit outside;
+    outside.show();
+    QTest::keyClicks(&outside, QStringLiteral("abc"));
+    QTest::keyClick(&outside, Qt::Key_Return);
+    QCOMPARE(w->foreign, 0);
+    // a control made after the window opened (the cell editor, the product list)
+    // is read all the same: the product suggestion takes its pick by keys
+    gridGo(m_w->colOf(QStringLiteral("商品名称")), 1);
+    type(QStringLiteral("垫圈"));
+    QVERIFY(m_w->SpSsTs->isVisible());
+    QVERIFY(w->seen.contains(focused()));
+    const QString first = m_w->SpSsTs->fieldOfCurrent(QStringLiteral("spmc"));
+    key(Qt::Key_Return);
+    QCOMPARE(cell(QStringLiteral("商品名称"), 1), first);
+    QCOMPARE(w->foreign, 0);
 }
 
 void tst_SonHuoDanXinXi::partnerDropDownByKeys()
