@@ -88,6 +88,12 @@ same('management-lines 合计.金额', str(sum(Decimal(l['je']) for l in lines_d
 same('management-lines 合计.数量', str(sum(Decimal(l['sl']) for l in lines_db)))
 same('statement 合计.单据金额', note['djje'])
 same('statement 合计.本单应收', note['bdys'])
+# the customer drop-down announced itself with the one customer filed today
+customers = query('select dwmc from wldwzl')
+said = figures.get('dropdown 往来单位提示', '')
+if len(customers) != 1 or not said.startswith('共1条，第1条：' + customers[0]['dwmc']):
+    failures.append(f'dropdown 往来单位提示: read {said!r}, stored {customers!r}')
+checked += 1
 paging = figures.get('management 分页信息', '')
 if not paging.startswith('共1条'):
     failures.append(f'management 分页信息: read {paging!r}')

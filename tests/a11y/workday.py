@@ -7,6 +7,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 from atspi_driver import (NotFound, app, button, choose, choose_tab, click, click_at, find, focus, key, keys, press, set_text, table_cells,
                           text_of, walk, window)
@@ -155,6 +156,44 @@ figure('entry', 'message', message())
 click(entry, '取消')
 time.sleep(1)
 
+# --- a second note: the drop-down of known customers is announced when it appears
+heard = []
+
+
+def on_description(event):
+    try:
+        event.source.clearCache()
+        heard.append((event.source.name, event.source.description))
+    except Exception:
+        pass
+
+
+# suggestions are off in a new account set: switched on as a user does, in the settings
+press(find(main, pyatspi.ROLE_MENU_ITEM, '杂项设置', visible=False))
+settings = window('杂项设置')
+switch = find(settings, pyatspi.ROLE_CHECK_BOX, '启用实时提示')
+if not switch.getState().contains(pyatspi.STATE_CHECKED):
+    press(switch)
+click(settings, '保存')
+time.sleep(0.5)
+KIND = 'object:property-change:accessible-description'
+pyatspi.Registry.registerEventListener(on_description, KIND)
+click(main, '新增送货单')
+entry = window(contains='送货单信息')
+focus(labelled(entry, '客户名称'))
+keys('华东')   # the start of the customer's name
+end = time.time() + 15
+context = GLib.MainContext.default()
+while time.time() < end and not any(name == '往来单位提示' for name, _ in heard):
+    while context.pending():
+        context.iteration(False)
+    time.sleep(0.05)
+pyatspi.Registry.deregisterEventListener(on_description, KIND)
+said = [d for name, d in heard if name == '往来单位提示']
+figure('dropdown', '往来单位提示', said[-1] if said else '(nothing announced)')
+click(entry, '取消')
+time.sleep(1)
+
 # --- the note in management
 click(main, '送货单管理')
 manage = find(main, pyatspi.ROLE_FRAME, '送货单据管理')
@@ -185,3 +224,4 @@ quit_item = find(main, pyatspi.ROLE_MENU_ITEM, '退出系统', visible=False)
 press(quit_item)
 message('确认要关闭软件吗', answer='是')
 out.write('done\n')
+out.close()
