@@ -17,11 +17,12 @@ PKGS=(
 # --with-tests: what only the test run needs (LibreOffice reads back exported sheets;
 # the working day is driven through the accessibility bus under Xvfb; a private CUPS
 # with a cups-pdf queue takes the test print jobs, scripts/test-cups.sh; the package
-# test checks the package and runs the installed program on a virtual screen)
+# test checks the package and runs the installed program on a virtual screen; the
+# networked edition's tests run a private Firebird server, scripts/fb-server.sh)
 if [ "${1:-}" = "--with-tests" ]; then
   PKGS+=(libreoffice-calc-nogui poppler-utils cups printer-driver-cups-pdf
          xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi
-         lintian desktop-file-utils appstream)
+         lintian desktop-file-utils appstream firebird3.0-server)
 fi
 
 missing=()
@@ -37,4 +38,16 @@ if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -E '^(lock|partial|aux
    || ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
   $SUDO apt-get update
 fi
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# The server package would start the machine's own Firebird server at once; the
+# tests start a private one of their own instead (scripts/fb-server.sh), so nothing may
+# start services while these packages are installed.
+deny_start=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod 755 /usr/sbin/policy-rc.d
+  deny_start=1
+fi
+status=0
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}" || status=$?
+[ -n "$deny_start" ] && $SUDO rm -f /usr/sbin/policy-rc.d
+exit $status

@@ -1,6 +1,7 @@
 #include "FbConnection.h"
 
 #include "FbTransactions.h"
+#include "WangLuoBan.h"
 
 #include <QAtomicInteger>
 #include <QHash>
@@ -13,6 +14,25 @@
 #include <QSqlRecord>
 
 namespace {
+
+QMutex &serverLoginMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::pair<QString, QString> &serverLoginSlot()
+{
+    static std::pair<QString, QString> login{FbConnection::GuestName, FbConnection::GuestPassword};
+    return login;
+}
+
+// Worker threads open attachments too: the login is read under the lock.
+std::pair<QString, QString> serverLogin()
+{
+    QMutexLocker lock(&serverLoginMutex());
+    return serverLoginSlot();
+}
 
 QString newConnectionName()
 {
@@ -228,10 +248,27 @@ bool FbConnection::open(const QString &path)
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
     db.setDatabaseName(path);
-    db.setUserName(UserName);
-    db.setPassword(Password);
+    if (FuWuQi.WangLuoBan()) {
+        // the driver attaches "host/port:path"; the path is the server's
+        db.setHostName(FuWuQi.Host);
+        db.setPort(FuWuQi.Port);
+        const std::pair<QString, QString> login = serverLogin();
+        db.setUserName(login.first);
+        db.setPassword(login.second);
+    } else {
+        db.setHostName(QString());
+        db.setPort(-1);
+        db.setUserName(UserName);
+        db.setPassword(Password);
+    }
     db.setConnectOptions(ConnectOptions);
     return openPrepared(db);
+}
+
+void FbConnection::setServerLogin(const QString &user, const QString &password)
+{
+    QMutexLocker lock(&serverLoginMutex());
+    serverLoginSlot() = {user, password};
 }
 
 bool FbConnection::cloneFrom(const QSqlDatabase &source)

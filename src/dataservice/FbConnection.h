@@ -10,8 +10,10 @@
 class QSqlQuery;
 
 // One named QIBASE connection, removed from Qt's registry when this object dies.
-// Every database file is opened with user "sysdba", password "quiltbone" and the
-// UTF8 connection character set.
+// In the standalone edition every database file is opened by the embedded engine with
+// user "sysdba", password "quiltbone"; in the networked edition (FuWuQi) on the
+// server, with the login set by setServerLogin. Always the UTF8 connection character
+// set.
 class FbConnection {
 public:
     FbConnection();
@@ -29,6 +31,13 @@ public:
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
     QString errorText() const { return m_error; }
+
+    // The user and password of every later attachment to the server (the operator's,
+    // after login). Before any login the guest, which may only list account sets and
+    // operators. Not used by the standalone edition.
+    static void setServerLogin(const QString &user, const QString &password);
+    static inline const QString GuestName = QStringLiteral("SHDGL_GUEST");
+    static inline const QString GuestPassword = QStringLiteral("shdgl-guest");
 
     static inline const QString UserName = QStringLiteral("sysdba");
     static inline const QString Password = QStringLiteral("quiltbone");

@@ -1,5 +1,7 @@
 #include "InstallLayout.h"
 
+#include "WangLuoBan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,9 @@ void FillAppInfo(TAppInfo_kv &info, const QString &appPath, const QString &workP
     info.SetPath = work + QStringLiteral("set/");
     info.LogFile = info.SetPath + QStringLiteral("Log.txt");
     info.IniFile = info.SetPath + QStringLiteral("Set.Ini");
+    // the settings that count are the work folder's: the edition with them
+    FuWuQi = ReadFuWuQi(info.IniFile);
+    info.Name = appTitle();
 }
 
 QString WorkPathOf(const TAppInfo_kv &info)

@@ -18,6 +18,7 @@
 #include "UpdateForm.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXuanZe.h"
+#include "WangLuoBan.h"
 #include "ZtShengJi.h"
 
 #include <QApplication>
@@ -450,7 +451,7 @@ void TFrmZuCuangKou::SetState()
 {
     stat1[0]->setText(QStringLiteral("当前账套： ") + ZtInfo.Name);
     stat1[1]->setText(QStringLiteral("登录操作员： ") + CurrentUser.Name);
-    stat1[2]->setText(QStringLiteral("单机版"));
+    stat1[2]->setText(BanBenMin(FuWuQi));
 }
 
 // --- commands
