@@ -18,13 +18,21 @@ private slots:
     void schemaStepsRunOnTheServer_data();
     void schemaStepsRunOnTheServer();
     void twoWorkstationsShareTheBooks();
+    void serverRefusesWhatThePermissionsLack_data();
+    void serverRefusesWhatThePermissionsLack();
 
 private:
     QString onServer(const QString &file) const { return m_server.Folder + u'/' + file; }
     bool createEmpty(const QString &file, QString *why) const;
+    QString isql(const QString &user, const QString &password, const QString &file, const QString &sql) const;
+    bool asAdmin(const QString &file, const QString &sql, QString *why) const;
     QString admin() const { return qEnvironmentVariable("SHDGL_TEST_FB_ADMIN_PASSWORD"); }
 
+    bool permissionsAccountSet(QString *why);
+
     TFuWuQi m_server;
+    const QString m_permFile = QStringLiteral("permissions.mdb");
+    bool m_permissionsReady = false;
 };
 
 void tst_FbServer::initTestCase()
@@ -64,6 +72,32 @@ bool tst_FbServer::createEmpty(const QString &file, QString *why) const
     isql.waitForFinished(60000);
     *why = QString::fromLocal8Bit(isql.readAllStandardError()).trimmed();
     return isql.exitCode() == 0 && why->isEmpty();
+}
+
+// Runs statements through isql-fb on the server with a user's own credentials: what
+// it printed on its error channel, empty when every statement went through.
+QString tst_FbServer::isql(const QString &user, const QString &password, const QString &file,
+                           const QString &sql) const
+{
+    QProcess p;
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), user,
+                                        QStringLiteral("-password"), password,
+                                        FbAttachName(m_server, onServer(file))});
+    if (!p.waitForStarted(10000))
+        return QStringLiteral("isql-fb did not start");
+    const QString text = sql.trimmed().endsWith(u';') ? sql : sql + u';';
+    p.write(text.toUtf8() + "\ncommit;\n");
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("isql-fb did not finish");
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return err.isEmpty() && p.exitCode() != 0 ? QStringLiteral("isql-fb failed") : err;
+}
+
+bool tst_FbServer::asAdmin(const QString &file, const QString &sql, QString *why) const
+{
+    *why = isql(QStringLiteral("SYSDBA"), admin(), file, sql);
+    return why->isEmpty();
 }
 
 void tst_FbServer::schemaStepsRunOnTheServer_data()
@@ -113,6 +147,96 @@ void tst_FbServer::twoWorkstationsShareTheBooks()
     QVERIFY(read.exec(QStringLiteral("select ztm from ztlb where ztdir = 'net1'")));
     QVERIFY(read.next());
     QCOMPARE(read.value(0).toString(), QStringLiteral("网络账套"));
+}
+
+void tst_FbServer::serverRefusesWhatThePermissionsLack_data()
+{
+    QTest::addColumn<int>("position");   // the permission the statement needs
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QList<int>>("alternatives");   // other permissions that allow it as well
+    const QString note = QStringLiteral("insert into shdzb (lsh, djbh, ywrq, ysh) values ('N9', 'No-9', '2024-03-05', 0)");
+    QTest::newRow("送货单添加") << 8 << note << QList<int>{};
+    QTest::newRow("送货单删除") << 10 << QStringLiteral("delete from shdzb where lsh = 'A1'") << QList<int>{};
+    QTest::newRow("送货单审核") << 11 << QStringLiteral("update shdzb set ysh = 1 where lsh = 'A1'") << QList<int>{};
+    QTest::newRow("送货单收款") << 16 << QStringLiteral("update shdzb set yjje = 5 where lsh = 'S1'")
+                                 << QList<int>{18};   // a settlement receives too
+    QTest::newRow("送货单优惠") << 17 << QStringLiteral("update shdzb set yhje = 1 where lsh = 'S1'") << QList<int>{};
+    QTest::newRow("商品资料删除") << 23 << QStringLiteral("delete from spzl where id = 'P1'") << QList<int>{};
+    QTest::newRow("往来单位资料删除") << 29 << QStringLiteral("delete from wldwzl where id = 'W1'") << QList<int>{};
+    QTest::newRow("操作员管理") << 4 << QStringLiteral("update ygzl set qx = '1' where id = 'E1'") << QList<int>{};
+    QTest::newRow("系统设置") << 3 << QStringLiteral("update xtsz set djxsw = 3") << QList<int>{};
+    QTest::newRow("单据编号规则设置") << 5 << QStringLiteral("delete from bhgz") << QList<int>{};
+}
+
+// The account set of the permission cases, made once: two operators with users of
+// their own and the rights of their work on every table, procedure, generator and
+// exception; their permission texts decide the rest.
+bool tst_FbServer::permissionsAccountSet(QString *why)
+{
+    if (m_permissionsReady)
+        return true;
+    if (!createEmpty(m_permFile, why) || !RunSchemaSteps(onServer(m_permFile), SchemaKind::Data, {}, why))
+        return false;
+    const QString setup = QStringLiteral(
+        "create or alter user S_YES password 'pw-yes' using plugin Srp;\n"
+        "create or alter user S_NO password 'pw-no' using plugin Srp;\n"
+        "commit;\n"
+        "insert into ygzl (id, ygxm, kdl, dbyh) values ('Y1', '有权操作员', 1, 'S_YES');\n"
+        "insert into ygzl (id, ygxm, kdl, dbyh) values ('Y2', '无权操作员', 1, 'S_NO');\n"
+        "commit;\n"
+        "set term ^;\n"
+        "execute block as declare n varchar(63); declare k varchar(20); begin\n"
+        "  for select trim(rdb$relation_name), 'all on ' from rdb$relations where rdb$system_flag = 0\n"
+        "      union all select trim(rdb$procedure_name), 'execute on procedure ' from rdb$procedures\n"
+        "        where rdb$system_flag = 0\n"
+        "      union all select trim(rdb$function_name), 'execute on function ' from rdb$functions\n"
+        "        where rdb$system_flag = 0\n"
+        "      union all select trim(rdb$generator_name), 'usage on generator ' from rdb$generators\n"
+        "        where rdb$system_flag = 0\n"
+        "      union all select trim(rdb$exception_name), 'usage on exception ' from rdb$exceptions\n"
+        "        where rdb$system_flag = 0\n"
+        "    into :n, :k do\n"
+        "    execute statement 'grant ' || k || '\"' || n || '\" to user S_YES, user S_NO';\n"
+        "end^\n"
+        "set term ;^\n");
+    m_permissionsReady = asAdmin(m_permFile, setup, why);
+    return m_permissionsReady;
+}
+
+// Two operators, one whose permission text grants the position and one whose text
+// grants everything else (but what would allow the statement as well): the same
+// statement, sent through isql-fb with each one's own credentials on the same rows,
+// goes through for the first only.
+void tst_FbServer::serverRefusesWhatThePermissionsLack()
+{
+    QFETCH(int, position);
+    QFETCH(QString, sql);
+    QFETCH(QList<int>, alternatives);
+    QString why;
+    QVERIFY2(permissionsAccountSet(&why), qPrintable(why));
+    QString without(44, u'1');
+    for (int p : alternatives + QList<int>{position})
+        without[p - 1] = u'0';
+    const QString with = QString(44, u'0').replace(position - 1, 1, u'1');
+    // the rows every case works on, as they were before any case ran
+    const QString rows = QStringLiteral(
+        "update ygzl set qx = '%1' where id = 'Y1';\n"
+        "update ygzl set qx = '%2' where id = 'Y2';\n"
+        "delete from shdzb;\n"
+        "update or insert into ygzl (id, ygxm, kdl, qx) values ('E1', '员工甲', 0, null) matching (id);\n"
+        "update or insert into spzl (id, spmc) values ('P1', '螺栓') matching (id);\n"
+        "update or insert into wldwzl (id, dwmc) values ('W1', '甲公司') matching (id);\n"
+        "insert into shdzb (lsh, djbh, ywrq, ysh) values ('A1', 'No-1', '2024-03-05', 0);\n"
+        "insert into shdzb (lsh, djbh, ywrq, ysh) values ('S1', 'No-2', '2024-03-05', 1);\n"
+        "delete from xtsz;\n"
+        "insert into xtsz (djxsw) values (2);\n"
+        "update or insert into bhgz (stm, qz, bhw) values ('SHDZBST', 'No-', '4204') matching (stm);\n");
+    QVERIFY2(asAdmin(m_permFile, rows.arg(with, without), &why), qPrintable(why));
+    const QString refused = isql(QStringLiteral("S_NO"), QStringLiteral("pw-no"), m_permFile, sql);
+    QVERIFY2(refused.contains(QStringLiteral("SHD_NO_PERMISSION")), qPrintable(refused));
+    QVERIFY2(refused.contains(QStringLiteral("没有权限")), qPrintable(refused));
+    const QString done = isql(QStringLiteral("S_YES"), QStringLiteral("pw-yes"), m_permFile, sql);
+    QVERIFY2(done.isEmpty(), qPrintable(done));
 }
 
 QTEST_GUILESS_MAIN(tst_FbServer)
