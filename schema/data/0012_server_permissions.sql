@@ -1,13 +1,18 @@
 -- The server enforces an operator's permissions as the program checks them.
 --
 -- In the networked edition each operator logs in to the server as a database user
--- of their own (ygzl.dbyh); the triggers below read that operator's permission text
+-- of their own (ygdbyh: the employee and the user); the triggers below read that operator's permission text
 -- (position n of qx is '1', as the program reads it) and refuse what it does not
 -- grant, so a refused change stays refused whatever program or tool sends it. The
 -- administrator of the server, and the embedded engine's user of the standalone
 -- edition, hold every permission: the standalone edition changes nothing.
-ALTER TABLE ygzl ADD dbyh VARCHAR(31);
-CREATE UNIQUE INDEX UX_YGZL_DBYH ON ygzl (dbyh);
+CREATE TABLE ygdbyh (
+  id    VARCHAR(32) NOT NULL,
+  dbyh  VARCHAR(31) NOT NULL,
+  CONSTRAINT PK_YGDBYH PRIMARY KEY (id),
+  CONSTRAINT UQ_YGDBYH_DBYH UNIQUE (dbyh),
+  CONSTRAINT FK_YGDBYH_ID_YGZL FOREIGN KEY (id) REFERENCES ygzl (id) ON DELETE CASCADE ON UPDATE CASCADE
+);
 
 CREATE EXCEPTION shd_no_permission '没有权限';
 
@@ -19,7 +24,8 @@ CREATE FUNCTION shd_qx (apos INTEGER) RETURNS BOOLEAN AS
 BEGIN
   IF (CURRENT_USER = 'SYSDBA' OR CURRENT_ROLE = 'RDB$ADMIN') THEN
     RETURN TRUE;
-  SELECT FIRST 1 qx FROM ygzl WHERE dbyh = CURRENT_USER AND kdl = 1 INTO :t;
+  SELECT FIRST 1 y.qx FROM ygdbyh d JOIN ygzl y ON y.id = d.id
+  WHERE d.dbyh = CURRENT_USER AND y.kdl = 1 INTO :t;
   RETURN t IS NOT NULL AND apos BETWEEN 1 AND CHAR_LENGTH(t) AND SUBSTRING(t FROM apos FOR 1) = '1';
 END^
 
@@ -91,8 +97,8 @@ BEGIN
   IF (NOT shd_qx(35)) THEN EXCEPTION shd_no_permission '没有权限：员工分类删除';
 END^
 
--- Employees: deleting one (35); making, changing or removing an operator (4). An
--- operator may change their own password.
+-- Employees: deleting one (35); making, changing or removing an operator, and their
+-- database user (4). An operator may change their own password.
 CREATE TRIGGER TR_YGZL_QX_BIUD FOR ygzl ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
 BEGIN
   IF (DELETING) THEN
@@ -102,14 +108,19 @@ BEGIN
   END
   ELSE IF (INSERTING) THEN
   BEGIN
-    IF ((new.kdl = 1 OR new.dbyh IS NOT NULL) AND NOT shd_qx(4)) THEN
+    IF (new.kdl = 1 AND NOT shd_qx(4)) THEN
       EXCEPTION shd_no_permission '没有权限：操作员管理';
   END
   ELSE IF ((new.kdl IS DISTINCT FROM old.kdl OR new.qx IS DISTINCT FROM old.qx
-            OR new.dbyh IS DISTINCT FROM old.dbyh
-            OR (new.mm IS DISTINCT FROM old.mm AND old.dbyh IS DISTINCT FROM CURRENT_USER))
+            OR (new.mm IS DISTINCT FROM old.mm
+                AND NOT EXISTS (SELECT 1 FROM ygdbyh WHERE id = old.id AND dbyh = CURRENT_USER)))
            AND NOT shd_qx(4)) THEN
     EXCEPTION shd_no_permission '没有权限：操作员管理';
+END^
+
+CREATE TRIGGER TR_YGDBYH_QX_BIUD FOR ygdbyh ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0 AS
+BEGIN
+  IF (NOT shd_qx(4)) THEN EXCEPTION shd_no_permission '没有权限：操作员管理';
 END^
 
 -- The numbering rule (5) and the system settings (3).
