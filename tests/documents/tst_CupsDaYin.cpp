@@ -34,6 +34,19 @@ QString pdfInfo(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The size of the first page as a viewer shows it, in points: its media box
+// turned by its /Rotate.
+QSizeF shownSize(const QString &info)
+{
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
+    static const QRegularExpression rot(QStringLiteral("Page rot:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = size.match(info);
+    if (!m.hasMatch())
+        return {};
+    const QSizeF s(m.captured(1).toDouble(), m.captured(2).toDouble());
+    return rot.match(info).captured(1).toInt() % 180 == 90 ? s.transposed() : s;
+}
+
 }   // namespace
 
 class tst_CupsDaYin : public QObject {
@@ -127,17 +140,19 @@ void tst_CupsDaYin::noteOnTheQueue()
     QCOMPARE(job, before + 1);
     QCOMPARE(cupstest::jobState(m_queue, job), int(IPP_JSTATE_COMPLETED));
     // What the queue printed: cups-pdf's PDF, one page on the template's paper
-    // (241 × 140 mm) as it is, not fitted onto the default paper. Its text layer does
-    // not survive cups-pdf's trip through PostScript (the CID fonts lose their
-    // Unicode map there), so the text is read from the job's document as the
-    // queue received it.
+    // (241 × 140 mm, shown landscape) as it is, not fitted onto the default paper,
+    // and its text read back from it: the note's text survived the queue's trip
+    // through PostScript.
     const QString pdf = cupstest::pdfOfJob(job);
     QVERIFY2(!pdf.isEmpty(), qPrintable(cupstest::outDir()));
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+68[23](\\.\\d+)? x 39[67]"))),
-             qPrintable(info));
-    QCOMPARE(m_fx.missingFromNote(pdfText(cupstest::documentOfJob(job))), QString());
+    const QSizeF shown = shownSize(info);
+    QVERIFY2(qAbs(shown.width() - 683.1) < 1.5 && qAbs(shown.height() - 396.9) < 1.5, qPrintable(info));
+    QCOMPARE(m_fx.missingFromNote(pdfText(pdf)), QString());
+    // the figures among the Chinese, which a queue loses first
+    QVERIFY2(pdfText(pdf).contains(QRegularExpression(QStringLiteral("日期：2024-03-05\\s+单号：No-2024030001"))),
+             qPrintable(pdfText(pdf)));
     QCOMPARE(cupstest::jobAttribute(job, "media"), QStringLiteral("Custom.241x140mm"));
     // the printer is remembered for every type
     QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile, QString()),
@@ -183,8 +198,7 @@ void tst_CupsDaYin::printDialogCopies()
     const int job = cupstest::lastJob(m_queue);
     QCOMPARE(job, before + 1);
     QCOMPARE(cupstest::jobAttribute(job, "copies"), QStringLiteral("2"));
-    QVERIFY(!cupstest::pdfOfJob(job).isEmpty());
-    QVERIFY(pdfText(cupstest::documentOfJob(job)).contains(QStringLiteral("No-2024030001")));
+    QVERIFY(pdfText(cupstest::pdfOfJob(job)).contains(QStringLiteral("No-2024030001")));
 }
 
 void tst_CupsDaYin::landscapePaper()
@@ -212,22 +226,21 @@ void tst_CupsDaYin::landscapePaper()
     const QString pdf = cupstest::pdfOfJob(id);
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">横向报表</word>"));
+    const QRegularExpressionMatch w = word.match(boxes);
+    QVERIFY2(w.hasMatch(), qPrintable(boxes));
     static const QRegularExpression turned(QStringLiteral("842(\\.\\d+)? x 595|Page rot:\\s+(90|270)"));
     if (!info.contains(turned)) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""));
-        QList<QPointF> at;
-        for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext() && at.size() < 2;) {
-            const QRegularExpressionMatch w = m.next();
-            at << QPointF(w.captured(1).toDouble(), w.captured(2).toDouble());
-        }
-        QCOMPARE(at.size(), 2);
-        QVERIFY(qAbs(at[0].x() - at[1].x()) < 1 && at[1].y() < at[0].y());   // the line runs up the sheet
-        QVERIFY(at[0].x() < 100);   // from the long edge's margin, not shrunk into the middle
+        const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                         QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+        QVERIFY2(box.height() > 2 * box.width(), qPrintable(boxes));   // the line runs up the sheet
+        QVERIFY(box.left() < 100);   // from the long edge's margin, not shrunk into the middle
     }
-    QVERIFY(pdfText(cupstest::documentOfJob(id)).contains(QStringLiteral("横向报表")));
 }
 
 void tst_CupsDaYin::refusedJobIsNotPrinted_data()
