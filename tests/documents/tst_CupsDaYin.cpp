@@ -47,6 +47,24 @@ QSizeF shownSize(const QString &info)
     return rot.match(info).captured(1).toInt() % 180 == 90 ? s.transposed() : s;
 }
 
+// Each word of a PDF's text layer with its box, in points on the page as shown.
+QMap<QString, QRectF> wordBoxes(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, QRectF> boxes;
+    for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        boxes.insert(w.captured(5),
+                     QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())));
+    }
+    return boxes;
+}
+
 }   // namespace
 
 class tst_CupsDaYin : public QObject {
@@ -153,6 +171,16 @@ void tst_CupsDaYin::noteOnTheQueue()
     // the figures among the Chinese, which a queue loses first
     QVERIFY2(pdfText(pdf).contains(QRegularExpression(QStringLiteral("日期：2024-03-05\\s+单号：No-2024030001"))),
              qPrintable(pdfText(pdf)));
+    // and each where the document the queue received has it: the sheet neither
+    // turned over nor shifted
+    const QMap<QString, QRectF> sent = wordBoxes(cupstest::documentOfJob(job)), printed = wordBoxes(pdf);
+    for (const QString &w : {m_fx.company, QStringLiteral("单号：No-2024030001"), QStringLiteral("合计：15.00"),
+                             QStringLiteral("第1页/共1页")}) {
+        QVERIFY2(sent.contains(w) && printed.contains(w), qPrintable(w));
+        const QPointF off = printed[w].center() - sent[w].center();
+        QVERIFY2(qAbs(off.x()) < 1.5 && qAbs(off.y()) < 1.5,
+                 qPrintable(QStringLiteral("%1 moved by %2, %3").arg(w).arg(off.x()).arg(off.y())));
+    }
     QCOMPARE(cupstest::jobAttribute(job, "media"), QStringLiteral("Custom.241x140mm"));
     // the printer is remembered for every type
     QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile, QString()),

@@ -113,6 +113,14 @@ inline QString pdfOfJob(int id)
     return hits.isEmpty() ? QString() : QDir(outDir()).filePath(hits.first());
 }
 
+// The document of a job as the queue received it (the test cupsd keeps job files).
+inline QString documentOfJob(int id)
+{
+    return QStringLiteral("%1/spool/d%2-001")
+        .arg(QString::fromLocal8Bit(qgetenv("SHDGL_TEST_CUPS_DIR")))
+        .arg(id, 5, 10, QLatin1Char('0'));
+}
+
 // Runs a CUPS administration command (lpadmin, cupsreject …); its error text, empty on success.
 inline QString admin(const QString &program, const QStringList &args)
 {
