@@ -65,6 +65,25 @@ QMap<QString, QRectF> wordBoxes(const QString &pdf)
     return boxes;
 }
 
+// One landscape A4 page with one line of text.
+report::PreparedReport landscapeReport()
+{
+    report::ReportEngine engine;
+    if (!engine.loadFromData(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210" Orientation="poLandscape">
+<TfrxReportTitle Name="T" Height="40" Top="0" Width="1000">
+<TfrxMemoView Name="M" Left="0" Top="0" Width="1000" Height="20" Memo.UTF8="横向报表 2024"/>
+</TfrxReportTitle></TfrxReportPage></TfrxReport>)"))
+        return {};
+    return engine.prepare();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }   // namespace
 
 class tst_CupsDaYin : public QObject {
@@ -77,6 +96,8 @@ private slots:
     void noteOnTheQueue();
     void printDialogCopies();
     void landscapePaper();
+    void onlyPdfWritersGetCairo_data();
+    void onlyPdfWritersGetCairo();
     void refusedJobIsNotPrinted_data();
     void refusedJobIsNotPrinted();
 
@@ -155,7 +176,7 @@ void tst_CupsDaYin::noteOnTheQueue()
     QVERIFY(m_chooserReached);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
-    QCOMPARE(job, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobState(m_queue, job), int(IPP_JSTATE_COMPLETED));
     // What the queue printed: cups-pdf's PDF, one page on the template's paper
     // (241 × 140 mm, shown landscape) as it is, not fitted onto the default paper,
@@ -224,7 +245,7 @@ void tst_CupsDaYin::printDialogCopies()
     QVERIFY(cancelledStayed);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
-    QCOMPARE(job, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobAttribute(job, "copies"), QStringLiteral("2"));
     QVERIFY(pdfText(cupstest::pdfOfJob(job)).contains(QStringLiteral("No-2024030001")));
 }
@@ -232,13 +253,8 @@ void tst_CupsDaYin::printDialogCopies()
 void tst_CupsDaYin::landscapePaper()
 {
     // a landscape A4 template goes out as A4 turned, not shrunk onto portrait paper
-    report::ReportEngine engine;
-    QVERIFY(engine.loadFromData(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210" Orientation="poLandscape">
-<TfrxReportTitle Name="T" Height="40" Top="0" Width="1000">
-<TfrxMemoView Name="M" Left="0" Top="0" Width="1000" Height="20" Memo.UTF8="横向报表"/>
-</TfrxReportTitle></TfrxReportPage></TfrxReport>)"));
-    const report::PreparedReport r = engine.prepare();
+    const report::PreparedReport r = landscapeReport();
+    QVERIFY(!r.pages.isEmpty());
     DaYinRenWu job;
     job.settings.printerName = m_queue;
     job.title = QStringLiteral("横向");
@@ -247,28 +263,66 @@ void tst_CupsDaYin::landscapePaper()
     QCOMPARE(DaYinBaoBiao(r, job, nullptr, &error), DaYinJieGuo::YiDaYin);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int id = cupstest::lastJob(m_queue);
-    QCOMPARE(id, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobAttribute(id, "media"), QStringLiteral("A4"));
     QCOMPARE(cupstest::jobAttribute(id, "orientation-requested"), QStringLiteral("landscape"));
     // on A4: the page itself turned, or its text running up the portrait sheet
     const QString pdf = cupstest::pdfOfJob(id);
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">横向报表</word>"));
-    const QRegularExpressionMatch w = word.match(boxes);
-    QVERIFY2(w.hasMatch(), qPrintable(boxes));
+    const QMap<QString, QRectF> words = wordBoxes(pdf);
+    QVERIFY2(words.contains(QStringLiteral("横向报表")) && words.contains(QStringLiteral("2024")),
+             qPrintable(QStringList(words.keys()).join(u'|')));
     static const QRegularExpression turned(QStringLiteral("842(\\.\\d+)? x 595|Page rot:\\s+(90|270)"));
     if (!info.contains(turned)) {
-        const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
-                         QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
-        QVERIFY2(box.height() > 2 * box.width(), qPrintable(boxes));   // the line runs up the sheet
+        const QRectF box = words.value(QStringLiteral("横向报表"));
+        QVERIFY(box.height() > 2 * box.width());   // the line runs up the sheet
         QVERIFY(box.left() < 100);   // from the long edge's margin, not shrunk into the middle
     }
+}
+
+void tst_CupsDaYin::onlyPdfWritersGetCairo_data()
+{
+    QTest::addColumn<bool>("pdfWriter");
+    QTest::addColumn<QString>("renderer");
+    QTest::newRow("cups-pdf") << true << QStringLiteral("pdftocairo");
+    QTest::newRow("printer on the network") << false << QString();
+}
+
+void tst_CupsDaYin::onlyPdfWritersGetCairo()
+{
+    // A real printer gets the PDF as written and the filters' own renderer; only
+    // a cups-pdf queue gets cairo's PostScript and the fonts without their names,
+    // appended as an update to the same file.
+    QFETCH(bool, pdfWriter);
+    QFETCH(QString, renderer);
+    QString queue = m_queue;
+    if (!pdfWriter) {
+        queue = QStringLiteral("shdgl-socket-%1").arg(m_n);
+        QCOMPARE(cupstest::admin(QStringLiteral("lpadmin"),
+                                 {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                  QStringLiteral("socket://127.0.0.1:9"), QStringLiteral("-P"),
+                                  QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
+                                  QStringLiteral("printer-error-policy=abort-job")}),
+                 QString());
+        m_extraQueues << queue;
+    }
+    DaYinRenWu job;
+    job.settings.printerName = queue;
+    job.title = QStringLiteral("横向");
+    const int before = cupstest::lastJob(queue);
+    QString error;
+    QCOMPARE(DaYinBaoBiao(landscapeReport(), job, nullptr, &error), DaYinJieGuo::YiDaYin);
+    const int id = cupstest::lastJob(queue);
+    QCOMPARE(cupstest::jobsAfter(queue, before), 1);
+    QCOMPARE(cupstest::jobAttribute(id, "pdftops-renderer"), renderer);
+    const QByteArray sent = readAll(cupstest::documentOfJob(id));
+    QVERIFY(sent.startsWith("%PDF-"));
+    QCOMPARE(sent.count("%%EOF"), pdfWriter ? 2 : 1);
+    QCOMPARE(sent.contains("/Prev "), pdfWriter);
+    QVERIFY(pdfText(cupstest::documentOfJob(id)).contains(QStringLiteral("横向报表 2024")));
+    if (pdfWriter)
+        QVERIFY(cupstest::waitIdle(queue));
 }
 
 void tst_CupsDaYin::refusedJobIsNotPrinted_data()
