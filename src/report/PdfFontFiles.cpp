@@ -33,7 +33,7 @@ Xref readXref(const QByteArray &pdf)
         return x;
     bool ok = false;
     const qint64 at = pdf.mid(start + 9, 32).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || at < 0 || at >= start || !pdf.mid(at).startsWith("xref"))
+    if (!ok || at < 0 || at >= start || pdf.mid(at, 4) != "xref")
         return x;
     qint64 pos = at + 4;
     static const QRegularExpression section(QStringLiteral("^\\s*(\\d+) (\\d+)\\s"));

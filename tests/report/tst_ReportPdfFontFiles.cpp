@@ -163,6 +163,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not a PDF") << QByteArray("PK\x03\x04 not a pdf at all");
         QTest::newRow("cut short") << m_pdf.left(m_pdf.size() / 2);
+        QTest::newRow("a font of another length") << QByteArray(m_pdf).replace("/Length1 ", "/Length1 9");
         QTest::newRow("xref pointing past the end") << QByteArray(m_pdf).replace("startxref\n", "startxref\n9");
         QByteArray updated = m_pdf;
         QTest::newRow("updated before") << withFontPrograms(updated, embeddedTrueTypeFonts(updated));
