@@ -72,6 +72,35 @@ QImage rendered(const QString &pdf, const QString &stem)
     return QImage(stem + QStringLiteral(".png"));
 }
 
+// Fifteen lines of 40 different ideographs each, with figures: more glyphs of
+// one face than one of cairo's subsets holds.
+QStringList manyCharacterLines()
+{
+    QStringList lines;
+    for (int i = 0; i < 15; ++i) {
+        QString line;
+        for (int k = 0; k < 40; ++k)
+            line += QChar(char16_t(0x4E00 + (i * 40 + k) * 7));
+        lines << line + QStringLiteral(" 2024-%1 No.%2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(i * 37);
+    }
+    return lines;
+}
+
+QString manyCharacters()
+{
+    QString memos;
+    const QStringList lines = manyCharacterLines();
+    for (int i = 0; i < lines.size(); ++i)
+        memos += QStringLiteral(R"(<TfrxMemoView Name="M%1" Left="0" Top="%2" Width="1000" Height="20" Memo.UTF8="%3"/>)")
+                     .arg(i)
+                     .arg(i * 22)
+                     .arg(lines[i]);
+    return QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210">
+<TfrxReportTitle Name="T" Height="400" Top="0" Width="1000">%1</TfrxReportTitle></TfrxReportPage></TfrxReport>)")
+        .arg(memos);
+}
+
 }   // namespace
 
 class tst_ReportPdfFontFiles : public QObject {
@@ -89,22 +118,40 @@ private slots:
         QString error;
         QVERIFY2(exportPdf(e.prepare(), m_dir.filePath(QStringLiteral("note.pdf")), &error), qPrintable(error));
         m_pdf = readAll(m_dir.filePath(QStringLiteral("note.pdf")));
+        ReportEngine many;
+        QVERIFY(many.loadFromData(manyCharacters().toUtf8()));
+        QVERIFY2(exportPdf(many.prepare(), m_dir.filePath(QStringLiteral("many.pdf")), &error), qPrintable(error));
     }
 
     // What cups-pdf does to a job: cairo's PostScript, ghostscript's PDF. With the
-    // names left in, cairo gives its Latin and its Chinese subset of a face the same
-    // name and the figures drop out of the text.
+    // names left in, cairo gives its subsets of a face (Latin, then 256 glyphs each)
+    // the same name and ghostscript loses text: the figures among Chinese, or all
+    // but the first subset's characters.
+    void textSurvivesThePostScriptTrip_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("delivery note") << QStringLiteral("note.pdf")
+                                       << QStringList{QStringLiteral("栖桐商贸送货单"), QStringLiteral("单据编号：SH001"),
+                                                      QStringLiteral("螺丝3"), QStringLiteral("37.50"),
+                                                      QStringLiteral("合计：75.00"), QStringLiteral("第1页/共1页")};
+        QTest::newRow("600 characters of one face") << QStringLiteral("many.pdf") << manyCharacterLines();
+    }
+
     void textSurvivesThePostScriptTrip()
     {
+        QFETCH(QString, source);
+        QFETCH(QStringList, expected);
+        const QString original = m_dir.filePath(source);
+        const QByteArray bytes = readAll(original);
         const QString pdf = m_dir.filePath(QStringLiteral("unnamed.pdf"));
-        QVERIFY(writeAll(pdf, m_pdf));
+        QVERIFY(writeAll(pdf, bytes));
         QString error;
         QVERIFY2(fontsWithoutPostScriptNames(pdf, &error), qPrintable(error));
         const QByteArray updated = readAll(pdf);
-        QVERIFY(updated.size() > m_pdf.size() && updated.startsWith(m_pdf));   // appended, Qt's bytes kept
+        QVERIFY(updated.size() > bytes.size() && updated.startsWith(bytes));   // appended, Qt's bytes kept
 
-        const QStringList before = cairoFontNames(m_dir.filePath(QStringLiteral("note.pdf")),
-                                                  m_dir.filePath(QStringLiteral("before.ps")));
+        const QStringList before = cairoFontNames(original, m_dir.filePath(QStringLiteral("before.ps")));
         QVERIFY2(QSet<QString>(before.begin(), before.end()).size() < before.size(), qPrintable(before.join(u' ')));
         const QString ps = m_dir.filePath(QStringLiteral("after.ps"));
         const QStringList after = cairoFontNames(pdf, ps);
@@ -112,8 +159,7 @@ private slots:
         QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), after.size());
 
         QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}),
-                 run(QStringLiteral("pdftotext"),
-                     {QStringLiteral("-layout"), m_dir.filePath(QStringLiteral("note.pdf")), QStringLiteral("-")}));
+                 run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), original, QStringLiteral("-")}));
         if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
             QSKIP("ghostscript is not installed");
         const QString back = m_dir.filePath(QStringLiteral("back.pdf"));
@@ -121,10 +167,8 @@ private slots:
             {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
              QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + back, ps});
         const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), back, QStringLiteral("-")});
-        for (const char *expected :
-             {"栖桐商贸送货单", "单据编号：SH001", "螺丝3", "37.50", "合计：75.00", "第1页/共1页"})
-            QVERIFY2(text.contains(QString::fromUtf8(expected)),
-                     qPrintable(QString::fromUtf8(expected) + " not in:\n" + text));
+        for (const QString &line : expected)
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" not in:\n") + text));
     }
 
     void pageIsDrawnAsBefore()
