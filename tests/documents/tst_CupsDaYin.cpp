@@ -1,8 +1,10 @@
 // Printing on a real print queue: the cups-pdf queue of scripts/test-cups.sh. A
 // delivery note saved, audited and printed from the entry window through the whole
 // print path (controls found through the accessibility interface by what the user
-// sees), the PDF that CUPS wrote read back; the print dialog's copies; queues that
-// refuse the job, are stopped or go away between choosing and printing.
+// sees), the PDF that cups-pdf wrote read back (its text, and its words where the
+// document sent has them); the print dialog's copies; cairo's PostScript for cups-pdf
+// queues only; queues that refuse the job, are stopped or go away between choosing
+// and printing.
 #include "AccessibleFind.h"
 #include "CupsTestQueue.h"
 #include "DaYinShuChu.h"
