@@ -7,7 +7,8 @@
 // Through cups-filters' default renderer (ghostscript's ps2write) our CID
 // fonts become Type 3 fonts without Unicode, and the text of the PDF the user
 // gets is garbage. Through poppler's cairo renderer (the job option
-// pdftops-renderer=pdftocairo) each glyph keeps a real name (uni6816, zero …)
+// pdftops-renderer=pdftocairo; pdftocairo comes with poppler-utils, which
+// cups-filters depends on) each glyph keeps a real name (uni6816, zero …)
 // from which ghostscript writes the text layer again. But cairo cuts a font
 // into subsets (Latin characters, then up to 256 glyphs each) and gives every
 // subset the font's PostScript name; ghostscript then mistakes the second for
