@@ -1,15 +1,21 @@
 // Prepares a 1 000-line statement and exports it to PDF.
-// Goals: preparing under 1 s, the PDF under 2 s.
+// Goals: preparing under 1 s, the PDF under 2 s. Then what a job for a cups-pdf
+// queue adds to that PDF (its fonts without PostScript names, PdfFontFiles.h),
+// median and spread of seven runs.
 #include "ReportDataSource.h"
+#include "PdfFontFiles.h"
 #include "ReportEngine.h"
 #include "ReportExport.h"
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace report;
 
@@ -56,5 +62,21 @@ int main(int argc, char **argv)
     std::printf("report_prepare_1000_lines = %lld ms\n", prepareMs);
     std::printf("report_pdf_1000_lines = %lld ms\n", pdfMs);
     std::printf("report_pdf_size = %lld bytes\n", qlonglong(QFileInfo(dir.filePath("statement.pdf")).size()));
+    std::vector<double> unnamed;
+    for (int i = 0; i < 7; ++i) {
+        const QString copy = dir.filePath(QStringLiteral("job%1.pdf").arg(i));
+        QFile::copy(dir.filePath("statement.pdf"), copy);
+        t.restart();
+        if (!fontsWithoutPostScriptNames(copy, &error)) {
+            std::fprintf(stderr, "cups-pdf fonts: %s\n", qPrintable(error));
+            return 1;
+        }
+        unnamed.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(unnamed.begin(), unnamed.end());
+    std::printf("report_pdf_cups_pdf_fonts = %.1f ms\n", unnamed[unnamed.size() / 2]);
+    std::printf("report_pdf_cups_pdf_fonts_spread = %.1f ms\n", unnamed.back() - unnamed.front());
+    std::printf("report_pdf_cups_pdf_fonts_added = %lld bytes\n",
+                qlonglong(QFileInfo(dir.filePath("job0.pdf")).size() - QFileInfo(dir.filePath("statement.pdf")).size()));
     return 0;
 }

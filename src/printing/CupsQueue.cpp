@@ -37,6 +37,7 @@ QueueState queueState(const QString &queue)
     s.exists = true;
     s.accepting = option(dest.get(), "printer-is-accepting-jobs") == QLatin1String("true");
     s.stopped = option(dest.get(), "printer-state").toInt() == IPP_PSTATE_STOPPED;
+    s.pdfWriter = option(dest.get(), "device-uri").startsWith(QLatin1String("cups-pdf:"));
     return s;
 }
 
@@ -76,6 +77,8 @@ int submitPdf(const QString &queue, const QString &pdfPath, const JobOptions &o,
     add("sides", QString::fromLatin1(sides[o.sides]));
     if (o.grayscale)
         add("print-color-mode", QStringLiteral("monochrome"));
+    if (o.cairoPostScript)
+        add("pdftops-renderer", QStringLiteral("pdftocairo"));
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), pdfPath.toUtf8().constData(),
                                    o.title.toUtf8().constData(), n, opts);
     cupsFreeOptions(n, opts);

@@ -11,6 +11,7 @@ struct QueueState {
     bool exists = false;
     bool accepting = false;   // printer-is-accepting-jobs
     bool stopped = false;     // printer-state "stopped" (disabled, paused)
+    bool pdfWriter = false;   // a cups-pdf queue: it writes the job into a PDF file
 };
 QueueState queueState(const QString &queue);
 
@@ -21,6 +22,10 @@ struct JobOptions {
     QSizeF pageMm;   // the paper: a named size when one fits, else a custom one
     enum Sides { OneSided, LongEdge, ShortEdge } sides = OneSided;
     bool grayscale = false;
+    // The PostScript made with poppler's cairo renderer instead of the filters'
+    // default, for a cups-pdf queue: there the default loses the text of the PDF
+    // it writes (report/PdfFontFiles.h). Real printers get the default.
+    bool cairoPostScript = false;
 };
 
 // The CUPS media keyword for a page of that size, e.g. "iso_a4_210x297mm" or

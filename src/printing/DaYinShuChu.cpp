@@ -5,6 +5,7 @@
 #include "DanJuMuBanXuanZe.h"
 #include "DialogSeam.h"
 #include "IniCaoZuo.h"
+#include "PdfFontFiles.h"
 #include "PrinterChoice.h"
 #include "ReportExport.h"
 
@@ -64,6 +65,10 @@ DaYinJieGuo toQueue(const report::PreparedReport &pages, const DaYinRenWu &job, 
     QString why;
     if (!report::exportPdf(pages, pdf.fileName(), &why, job.title))
         return fail(why);
+    // A cups-pdf queue: the text of the PDF it writes survives only through
+    // cairo, with fonts cairo can tell apart (report/PdfFontFiles.h).
+    if (state.pdfWriter && !report::fontsWithoutPostScriptNames(pdf.fileName(), &why))
+        return fail(why);
     cups::JobOptions o;
     o.title = job.title;
     o.copies = job.settings.copies;
@@ -71,6 +76,7 @@ DaYinJieGuo toQueue(const report::PreparedReport &pages, const DaYinRenWu &job, 
     o.pageMm = pages.pages.first().sizeMm;
     o.sides = cups::JobOptions::Sides(job.settings.sides);
     o.grayscale = job.settings.grayscale;
+    o.cairoPostScript = state.pdfWriter;
     if (cups::submitPdf(queue, pdf.fileName(), o, &why) == 0)
         return fail(QStringLiteral("打印机“%1”没有接受打印任务：%2").arg(queue, why));
     return DaYinJieGuo::YiDaYin;

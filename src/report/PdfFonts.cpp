@@ -271,6 +271,31 @@ QString registerCopy(const QString &family)
     return registered;
 }
 
+// The name table without the records of one name id; the strings stay
+// where they are, only the records and the storage offset move.
+QByteArray withoutNameRecords(const QByteArray &name, quint32 id)
+{
+    const quint32 count = u16(name, 2), storage = u16(name, 4);
+    if (name.size() < 6 || u16(name, 0) != 0 || qint64(6) + qint64(count) * 12 > storage || storage > name.size())
+        return {};   // version 1 (language tags) and cut tables are left alone
+    QByteArray records;
+    quint32 kept = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        const QByteArray r = name.mid(6 + qint64(i) * 12, 12);
+        if (u16(r, 6) == id)
+            continue;
+        records += r;
+        ++kept;
+    }
+    if (kept == count)
+        return {};
+    QByteArray out;
+    put16(out, 0);
+    put16(out, kept);
+    put16(out, 6 + kept * 12);
+    return out + records + name.mid(storage);
+}
+
 }  // namespace
 
 QMap<char32_t, quint32> readUnicodeCmap(const QByteArray &d)
@@ -398,6 +423,34 @@ PreparedPage withPdfTextFonts(const PreparedPage &page)
         if (it.kind == PreparedItem::Text && !it.lines.isEmpty())
             it.font = pdfTextFont(it.font);
     return out;
+}
+
+QByteArray withoutPostScriptName(const QByteArray &sfnt)
+{
+    const quint32 version = u32(sfnt, 0), n = u16(sfnt, 4);
+    if ((version != 0x00010000 && version != 0x4F54544F) || 12 + qint64(n) * 16 > sfnt.size())
+        return sfnt;
+    QList<QPair<QByteArray, QByteArray>> tables;
+    bool changed = false;
+    for (quint32 i = 0; i < n; ++i) {
+        const qint64 r = 12 + qint64(i) * 16;
+        const QByteArray tag = sfnt.mid(r, 4);
+        const qint64 at = u32(sfnt, r + 8), length = u32(sfnt, r + 12);
+        if (at + length > sfnt.size())
+            return sfnt;
+        QByteArray data = sfnt.mid(at, length);
+        if (tag == "name") {
+            const QByteArray name = withoutNameRecords(data, 6);
+            if (name.isEmpty())
+                return sfnt;
+            data = name;
+            changed = true;
+        } else if (tag == "head" && data.size() >= 12) {
+            data.replace(8, 4, QByteArray(4, '\0'));   // checksum adjustment, set once assembled
+        }
+        tables.append({tag, data});
+    }
+    return changed ? assemble(tables) : sfnt;
 }
 
 }  // namespace report

@@ -36,6 +36,12 @@ QByteArray writeUnicodeCmap(const QMap<char32_t, quint32> &cmap);
 // no family shares glyphs or no copy could be made.
 QFont pdfTextFont(const QFont &font);
 
+// The font (a TrueType or OpenType file) without the records of its
+// PostScript name (name id 6), its other names and tables as they are; the
+// font itself when it has no such record or cannot be read. See PdfFontFiles.h
+// for why a print queue needs this.
+QByteArray withoutPostScriptName(const QByteArray &sfnt);
+
 // The page with its texts in their PDF text fonts.
 PreparedPage withPdfTextFonts(const PreparedPage &page);
 

@@ -1,8 +1,10 @@
 // Printing on a real print queue: the cups-pdf queue of scripts/test-cups.sh. A
 // delivery note saved, audited and printed from the entry window through the whole
 // print path (controls found through the accessibility interface by what the user
-// sees), the PDF that CUPS wrote read back; the print dialog's copies; queues that
-// refuse the job, are stopped or go away between choosing and printing.
+// sees), the PDF that cups-pdf wrote read back (its text, and its words where the
+// document sent has them); the print dialog's copies; cairo's PostScript for cups-pdf
+// queues only; queues that refuse the job, are stopped or go away between choosing
+// and printing.
 #include "AccessibleFind.h"
 #include "CupsTestQueue.h"
 #include "DaYinShuChu.h"
@@ -34,6 +36,56 @@ QString pdfInfo(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The size of the first page as a viewer shows it, in points: its media box
+// turned by its /Rotate.
+QSizeF shownSize(const QString &info)
+{
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
+    static const QRegularExpression rot(QStringLiteral("Page rot:\\s+(\\d+)"));
+    const QRegularExpressionMatch m = size.match(info);
+    if (!m.hasMatch())
+        return {};
+    const QSizeF s(m.captured(1).toDouble(), m.captured(2).toDouble());
+    return rot.match(info).captured(1).toInt() % 180 == 90 ? s.transposed() : s;
+}
+
+// Each word of a PDF's text layer with its box, in points on the page as shown.
+QMap<QString, QRectF> wordBoxes(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, QRectF> boxes;
+    for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        boxes.insert(w.captured(5),
+                     QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                            QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())));
+    }
+    return boxes;
+}
+
+// One landscape A4 page with one line of text.
+report::PreparedReport landscapeReport()
+{
+    report::ReportEngine engine;
+    if (!engine.loadFromData(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210" Orientation="poLandscape">
+<TfrxReportTitle Name="T" Height="40" Top="0" Width="1000">
+<TfrxMemoView Name="M" Left="0" Top="0" Width="1000" Height="20" Memo.UTF8="横向报表 2024"/>
+</TfrxReportTitle></TfrxReportPage></TfrxReport>)"))
+        return {};
+    return engine.prepare();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }   // namespace
 
 class tst_CupsDaYin : public QObject {
@@ -46,6 +98,8 @@ private slots:
     void noteOnTheQueue();
     void printDialogCopies();
     void landscapePaper();
+    void onlyPdfWritersGetCairo_data();
+    void onlyPdfWritersGetCairo();
     void refusedJobIsNotPrinted_data();
     void refusedJobIsNotPrinted();
 
@@ -124,20 +178,32 @@ void tst_CupsDaYin::noteOnTheQueue()
     QVERIFY(m_chooserReached);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
-    QCOMPARE(job, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobState(m_queue, job), int(IPP_JSTATE_COMPLETED));
     // What the queue printed: cups-pdf's PDF, one page on the template's paper
-    // (241 × 140 mm) as it is, not fitted onto the default paper. Its text layer does
-    // not survive cups-pdf's trip through PostScript (the CID fonts lose their
-    // Unicode map there), so the text is read from the job's document as the
-    // queue received it.
+    // (241 × 140 mm, shown landscape) as it is, not fitted onto the default paper,
+    // and its text read back from it: the note's text survived the queue's trip
+    // through PostScript.
     const QString pdf = cupstest::pdfOfJob(job);
     QVERIFY2(!pdf.isEmpty(), qPrintable(cupstest::outDir()));
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+68[23](\\.\\d+)? x 39[67]"))),
-             qPrintable(info));
-    QCOMPARE(m_fx.missingFromNote(pdfText(cupstest::documentOfJob(job))), QString());
+    const QSizeF shown = shownSize(info);
+    QVERIFY2(qAbs(shown.width() - 683.1) < 1.5 && qAbs(shown.height() - 396.9) < 1.5, qPrintable(info));
+    QCOMPARE(m_fx.missingFromNote(pdfText(pdf)), QString());
+    // the figures among the Chinese, which a queue loses first
+    QVERIFY2(pdfText(pdf).contains(QRegularExpression(QStringLiteral("日期：2024-03-05\\s+单号：No-2024030001"))),
+             qPrintable(pdfText(pdf)));
+    // and each where the document the queue received has it: the sheet neither
+    // turned over nor shifted
+    const QMap<QString, QRectF> sent = wordBoxes(cupstest::documentOfJob(job)), printed = wordBoxes(pdf);
+    for (const QString &w : {m_fx.company, QStringLiteral("单号：No-2024030001"), QStringLiteral("合计：15.00"),
+                             QStringLiteral("第1页/共1页")}) {
+        QVERIFY2(sent.contains(w) && printed.contains(w), qPrintable(w));
+        const QPointF off = printed[w].center() - sent[w].center();
+        QVERIFY2(qAbs(off.x()) < 1.5 && qAbs(off.y()) < 1.5,
+                 qPrintable(QStringLiteral("%1 moved by %2, %3").arg(w).arg(off.x()).arg(off.y())));
+    }
     QCOMPARE(cupstest::jobAttribute(job, "media"), QStringLiteral("Custom.241x140mm"));
     // the printer is remembered for every type
     QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile, QString()),
@@ -181,22 +247,16 @@ void tst_CupsDaYin::printDialogCopies()
     QVERIFY(cancelledStayed);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int job = cupstest::lastJob(m_queue);
-    QCOMPARE(job, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobAttribute(job, "copies"), QStringLiteral("2"));
-    QVERIFY(!cupstest::pdfOfJob(job).isEmpty());
-    QVERIFY(pdfText(cupstest::documentOfJob(job)).contains(QStringLiteral("No-2024030001")));
+    QVERIFY(pdfText(cupstest::pdfOfJob(job)).contains(QStringLiteral("No-2024030001")));
 }
 
 void tst_CupsDaYin::landscapePaper()
 {
     // a landscape A4 template goes out as A4 turned, not shrunk onto portrait paper
-    report::ReportEngine engine;
-    QVERIFY(engine.loadFromData(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport><TfrxReportPage Name="P" PaperWidth="297" PaperHeight="210" Orientation="poLandscape">
-<TfrxReportTitle Name="T" Height="40" Top="0" Width="1000">
-<TfrxMemoView Name="M" Left="0" Top="0" Width="1000" Height="20" Memo.UTF8="横向报表"/>
-</TfrxReportTitle></TfrxReportPage></TfrxReport>)"));
-    const report::PreparedReport r = engine.prepare();
+    const report::PreparedReport r = landscapeReport();
+    QVERIFY(!r.pages.isEmpty());
     DaYinRenWu job;
     job.settings.printerName = m_queue;
     job.title = QStringLiteral("横向");
@@ -205,29 +265,66 @@ void tst_CupsDaYin::landscapePaper()
     QCOMPARE(DaYinBaoBiao(r, job, nullptr, &error), DaYinJieGuo::YiDaYin);
     QVERIFY(cupstest::waitIdle(m_queue));
     const int id = cupstest::lastJob(m_queue);
-    QCOMPARE(id, before + 1);
+    QCOMPARE(cupstest::jobsAfter(m_queue, before), 1);
     QCOMPARE(cupstest::jobAttribute(id, "media"), QStringLiteral("A4"));
     QCOMPARE(cupstest::jobAttribute(id, "orientation-requested"), QStringLiteral("landscape"));
     // on A4: the page itself turned, or its text running up the portrait sheet
     const QString pdf = cupstest::pdfOfJob(id);
     const QString info = pdfInfo(pdf);
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    const QMap<QString, QRectF> words = wordBoxes(pdf);
+    QVERIFY2(words.contains(QStringLiteral("横向报表")) && words.contains(QStringLiteral("2024")),
+             qPrintable(QStringList(words.keys()).join(u'|')));
     static const QRegularExpression turned(QStringLiteral("842(\\.\\d+)? x 595|Page rot:\\s+(90|270)"));
     if (!info.contains(turned)) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""));
-        QList<QPointF> at;
-        for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext() && at.size() < 2;) {
-            const QRegularExpressionMatch w = m.next();
-            at << QPointF(w.captured(1).toDouble(), w.captured(2).toDouble());
-        }
-        QCOMPARE(at.size(), 2);
-        QVERIFY(qAbs(at[0].x() - at[1].x()) < 1 && at[1].y() < at[0].y());   // the line runs up the sheet
-        QVERIFY(at[0].x() < 100);   // from the long edge's margin, not shrunk into the middle
+        const QRectF box = words.value(QStringLiteral("横向报表"));
+        QVERIFY(box.height() > 2 * box.width());   // the line runs up the sheet
+        QVERIFY(box.left() < 100);   // from the long edge's margin, not shrunk into the middle
     }
-    QVERIFY(pdfText(cupstest::documentOfJob(id)).contains(QStringLiteral("横向报表")));
+}
+
+void tst_CupsDaYin::onlyPdfWritersGetCairo_data()
+{
+    QTest::addColumn<bool>("pdfWriter");
+    QTest::addColumn<QString>("renderer");
+    QTest::newRow("cups-pdf") << true << QStringLiteral("pdftocairo");
+    QTest::newRow("printer on the network") << false << QString();
+}
+
+void tst_CupsDaYin::onlyPdfWritersGetCairo()
+{
+    // A real printer gets the PDF as written and the filters' own renderer; only
+    // a cups-pdf queue gets cairo's PostScript and the fonts without their names,
+    // appended as an update to the same file.
+    QFETCH(bool, pdfWriter);
+    QFETCH(QString, renderer);
+    QString queue = m_queue;
+    if (!pdfWriter) {
+        queue = QStringLiteral("shdgl-socket-%1").arg(m_n);
+        QCOMPARE(cupstest::admin(QStringLiteral("lpadmin"),
+                                 {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                  QStringLiteral("socket://127.0.0.1:9"), QStringLiteral("-P"),
+                                  QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
+                                  QStringLiteral("printer-error-policy=abort-job")}),
+                 QString());
+        m_extraQueues << queue;
+    }
+    DaYinRenWu job;
+    job.settings.printerName = queue;
+    job.title = QStringLiteral("横向");
+    const int before = cupstest::lastJob(queue);
+    QString error;
+    QCOMPARE(DaYinBaoBiao(landscapeReport(), job, nullptr, &error), DaYinJieGuo::YiDaYin);
+    const int id = cupstest::lastJob(queue);
+    QCOMPARE(cupstest::jobsAfter(queue, before), 1);
+    QCOMPARE(cupstest::jobAttribute(id, "pdftops-renderer"), renderer);
+    const QByteArray sent = readAll(cupstest::documentOfJob(id));
+    QVERIFY(sent.startsWith("%PDF-"));
+    QCOMPARE(sent.count("%%EOF"), pdfWriter ? 2 : 1);
+    QCOMPARE(sent.contains("/Prev "), pdfWriter);
+    QVERIFY(pdfText(cupstest::documentOfJob(id)).contains(QStringLiteral("横向报表 2024")));
+    if (pdfWriter)
+        QVERIFY(cupstest::waitIdle(queue));
 }
 
 void tst_CupsDaYin::refusedJobIsNotPrinted_data()

@@ -58,6 +58,18 @@ inline int lastJob(const QString &q)
     return last;
 }
 
+// How many jobs the queue got after job `after` (job ids count over all queues).
+inline int jobsAfter(const QString &q, int after)
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, q.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += jobs[i].id > after;
+    cupsFreeJobs(n, jobs);
+    return count;
+}
+
 // Waits until the queue has no job left to do; false on timeout.
 inline bool waitIdle(const QString &q, int ms = 60000)
 {
