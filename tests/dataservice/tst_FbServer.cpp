@@ -2,10 +2,12 @@
 // schema steps run there, and two workstations share what each commits. Runs against
 // the private server of scripts/fb-server.sh (the test command starts it); without
 // one the test is skipped, unless SHDGL_REQUIRE_FBSERVER says the run must have it.
+#include "BianGengRiZhi.h"
 #include "FbConnection.h"
 #include "SchemaUpgrade.h"
 #include "WangLuoBan.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
@@ -20,6 +22,7 @@ private slots:
     void twoWorkstationsShareTheBooks();
     void serverRefusesWhatThePermissionsLack_data();
     void serverRefusesWhatThePermissionsLack();
+    void otherWorkstationsHearOfACommit();
 
 private:
     QString onServer(const QString &file) const { return m_server.Folder + u'/' + file; }
@@ -239,6 +242,45 @@ void tst_FbServer::serverRefusesWhatThePermissionsLack()
     QVERIFY2(refused.contains(QStringLiteral("没有权限")), qPrintable(refused));
     const QString done = isql(QStringLiteral("S_YES"), QStringLiteral("pw-yes"), m_permFile, sql);
     QVERIFY2(done.isEmpty(), qPrintable(done));
+}
+
+// A change committed on one workstation reaches another that only listens, within a
+// second, with its table, key and kind; a rolled-back change never does.
+void tst_FbServer::otherWorkstationsHearOfACommit()
+{
+    const QString file = QStringLiteral("journal.mdb");
+    QString why;
+    QVERIFY2(createEmpty(file, &why), qPrintable(why));
+    QVERIFY2(RunSchemaSteps(onServer(file), SchemaKind::Data, {}, &why), qPrintable(why));
+    TBianGengRiZhi b;
+    QVERIFY2(b.start(onServer(file), &why), qPrintable(why));
+    QList<TRiZhiHang> heard;
+    connect(&b, &TBianGengRiZhi::changed, this, [&heard](const QList<TRiZhiHang> &rows) { heard += rows; });
+    FbConnection a;
+    QVERIFY2(a.open(onServer(file)), qPrintable(a.errorText()));
+    QSqlDatabase db = a.database();
+    QVERIFY(db.transaction());
+    QSqlQuery undone(db);
+    QVERIFY(undone.exec(QStringLiteral("insert into spzl (id, spmc) values ('P0', '撤回的商品')")));
+    QVERIFY(db.rollback());
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(db);
+    QVERIFY2(q.exec(QStringLiteral("insert into spzl (id, spmc) values ('P1', '螺栓')")),
+             qPrintable(sqlErrorText(q.lastError())));
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 1000);
+    qInfo("heard after %lld ms", qint64(t.elapsed()));
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard.first().tbl, QStringLiteral("spzl"));
+    QCOMPARE(heard.first().key, QStringLiteral("P1"));
+    QCOMPARE(heard.first().op, QChar(u'I'));
+    // the workstation's own changes are its own: not handed on again
+    b.setOwnUser(QStringLiteral("SYSDBA"));
+    heard.clear();
+    QVERIFY(q.exec(QStringLiteral("update spzl set spmc = '六角螺栓' where id = 'P1'")));
+    QTest::qWait(300);
+    QVERIFY(heard.isEmpty());
+    QVERIFY(b.lastSeen() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_FbServer)

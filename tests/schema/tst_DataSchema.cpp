@@ -110,6 +110,19 @@ private slots:
         QVERIFY(op[0].isNull(5));
     }
 
+    // The standalone edition changes notes and basic data with every permission and
+    // leaves nothing in the networked edition's change journal.
+    void standaloneWritesNoJournalAndHoldsEveryPermission()
+    {
+        seedBasicData();
+        addNote(QStringLiteral("L1"), QStringLiteral("No-2012100001"));
+        run(QStringLiteral("update shdzb set ysh = 1 where lsh = 'L1'"));
+        run(QStringLiteral("update shdzb set yjje = 5 where lsh = 'L1'"));
+        run(QStringLiteral("delete from spzl where id = 's2'"));
+        run(QStringLiteral("update ygzl set qx = '1' where id = 'y2'"));
+        QCOMPARE(db().count(QStringLiteral("shd_journal")), 0);
+    }
+
     // The list runs on an account set in use: notes, an operator filed in a
     // category, settings. Each statement must succeed in the given order.
     void initialisationListEmptiesAnAccountSet()

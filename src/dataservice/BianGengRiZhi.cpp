@@ -1,0 +1,71 @@
+#include "BianGengRiZhi.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kEvent = QStringLiteral("shd_changed");
+}
+
+TBianGengRiZhi::TBianGengRiZhi(QObject *parent) : QObject(parent) {}
+
+bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
+{
+    stop();
+    if (!m_con.open(dataPath)) {
+        *error = m_con.errorText();
+        return false;
+    }
+    QSqlQuery q(m_con.database());
+    if (!q.exec(QStringLiteral("select coalesce(max(id), 0) from shd_journal")) || !q.next()) {
+        *error = sqlErrorText(q.lastError());
+        return false;
+    }
+    m_last = q.value(0).toLongLong();
+    QSqlDriver *driver = m_con.database().driver();
+    connect(driver, &QSqlDriver::notification, this, &TBianGengRiZhi::onNotification, Qt::UniqueConnection);
+    if (!driver->subscribeToNotification(kEvent)) {
+        *error = sqlErrorText(driver->lastError());
+        return false;
+    }
+    m_listening = true;
+    return true;
+}
+
+void TBianGengRiZhi::stop()
+{
+    if (m_listening && m_con.isOpen())
+        m_con.database().driver()->unsubscribeFromNotification(kEvent);
+    m_listening = false;
+    m_con.close();
+}
+
+void TBianGengRiZhi::onNotification(const QString &name, QSqlDriver::NotificationSource, const QVariant &)
+{
+    if (name.compare(kEvent, Qt::CaseInsensitive) == 0)
+        readNew();
+}
+
+bool TBianGengRiZhi::readNew(QString *error)
+{
+    QSqlQuery q(m_con.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select id, tbl, k, op, by_user from shd_journal where id > ? order by id"));
+    q.addBindValue(m_last);
+    if (!q.exec()) {
+        if (error)
+            *error = sqlErrorText(q.lastError());
+        return false;
+    }
+    QList<TRiZhiHang> rows;
+    while (q.next()) {
+        TRiZhiHang r{q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                     q.value(3).toString().at(0), q.value(4).toString().trimmed()};
+        m_last = r.id;
+        if (m_ownUser.isEmpty() || r.byUser.compare(m_ownUser, Qt::CaseInsensitive) != 0)
+            rows << r;
+    }
+    q.finish();
+    if (!rows.isEmpty())
+        emit changed(rows);
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The change journal of the networked edition, read by a workstation: on the event
+// shd_changed (posted by the server when a change commits) it reads the journal rows
+// after the last one it has seen, in one statement, and hands them on. The rows say
+// which table and which key changed and how; the lists refresh themselves from them
+// as from the program's own change commands.
+#include "FbConnection.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDriver>
+
+struct TRiZhiHang {
+    qint64 id = 0;
+    QString tbl;      // table
+    QString key;      // the changed row's key
+    QChar op;         // 'I', 'U' or 'D'
+    QString byUser;   // the database user who changed it
+};
+
+class TBianGengRiZhi : public QObject {
+    Q_OBJECT
+public:
+    explicit TBianGengRiZhi(QObject *parent = nullptr);
+
+    // Attaches to the account set's database on an attachment of its own, starts after
+    // the journal's newest row and listens. False with the reason in *error.
+    bool start(const QString &dataPath, QString *error);
+    void stop();
+    bool listening() const { return m_listening; }
+    qint64 lastSeen() const { return m_last; }
+    // Rows of this user are the workstation's own changes, distributed already.
+    void setOwnUser(const QString &user) { m_ownUser = user; }
+    // Reads what came since the last row seen (also called on every event).
+    bool readNew(QString *error = nullptr);
+
+signals:
+    void changed(const QList<TRiZhiHang> &rows);
+
+private:
+    void onNotification(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
+
+    FbConnection m_con;
+    qint64 m_last = 0;
+    QString m_ownUser;
+    bool m_listening = false;
+};
