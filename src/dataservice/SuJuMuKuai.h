@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class WriteTransaction;
+
 // One pooled connection: an own attachment cloned from the source connection.
 class TNetCon {
 public:
@@ -169,19 +171,17 @@ private:
     bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index);
     bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
-    // Steps shared by the document operations. Every failing step rolls back.
-    bool beginDocument(QString &reStr);
-    StateCheck beginExistingDocument(Qx index, const QString &table, const QString &lsh, int *ysh, QString &reStr);
-    bool failDocument(QString &reStr, const QString &text);
-    bool runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
-                               QString &reStr);
-    bool execDocumentUpdate(const QString &sql, QString &reStr);
-    bool commitDocument(QString &reStr, const QString &failText, qint64 errorNo);
+    // Steps shared by the document operations, inside the operation's transaction:
+    // a step that fails leaves it to roll back when the operation returns.
+    StateCheck existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh, int *ysh,
+                                QString &reStr);
+    bool runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
+                               const std::function<QString(const QString &)> &prepare, QString &reStr);
+    bool execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr);
+    bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
-    bool execStatement(const QString &sql, QString *error);
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
-    void rollback();
     void onTimer();
 
     FbConnection fSqlCon1;
