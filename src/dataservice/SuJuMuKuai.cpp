@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "ChangeView.h"
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
@@ -650,25 +651,18 @@ bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QStri
 
 // --- change commands
 
-void TDm1::XtszInfoFromXml(const QVariant &neiRon)
-{
-    const QVariantList packets = neiRon.toList();
-    MemTable t;
-    if (packets.isEmpty() || !DataPacket::fromVariant(packets.first(), &t))
-        return;
-    // the switches belong to the settings window, which sets them itself
-    FillXtszInfo(t, XtszInfo, false);
-}
-
 void TDm1::DistributeOneCommand()
 {
     TCommandInfo cmd;
     if (!fCmdList.FirstCommand(&cmd))
         return;
-    if (cmd.MessageID == Cmd::QuanXianXiuGai && cmd.Par1.toString() == CurrentUser.Name)
-        CurrentUser.QuanXian = cmd.Par2.toString();
-    else if (cmd.MessageID == Cmd::XiTonSeZhi)
-        XtszInfoFromXml(cmd.NeiRon);
+    // decoded once here; every window reads these tables through its ChangeView
+    cmd.Rows = DecodeChangeRows(cmd.NeiRon);
+    const ChangeView change(cmd);
+    if (change.kind() == Cmd::QuanXianXiuGai && change.table() == CurrentUser.Name)
+        CurrentUser.QuanXian = change.key();
+    else if (change.kind() == Cmd::XiTonSeZhi && change.has(0))
+        FillXtszInfo(change.rows(0), XtszInfo, false);   // the switches belong to the settings window
     const QList<TCmdReceiver *> windows = TCmdReceiver::receivers();
     for (TCmdReceiver *w : windows) {
         if (!TCmdReceiver::receivers().contains(w))

@@ -155,14 +155,13 @@ public:
     // failing query is logged (201101272257) and turns the command into -1. Returns
     // false when the step itself broke down.
     bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls);
-    // Fills the settings record from a packet list holding "select * from xtsz".
-    static void XtszInfoFromXml(const QVariant &neiRon);
 
     TCommandList &commands() { return fCmdList; }
     QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
     TNetConClass *pool() const { return fNetCon.get(); }
 
-    // Hands the oldest queued command to every registered window (one timer tick).
+    // Hands the oldest queued command to every registered window (one timer tick),
+    // its packets decoded once for all of them (ChangeView.h).
     void DistributeOneCommand();
 
 private:
