@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CanKaoDanJia.h"
 #include "Clock.h"
+#include "ColInfoGrid.h"
 #include "ColInfoSet.h"
 #include "DanJuGuanLiPeiZhi.h"
 #include "FormTexts.h"
@@ -310,7 +311,7 @@ void TFrmSonHuoDanXinXi::ChuShiUi()
     applyGroups();
     m_settingColumns = true;
     StrGrd1->setRowCount_(rows);
-    Cbzd.FillStrGrdCol(StrGrd1);
+    FillStrGrdCol(Cbzd, StrGrd1);
     m_settingColumns = false;
     dtpYeWuRiQi->setDate(Now().date());
     EdtJinSouRen->setText(CurrentUser.Name);
@@ -703,13 +704,13 @@ void TFrmSonHuoDanXinXi::LieSeZhi()
         return;
     closeCellEditor();
     m_settingColumns = true;
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmColInfoSet dlg(this);
     dlg.Lbzd = &Cbzd;
     dlg.ShowType = Tx;
     if (dlg.Execute()) {
         StrGrd1->DelContent();
-        Cbzd.FillStrGrdCol(StrGrd1);
+        FillStrGrdCol(Cbzd, StrGrd1);
         JiSuanJinE();
     }
     m_settingColumns = false;
@@ -1010,7 +1011,7 @@ void TFrmSonHuoDanXinXi::DelSelfText()
 
 void TFrmSonHuoDanXinXi::FormClose()
 {
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmDanJuXinXiBase::FormClose();
     IniWriteBool(QStringLiteral("ChkWldwChecked"), sName, chkWangLaiDanWei->isChecked(), ZtInfo.IniFile);
     IniWriteBool(QStringLiteral("ChkWuLiuXinxiChecked"), sName, ChkWuLiuXinXi->isChecked(), ZtInfo.IniFile);
