@@ -1,9 +1,9 @@
 #pragma once
 // The statistics windows as data: the two reconciliation statements and the eleven
 // sales statistics views, each a row of a const table (caption, settings name,
-// column set, template type, print window, the view's grouping), with the pure
-// functions that build each one's statement from its row and a WHERE clause.
-// No widgets.
+// column set, template type, the row of its print window, the view's grouping),
+// with the pure functions that build each one's statement from its row and a WHERE
+// clause. No widgets.
 #include "ColInfo.h"
 #include "DaYinPeiZhi.h"
 #include "TonJiRiQi.h"
@@ -19,7 +19,7 @@ struct TDuiZangPeiZhi {
     const char *stName;   // the view the statement reads
     TLbzdSetProcedure zbzdSet;
     const char *mblx;
-    const char *printWindow;
+    const BaoBiaoDaYinPeiZhi *printWindow;
     TonJi::WhereKaiTou whereStart;
     TiaoJianZu hiddenPanel;   // tjZuangTai or tjSangPin
     std::span<const char *const> sumFields;
@@ -77,7 +77,7 @@ struct TXiaoSouPeiZhi {
     const char *caption;
     const char *sName;
     const char *mblx;
-    const char *printWindow;
+    const BaoBiaoDaYinPeiZhi *printWindow;
     XiaoSouJiaZu family;
     const char *rq;           // what the grouping column is
     const char *groupOrder;   // " group by … order by …"
