@@ -1045,7 +1045,7 @@ void XinZenSonHuoDan(QWidget *parent)
 
 void RegisterSonHuoDanMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增送货单"), [](QWidget *p) -> TFrmBase * {
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengSonHuoDan, [](QWidget *p) -> TFrmBase * {
         auto *w = new TFrmSonHuoDanXinXi(p);
         w->DanJuXianShiFangShi = TFrmDanJuXinXiBase::TianJia;
         return w;
