@@ -8,12 +8,10 @@
 
 void RegisterGuanLiMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("相关设置/系统设置"),
-                                     [](QWidget *p) { return new TFrmXiTonSeZhi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("相关设置/杂项设置"),
-                                     [](QWidget *p) { return new TFrmPuTonSeZhi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("操作员管理"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XiTonSeZhi, [](QWidget *p) { return new TFrmXiTonSeZhi(p); });
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::ZaXiangSeZhi, [](QWidget *p) { return new TFrmPuTonSeZhi(p); });
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::CaoZuoYuanGuanLi,
                                      [](QWidget *p) { return new TFrmCaoZuoYuanGuanLi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("单据编号规则设置"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::BianHaoGuiZeSeZhi,
                                      [](QWidget *p) { return new TFrmBianHaoBuiZe(p); });
 }

@@ -21,16 +21,16 @@ TFrmBase *newRecordForm(JbzlLei lei, QWidget *parent)
 
 void RegisterJiBenZiLiaoMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("商品资料管理"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::SangPinZiLiaoGuanLi,
                                      [](QWidget *p) -> TFrmBase * { return new TFrmSangPinZiLiaoGuanLi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("客户资料管理"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::KeHuZiLiaoGuanLi,
                                      [](QWidget *p) -> TFrmBase * { return new TFrmWangLaiDanWeiGuanLi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("员工资料管理"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::YuanGongZiLiaoGuanLi,
                                      [](QWidget *p) -> TFrmBase * { return new TFrmYuanGonZiLiaoGuanLi(p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增客户"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengKeHu,
                                      [](QWidget *p) { return newRecordForm(JbzlLei::WangLaiDanWei, p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增商品"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengSangPin,
                                      [](QWidget *p) { return newRecordForm(JbzlLei::SangPin, p); });
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增员工"),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengYuanGong,
                                      [](QWidget *p) { return newRecordForm(JbzlLei::YuanGon, p); });
 }

@@ -9,6 +9,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+struct ChangeRows;
 
 // The logged-in operator. Its variant form is a list of exactly four strings:
 // ID, Name, Pass, QuanXian.
@@ -58,6 +61,10 @@ struct TCommandInfo {
     QVariant Par2;
     QVariant NeiRon;
     quintptr CtrlFormHandle = 0;
+    // The packets of NeiRon decoded, set by the data service when it hands the command
+    // out so that every window reads the same tables (ChangeView.h). In memory only:
+    // the variant form carries NeiRon as it is.
+    std::shared_ptr<const ChangeRows> Rows;
 };
 
 // First-in, first-out queue of change commands, safe to use from several threads.

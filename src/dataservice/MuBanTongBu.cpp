@@ -1,6 +1,7 @@
 #include "MuBanTongBu.h"
 
 #include "FbConnection.h"
+#include "WriteTransaction.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -70,27 +71,29 @@ bool writeDurably(const QString &file, const QByteArray &bytes, QString *error)
 
 bool copyToLocal(QSqlDatabase dymb, const QString &mblx, const QString &mbm, const QByteArray &mb, QString *error)
 {
-    if (!dymb.transaction()) {
-        *error = sqlErrorText(dymb.lastError());
+    WriteTransaction transaction(dymb);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
         return false;
     }
-    QSqlQuery q(dymb);
-    bool ok = q.prepare(QStringLiteral("update or insert into dymb (mblx, mbm, mb) values (:mblx, :mbm, :mbb) "
-                                       "matching (mblx, mbm)"));
-    if (ok) {
-        q.bindValue(QStringLiteral(":mblx"), mblx);
-        q.bindValue(QStringLiteral(":mbm"), mbm);
-        q.bindValue(QStringLiteral(":mbb"), mb);
-        ok = q.exec();
-    }
-    if (!ok)
-        *error = sqlErrorText(q.lastError());
-    q.finish();
-    if (ok && dymb.commit())
+    {
+        QSqlQuery q(dymb);
+        bool ok = q.prepare(QStringLiteral("update or insert into dymb (mblx, mbm, mb) values (:mblx, :mbm, :mbb) "
+                                           "matching (mblx, mbm)"));
+        if (ok) {
+            q.bindValue(QStringLiteral(":mblx"), mblx);
+            q.bindValue(QStringLiteral(":mbm"), mbm);
+            q.bindValue(QStringLiteral(":mbb"), mb);
+            ok = q.exec();
+        }
+        if (!ok) {
+            *error = sqlErrorText(q.lastError());
+            return false;
+        }
+    }   // the statement is finished before the commit
+    if (transaction.commit())
         return true;
-    if (ok)
-        *error = sqlErrorText(dymb.lastError());
-    dymb.rollback();
+    *error = transaction.errorText();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "ChangeView.h"
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
@@ -11,6 +12,7 @@
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
+#include "WriteTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,6 +106,16 @@ private:
     QSqlDatabase m_db;
     bool m_own;
 };
+
+// The end of a plain write: the database's words after the error number, logged.
+bool commitWrite(WriteTransaction &transaction, QString &reStr)
+{
+    if (transaction.commit())
+        return true;
+    reStr = QString::number(kErrRead) + transaction.errorText();
+    LogError(transaction.errorText(), AppInfo.LogFile, kErrRead);
+    return false;
+}
 } // namespace
 
 TDm1 *Dm1 = nullptr;
@@ -293,24 +305,6 @@ bool TDm1::dmGetUserNameList(QString &xmlData)
 
 // --- writes
 
-bool TDm1::execStatement(const QString &sql, QString *error)
-{
-    QSqlQuery q(fSqlCon1.database());
-    if (q.exec(sql))
-        return true;
-    *error = sqlErrorText(q.lastError());
-    if (error->isEmpty())
-        *error = QStringLiteral("SQL 语句执行失败");
-    return false;
-}
-
-void TDm1::rollback()
-{
-    QSqlDatabase db = fSqlCon1.database();
-    if (db.isOpen())
-        db.rollback();
-}
-
 bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
 {
     try {
@@ -350,28 +344,16 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
     reStr.clear();
     if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
         return false;
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = QString::number(kErrRead) + sqlErrorText(db.lastError());
-        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrRead);
-        return false;
-    }
+    WriteTransaction transaction(fSqlCon1.database());
     for (const QString &sql : sqls) {
-        QString error;
-        if (!execStatement(sql, &error)) {
-            reStr = QString::number(kErrRead) + error;
-            LogError(error + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
-            rollback();
+        if (!transaction.isActive() || !transaction.exec(sql)) {
+            reStr = QString::number(kErrRead) + transaction.errorText();
+            LogError(transaction.errorText() + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
             return false;
         }
     }
-    if (!db.commit()) {
-        const QString error = sqlErrorText(db.lastError());
-        reStr = QString::number(kErrRead) + error;
-        LogError(error, AppInfo.LogFile, kErrRead);
-        rollback();
+    if (!commitWrite(transaction, reStr))
         return false;
-    }
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
         reStr = kSyncBrokeExc;
@@ -383,13 +365,10 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
 
 bool TDm1::dmHeBingTonJi()
 {
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction())
-        return false;
-    QString error;
-    if (!execStatement(QStringLiteral("execute procedure shdtjsp_hb"), &error) || !db.commit()) {
-        LogError(error.isEmpty() ? sqlErrorText(db.lastError()) : error, AppInfo.LogFile, kErrRead);
-        rollback();
+    WriteTransaction transaction(fSqlCon1.database());
+    if (!transaction.isActive() || !transaction.exec(QStringLiteral("execute procedure shdtjsp_hb"))
+        || !transaction.commit()) {
+        LogError(transaction.errorText(), AppInfo.LogFile, kErrRead);
         return false;
     }
     return true;
@@ -402,19 +381,18 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
     failures.clear();
     if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
         return false;
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = QString::number(kErrRead) + sqlErrorText(db.lastError());
-        LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, kErrRead);
+    WriteTransaction transaction(fSqlCon1.database());
+    if (!transaction.isActive()) {
+        reStr = QString::number(kErrRead) + transaction.errorText();
+        LogError(transaction.errorText(), AppInfo.LogFile, kErrRead);
         return false;
     }
     for (int i = 0; i < sqls.size(); ++i) {
-        QString error;
-        if (!execStatement(sqls.at(i), &error)) {
+        if (!transaction.exec(sqls.at(i))) {
+            const QString error = transaction.errorText();
             LogError(error + QStringLiteral(" ML:") + sqls.at(i), AppInfo.LogFile, kErrRead);
             failures.append({i, error});
             if (allOrNothing) {
-                rollback();
                 reStr = error;
                 return false;
             }
@@ -422,13 +400,8 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
         if (progress)
             progress(i);
     }
-    if (!db.commit()) {
-        const QString error = sqlErrorText(db.lastError());
-        reStr = QString::number(kErrRead) + error;
-        LogError(error, AppInfo.LogFile, kErrRead);
-        rollback();
+    if (!commitWrite(transaction, reStr))
         return false;
-    }
     fCmdList.AddCommand(cmd);
     return true;
 }
@@ -478,55 +451,37 @@ TDm1::StateCheck TDm1::queryState(const QString &table, const QString &lsh, int 
     return rows == 1 ? StateCheck::Ok : StateCheck::Missing;
 }
 
-bool TDm1::beginDocument(QString &reStr)
+TDm1::StateCheck TDm1::existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh,
+                                        int *ysh, QString &reStr)
 {
-    QSqlDatabase db = fSqlCon1.database();
-    if (db.transaction())
-        return true;
-    reStr = sqlErrorText(db.lastError());
-    return false;
-}
-
-TDm1::StateCheck TDm1::beginExistingDocument(Qx index, const QString &table, const QString &lsh, int *ysh,
-                                             QString &reStr)
-{
-    reStr.clear();
-    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index) || !beginDocument(reStr))
+    if (!transaction.isActive()) {
+        reStr = transaction.errorText();
         return StateCheck::Failed;
-    const StateCheck state = queryState(table, lsh, ysh, reStr);
-    if (state == StateCheck::Failed)
-        rollback();
-    return state;
+    }
+    return queryState(table, lsh, ysh, reStr);
 }
 
-bool TDm1::failDocument(QString &reStr, const QString &text)
-{
-    reStr = text;
-    rollback();
-    return false;
-}
-
-bool TDm1::runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
-                                 QString &reStr)
+bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
+                                 const std::function<QString(const QString &)> &prepare, QString &reStr)
 {
     for (const QString &raw : sqls) {
         const QString sql = prepare(raw.trimmed());
-        QString error;
-        if (!execStatement(sql, &error)) {
-            LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
-            return failDocument(reStr, error);
+        if (!transaction.exec(sql)) {
+            reStr = transaction.errorText();
+            LogError(reStr + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            return false;
         }
     }
     return true;
 }
 
-bool TDm1::commitDocument(QString &reStr, const QString &failText, qint64 errorNo)
+bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo)
 {
-    QSqlDatabase db = fSqlCon1.database();
-    if (db.commit())
+    if (transaction.commit())
         return true;
-    LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, errorNo);
-    return failDocument(reStr, failText.isEmpty() ? sqlErrorText(db.lastError()) : failText);
+    LogError(transaction.errorText(), AppInfo.LogFile, errorNo);
+    reStr = failText.isEmpty() ? transaction.errorText() : failText;
+    return false;
 }
 
 void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
@@ -546,23 +501,31 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
                    const QString &viewName, QString &reStr, QString &lsh)
 {
     reStr.clear();
-    if (!beginDocument(reStr))
+    WriteTransaction transaction(fSqlCon1.database());
+    if (!transaction.isActive()) {
+        reStr = transaction.errorText();
         return false;
-    QSqlDatabase db = fSqlCon1.database();
+    }
+    QSqlDatabase db = transaction.database();
     TBianHaoGuiZeInfo rule;
-    if (!GetBianHaoGuiZe(db, viewName, rule))
-        return failDocument(reStr, QStringLiteral("取得编号规则失败！"));
+    if (!GetBianHaoGuiZe(db, viewName, rule)) {
+        reStr = QStringLiteral("取得编号规则失败！");
+        return false;
+    }
     QString djbh;
     GetNewBianHao(db, rule, viewName, djbh);
-    if (djbh.isEmpty())
-        return failDocument(reStr, QStringLiteral("取得新编号失败！"));
+    if (djbh.isEmpty()) {
+        reStr = QStringLiteral("取得新编号失败！");
+        return false;
+    }
     lsh = NewLsh();
     // Placeholders only where the caller wrote them, never inside a user's text, and
     // the values as quoted literals (SqlPlaceholders.h).
     const auto fill = [&](const QString &sql) {
         return FillSqlPlaceholders(sql, {{kDjbhPlaceholder, djbh}, {kLshPlaceholder, lsh}});
     };
-    if (!runDocumentStatements(sqls, fill, reStr) || !commitDocument(reStr, QString(), kErrDocStatement))
+    if (!runDocumentStatements(transaction, sqls, fill, reStr)
+        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
         return false;
     QStringList sync = syncSqls;
     for (QString &q : sync)
@@ -574,19 +537,27 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
 bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                    const QString &table, const QString &lsh, QString &reStr)
 {
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    WriteTransaction transaction(fSqlCon1.database());
     int ysh = 0;
-    switch (beginExistingDocument(index, table, lsh, &ysh, reStr)) {
+    switch (existingDocument(transaction, table, lsh, &ysh, reStr)) {
     case StateCheck::Failed:
         return false;
     case StateCheck::Missing:
-        return failDocument(reStr, QStringLiteral("此单据不存在！"));
+        reStr = QStringLiteral("此单据不存在！");
+        return false;
     case StateCheck::Ok:
         break;
     }
-    if (ysh == 1)
-        return failDocument(reStr, QStringLiteral("此单据已审核，如需修改请先反审本单！"));
-    if (!runDocumentStatements(sqls, [](const QString &sql) { return sql; }, reStr)
-        || !commitDocument(reStr, QString(), kErrDocStatement))
+    if (ysh == 1) {
+        reStr = QStringLiteral("此单据已审核，如需修改请先反审本单！");
+        return false;
+    }
+    if (!runDocumentStatements(
+            transaction, sqls, [](const QString &sql) { return sql; }, reStr)
+        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
         return false;
     queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
@@ -594,42 +565,53 @@ bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx inde
 
 bool TDm1::dmDjSc(Qx index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh)
 {
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    WriteTransaction transaction(fSqlCon1.database());
     int ysh = 0;
-    const StateCheck state = beginExistingDocument(index, table, lsh, &ysh, reStr);
+    const StateCheck state = existingDocument(transaction, table, lsh, &ysh, reStr);
     if (state == StateCheck::Failed)
         return false;
     // a document that is already gone counts as deleted
     if (state == StateCheck::Ok) {
-        if (ysh == 1)
-            return failDocument(reStr, QStringLiteral("此单据已审核，如需删除请先反审本单！"));
+        if (ysh == 1) {
+            reStr = QStringLiteral("此单据已审核，如需删除请先反审本单！");
+            return false;
+        }
         const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
-        if (!execDocumentUpdate(sql, reStr))
+        if (!execDocumentUpdate(transaction, sql, reStr))
             return false;
     }
-    if (!commitDocument(reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
+    if (!commitDocument(transaction, reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
         return false;
     fCmdList.AddCommand(cmd);
     return true;
 }
 
-bool TDm1::execDocumentUpdate(const QString &sql, QString &reStr)
+bool TDm1::execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr)
 {
-    QString error;
-    if (execStatement(sql, &error))
+    if (transaction.exec(sql))
         return true;
-    LogError(error + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
-    return failDocument(reStr, QStringLiteral("数据库操作失败！"));
+    LogError(transaction.errorText() + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocWrite);
+    reStr = QStringLiteral("数据库操作失败！");
+    return false;
 }
 
 bool TDm1::dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                   const QString &table, const QString &lsh)
 {
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    WriteTransaction transaction(fSqlCon1.database());
     int ysh = 0;
-    switch (beginExistingDocument(index, table, lsh, &ysh, reStr)) {
+    switch (existingDocument(transaction, table, lsh, &ysh, reStr)) {
     case StateCheck::Failed:
         return false;
     case StateCheck::Missing:
-        return failDocument(reStr, QStringLiteral("此单据不存在！"));
+        reStr = QStringLiteral("此单据不存在！");
+        return false;
     case StateCheck::Ok:
         break;
     }
@@ -641,9 +623,9 @@ bool TDm1::dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool au
     else if (!audit && ysh != 0)
         sql = QStringLiteral("update ") + table + QStringLiteral(" set shr = null, shsj = null, ysh = 0 where lsh = ")
             + QuotedStr(lsh);
-    if (!sql.isEmpty() && !execDocumentUpdate(sql, reStr))
+    if (!sql.isEmpty() && !execDocumentUpdate(transaction, sql, reStr))
         return false;
-    if (!commitDocument(reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
+    if (!commitDocument(transaction, reStr, QStringLiteral("数据库操作失败！"), kErrDocWrite))
         return false;
     queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
@@ -669,25 +651,18 @@ bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QStri
 
 // --- change commands
 
-void TDm1::XtszInfoFromXml(const QVariant &neiRon)
-{
-    const QVariantList packets = neiRon.toList();
-    MemTable t;
-    if (packets.isEmpty() || !DataPacket::fromVariant(packets.first(), &t))
-        return;
-    // the switches belong to the settings window, which sets them itself
-    FillXtszInfo(t, XtszInfo, false);
-}
-
 void TDm1::DistributeOneCommand()
 {
     TCommandInfo cmd;
     if (!fCmdList.FirstCommand(&cmd))
         return;
-    if (cmd.MessageID == Cmd::QuanXianXiuGai && cmd.Par1.toString() == CurrentUser.Name)
-        CurrentUser.QuanXian = cmd.Par2.toString();
-    else if (cmd.MessageID == Cmd::XiTonSeZhi)
-        XtszInfoFromXml(cmd.NeiRon);
+    // decoded once here; every window reads these tables through its ChangeView
+    cmd.Rows = DecodeChangeRows(cmd.NeiRon);
+    const ChangeView change(cmd);
+    if (change.kind() == Cmd::QuanXianXiuGai && change.table() == CurrentUser.Name)
+        CurrentUser.QuanXian = change.key();
+    else if (change.kind() == Cmd::XiTonSeZhi && change.has(0))
+        FillXtszInfo(change.rows(0), XtszInfo, false);   // the switches belong to the settings window
     const QList<TCmdReceiver *> windows = TCmdReceiver::receivers();
     for (TCmdReceiver *w : windows) {
         if (!TCmdReceiver::receivers().contains(w))
@@ -762,26 +737,24 @@ bool TDm1::writeMasterTemplate(const QString &mblx, const QString &mbm, QString 
         reStr = error.isEmpty() ? QStringLiteral("模板数据包无效") : error;
         return false;
     }
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction()) {
-        reStr = sqlErrorText(db.lastError());
+    WriteTransaction transaction(fSqlCon1.database());
+    if (!transaction.isActive()) {
+        reStr = transaction.errorText();
         return false;
     }
-    QSqlQuery q(db);
-    const bool ok = q.prepare(QStringLiteral("update or insert into dymb (mblx, mbm, mb) values (%1, %2, :mbb) "
-                                             "matching (mblx, mbm)")
-                                  .arg(QuotedStr(mblx), QuotedStr(mbm)))
-        && (q.bindValue(QStringLiteral(":mbb"), record.value(0, QStringLiteral("mb")).toByteArray()), q.exec());
-    if (!ok) {
-        reStr = sqlErrorText(q.lastError());
-        q.finish();
-        rollback();
-        return false;
-    }
-    q.finish();
-    if (!db.commit()) {
-        reStr = sqlErrorText(db.lastError());
-        rollback();
+    {
+        QSqlQuery q(transaction.database());
+        const bool ok = q.prepare(QStringLiteral("update or insert into dymb (mblx, mbm, mb) values (%1, %2, :mbb) "
+                                                 "matching (mblx, mbm)")
+                                      .arg(QuotedStr(mblx), QuotedStr(mbm)))
+            && (q.bindValue(QStringLiteral(":mbb"), record.value(0, QStringLiteral("mb")).toByteArray()), q.exec());
+        if (!ok) {
+            reStr = sqlErrorText(q.lastError());
+            return false;
+        }
+    }   // the statement is finished before the commit
+    if (!transaction.commit()) {
+        reStr = transaction.errorText();
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class WriteTransaction;
+
 // One pooled connection: an own attachment cloned from the source connection.
 class TNetCon {
 public:
@@ -153,14 +155,13 @@ public:
     // failing query is logged (201101272257) and turns the command into -1. Returns
     // false when the step itself broke down.
     bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls);
-    // Fills the settings record from a packet list holding "select * from xtsz".
-    static void XtszInfoFromXml(const QVariant &neiRon);
 
     TCommandList &commands() { return fCmdList; }
     QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
     TNetConClass *pool() const { return fNetCon.get(); }
 
-    // Hands the oldest queued command to every registered window (one timer tick).
+    // Hands the oldest queued command to every registered window (one timer tick),
+    // its packets decoded once for all of them (ChangeView.h).
     void DistributeOneCommand();
 
 private:
@@ -169,19 +170,17 @@ private:
     bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index);
     bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
-    // Steps shared by the document operations. Every failing step rolls back.
-    bool beginDocument(QString &reStr);
-    StateCheck beginExistingDocument(Qx index, const QString &table, const QString &lsh, int *ysh, QString &reStr);
-    bool failDocument(QString &reStr, const QString &text);
-    bool runDocumentStatements(const QStringList &sqls, const std::function<QString(const QString &)> &prepare,
-                               QString &reStr);
-    bool execDocumentUpdate(const QString &sql, QString &reStr);
-    bool commitDocument(QString &reStr, const QString &failText, qint64 errorNo);
+    // Steps shared by the document operations, inside the operation's transaction:
+    // a step that fails leaves it to roll back when the operation returns.
+    StateCheck existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh, int *ysh,
+                                QString &reStr);
+    bool runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
+                               const std::function<QString(const QString &)> &prepare, QString &reStr);
+    bool execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr);
+    bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
-    bool execStatement(const QString &sql, QString *error);
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
-    void rollback();
     void onTimer();
 
     FbConnection fSqlCon1;

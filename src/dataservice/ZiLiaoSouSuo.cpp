@@ -1,7 +1,7 @@
 #include "ZiLiaoSouSuo.h"
 
 #include "AppState.h"
-#include "DataPacket.h"
+#include "ChangeView.h"
 #include "SuJuMuKuai.h"
 
 #include <QSqlError>
@@ -320,56 +320,57 @@ bool TZiLiaoSouSuo::Find(const QString &text, int limit, QStringList &ids, QStri
     return true;
 }
 
+// The rows the change carries; anything unreadable means reading the table again.
+void TZiLiaoSouSuo::addChangedRows(const ChangeView &change)
+{
+    if (!change.readable()) {
+        Invalidate();
+        return;
+    }
+    for (int p = 0; p < change.packetCount(); ++p) {
+        if (!change.has(p))
+            continue;
+        const MemTable &t = change.rows(p);
+        const int idCol = t.indexOf(QStringLiteral("id"));
+        QList<int> cols;
+        for (const QString &f : m_fields)
+            cols << t.indexOf(f);
+        // A new record lacks only what was never given (a partner recorded from a
+        // note has no help code); a changed one must bring every field.
+        if (idCol < 0 || cols.first() < 0 || (change.kind() == Cmd::JiLuXiuGai && cols.contains(-1))) {
+            Invalidate();
+            return;
+        }
+        for (int r = 0; r < t.rowCount(); ++r) {
+            QStringList values;
+            for (int c : cols)
+                values << (c < 0 ? QString() : t.value(r, c).toString());
+            add(t.value(r, idCol).toString(), values);
+        }
+    }
+}
+
 void TZiLiaoSouSuo::ExecuteCmd(const TCommandInfo &cmd)
 {
     if (!m_loaded)
         return;
-    const auto is = [](const QVariant &v, const QString &name) {
-        return v.toString().compare(name, Qt::CaseInsensitive) == 0;
-    };
-    switch (cmd.MessageID) {
+    const ChangeView change(cmd);
+    switch (change.kind()) {
     case Cmd::JiLuTianJia:
-    case Cmd::JiLuXiuGai: {
-        if (!is(cmd.Par1, m_table))
-            return;
-        // the rows the change carries; anything unreadable means reading the table again
-        for (const QVariant &packet : cmd.NeiRon.toList()) {
-            if (packet.isNull() || (packet.typeId() == QMetaType::QString && packet.toString().isEmpty()))
-                continue;
-            MemTable t;
-            if (!DataPacket::fromVariant(packet, &t) || t.indexOf(QStringLiteral("id")) < 0) {
-                Invalidate();
-                return;
-            }
-            QList<int> cols;
-            for (const QString &f : m_fields)
-                cols << t.indexOf(f);
-            // A new record lacks only what was never given (a partner recorded from a
-            // note has no help code); a changed one must bring every field.
-            if (cols.first() < 0 || (cmd.MessageID == Cmd::JiLuXiuGai && cols.contains(-1))) {
-                Invalidate();
-                return;
-            }
-            const int idCol = t.indexOf(QStringLiteral("id"));
-            for (int r = 0; r < t.rowCount(); ++r) {
-                QStringList values;
-                for (int c : cols)
-                    values << (c < 0 ? QString() : t.value(r, c).toString());
-                add(t.value(r, idCol).toString(), values);
-            }
-        }
+    case Cmd::JiLuXiuGai:
+        if (change.isTable(m_table))
+            addChangedRows(change);
         break;
-    }
     case Cmd::JiLuSanCu:
-        if (is(cmd.Par1, m_table))
-            remove(cmd.Par2.toString());
+        if (change.isTable(m_table))
+            remove(change.key());
         break;
     case Cmd::FenLeiSanCu:
     case Cmd::GenFenLeiQingKong:
     case Cmd::ExcelDaoRu:
         // records went with a category, or came in many at once
-        if (is(cmd.Par1, m_table) || is(cmd.Par1, m_flTable) || is(cmd.Par2, m_flTable) || is(cmd.Par2, m_table)
-            || cmd.MessageID == Cmd::ExcelDaoRu)
+        if (change.isTable(m_table) || change.isTable(m_flTable) || change.keyIs(m_flTable) || change.keyIs(m_table)
+            || change.kind() == Cmd::ExcelDaoRu)
             Invalidate();
         break;
     default:

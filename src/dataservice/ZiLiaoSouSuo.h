@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <vector>
 
+class ChangeView;
+
 class TZiLiaoSouSuo : public TCmdReceiver {
 public:
     // table: the record table; fields: the fields compared with the typed text, the
@@ -58,6 +60,7 @@ private:
     bool ensureLoaded(QString *error);
     void add(const QString &id, const QStringList &values);
     void remove(const QString &id);
+    void addChangedRows(const ChangeView &change);
     void compact();
     QStringView rawField(size_t row, int field) const;
     // Calls back with every live record whose field holds the text exactly.

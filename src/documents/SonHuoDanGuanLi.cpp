@@ -23,6 +23,6 @@ void TFrmSonHuoDanGuanLi::SetHeJiRow()
 
 void RegisterDanJuGuanLiMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(QString::fromUtf8(SonHuoDanGuanLiPeiZhi().Caption),
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::SonHuoDanJuGuanLi,
                                      [](QWidget *p) -> TFrmBase * { return new TFrmSonHuoDanGuanLi(p); });
 }

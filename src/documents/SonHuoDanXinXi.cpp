@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CanKaoDanJia.h"
 #include "Clock.h"
+#include "ColInfoGrid.h"
 #include "ColInfoSet.h"
 #include "DanJuGuanLiPeiZhi.h"
 #include "FormTexts.h"
@@ -320,7 +321,7 @@ void TFrmSonHuoDanXinXi::ChuShiUi()
     applyGroups();
     m_settingColumns = true;
     StrGrd1->setRowCount_(rows);
-    Cbzd.FillStrGrdCol(StrGrd1);
+    FillStrGrdCol(Cbzd, StrGrd1);
     m_settingColumns = false;
     dtpYeWuRiQi->setDate(Now().date());
     EdtJinSouRen->setText(CurrentUser.Name);
@@ -713,13 +714,13 @@ void TFrmSonHuoDanXinXi::LieSeZhi()
         return;
     closeCellEditor();
     m_settingColumns = true;
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmColInfoSet dlg(this);
     dlg.Lbzd = &Cbzd;
     dlg.ShowType = Tx;
     if (dlg.Execute()) {
         StrGrd1->DelContent();
-        Cbzd.FillStrGrdCol(StrGrd1);
+        FillStrGrdCol(Cbzd, StrGrd1);
         JiSuanJinE();
     }
     m_settingColumns = false;
@@ -1025,7 +1026,7 @@ void TFrmSonHuoDanXinXi::DelSelfText()
 
 void TFrmSonHuoDanXinXi::FormClose()
 {
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmDanJuXinXiBase::FormClose();
     IniWriteBool(QStringLiteral("ChkWldwChecked"), sName, chkWangLaiDanWei->isChecked(), ZtInfo.IniFile);
     IniWriteBool(QStringLiteral("ChkWuLiuXinxiChecked"), sName, ChkWuLiuXinXi->isChecked(), ZtInfo.IniFile);
@@ -1059,7 +1060,7 @@ void XinZenSonHuoDan(QWidget *parent)
 
 void RegisterSonHuoDanMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(QStringLiteral("新增送货单"), [](QWidget *p) -> TFrmBase * {
+    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengSonHuoDan, [](QWidget *p) -> TFrmBase * {
         auto *w = new TFrmSonHuoDanXinXi(p);
         w->DanJuXianShiFangShi = TFrmDanJuXinXiBase::TianJia;
         return w;

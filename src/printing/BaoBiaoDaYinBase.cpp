@@ -34,11 +34,9 @@ std::unique_ptr<TFrmDaYinBase> DaYinChuangKouFor(const QString &mblx, QWidget *p
     for (const MuBanLeiXinInfo &type : MuBanLeiXinBiao()) {
         if (mblx != QLatin1String(type.mblx))
             continue;
-        const QString window = QString::fromLatin1(type.printWindow);
-        if (window == QLatin1String("TFrmSonHuoDanDaYin"))
+        if (!type.printWindow)
             return std::make_unique<TFrmSonHuoDanDaYin>(parent);
-        if (const BaoBiaoDaYinPeiZhi *row = BaoBiaoDaYinPeiZhiOf(window))
-            return std::make_unique<TFrmBaoBiaoDaYinBase>(*row, parent);
+        return std::make_unique<TFrmBaoBiaoDaYinBase>(*type.printWindow, parent);
     }
     return nullptr;
 }

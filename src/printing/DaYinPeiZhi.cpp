@@ -5,9 +5,63 @@
 
 #include <array>
 
-namespace {
-
 using enum TiaoJianZu;
+
+namespace {
+constexpr unsigned kAll = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin | tjZonTiaoJian;
+}
+
+namespace BaoBiaoDaYin {
+const BaoBiaoDaYinPeiZhi SonHuoMinXiDuiZang{.className = "TFrmSonHuoMinXiDuiZangDaYin",
+                                            .caption = "送货明细打印",
+                                            .zbzdSet = SonHuoMinXiZbzdSet,
+                                            .groups = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin,
+                                            .resultName = "明细表"};
+const BaoBiaoDaYinPeiZhi SonHuoDanJuDuiZang{.className = "TFrmSonHuoDanJuDuiZangDaYin",
+                                            .caption = "送货单对账打印",
+                                            .zbzdSet = SonHuoDanZbzdSet,
+                                            .groups = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen,
+                                            .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnRiQi{.className = "TFrmxiaoSouMinXitonJiDaYinAnRiQi",
+                                            .caption = "销售明细情况报表打印",
+                                            .zbzdSet = XiaoSouMinXiAnRiQiZbzdSet,
+                                            .groups = kAll,
+                                            .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnKeHu{.className = "TFrmXiaoSouMinXiTonJiAnKehuDaYin",
+                                            .caption = "销售明细情况客户报表",
+                                            .zbzdSet = XiaoSouMinXiAnKeHuZbzdSet,
+                                            .groups = kAll & ~tjWangLai,
+                                            .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnJinSouRen{.className = "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen",
+                                                 .caption = "销售明细情况报表打印",
+                                                 .zbzdSet = XiaoSouMinXiAnJinSouRenZbzdSet,
+                                                 .groups = kAll & ~tjJinSouRen,
+                                                 .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnSangPin{.className = "TFrmXiaoSouMinXiTonJiDaYinAnSangPin",
+                                               .caption = "销售明细情况报表打印",
+                                               .zbzdSet = XiaoSouMinXiAnSangPinZbzdSet,
+                                               .groups = kAll & ~tjSangPin,
+                                               .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnRiQi{.className = "TFrmxiaoSouZenTitonJiDaYinAnRiQi",
+                                            .caption = "销售整体情况报表打印",
+                                            .zbzdSet = XiaoSouZenTiAnRiQiZbzdSet,
+                                            .groups = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjZonTiaoJian,
+                                            .resultName = "主表",
+                                            .oddPartnerAliases = true};
+const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnKeHu{.className = "TFrmXiaoSouZenTitonJiDaYinAnKeHu",
+                                            .caption = "销售整体情况报表打印",
+                                            .zbzdSet = XiaoSouZenTiAnKeHuZbzdSet,
+                                            .groups = tjRiQi | tjZuangTai | tjJinSouRen | tjZonTiaoJian,
+                                            .resultName = "主表"};
+const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnJinSouRen{.className = "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen",
+                                                 .caption = "销售整体情况报表打印",
+                                                 .zbzdSet = XiaoSouZenTiAnJinSouRenZbzdSet,
+                                                 .groups = tjRiQi | tjZuangTai | tjWangLai | tjZonTiaoJian,
+                                                 .resultName = "主表",
+                                                 .oddPartnerAliases = true};
+}   // namespace BaoBiaoDaYin
+
+namespace {
 
 constexpr std::array<TiaoJianZiDuan, 19> kTiaoJian{{
     {"QiRi", FieldType::Date, 0, "起日", tjRiQi},
@@ -31,43 +85,28 @@ constexpr std::array<TiaoJianZiDuan, 19> kTiaoJian{{
     {"ZonTiaoJian", FieldType::String, 1024, "统计条件", tjZonTiaoJian},
 }};
 
-constexpr unsigned kAll = tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin | tjZonTiaoJian;
+const std::array<const BaoBiaoDaYinPeiZhi *, 9> kBaoBiao{
+    &BaoBiaoDaYin::SonHuoMinXiDuiZang, &BaoBiaoDaYin::SonHuoDanJuDuiZang,      &BaoBiaoDaYin::XiaoSouMinXiAnRiQi,
+    &BaoBiaoDaYin::XiaoSouMinXiAnKeHu, &BaoBiaoDaYin::XiaoSouMinXiAnJinSouRen, &BaoBiaoDaYin::XiaoSouMinXiAnSangPin,
+    &BaoBiaoDaYin::XiaoSouZenTiAnRiQi, &BaoBiaoDaYin::XiaoSouZenTiAnKeHu,      &BaoBiaoDaYin::XiaoSouZenTiAnJinSouRen,
+};
 
-const std::array<BaoBiaoDaYinPeiZhi, 9> kBaoBiao{{
-    {"TFrmSonHuoMinXiDuiZangDaYin", "送货明细打印", SonHuoMinXiZbzdSet,
-     tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjSangPin, "明细表", false},
-    {"TFrmSonHuoDanJuDuiZangDaYin", "送货单对账打印", SonHuoDanZbzdSet, tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen,
-     "主表", false},
-    {"TFrmxiaoSouMinXitonJiDaYinAnRiQi", "销售明细情况报表打印", XiaoSouMinXiAnRiQiZbzdSet, kAll, "主表", false},
-    {"TFrmXiaoSouMinXiTonJiAnKehuDaYin", "销售明细情况客户报表", XiaoSouMinXiAnKeHuZbzdSet, kAll & ~tjWangLai, "主表",
-     false},
-    {"TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen", "销售明细情况报表打印", XiaoSouMinXiAnJinSouRenZbzdSet,
-     kAll & ~tjJinSouRen, "主表", false},
-    {"TFrmXiaoSouMinXiTonJiDaYinAnSangPin", "销售明细情况报表打印", XiaoSouMinXiAnSangPinZbzdSet, kAll & ~tjSangPin,
-     "主表", false},
-    {"TFrmxiaoSouZenTitonJiDaYinAnRiQi", "销售整体情况报表打印", XiaoSouZenTiAnRiQiZbzdSet,
-     tjRiQi | tjZuangTai | tjWangLai | tjJinSouRen | tjZonTiaoJian, "主表", true},
-    {"TFrmXiaoSouZenTitonJiDaYinAnKeHu", "销售整体情况报表打印", XiaoSouZenTiAnKeHuZbzdSet,
-     tjRiQi | tjZuangTai | tjJinSouRen | tjZonTiaoJian, "主表", false},
-    {"TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen", "销售整体情况报表打印", XiaoSouZenTiAnJinSouRenZbzdSet,
-     tjRiQi | tjZuangTai | tjWangLai | tjZonTiaoJian, "主表", true},
-}};
-
+// The delivery note type has no row here: the note's own print window serves it.
 constexpr std::array<MuBanLeiXinInfo, 14> kLeiXin{{
-    {"ShdMb", "送货单", "TFrmSonHuoDanDaYin"},
-    {"ShMxTjMb", "送货明细对账单", "TFrmSonHuoMinXiDuiZangDaYin"},
-    {"ShdjTjMb", "送货单对账单", "TFrmSonHuoDanJuDuiZangDaYin"},
-    {"XsMxtjAnRMb", "销售明细按日", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
-    {"XsMxtjAnYMb", "销售明细按月", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
-    {"XsMxtjAnNMb", "销售明细按年", "TFrmxiaoSouMinXitonJiDaYinAnRiQi"},
-    {"XsMxtjAnKhMb", "销售明细按客户", "TFrmXiaoSouMinXiTonJiAnKehuDaYin"},
-    {"XsMxtjAnJsrMb", "销售明细按经手人", "TFrmXiaoSouMinXiTonJiDaYinAnJinSouRen"},
-    {"XsMxtjAnSpMb", "销售明细按商品", "TFrmXiaoSouMinXiTonJiDaYinAnSangPin"},
-    {"XstjAnRMb", "销售整体按日", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
-    {"XstjAnYMb", "销售整体按月", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
-    {"XstjAnNMb", "销售整体按年", "TFrmxiaoSouZenTitonJiDaYinAnRiQi"},
-    {"XstjAnKhMb", "销售整体按客户", "TFrmXiaoSouZenTitonJiDaYinAnKeHu"},
-    {"XstjAnJsrMb", "销售整体按经手人", "TFrmXiaoSouZenTiTonJiDanYinAnJinSouRen"},
+    {.mblx = "ShdMb", .printout = "送货单", .printWindow = nullptr},
+    {.mblx = "ShMxTjMb", .printout = "送货明细对账单", .printWindow = &BaoBiaoDaYin::SonHuoMinXiDuiZang},
+    {.mblx = "ShdjTjMb", .printout = "送货单对账单", .printWindow = &BaoBiaoDaYin::SonHuoDanJuDuiZang},
+    {.mblx = "XsMxtjAnRMb", .printout = "销售明细按日", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnRiQi},
+    {.mblx = "XsMxtjAnYMb", .printout = "销售明细按月", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnRiQi},
+    {.mblx = "XsMxtjAnNMb", .printout = "销售明细按年", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnRiQi},
+    {.mblx = "XsMxtjAnKhMb", .printout = "销售明细按客户", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnKeHu},
+    {.mblx = "XsMxtjAnJsrMb", .printout = "销售明细按经手人", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnJinSouRen},
+    {.mblx = "XsMxtjAnSpMb", .printout = "销售明细按商品", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnSangPin},
+    {.mblx = "XstjAnRMb", .printout = "销售整体按日", .printWindow = &BaoBiaoDaYin::XiaoSouZenTiAnRiQi},
+    {.mblx = "XstjAnYMb", .printout = "销售整体按月", .printWindow = &BaoBiaoDaYin::XiaoSouZenTiAnRiQi},
+    {.mblx = "XstjAnNMb", .printout = "销售整体按年", .printWindow = &BaoBiaoDaYin::XiaoSouZenTiAnRiQi},
+    {.mblx = "XstjAnKhMb", .printout = "销售整体按客户", .printWindow = &BaoBiaoDaYin::XiaoSouZenTiAnKeHu},
+    {.mblx = "XstjAnJsrMb", .printout = "销售整体按经手人", .printWindow = &BaoBiaoDaYin::XiaoSouZenTiAnJinSouRen},
 }};
 
 // A number handed in by the engine: exact when it is a Currency or a decimal text.
@@ -86,16 +125,16 @@ std::optional<Currency> amountOf(const QVariant &v)
 
 }   // namespace
 
-std::span<const BaoBiaoDaYinPeiZhi> BaoBiaoDaYinBiao()
+std::span<const BaoBiaoDaYinPeiZhi *const> BaoBiaoDaYinBiao()
 {
     return kBaoBiao;
 }
 
 const BaoBiaoDaYinPeiZhi *BaoBiaoDaYinPeiZhiOf(const QString &className)
 {
-    for (const BaoBiaoDaYinPeiZhi &row : kBaoBiao)
-        if (className == QLatin1String(row.className))
-            return &row;
+    for (const BaoBiaoDaYinPeiZhi *row : kBaoBiao)
+        if (className == QLatin1String(row->className))
+            return row;
     return nullptr;
 }
 

@@ -36,22 +36,37 @@ struct TiaoJianZiDuan {
 
 // One report print window.
 struct BaoBiaoDaYinPeiZhi {
-    const char *className;       // TFrmSonHuoMinXiDuiZangDaYin ...
+    const char *className;       // TFrmSonHuoMinXiDuiZangDaYin ...: the form's name
     const char *caption;         // "送货明细打印" ...
     TLbzdSetProcedure zbzdSet;   // result column set
     unsigned groups;             // TiaoJianZu flags
     const char *resultName;      // "主表", or "明细表" in the delivery detail window
-    bool oddPartnerAliases;      // "往来单单位分类" / "往来单位含子类" (two overall windows)
+    bool oddPartnerAliases = false;   // "往来单单位分类" / "往来单位含子类" (two overall windows)
 };
 
-std::span<const BaoBiaoDaYinPeiZhi> BaoBiaoDaYinBiao();
+// The nine report print windows. The statements, the views and the template types
+// point at these rows.
+namespace BaoBiaoDaYin {
+extern const BaoBiaoDaYinPeiZhi SonHuoMinXiDuiZang;
+extern const BaoBiaoDaYinPeiZhi SonHuoDanJuDuiZang;
+extern const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnRiQi;
+extern const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnKeHu;
+extern const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnJinSouRen;
+extern const BaoBiaoDaYinPeiZhi XiaoSouMinXiAnSangPin;
+extern const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnRiQi;
+extern const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnKeHu;
+extern const BaoBiaoDaYinPeiZhi XiaoSouZenTiAnJinSouRen;
+}   // namespace BaoBiaoDaYin
+
+std::span<const BaoBiaoDaYinPeiZhi *const> BaoBiaoDaYinBiao();
+// The row of a print window by its class name; null for another name.
 const BaoBiaoDaYinPeiZhi *BaoBiaoDaYinPeiZhiOf(const QString &className);
 
 // The template types with their printout and the print window that serves them.
 struct MuBanLeiXinInfo {
     const char *mblx;
     const char *printout;
-    const char *printWindow;
+    const BaoBiaoDaYinPeiZhi *printWindow;   // null: a document's own print window
 };
 std::span<const MuBanLeiXinInfo> MuBanLeiXinBiao();
 

@@ -9,6 +9,7 @@
 #include "QuanXian.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
+#include "WriteTransaction.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -117,28 +118,30 @@ bool ReadMuBanList(QSqlDatabase db, const QString &mblx, QStringList *names, QSt
 
 bool ExecMuBanSql(QSqlDatabase db, const QString &sql, const QByteArray *mb, QString *error)
 {
-    if (!db.transaction()) {
-        *error = sqlErrorText(db.lastError());
+    WriteTransaction transaction(db);
+    if (!transaction.isActive()) {
+        *error = transaction.errorText();
         return false;
     }
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok && mb)
-        q.bindValue(QStringLiteral(":mbb"), *mb);
-    ok = ok && q.exec();
-    if (ok && q.numRowsAffected() == 0 && !sql.startsWith(QLatin1String("insert"))) {
-        // a rename, delete or update that finds no row has changed nothing
-        *error = QStringLiteral("模板不存在");
-        ok = false;
-    } else if (!ok) {
-        *error = sqlErrorText(q.lastError());
-    }
-    q.finish();
-    if (ok && db.commit())
+    {
+        QSqlQuery q(db);
+        bool ok = q.prepare(sql);
+        if (ok && mb)
+            q.bindValue(QStringLiteral(":mbb"), *mb);
+        ok = ok && q.exec();
+        if (ok && q.numRowsAffected() == 0 && !sql.startsWith(QLatin1String("insert"))) {
+            // a rename, delete or update that finds no row has changed nothing
+            *error = QStringLiteral("模板不存在");
+            return false;
+        }
+        if (!ok) {
+            *error = sqlErrorText(q.lastError());
+            return false;
+        }
+    }   // the statement is finished before the commit
+    if (transaction.commit())
         return true;
-    if (ok)
-        *error = sqlErrorText(db.lastError());
-    db.rollback();
+    *error = transaction.errorText();
     return false;
 }
 

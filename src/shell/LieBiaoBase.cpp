@@ -1,5 +1,6 @@
 #include "LieBiaoBase.h"
 
+#include "ColInfoGrid.h"
 #include "IniCaoZuo.h"
 #include "KvClasses.h"
 #include "KvDbGrid.h"
@@ -24,7 +25,7 @@ void TFrmLieBiaoBase::ShowTable(int grid, const MemTable &table)
 {
     ListGrid &g = m_grids.at(size_t(grid));
     g.grid->setData(table);
-    g.cols.FormatCds(g.grid);
+    FormatCds(g.cols, g.grid);
 }
 
 void TFrmLieBiaoBase::FormShow()
@@ -42,7 +43,7 @@ void TFrmLieBiaoBase::FormShow()
             g.defaults(g.cols);
         g.cols.SetFromFile(ColumnFile(int(i)));
         g.cols.SetSortByXh();
-        g.cols.FillDbgrdCol(g.grid, g.plain);
+        FillDbgrdCol(g.cols, g.grid, g.plain);
     }
 }
 
@@ -51,7 +52,7 @@ bool TFrmLieBiaoBase::SaveColumnSets()
     bool ok = true;
     for (size_t i = 0; i < m_grids.size(); ++i) {
         ListGrid &g = m_grids[i];
-        g.cols.SetColSortandWidthFromDbGrd(g.grid);
+        SetColSortandWidthFromDbGrd(g.cols, g.grid);
         ok = g.cols.SaveToFile(ColumnFile(int(i))) && ok;
     }
     return ok;
@@ -78,9 +79,9 @@ void TFrmLieBiaoBase::ReapplyColumnDefaults()
         fresh.SortFields = g.cols.SortFields;
         fresh.SortValues = g.cols.SortValues;
         fresh.FSuoDinLieSu = g.cols.FSuoDinLieSu;
-        fresh.SetColSortandWidthFromDbGrd(g.grid);
+        SetColSortandWidthFromDbGrd(fresh, g.grid);
         g.cols = fresh;
-        g.cols.FormatCds(g.grid);
+        FormatCds(g.cols, g.grid);
     }
 }
 

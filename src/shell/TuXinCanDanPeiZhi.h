@@ -3,6 +3,7 @@
 // each section's flow chart with their place in the chart and what they open, the
 // arrows between them, and the plain buttons of the business page's side panel.
 // No widgets: the window lays out what these rows say.
+#include "CaiDanXiang.h"
 #include "QuanXian.h"
 
 #include <QPoint>
@@ -21,13 +22,12 @@ struct TTuXinAnNiu {
     int page;              // section, 0..4
     const char *caption;
     Kind kind;
-    const char *menu;      // MenuItem: the main menu and item it stands for
-    const char *item;      // New...: the registered window's name
-    Qx permission;         // New...: what the operator needs
-    const char *settings;  // NewNote: the entry window's settings section
+    CaiDanXiang window;               // MenuItem: the main menu's item; New...: the registered window
+    Qx permission = Qx::WuXu;         // New...: what the operator needs
+    const char *settings = nullptr;   // NewNote: the entry window's settings section
     TxTuBiao tuBiao;
-    QPoint cell;           // column and row in the chart; (-1, -1): side panel
-    const char *group;     // side panel group box
+    QPoint cell;                   // column and row in the chart; (-1, -1): side panel
+    const char *group = nullptr;   // side panel group box
 };
 
 struct TTuXinJianTou {

@@ -206,11 +206,10 @@ void TFrmTuXinCanDan::FormShow()
     // a button whose window is not part of this build stays visible but disabled
     for (const auto &[row, b] : m_buttons) {
         if (row->kind == TTuXinAnNiu::MenuItem) {
-            const TFrmZuCuangKou::MenuEntry *e =
-                m_frame ? m_frame->menuEntry(QString::fromUtf8(row->menu), QString::fromUtf8(row->item)) : nullptr;
+            const TFrmZuCuangKou::MenuEntry *e = m_frame ? m_frame->menuEntry(row->window) : nullptr;
             b->setEnabled(e && (e->create || e->run));
         } else {
-            b->setEnabled(bool(TFrmZuCuangKou::windowFactory(QString::fromUtf8(row->item))));
+            b->setEnabled(bool(TFrmZuCuangKou::windowFactory(row->window)));
         }
     }
 }
@@ -248,7 +247,7 @@ void TFrmTuXinCanDan::run(const TTuXinAnNiu &row)
 {
     switch (row.kind) {
     case TTuXinAnNiu::MenuItem:
-        if (const auto *e = m_frame->menuEntry(QString::fromUtf8(row.menu), QString::fromUtf8(row.item)))
+        if (const auto *e = m_frame->menuEntry(row.window))
             m_frame->openMenuEntry(*e);
         break;
     case TTuXinAnNiu::NewNote:
@@ -272,7 +271,7 @@ void TFrmTuXinCanDan::CreateDanJuXinXi(const TTuXinAnNiu &row)
 {
     if (!allowed(row.permission))
         return;
-    const auto create = TFrmZuCuangKou::windowFactory(QString::fromUtf8(row.item));
+    const auto create = TFrmZuCuangKou::windowFactory(row.window);
     if (!create)
         return;
     TFrmZuCuangKou::OpenDialogOrTab(create, QString::fromUtf8(row.settings), this);
@@ -282,7 +281,7 @@ void TFrmTuXinCanDan::CreateZiLiaoXinXi(const TTuXinAnNiu &row)
 {
     if (!allowed(row.permission))
         return;
-    const auto create = TFrmZuCuangKou::windowFactory(QString::fromUtf8(row.item));
+    const auto create = TFrmZuCuangKou::windowFactory(row.window);
     if (create)
         TFrmZuCuangKou::ExecModalForm(create, this);
 }

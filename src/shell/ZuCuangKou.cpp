@@ -111,82 +111,118 @@ TFrmZuCuangKou::~TFrmZuCuangKou()
 // --- menu
 
 namespace {
-QHash<QString, TFrmZuCuangKou::WindowFactory> &windowFactories()
+QHash<CaiDanXiang, TFrmZuCuangKou::WindowFactory> &windowFactories()
 {
-    static QHash<QString, TFrmZuCuangKou::WindowFactory> factories;
+    static QHash<CaiDanXiang, TFrmZuCuangKou::WindowFactory> factories;
     return factories;
 }
 }   // namespace
 
-void TFrmZuCuangKou::setWindowFactory(const QString &item, WindowFactory create)
+void TFrmZuCuangKou::setWindowFactory(CaiDanXiang id, WindowFactory create)
 {
-    windowFactories().insert(item, std::move(create));
+    windowFactories().insert(id, std::move(create));
 }
 
-TFrmZuCuangKou::WindowFactory TFrmZuCuangKou::windowFactory(const QString &item)
+TFrmZuCuangKou::WindowFactory TFrmZuCuangKou::windowFactory(CaiDanXiang id)
 {
-    return windowFactories().value(item);
+    return windowFactories().value(id);
 }
 
 void TFrmZuCuangKou::addEntry(MenuEntry entry)
 {
-    // a window item without its own factory takes the registered one, found by
-    // "menu/item" first (items repeat across menus) and then by the item alone
-    if (!entry.create && entry.kind != MenuEntry::Command && !entry.item.isEmpty()) {
-        entry.create = windowFactory(entry.menu + u'/' + entry.item);
-        if (!entry.create)
-            entry.create = windowFactory(entry.item);
-    }
+    // a window item without its own factory takes the one registered under its id
+    if (!entry.create && entry.kind != MenuEntry::Command)
+        entry.create = windowFactory(entry.id);
     m_entries.append(std::move(entry));
 }
 
 void TFrmZuCuangKou::buildMenu()
 {
     using K = MenuEntry::Kind;
+    using C = CaiDanXiang;
     const QString xt = QStringLiteral("系统维护");
-    addEntry({xt, QStringLiteral("相关设置/系统设置"), Qx::XiTonSeZhi, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("相关设置/杂项设置"), Qx::WuXu, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("操作员管理"), Qx::CaoZuoYuanGuanLi, K::Modal, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("修改当前用户密码"), Qx::WuXu, K::Command, nullptr, [] { XiuGaiDangQianYongHuMiMa(*Dm1); }});
-    addEntry({xt, QStringLiteral("单据编号规则设置"), Qx::BianHaoGuiZeSeZhi, K::Modal, nullptr, nullptr});
-    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("账套数据备份"), Qx::WuXu, K::Command, nullptr, [] { Ztbf(*Dm1); }});
-    addEntry({xt, QStringLiteral("账套数据恢复"), Qx::WuXu, K::Command, nullptr, [] { ZtHf(*Dm1); }});
-    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("清除所有数据"), Qx::WuXu, K::Command, nullptr, [this] { ClearAllData(); }});
-    addEntry({xt, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({xt, QStringLiteral("软件在线升级"), Qx::WuXu, K::Command, nullptr, [this] {
+    addEntry({.menu = xt,
+              .item = QStringLiteral("相关设置/系统设置"),
+              .id = C::XiTonSeZhi,
+              .permission = Qx::XiTonSeZhi,
+              .kind = K::Modal});
+    addEntry({.menu = xt, .item = QStringLiteral("相关设置/杂项设置"), .id = C::ZaXiangSeZhi, .kind = K::Modal});
+    addEntry({.menu = xt,
+              .item = QStringLiteral("操作员管理"),
+              .id = C::CaoZuoYuanGuanLi,
+              .permission = Qx::CaoZuoYuanGuanLi,
+              .kind = K::Modal});
+    addEntry({.menu = xt, .item = QStringLiteral("修改当前用户密码"), .run = [] { XiuGaiDangQianYongHuMiMa(*Dm1); }});
+    addEntry({.menu = xt,
+              .item = QStringLiteral("单据编号规则设置"),
+              .id = C::BianHaoGuiZeSeZhi,
+              .permission = Qx::BianHaoGuiZeSeZhi,
+              .kind = K::Modal});
+    addEntry({.menu = xt});
+    addEntry({.menu = xt, .item = QStringLiteral("账套数据备份"), .run = [] { Ztbf(*Dm1); }});
+    addEntry({.menu = xt, .item = QStringLiteral("账套数据恢复"), .run = [] { ZtHf(*Dm1); }});
+    addEntry({.menu = xt});
+    addEntry({.menu = xt, .item = QStringLiteral("清除所有数据"), .run = [this] { ClearAllData(); }});
+    addEntry({.menu = xt});
+    addEntry({.menu = xt, .item = QStringLiteral("软件在线升级"), .run = [this] {
                   if (RunUpdate(this))
                       endProgram();
               }});
-    addEntry({xt, QStringLiteral("退出系统"), Qx::WuXu, K::Command, nullptr, [this] { close(); }});
+    addEntry({.menu = xt, .item = QStringLiteral("退出系统"), .run = [this] { close(); }});
 
     // The windows of these menus live above the shell; addEntry finds the ones the
-    // program registered (statistics under "menu/item": the two menus share items).
+    // program registered under their ids.
     const QString yw = QStringLiteral("业务管理");
-    addEntry({yw, QStringLiteral("送货单据管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
-    addEntry({yw, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("商品资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("客户资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
-    addEntry({yw, QStringLiteral("员工资料管理"), Qx::WuXu, K::Tab, nullptr, nullptr});
+    addEntry({.menu = yw, .item = QStringLiteral("送货单据管理"), .id = C::SonHuoDanJuGuanLi, .kind = K::Tab});
+    addEntry({.menu = yw});
+    addEntry({.menu = yw, .item = QStringLiteral("商品资料管理"), .id = C::SangPinZiLiaoGuanLi, .kind = K::Tab});
+    addEntry({.menu = yw, .item = QStringLiteral("客户资料管理"), .id = C::KeHuZiLiaoGuanLi, .kind = K::Tab});
+    addEntry({.menu = yw, .item = QStringLiteral("员工资料管理"), .id = C::YuanGongZiLiaoGuanLi, .kind = K::Tab});
 
     const QString dz = QStringLiteral("送货对账");
-    addEntry({dz, QStringLiteral("送货明细对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
-    addEntry({dz, QStringLiteral("送货单据对账"), Qx::SenChenDuiZangDan, K::Tab, nullptr, nullptr});
+    addEntry({.menu = dz,
+              .item = QStringLiteral("送货明细对账"),
+              .id = C::SonHuoMinXiDuiZang,
+              .permission = Qx::SenChenDuiZangDan,
+              .kind = K::Tab});
+    addEntry({.menu = dz,
+              .item = QStringLiteral("送货单据对账"),
+              .id = C::SonHuoDanJuDuiZang,
+              .permission = Qx::SenChenDuiZangDan,
+              .kind = K::Tab});
 
-    for (const QString &menu : {QStringLiteral("整体统计"), QStringLiteral("明细统计")}) {
-        for (const char *item : {"日报表", "月报表", "年报表", "", "客户报表", "经手人报表"})
-            addEntry({menu, QString::fromUtf8(item), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
+    struct TonJiXiang {
+        const char *item;
+        CaiDanXiang zenTi;
+        CaiDanXiang minXi;
+    };
+    constexpr TonJiXiang kTonJi[] = {
+        {"日报表", C::ZenTiRi, C::MinXiRi},       {"月报表", C::ZenTiYue, C::MinXiYue},
+        {"年报表", C::ZenTiNian, C::MinXiNian},   {"", C::Wu, C::Wu},
+        {"客户报表", C::ZenTiKeHu, C::MinXiKeHu}, {"经手人报表", C::ZenTiJinSouRen, C::MinXiJinSouRen}};
+    for (const bool zenTi : {true, false}) {
+        const QString menu = zenTi ? QStringLiteral("整体统计") : QStringLiteral("明细统计");
+        for (const TonJiXiang &x : kTonJi)
+            addEntry({.menu = menu,
+                      .item = QString::fromUtf8(x.item),
+                      .id = zenTi ? x.zenTi : x.minXi,
+                      .permission = Qx::XiaoSouQingKuangTonJi,
+                      .kind = K::Tab});
     }
-    addEntry({QStringLiteral("明细统计"), QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({QStringLiteral("明细统计"), QStringLiteral("商品报表"), Qx::XiaoSouQingKuangTonJi, K::Tab, nullptr, nullptr});
+    addEntry({.menu = QStringLiteral("明细统计")});
+    addEntry({.menu = QStringLiteral("明细统计"),
+              .item = QStringLiteral("商品报表"),
+              .id = C::MinXiSangPin,
+              .permission = Qx::XiaoSouQingKuangTonJi,
+              .kind = K::Tab});
 
     const QString lx = QStringLiteral("联系我们");
-    addEntry({lx, QStringLiteral("栖桐网站"), Qx::WuXu, K::Command, nullptr, [] { dialogs().openUrl(kWebSite); }});
-    addEntry({lx, QString(), Qx::WuXu, K::Command, nullptr, nullptr});
-    addEntry({lx, QStringLiteral("在线QQ（要求本机装有QQ)"), Qx::WuXu, K::Command, nullptr,
-              [] { dialogs().openUrl(kChatContact); }});
-    addEntry({lx, QStringLiteral("联系我们"), Qx::WuXu, K::Command, nullptr, [] {
+    addEntry({.menu = lx, .item = QStringLiteral("栖桐网站"), .run = [] { dialogs().openUrl(kWebSite); }});
+    addEntry({.menu = lx});
+    addEntry({.menu = lx, .item = QStringLiteral("在线QQ（要求本机装有QQ)"), .run = [] {
+                  dialogs().openUrl(kChatContact);
+              }});
+    addEntry({.menu = lx, .item = QStringLiteral("联系我们"), .run = [] {
                   const TXtszInfo maker = DefaultXtszInfo();
                   ShowPrompt(maker.GonSiMin + u'\n' + maker.GonSiDiZhi + QStringLiteral("\n电话：") + maker.DianHua
                              + QStringLiteral("\n网址：") + maker.WangZan + QStringLiteral("\n邮件：") + maker.YouJian);
@@ -222,6 +258,14 @@ void TFrmZuCuangKou::buildMenu()
         const int index = int(&e - m_entries.data());
         connect(e.action, &QAction::triggered, this, [this, index] { openMenuEntry(m_entries.at(index)); });
     }
+}
+
+const TFrmZuCuangKou::MenuEntry *TFrmZuCuangKou::menuEntry(CaiDanXiang id) const
+{
+    for (const MenuEntry &e : m_entries)
+        if (e.id == id && id != CaiDanXiang::Wu)
+            return &e;
+    return nullptr;
 }
 
 const TFrmZuCuangKou::MenuEntry *TFrmZuCuangKou::menuEntry(const QString &menu, const QString &item) const

@@ -2,6 +2,7 @@
 // The program's frame: child windows as tabs, the main menu, the status bar, the busy
 // panel, and the start-up sequence from account-set choice through login to work.
 #include "BaseForm.h"
+#include "CaiDanXiang.h"
 #include "QuanXian.h"
 
 #include <QMainWindow>
@@ -26,6 +27,7 @@ public:
         enum Kind { Tab, Modal, Command };
         QString menu;
         QString item;        // "相关设置/系统设置" for a sub-menu
+        CaiDanXiang id = CaiDanXiang::Wu;   // the window it opens (Tab and Modal)
         Qx permission = Qx::WuXu;   // WuXu: nothing to test
         Kind kind = Command;
         std::function<TFrmBase *(QWidget *)> create;   // Tab and Modal
@@ -33,12 +35,11 @@ public:
         QAction *action = nullptr;
     };
 
-    // Windows of libraries above the shell, by menu item ("menu/item" where the same
-    // item stands in several menus): the program registers them before the main
-    // window builds its menu; an item without one stays disabled.
+    // Windows of libraries above the shell, by id: the program registers them before
+    // the main window builds its menu; an item without one stays disabled.
     using WindowFactory = std::function<TFrmBase *(QWidget *)>;
-    static void setWindowFactory(const QString &item, WindowFactory create);
-    static WindowFactory windowFactory(const QString &item);
+    static void setWindowFactory(CaiDanXiang id, WindowFactory create);
+    static WindowFactory windowFactory(CaiDanXiang id);
 
     // The start-up sequence (normally run by the 1 ms timer after the first show).
     void RunStartUp();
@@ -49,6 +50,8 @@ public:
     // Runs a menu entry as the user's click would; entries whose window is not
     // available are disabled in the menu.
     void openMenuEntry(const MenuEntry &entry);
+    const MenuEntry *menuEntry(CaiDanXiang id) const;
+    // The entry the user reads as item under menu.
     const MenuEntry *menuEntry(const QString &menu, const QString &item) const;
     // Opens a window as a tab when the operator holds the permission.
     TFrmBase *OpenChild(const std::function<TFrmBase *(QWidget *)> &create, Qx permission);

@@ -68,7 +68,7 @@ void TFrmDanJuTonJiBase::ChuShiZhi()
     StName = QString::fromLatin1(Pz.stName);
     TonJiQx = Qx::SenChenDuiZangDan;
     DanJuMuBanName = QString::fromLatin1(Pz.mblx);
-    DanJuDaYinClass = QString::fromLatin1(Pz.printWindow);
+    DanJuDaYin = Pz.printWindow;
     AddListGrid(DbGrd1, Pz.zbzdSet, QStringLiteral("_db1.db"));
     ChuShiTiaoJianJiLu();
 }

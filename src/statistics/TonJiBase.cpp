@@ -86,8 +86,8 @@ void TFrmTonJiBase::QieHuanTiaoJian()
 
 void TFrmTonJiBase::ChuShiTiaoJianJiLu()
 {
-    if (const BaoBiaoDaYinPeiZhi *row = BaoBiaoDaYinPeiZhiOf(DanJuDaYinClass))
-        CdsTonJiTiaoJian = TiaoJianBiao(*row);
+    if (DanJuDaYin)
+        CdsTonJiTiaoJian = TiaoJianBiao(*DanJuDaYin);
 }
 
 bool TFrmTonJiBase::ShenChengBaoBiao()

@@ -25,7 +25,7 @@ public:
 
     Qx TonJiQx = Qx::WuXu;
     QString DanJuMuBanName;    // template type
-    QString DanJuDaYinClass;   // print window
+    const BaoBiaoDaYinPeiZhi *DanJuDaYin = nullptr;   // the row of the print window
     QString fSqlTiaoJian;
     MemTable CdsTonJiTiaoJian;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The statistics windows as data: the two reconciliation statements and the eleven
 // sales statistics views, each a row of a const table (caption, settings name,
-// column set, template type, print window, the view's grouping), with the pure
-// functions that build each one's statement from its row and a WHERE clause.
-// No widgets.
+// column set, template type, the row of its print window, the view's grouping),
+// with the pure functions that build each one's statement from its row and a WHERE
+// clause. No widgets.
+#include "CaiDanXiang.h"
 #include "ColInfo.h"
 #include "DaYinPeiZhi.h"
 #include "TonJiRiQi.h"
@@ -19,11 +20,11 @@ struct TDuiZangPeiZhi {
     const char *stName;   // the view the statement reads
     TLbzdSetProcedure zbzdSet;
     const char *mblx;
-    const char *printWindow;
+    const BaoBiaoDaYinPeiZhi *printWindow;
     TonJi::WhereKaiTou whereStart;
     TiaoJianZu hiddenPanel;   // tjZuangTai or tjSangPin
     std::span<const char *const> sumFields;
-    const char *menuItem;     // under "送货对账"
+    CaiDanXiang menuItem;     // under "送货对账"
     const char *moRenPaiXu;   // the order while the column set names no sort
 };
 std::span<const TDuiZangPeiZhi> DuiZangBiao();
@@ -77,7 +78,7 @@ struct TXiaoSouPeiZhi {
     const char *caption;
     const char *sName;
     const char *mblx;
-    const char *printWindow;
+    const BaoBiaoDaYinPeiZhi *printWindow;
     XiaoSouJiaZu family;
     const char *rq;           // what the grouping column is
     const char *groupOrder;   // " group by … order by …"
@@ -86,8 +87,7 @@ struct TXiaoSouPeiZhi {
     TonJi::RiQiLei riQi;
     const char *firstShortcut;   // the entry the window opens on
     bool snapOnChange;           // the overall month view snaps on every change
-    const char *menu;            // "明细统计" / "整体统计"
-    const char *menuItem;
+    CaiDanXiang menuItem;        // under "明细统计" / "整体统计"
 };
 std::span<const TXiaoSouPeiZhi> XiaoSouBiao();
 const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);

@@ -1,13 +1,11 @@
 #include "XiaoSouTonJiBase.h"
 
 #include "AppState.h"
-#include "SuJuMuKuai.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
+#include "SuJuMuKuai.h"
 #include "TonJiTuBiao.h"
-#include "XiaoSouMinXiTonJiBase.h"
-#include "XiaoSouZenTiTonJiBase.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -35,7 +33,7 @@ void TFrmXiaoSouTonJiBase::ChuShiZhi()
     fConfigPath = ZtInfo.Path;
     TonJiQx = Qx::XiaoSouQingKuangTonJi;
     DanJuMuBanName = QString::fromLatin1(Pz.mblx);
-    DanJuDaYinClass = QString::fromLatin1(Pz.printWindow);
+    DanJuDaYin = Pz.printWindow;
     // the view's own order: titles take no clicks and carry no arrows
     AddListGrid(DbGrd1, Pz.zbzdSet, QStringLiteral("_db1.db"), true);
     ChuShiTiaoJianJiLu();
@@ -93,7 +91,5 @@ void TFrmXiaoSouTonJiBase::SetJieGuoCap()
 
 TFrmXiaoSouTonJiBase *XiaoSouTonJiChuangKou(const TXiaoSouPeiZhi &row, QWidget *parent)
 {
-    if (row.family == XiaoSouJiaZu::MinXi)
-        return new TFrmXiaoSouMinXiTonJiBase(row, parent);
-    return new TFrmXiaoSouZenTiTonJiBase(row, parent);
+    return new TFrmXiaoSouTonJiBase(row, parent);
 }

@@ -33,5 +33,5 @@ private:
     TTonJiTiaoJian m_tiaoJian;   // the conditions of the last "生成报表"
 };
 
-// The window of a row, of its family's class.
+// The window of a row; its family is in the row.
 TFrmXiaoSouTonJiBase *XiaoSouTonJiChuangKou(const TXiaoSouPeiZhi &row, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 // the document operations.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "ChangeView.h"
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
@@ -68,6 +69,7 @@ private slots:
     void writeSynchronises();
     void commandsDeliveredOnePerTick();
     void windowFailureDoesNotStopOthers();
+    void windowsReadOneDecodingOfTheRows();
     void permissionCommandUpdatesOperator();
     void settingsCommandUpdatesSettings();
     void loginAndUserList();
@@ -291,6 +293,29 @@ void tst_Dm1::windowFailureDoesNotStopOthers()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY(text.contains(QStringLiteral("错误号：201103041323\r\n    错误内容：window failed")));
+}
+
+void tst_Dm1::windowsReadOneDecodingOfTheRows()
+{
+    // The synchronised rows are decoded once when the command is handed out; every
+    // window's view reads that one table.
+    struct Viewer : TCmdReceiver {
+        void ExecuteCmd(const TCommandInfo &cmd) override
+        {
+            const ChangeView change(cmd);
+            seen.append(&change.rows(0));
+            names.append(change.rows(0).value(0, QStringLiteral("dwmc")).toString());
+        }
+        QList<const MemTable *> seen;
+        QStringList names;
+    } a, b;
+    QString reStr;
+    QVERIFY(m_dm->dmExcSql({}, {QStringLiteral("select * from wldwzl where id = 'w1'")}, reStr,
+                           command(Cmd::JiLuXiuGai, QStringLiteral("wldwzl")), Qx::WuXu));
+    m_dm->DistributeOneCommand();
+    QCOMPARE(a.names, QStringList{QStringLiteral("甲公司")});
+    QCOMPARE(b.names, a.names);
+    QCOMPARE(a.seen.first(), b.seen.first());
 }
 
 void tst_Dm1::permissionCommandUpdatesOperator()

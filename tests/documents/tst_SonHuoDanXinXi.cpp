@@ -866,7 +866,7 @@ void tst_SonHuoDanXinXi::viewModeIsReadOnly()
 void tst_SonHuoDanXinXi::menuFactoryOpensNewNote()
 {
     RegisterSonHuoDanMenu();
-    const TFrmZuCuangKou::WindowFactory create = TFrmZuCuangKou::windowFactory(QStringLiteral("新增送货单"));
+    const TFrmZuCuangKou::WindowFactory create = TFrmZuCuangKou::windowFactory(CaiDanXiang::XinZengSonHuoDan);
     QVERIFY(create);
     std::unique_ptr<TFrmBase> form(create(nullptr));
     auto *w = qobject_cast<TFrmSonHuoDanXinXi *>(form.get());

@@ -93,7 +93,7 @@ std::unique_ptr<TFrmBaoBiaoDaYinBase> tst_BaoBiaoDaYinBase::window(const char *c
     result.appendRow({QStringLiteral("No-1")});
     result.appendRow({QStringLiteral("No-2")});
     w->SetZhuBiao(result);
-    MemTable tj = TiaoJianBiao(row ? *row : BaoBiaoDaYinBiao()[0]);
+    MemTable tj = TiaoJianBiao(row ? *row : *BaoBiaoDaYinBiao()[0]);
     QVariantList cond(tj.columnCount());
     cond[tj.indexOf(QStringLiteral("WangLaiDanWeiMin"))] = QStringLiteral("华东五金");
     tj.appendRow(cond);

@@ -17,7 +17,6 @@ private slots:
     void aliasesFromDefaultSetKeepUserHiddenColumns();
     void reportWindows_data();
     void reportWindows();
-    void everyTypeHasAPrintWindow();
 };
 
 void tst_DaYinPeiZhi::blankRows_data()
@@ -164,16 +163,6 @@ void tst_DaYinPeiZhi::reportWindows()
     const MemTable tj = TiaoJianBiao(*row);
     QCOMPARE(tj.columnCount(), conditionFields);
     QCOMPARE(tj.column(0).name, QStringLiteral("QiRi"));
-}
-
-void tst_DaYinPeiZhi::everyTypeHasAPrintWindow()
-{
-    QCOMPARE(MuBanLeiXinBiao().size(), size_t(14));
-    for (const MuBanLeiXinInfo &t : MuBanLeiXinBiao()) {
-        const QString window = QString::fromLatin1(t.printWindow);
-        QVERIFY2(window == QLatin1String("TFrmSonHuoDanDaYin") || BaoBiaoDaYinPeiZhiOf(window), t.mblx);
-    }
-    QCOMPARE(BaoBiaoDaYinBiao().size(), size_t(9));
 }
 
 QTEST_MAIN(tst_DaYinPeiZhi)

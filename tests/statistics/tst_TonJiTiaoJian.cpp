@@ -546,19 +546,17 @@ void tst_TonJiTiaoJian::viewStatements()
     QCOMPARE(XuYaoHeBing(row, condition), sql.contains(QStringLiteral("shdtjsp")));
 }
 
-// Each row names a print window and a template type that the printing table
-// serves, and hides what its family and its grouping make meaningless.
+// Each row's template type is served by the row's own print window, and the row
+// hides what its family and its grouping make meaningless.
 void tst_TonJiTiaoJian::viewRows()
 {
     QCOMPARE(XiaoSouBiao().size(), size_t(11));
     QSet<QString> names;
     for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
         names << QString::fromLatin1(row.sName);
-        const BaoBiaoDaYinPeiZhi *print = BaoBiaoDaYinPeiZhiOf(QString::fromLatin1(row.printWindow));
-        QVERIFY2(print, row.printWindow);
         bool typeServed = false;
         for (const MuBanLeiXinInfo &t : MuBanLeiXinBiao())
-            typeServed |= qstrcmp(t.mblx, row.mblx) == 0 && qstrcmp(t.printWindow, row.printWindow) == 0;
+            typeServed |= qstrcmp(t.mblx, row.mblx) == 0 && t.printWindow == row.printWindow;
         QVERIFY2(typeServed, row.mblx);
         const unsigned hidden = YinCangMianBan(row);
         QCOMPARE(bool(hidden & tjZuangTai), row.family == XiaoSouJiaZu::MinXi);

@@ -1,0 +1,35 @@
+#pragma once
+// A write transaction on one connection for one scope. It begins when it is made
+// and ends by commit() only; every other way out of the scope (an early return, a
+// statement that failed, an exception) rolls it back in the destructor, so no path
+// can leave a transaction open on the writing connection or commit half a change.
+#include <QSqlDatabase>
+#include <QString>
+
+class WriteTransaction {
+public:
+    explicit WriteTransaction(QSqlDatabase db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    // Begun and not yet ended. False right after construction when the begin failed
+    // (errorText() says why).
+    bool isActive() const { return m_active; }
+    // The database's words for the last failed begin, statement or commit.
+    QString errorText() const { return m_error; }
+    QSqlDatabase database() const { return m_db; }
+
+    // One statement inside the transaction; false (errorText()) when it failed. A
+    // failed statement leaves the transaction open: the engine has undone that
+    // statement alone, and the caller decides whether the rest goes on.
+    bool exec(const QString &sql);
+    // False when the commit failed; the transaction is rolled back then.
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    QString m_error;
+    bool m_active = false;
+};

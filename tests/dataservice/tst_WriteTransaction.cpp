@@ -1,0 +1,153 @@
+// The write transaction on a real Firebird database: it commits only when told to,
+// and every other way out of its scope leaves nothing behind, neither rows nor an
+// open transaction on the writing connection.
+#include "FbConnection.h"
+#include "TestInstall.h"
+#include "WriteTransaction.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <stdexcept>
+
+class tst_WriteTransaction : public QObject {
+    Q_OBJECT
+public:
+    enum class Exit { EarlyReturn, Exception, FailedStatement };
+    Q_ENUM(Exit)
+
+private slots:
+    void initTestCase();
+    void init();
+    void commitKeepsTheRows();
+    void everyOtherExitRollsBack_data();
+    void everyOtherExitRollsBack();
+    void failedStatementLeavesTheOthersToCommit();
+    void closedConnectionBeginsNothing();
+
+private:
+    bool writeAndLeave(Exit exit);
+    int categories(QSqlDatabase db);
+    bool transactionEnded();
+
+    TestInstall m_install;
+    FbConnection m_writer;
+    FbConnection m_reader;
+    int m_n = 0;
+};
+
+namespace {
+const QString kInsert = QStringLiteral("insert into wldwfl (lbbh, lbmc) values ('t1', '试验')");
+}
+
+void tst_WriteTransaction::initTestCase()
+{
+    QVERIFY2(m_install.isValid(), qPrintable(m_install.errorText()));
+}
+
+void tst_WriteTransaction::init()
+{
+    const QString db = m_install.copyTemplateDataDb(QStringLiteral("write%1.mdb").arg(++m_n));
+    QVERIFY2(m_writer.open(db), qPrintable(m_writer.errorText()));
+    QVERIFY2(m_reader.cloneFrom(m_writer.database()), qPrintable(m_reader.errorText()));
+    QCOMPARE(categories(m_reader.database()), 0);
+}
+
+int tst_WriteTransaction::categories(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from wldwfl where lbbh = 't1'")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// The writing connection has no transaction left open: a new one begins.
+bool tst_WriteTransaction::transactionEnded()
+{
+    QSqlDatabase db = m_writer.database();
+    if (!db.transaction())
+        return false;
+    db.rollback();
+    return true;
+}
+
+bool tst_WriteTransaction::writeAndLeave(Exit exit)
+{
+    WriteTransaction transaction(m_writer.database());
+    if (!transaction.exec(kInsert))
+        return false;
+    switch (exit) {
+    case Exit::EarlyReturn:
+        return true;
+    case Exit::Exception:
+        throw std::runtime_error("window gave up");
+    case Exit::FailedStatement:
+        if (!transaction.exec(QStringLiteral("insert into no_such_table values (1)")))
+            return false;
+        break;
+    }
+    return transaction.commit();
+}
+
+void tst_WriteTransaction::commitKeepsTheRows()
+{
+    WriteTransaction transaction(m_writer.database());
+    QVERIFY(transaction.isActive());
+    QVERIFY2(transaction.exec(kInsert), qPrintable(transaction.errorText()));
+    QCOMPARE(categories(m_reader.database()), 0);   // not before the commit
+    QVERIFY2(transaction.commit(), qPrintable(transaction.errorText()));
+    QVERIFY(!transaction.isActive());
+    QCOMPARE(categories(m_reader.database()), 1);
+    QVERIFY(transactionEnded());
+}
+
+void tst_WriteTransaction::everyOtherExitRollsBack_data()
+{
+    QTest::addColumn<Exit>("exit");
+    QTest::newRow("early return") << Exit::EarlyReturn;
+    QTest::newRow("exception") << Exit::Exception;
+    QTest::newRow("failed statement") << Exit::FailedStatement;
+}
+
+void tst_WriteTransaction::everyOtherExitRollsBack()
+{
+    QFETCH(Exit, exit);
+    bool thrown = false;
+    try {
+        writeAndLeave(exit);
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, exit == Exit::Exception);
+    QVERIFY(transactionEnded());
+    QCOMPARE(categories(m_writer.database()), 0);
+    QCOMPARE(categories(m_reader.database()), 0);
+    // the connection writes again afterwards
+    WriteTransaction next(m_writer.database());
+    QVERIFY(next.exec(kInsert) && next.commit());
+    QCOMPARE(categories(m_reader.database()), 1);
+}
+
+void tst_WriteTransaction::failedStatementLeavesTheOthersToCommit()
+{
+    // The engine undoes a failing statement alone: a batch that goes on keeps the rest.
+    WriteTransaction transaction(m_writer.database());
+    QVERIFY(!transaction.exec(QStringLiteral("insert into wldwfl (lbbh, lbmc) values ('t1', null)")));
+    QVERIFY2(transaction.errorText().contains(QStringLiteral("LBMC"), Qt::CaseInsensitive),
+             qPrintable(transaction.errorText()));
+    QVERIFY(transaction.isActive());
+    QVERIFY(transaction.exec(kInsert));
+    QVERIFY(transaction.commit());
+    QCOMPARE(categories(m_reader.database()), 1);
+}
+
+void tst_WriteTransaction::closedConnectionBeginsNothing()
+{
+    m_writer.close();
+    WriteTransaction transaction(m_writer.database());
+    QVERIFY(!transaction.isActive());
+    QVERIFY(!transaction.errorText().isEmpty());
+    QVERIFY(!transaction.commit());
+}
+
+QTEST_GUILESS_MAIN(tst_WriteTransaction)
+#include "tst_WriteTransaction.moc"
