@@ -16,7 +16,9 @@
 set -euo pipefail
 
 FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+# the installed server, or the one scripts/install-deps.sh --with-tests unpacked
 SERVER=/usr/sbin/firebird
+[ -x "$SERVER" ] || SERVER=/var/cache/shdgl-tests/firebird-server/usr/sbin/firebird
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -24,7 +26,7 @@ free_port() {
 
 start() {
   [ -x "$SERVER" ] && [ -d "$FB_LIB" ] \
-    || { echo "fb-server: firebird3.0-server is not installed" >&2; exit 1; }
+    || { echo "fb-server: no Firebird server binary (scripts/install-deps.sh --with-tests unpacks one)" >&2; exit 1; }
   local dir port password
   dir=$(mktemp -d /tmp/shdgl-fbserver.XXXXXX)
   chmod 700 "$dir"

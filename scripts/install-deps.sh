@@ -22,32 +22,39 @@ PKGS=(
 if [ "${1:-}" = "--with-tests" ]; then
   PKGS+=(libreoffice-calc-nogui poppler-utils cups printer-driver-cups-pdf
          xvfb xdotool dbus dbus-bin at-spi2-core python3-pyatspi
-         lintian desktop-file-utils appstream firebird3.0-server)
+         lintian desktop-file-utils appstream)
 fi
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+apt_lists_empty() {
+  [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -E '^(lock|partial|auxfiles)$')" ]
+}
 
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  if apt_lists_empty || ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
+    $SUDO apt-get update
+  fi
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -E '^(lock|partial|auxfiles)$')" ] \
-   || ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
-  $SUDO apt-get update
+# The networked edition's tests run Firebird's server binary privately (scripts/fb-server.sh).
+# It is unpacked, not installed: the package would add the system user "firebird", and
+# the embedded engine of every test would then hand its lock files to that user.
+if [ "${1:-}" = "--with-tests" ]; then
+  server_dir=/var/cache/shdgl-tests/firebird-server
+  if [ ! -x "$server_dir/usr/sbin/firebird" ] && [ ! -x /usr/sbin/firebird ]; then
+    apt_lists_empty && $SUDO apt-get update
+    tmp=$(mktemp -d)
+    chmod 755 "$tmp"   # apt's download user writes there
+    (cd "$tmp" && apt-get download firebird3.0-server)
+    $SUDO mkdir -p "$server_dir"
+    $SUDO dpkg -x "$tmp"/firebird3.0-server_*.deb "$server_dir"
+    rm -rf "$tmp"
+  fi
 fi
-# The server package would start the machine's own Firebird server at once; the
-# tests start a private one of their own instead (scripts/fb-server.sh), so nothing may
-# start services while these packages are installed.
-deny_start=""
-if [ ! -e /usr/sbin/policy-rc.d ]; then
-  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
-  $SUDO chmod 755 /usr/sbin/policy-rc.d
-  deny_start=1
-fi
-status=0
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}" || status=$?
-[ -n "$deny_start" ] && $SUDO rm -f /usr/sbin/policy-rc.d
-exit $status
