@@ -129,11 +129,14 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     QPushButton *flCz = button(bar, this, QStringLiteral("分类操作"));
     connect(flCz, &QPushButton::clicked, this,
             [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
-    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, [this] { OpenXinXi(1); });
-    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, [this] { OpenXinXi(2); });
+    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
+    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::TianJia); });
     connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::Refresh);
-    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
+    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
     connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
     connect(button(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
@@ -243,13 +246,17 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         if (fIsShowModal)
             ChooseRecord();
         else
-            OpenXinXi(1);
+            OpenXinXi(XianShiFangShi::ChaKan);
     });
     ListMenu = new QMenu(this);
-    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this, [this] { OpenXinXi(2); });
-    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this, [this] { OpenXinXi(3); });
-    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this, [this] { OpenXinXi(1); });
-    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this, [this] { OpenXinXi(4); });
+    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::TianJia); });
+    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); });
+    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
+    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
     connect(ListMenu->addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
             &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
     connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
@@ -674,18 +681,20 @@ QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
     return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
+void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(XianShiFangShi mode)
 {
-    const bool adding = mode == 2 || mode == 3;
-    if (mode != 2 && !hasRecords()) {
-        ShowPrompt(mode == 3 ? QStringLiteral("当前没有记录供复制！") : QStringLiteral("当前没有记录供操作！"));
+    using enum XianShiFangShi;
+    const bool adding = mode == TianJia || mode == FuZhiTianJia;
+    if (mode != TianJia && !hasRecords()) {
+        ShowPrompt(mode == FuZhiTianJia ? QStringLiteral("当前没有记录供复制！")
+                                        : QStringLiteral("当前没有记录供操作！"));
         return;
     }
     if (adding && !CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
         ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
         return;
     }
-    if (mode == 4 && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
+    if (mode == XiuGai && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
         ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("修改")));
         return;
     }
@@ -693,7 +702,7 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     form.DanJuXianShiFangShi = mode;
     form.CmdFormHwnd = handle();
     form.fIsShowModal = true;
-    if (mode != 2)
+    if (mode != TianJia)
         form.IDValue = currentId();
     QTreeWidgetItem *node = Tv1->currentItem();
     if (adding && node && KindOf(node) == CategoryNode) {
@@ -876,7 +885,7 @@ void TFrmJiBenZiLiaoGuanLiBase::FormClose()
     TFrmLieBiaoBase::FormClose();
 }
 
-QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent)
+TXuanZeJiLu XuanZeZiLiao(JbzlLei lei, QWidget *parent)
 {
     TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(lei), parent);
     chooser.fIsShowModal = true;
@@ -885,8 +894,16 @@ QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *paren
     const int row = chooser.CurrentRow();
     if (!chooser.HadSelect || row < 0)
         return {};
+    return {chooser.ClientDataSetZb(), row, chooser.Lbzd()};
+}
+
+QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent)
+{
+    const TXuanZeJiLu chosen = XuanZeZiLiao(lei, parent);
+    if (chosen.row < 0)
+        return {};
     QVariantList values;
     for (const QString &f : fields)
-        values << chooser.ClientDataSetZb().value(row, f);
+        values << chosen.list.value(chosen.row, f);
     return values;
 }

@@ -5,6 +5,7 @@
 // It runs as a tab of the main window or as a modal chooser (HadSelect).
 #include "JiBenZiLiaoPeiZhi.h"
 #include "LieBiaoBase.h"
+#include "XianShiFangShi.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,8 +41,8 @@ public:
     void DeleteCategory();
     void DeleteRecord();
     void ChooseRecord();
-    // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
-    void OpenXinXi(int mode);
+    // View, add, copy-add or change through the kind's edit form.
+    void OpenXinXi(XianShiFangShi mode);
     // "Excel导入": the import window, when the operator may add records.
     void ImportExcel();
     void Refresh();
@@ -119,3 +120,11 @@ private:
 // record's values of the fields asked for, in their order; empty when nothing was
 // chosen.
 QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent);
+// The same chooser for a caller that takes the fields its own columns show: the
+// chooser's page, the chosen row of it (-1: nothing chosen) and the page's column set.
+struct TXuanZeJiLu {
+    MemTable list;
+    int row = -1;
+    TCols_kv lbzd;
+};
+TXuanZeJiLu XuanZeZiLiao(JbzlLei lei, QWidget *parent);

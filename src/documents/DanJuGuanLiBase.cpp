@@ -4,8 +4,7 @@
 #include "AppState.h"
 #include "CaKanXuanZeBase.h"
 #include "ColInfoSet.h"
-#include "DanJuDaYinBase.h"
-#include "DanJuMuBanXuanZe.h"
+#include "DanJuDaYin.h"
 #include "DataPacket.h"
 #include "DialogSeam.h"
 #include "IniCaoZuo.h"
@@ -830,9 +829,9 @@ bool TFrmDanJuGuanLiBase::allowed(Qx qx, const QString &action)
     return false;
 }
 
-void TFrmDanJuGuanLiBase::openXinXi(int mode, const QString &lsh)
+void TFrmDanJuGuanLiBase::openXinXi(XianShiFangShi mode, const QString &lsh)
 {
-    const TDanJuXinXiOpener open = DanJuXinXiOpener(QString::fromLatin1(Pz.DanJuXinXiSname));
+    const TDanJuXinXiOpener open = DanJuXinXiOpener(Pz);
     if (!open) {
         ShowPrompt(QStringLiteral("单据录入窗口暂不可用，无法打开单据！"));
         return;
@@ -843,13 +842,13 @@ void TFrmDanJuGuanLiBase::openXinXi(int mode, const QString &lsh)
 void TFrmDanJuGuanLiBase::ChaKan()
 {
     if (needRow())
-        openXinXi(1, currentLsh());
+        openXinXi(XianShiFangShi::ChaKan, currentLsh());
 }
 
 void TFrmDanJuGuanLiBase::TianJia()
 {
     if (allowed(Pz.DjTjQx, QStringLiteral("添加")))
-        openXinXi(2, QString());
+        openXinXi(XianShiFangShi::TianJia, QString());
 }
 
 void TFrmDanJuGuanLiBase::XiuGai()
@@ -860,7 +859,7 @@ void TFrmDanJuGuanLiBase::XiuGai()
         ShowPrompt(QStringLiteral("单据已审核，如需修改请先反审本单！"));
         return;
     }
-    openXinXi(4, currentLsh());
+    openXinXi(XianShiFangShi::XiuGai, currentLsh());
 }
 
 void TFrmDanJuGuanLiBase::ShanChu()
@@ -925,40 +924,8 @@ void TFrmDanJuGuanLiBase::XiuGaiJinE(DjglSql::JinEXiang xiang)
 
 void TFrmDanJuGuanLiBase::DaYin()
 {
-    if (!needRow())
-        return;
-    const QString lsh = currentLsh();
-    const MuBanXuanZe choice = XuanZeMuBan(QString::fromLatin1(Pz.DanJuMuBanName), this);
-    if (choice.result == MbXzQx)
-        return;
-    if (!allowed(Pz.DjDyQx, QStringLiteral("打印")))
-        return;
-    QStringList sqls{DjglSql::RowSql(Pz, Zbzd(), lsh)};
-    if (!Pz.cSt().isEmpty())
-        sqls << DjglSql::LinesSql(Pz, Cbzd(), lsh);
-    QList<MemTable> tables;
-    if (!Dm1->dmGetTables(sqls, tables, Pz.DjDyQx) || tables.size() != sqls.size())
-        return;
-    if (tables.first().rowCount() != 1) {
-        ShowPrompt(QStringLiteral("此单据不存在！"));
-        return;
-    }
-    const int ysh = tables.first().indexOf(QStringLiteral("YSH"));
-    if (ysh < 0 || tables.first().value(0, ysh).toInt() != 1) {
-        ShowPrompt(QStringLiteral("此单据未审核，不能打印！"));
-        return;
-    }
-    std::unique_ptr<TFrmDanJuDaYinBase> print(Pz.DanJuDaYinClass(this));
-    print->MuBanLeiXin = QString::fromLatin1(Pz.DanJuMuBanName);
-    print->MuBanMin = choice.name;
-    print->MuBanFile = choice.file;
-    print->SetZhuBiao(tables.first());
-    if (tables.size() > 1)
-        print->SetConBiao(tables.at(1));
-    if (choice.result == MbXzYl)
-        print->YuLan();
-    else
-        print->ZhiJieDaYin();
+    if (needRow())
+        DaYinDanJu(Pz, Zbzd(), Cbzd(), currentLsh(), DjglSql::NoPermission(Pz, QStringLiteral("打印")), this);
 }
 
 void TFrmDanJuGuanLiBase::PiLiangJieZang()

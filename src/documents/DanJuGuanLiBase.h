@@ -139,7 +139,7 @@ private:
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;
     QVariant currentValue(const QString &field) const;
-    void openXinXi(int mode, const QString &lsh);
+    void openXinXi(XianShiFangShi mode, const QString &lsh);
     bool matches(const QString &lsh, bool *ok);
     void mergeRow(const TCommandInfo &cmd);
     void removeRow(const TCommandInfo &cmd);

@@ -1,6 +1,7 @@
 #include "DanJuGuanLiSql.h"
 
 #include "JiBenZiLiaoSql.h"
+#include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 
 #include <QRegularExpression>
@@ -452,9 +453,21 @@ QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QStri
     return QStringLiteral("select count(*) as jls from ") + pz.zTb() + QStringLiteral(" where ") + cond;
 }
 
+namespace {
+QString rowSqlOf(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &key)
+{
+    return zbzd.GetSql() + QStringLiteral(" from ") + pz.zSt() + QStringLiteral(" where lsh = ") + key;
+}
+}   // namespace
+
 QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh)
 {
-    return zbzd.GetSql() + QStringLiteral(" from ") + pz.zSt() + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+    return rowSqlOf(pz, zbzd, QuotedStr(lsh));
+}
+
+QString NewRowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd)
+{
+    return rowSqlOf(pz, zbzd, kLshPlaceholder);
 }
 
 QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh)

@@ -120,9 +120,12 @@ bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYe
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
 // Whether a note meets a condition: one row with jls 1 or 0.
 QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QString &lsh);
-// One note through the header view (refresh query of audit, payment, discount).
+// One note through the header view: what the entry window loads and prints, and the
+// refresh query of a save, an audit, a payment, a discount, what management prints.
 QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh);
-// The lines of one note, in entry order.
+// The same for the note a save adds: its key is the placeholder the data service fills.
+QString NewRowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd);
+// The lines of one note, in entry order (entry, management, print).
 QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh);
 // Newest and oldest business date of the valid notes (maxVar, MinVar).
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);

@@ -199,7 +199,7 @@ void tst_SonHuoDanGuanLi::init()
 void tst_SonHuoDanGuanLi::cleanup()
 {
     m_windows.clear();
-    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"), {});
+    SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(), {});
     m_zt.reset();
     m_dialogs.reset();
 }
@@ -778,14 +778,16 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("单据录入窗口暂不可用，无法打开单据！"));
 
-    QList<std::pair<int, QString>> opened;
+    using enum XianShiFangShi;
+    QList<std::pair<XianShiFangShi, QString>> opened;
     QString saved;
     TCols_kv zb;
     SonHuoDanZbzdSet(zb);
-    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"),
-                        [&](const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh, quintptr hwnd, QWidget *) {
+    SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(),
+                        [&](const TDanJuGuanLiPeiZhi &pz, XianShiFangShi mode, const QString &lsh, quintptr hwnd,
+                            QWidget *) {
                             opened.append({mode, lsh});
-                            if (mode != 2)
+                            if (mode != TianJia)
                                 return;
                             // the entry window saves for the window that opened it
                             TCommandInfo cmd;
@@ -806,7 +808,9 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
     w->DbGrd1->setCurrentRow(rowOf(w, unaudited));
     buttonOf(w, QStringLiteral("修改"))->click();
     buttonOf(w, QStringLiteral("查看"))->click();
-    QCOMPARE(opened, (QList<std::pair<int, QString>>{{2, QString()}, {4, unaudited}, {1, unaudited}}));
+    QCOMPARE(
+        opened,
+        (QList<std::pair<XianShiFangShi, QString>>{{TianJia, QString()}, {XiuGai, unaudited}, {ChaKan, unaudited}}));
 }
 
 void tst_SonHuoDanGuanLi::printing()
