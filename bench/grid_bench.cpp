@@ -2,6 +2,7 @@
 // scrolls it from top to bottom. Prints "grid_fill = N ms" (packet to grid, shown)
 // and "grid_scroll = N ms" (every page of rows painted once). Goal: fill < 300 ms.
 #include "AppState.h"
+#include "ColInfoGrid.h"
 #include "DataPacket.h"
 #include "DefaultColInfos.h"
 #include "KvDbGrid.h"
@@ -52,7 +53,7 @@ int main(int argc, char **argv)
     TKvDbGrid grid;
     grid.resize(1000, 600);
     cols.SetSuoDinLieSu(2);
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setFooterVisible(true);
     grid.setFooterText("LSH", "合计");
     grid.setFooterSum("DJJE");
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
     }
     const qint64 decoded = timer.elapsed();
     grid.setData(loaded);
-    cols.FormatCds(&grid);
+    FormatCds(cols, &grid);
     grid.footerText(grid.positionOfField("DJJE"));
     grid.repaint();
     app.processEvents();

@@ -34,7 +34,7 @@ public:
     int CurrentRow() const;
 
     // The user's operations (toolbar, context menus, keys).
-    void SearchNow();
+    void SearchNow() override;
     void CloseSearch();
     void AddCategory(bool sibling);
     void RenameCategory();
@@ -46,23 +46,17 @@ public:
     // "Excel导入": the import window, when the operator may add records.
     void ImportExcel();
     void Refresh();
-    // "设置": the column dialog; the sort-mode button: the sort dialog.
+    // "设置": the column dialog.
     void ColumnSettings();
-    void SortSettings();
     bool SearchShown() const;
 
     // Controls, by what the user sees.
     QTreeWidget *Tv1 = nullptr;
     TKvDbGrid *DbGrd1 = nullptr;
     QCheckBox *ChkZiFenLei = nullptr;
-    QComboBox *Cbb1 = nullptr;       // search field
-    QComboBox *Cbb2 = nullptr;       // search condition
-    QLineEdit *Edt1 = nullptr;       // search text
-    QDateTimeEdit *Dtp1 = nullptr;   // search date
     QPushButton *BtnGuanBiCaZhao = nullptr;
     QPushButton *BtnXuanZe = nullptr;
-    QLabel *LblZhuangTai = nullptr;    // status line
-    QPushButton *BtnPaiXu = nullptr;   // "多列排序" / "单列排序"
+    QLabel *LblZhuangTai = nullptr;   // status line
     QMenu *TreeMenu = nullptr;
     QMenu *ListMenu = nullptr;
 
@@ -84,8 +78,6 @@ private:
     QTreeWidgetItem *searchNode() const;
     void SetSql();
     void onNodeSelected();
-    void onSearchFieldChanged();
-    void onTitleClicked(const QString &field);
     // Loads the current page; false (the previous page stays) when the read failed.
     bool DbGrd1Fill();
     // The search's statements from its parameters, again whenever the list may have
@@ -95,7 +87,6 @@ private:
     QString pageSql() const;
     void showList(const MemTable &page);
     void refreshStatus();
-    void showSortMode();
     bool hasRecords() const;
     QString currentId() const;
     void applyRecordCommand(const TCommandInfo &cmd);

@@ -5,12 +5,10 @@
 #include "CaKanXuanZeBase.h"
 #include "ColInfoSet.h"
 #include "DanJuDaYin.h"
-#include "DataPacket.h"
 #include "DialogSeam.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
-#include "PaiXuSeZhi.h"
 #include "PiLiangJieZang.h"
 #include "SuJuMuKuai.h"
 
@@ -52,14 +50,6 @@ const QString kSearchText = QStringLiteral("(查找结果)");
 int kindOf(const QTreeWidgetItem *n)
 {
     return n ? n->data(0, KindRole).toInt() : NodeRoot;
-}
-
-QPushButton *button(QLayout *layout, QWidget *parent, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
 }
 
 Currency currencyOf(const QVariant &v)
@@ -107,19 +97,19 @@ void TFrmDanJuGuanLiBase::buildUi()
     auto *main = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     main->addLayout(bar);
-    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ChaKan);
-    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::TianJia);
-    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::XiuGai);
-    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShuaXin);
-    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShanChu);
-    connect(button(bar, this, QStringLiteral("审核")), &QPushButton::clicked, this, [this] { ShenHe(true); });
-    connect(button(bar, this, QStringLiteral("反审")), &QPushButton::clicked, this, [this] { ShenHe(false); });
-    connect(button(bar, this, QStringLiteral("批量结账")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ChaKan);
+    connect(ListButton(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::TianJia);
+    connect(ListButton(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::XiuGai);
+    connect(ListButton(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShuaXin);
+    connect(ListButton(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShanChu);
+    connect(ListButton(bar, this, QStringLiteral("审核")), &QPushButton::clicked, this, [this] { ShenHe(true); });
+    connect(ListButton(bar, this, QStringLiteral("反审")), &QPushButton::clicked, this, [this] { ShenHe(false); });
+    connect(ListButton(bar, this, QStringLiteral("批量结账")), &QPushButton::clicked, this,
             &TFrmDanJuGuanLiBase::PiLiangJieZang);
-    connect(button(bar, this, QStringLiteral("收款")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("收款")), &QPushButton::clicked, this,
             [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); });
-    connect(button(bar, this, QStringLiteral("打印")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
-    QPushButton *set = button(bar, this, QStringLiteral("设置"));
+    connect(ListButton(bar, this, QStringLiteral("打印")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
+    QPushButton *set = ListButton(bar, this, QStringLiteral("设置"));
     SetMenu = new QMenu(this);
     connect(SetMenu->addAction(QStringLiteral("主表列显示设置")), &QAction::triggered, this,
             [this] { ColumnSettings(0); });
@@ -128,23 +118,7 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(set, &QPushButton::clicked, this,
             [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
     bar->addStretch();
-    Cbb1 = new QComboBox(this);
-    Cbb1->setAccessibleName(QStringLiteral("查找字段"));
-    Cbb2 = new QComboBox(this);
-    Cbb2->setAccessibleName(QStringLiteral("查找条件"));
-    Edt1 = new QLineEdit(this);
-    Edt1->setAccessibleName(QStringLiteral("查找内容"));
-    Dtp1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    Dtp1->setAccessibleName(QStringLiteral("查找日期"));
-    Dtp1->setCalendarPopup(true);
-    Dtp1->hide();
-    bar->addWidget(Cbb1);
-    bar->addWidget(Cbb2);
-    bar->addWidget(Edt1);
-    bar->addWidget(Dtp1);
-    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SearchNow);
-    connect(Edt1, &QLineEdit::returnPressed, this, &TFrmDanJuGuanLiBase::SearchNow);
-    connect(Cbb1, &QComboBox::currentTextChanged, this, &TFrmDanJuGuanLiBase::onSearchFieldChanged);
+    AddSearchBar(bar);
 
     m_mainSplit = new QSplitter(this);
     main->addWidget(m_mainSplit, 1);
@@ -164,18 +138,11 @@ void TFrmDanJuGuanLiBase::buildUi()
         PnlLeft->setVisible(!PnlLeft->isVisible());
         toggle->setText(PnlLeft->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
     });
-    connect(button(pages, right, QStringLiteral("上一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::PriorPage);
-    connect(button(pages, right, QStringLiteral("下一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::NextPage);
-    connect(button(pages, right, QStringLiteral("到首页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::FirstPage);
-    connect(button(pages, right, QStringLiteral("到尾页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::LastPage);
-    connect(button(pages, right, QStringLiteral("到指定页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::GoToPage);
-    connect(button(pages, right, QStringLiteral("修改每页记录数")), &QPushButton::clicked, this,
-            &TFrmLieBiaoBase::ChangeRecordInAPage);
+    AddPageButtons(pages, right);
     REdt1 = new QLabel(right);
     REdt1->setAccessibleName(QStringLiteral("分页信息"));
     pages->addWidget(REdt1, 1);
-    BtnPaiXu = button(pages, right, QStringLiteral("单列排序"));
-    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SortSettings);
+    AddSortButton(pages, right);
 
     m_rightSplit = new QSplitter(Qt::Vertical, right);
     rightLayout->addWidget(m_rightSplit, 1);
@@ -199,7 +166,7 @@ void TFrmDanJuGuanLiBase::buildUi()
     m_rightSplit->setStretchFactor(0, 1);
     m_mainSplit->setStretchFactor(1, 1);
 
-    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmDanJuGuanLiBase::onTitleClicked);
+    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmLieBiaoBase::TitleClicked);
     connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, &TFrmDanJuGuanLiBase::onCurrentRowChanged);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
     ListMenu = new QMenu(this);
@@ -358,17 +325,8 @@ void TFrmDanJuGuanLiBase::FormShow()
         if (!linesShown)
             ToggleLines();
     }
-    showSortMode();
-    m_selecting = true;
-    Cbb1->clear();
-    for (const TColInfo_kv &c : Zbzd().ColInfos)
-        if (c.XSFS != lxsBiYin)
-            Cbb1->addItem(c.CxXsm);
-    const QString first = Zbzd().ColInfos.isEmpty() ? QString() : Zbzd().ColInfos.first().CxXsm;
-    const int stored = Cbb1->findText(IniReadStr(QStringLiteral("Cbb1Text"), sName, fIniFile, first));
-    Cbb1->setCurrentIndex(stored < 0 ? 0 : stored);
-    m_selecting = false;
-    onSearchFieldChanged();
+    ShowSortMode();
+    LoadSearchFields();
     Edt1->setFocus();
     // The tree and the first page load once the window is on screen.
     QTimer::singleShot(0, this, &TFrmDanJuGuanLiBase::firstLoad);
@@ -566,41 +524,6 @@ void TFrmDanJuGuanLiBase::SetCaKanFangShi(bool keHu, const std::optional<DjglSql
 
 // --- search
 
-void TFrmDanJuGuanLiBase::onSearchFieldChanged()
-{
-    const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0 || m_selecting)
-        return;
-    const TColInfo_kv &col = Zbzd().ColInfos.at(i);
-    Cbb2->clear();
-    switch (col.Sjlx) {
-    case sjlxWb:
-        Cbb2->addItems(
-            {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
-        Cbb2->setCurrentIndex(0);
-        break;
-    case sjlxZs:
-    case sjlxXs:
-    case sjlxRq:
-    case sjlxRqsj:
-        Cbb2->addItems({QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")});
-        Cbb2->setCurrentIndex(2);
-        break;
-    case sjlxLj:
-        Cbb2->addItems({QStringLiteral("=真"), QStringLiteral("=假")});
-        Cbb2->setCurrentIndex(0);
-        break;
-    default:
-        ShowPrompt(QStringLiteral("出现未经认证的数据类型，请将此错误报告给我们。编号：200911121618"));
-        return;
-    }
-    const bool date = col.Sjlx == sjlxRq || col.Sjlx == sjlxRqsj;
-    Dtp1->setVisible(date);
-    Edt1->setVisible(!date);
-    Edt1->setEnabled(col.Sjlx != sjlxLj);
-    Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 void TFrmDanJuGuanLiBase::SearchNow()
 {
     const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
@@ -632,32 +555,19 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
 {
-    DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount);
+    DjglSql::TYeJiHua plan = DjglSql::PagePlan(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount, m_kept, m_panel,
+                                               Zbzd(), fDirectSkip);
     QString where = m_where;
-    // In a list the kept counts count (a date node and the states), sorted by serial
-    // key or by date, the counts per day of serial keys (per month of dates) tell
-    // where the page starts: the query then skips one day (month) at most. A year, a
-    // month or a state always starts so (its first note may lie far down the index),
-    // all notes only past the first pages. All notes sorted by amount start at their
-    // band of amounts in the same way.
-    const bool all = m_kept && m_panel.RiQi.Kind == DjglSql::RiQiJieDian::SuoYou && !m_panel.ShenHe
-        && !m_panel.ZhangKuan;
-    const bool deep = w.First - 1 > fDirectSkip;
-    bool desc = true;
-    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(Zbzd(), &desc);
-    const bool fromKept = by == DjglSql::TYeQiDian::JinE ? all && deep && recordCount >= 0
-                                                          : m_kept && (deep || !all) && by != DjglSql::TYeQiDian::None;
-    if (fromKept) {
-        const bool readDesc = desc != w.Reversed;
+    if (plan.by != DjglSql::TYeQiDian::None) {
         QList<MemTable> counts;
-        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, by, m_panel, readDesc)}, counts, Qx::WuXu)
+        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, plan.by, m_panel, plan.readDesc)}, counts, Qx::WuXu)
             || counts.size() != 1)
             return false;
         QString bound;
-        if (DjglSql::NarrowTo(by, counts.first(), readDesc, recordCount, w, &bound))
+        if (DjglSql::NarrowTo(plan.by, counts.first(), plan.readDesc, recordCount, plan.w, &bound))
             where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
     }
-    *sql = DjglSql::PageSql(Pz, Zbzd(), where, w);
+    *sql = DjglSql::PageSql(Pz, Zbzd(), where, plan.w);
     return true;
 }
 
@@ -673,10 +583,7 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
     if (!pageSql(known, &page) || !Dm1->dmGetTables({count, page}, tables, Qx::WuXu) || tables.size() != 2)
         return false;
     const qint64 records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
-    // The count moved under a page that depends on it: read the page again.
-    const DjglSql::TYeChuang was = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), known);
-    const DjglSql::TYeChuang now = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), records);
-    if (records != known && (was.Reversed || now.Reversed)) {
+    if (DjglSql::PageNeedsReread(Fy.CurrentPage(), Fy.RecordInAPage(), known, records)) {
         QList<MemTable> again;
         if (!pageSql(records, &page) || !Dm1->dmGetTables({page}, again, Qx::WuXu) || again.size() != 1)
             return false;
@@ -761,24 +668,6 @@ void TFrmDanJuGuanLiBase::ToggleLines()
 }
 
 // --- sorting and columns
-
-void TFrmDanJuGuanLiBase::onTitleClicked(const QString &field)
-{
-    if (TitleClickReload(Zbzd(), field))
-        DbGrd1Fill();
-}
-
-void TFrmDanJuGuanLiBase::showSortMode()
-{
-    BtnPaiXu->setText(SortModeCaption(Zbzd()));
-}
-
-void TFrmDanJuGuanLiBase::SortSettings()
-{
-    if (RunSortDialog(this, Zbzd()))
-        DbGrd1Fill();
-    showSortMode();
-}
 
 void TFrmDanJuGuanLiBase::ColumnSettings(int grid)
 {
@@ -994,14 +883,9 @@ void TFrmDanJuGuanLiBase::selectLsh(const QString &lsh)
 
 void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
 {
-    const QVariantList packets = cmd.NeiRon.toList();
     MemTable packet;
-    QString error;
-    if (packets.isEmpty() || !DataPacket::fromVariant(packets.first(), &packet, &error) || packet.rowCount() == 0) {
-        if (!error.isEmpty())
-            LogError(error, AppInfo.LogFile, kErrMerge);
+    if (!FirstPacket(cmd.NeiRon, &packet, kErrMerge))
         return;
-    }
     const int pLsh = packet.indexOf(QStringLiteral("LSH"));
     if (pLsh < 0)
         return;
@@ -1010,9 +894,8 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
     if (pYwrq >= 0)
         ensureYear(packet.value(0, pYwrq).toDate());
     const bool own = cmd.CtrlFormHandle == handle();
-    MemTable list = DbGrd1->data();
     const QString before = currentLsh();
-    int target = list.findRow(QStringLiteral("LSH"), lsh);
+    int target = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
     if (cmd.MessageID == Cmd::JiLuXiuGai && target < 0)
         return;   // not on this page
     if (cmd.MessageID == Cmd::JiLuTianJia && target >= 0)
@@ -1022,33 +905,25 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
     if (!ok)
         return;
     QString current = own ? lsh : before;
+    m_merging = true;
     if (!inList) {
         // Only a note that meets the list's condition is shown or counted.
-        if (target >= 0) {
-            list.deleteRow(target);
-            Fy.SetRecordCount(Fy.RecordCount() - 1);
-            if (current == lsh)
-                current.clear();
-        } else {
+        if (target < 0) {
+            m_merging = false;
             return;
         }
+        DbGrd1->removeRow(target);
+        Fy.SetRecordCount(Fy.RecordCount() - 1);
+        if (current == lsh)
+            current.clear();
     } else {
-        if (target < 0) {
-            target = list.appendRow();
+        if (target < 0)
             Fy.SetRecordCount(Fy.RecordCount() + 1);
-        }
-        for (int c = 0; c < list.columnCount(); ++c) {
-            const int pc = packet.indexOf(list.column(c).name);
-            if (pc >= 0)
-                list.setValue(target, c, packet.value(0, pc));
-        }
+        DbGrd1->mergeRow(packet, target);
     }
-    m_merging = true;
-    ShowTable(0, list);
-    DbGrd1->SetSortArrows(Zbzd());
     if (!current.isEmpty())
         selectLsh(current);
-    else if (list.rowCount() > 0)
+    else if (DbGrd1->rowCount() > 0)
         DbGrd1->setCurrentRow(0);
     m_merging = false;
     refreshStatus();
@@ -1058,8 +933,7 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
 void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
 {
     const QString lsh = cmd.Par2.toString();
-    MemTable list = DbGrd1->data();
-    const int row = list.findRow(QStringLiteral("LSH"), lsh);
+    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
     if (row < 0) {
         // Not on this page: whether it was counted in the list is known only to the
         // database, so the page and its count are read again.
@@ -1067,15 +941,13 @@ void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
         return;
     }
     const QString before = currentLsh();
-    list.deleteRow(row);
-    Fy.SetRecordCount(Fy.RecordCount() - 1);
     m_merging = true;
-    ShowTable(0, list);
-    DbGrd1->SetSortArrows(Zbzd());
+    DbGrd1->removeRow(row);
+    Fy.SetRecordCount(Fy.RecordCount() - 1);
     if (before != lsh)
         selectLsh(before);
-    else if (list.rowCount() > 0)
-        DbGrd1->setCurrentRow(qMin(row, list.rowCount() - 1));
+    else if (DbGrd1->rowCount() > 0)
+        DbGrd1->setCurrentRow(qMin(row, DbGrd1->rowCount() - 1));
     m_merging = false;
     refreshStatus();
     loadLines();
@@ -1090,11 +962,7 @@ void TFrmDanJuGuanLiBase::FormClose()
         bool ok = IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
         if (linesShown)
             ok = IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile) && ok;
-        // shown to the user, not on screen now: a dialog is already hidden when it closes
-        if (PnlLeft->isVisibleTo(this))
-            ok = IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, PnlLeft->width(), fIniFile) && ok;
-        ok = IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile) && ok;
-        ok = IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile) && ok;
+        ok = SaveListSettings(PnlLeft) && ok;
         if (!ok)
             CloseWriteFailed(QStringLiteral("settings of ") + sName + QStringLiteral(" in ") + fIniFile);
     }

@@ -51,9 +51,8 @@ public:
     void XiuGaiJinE(DjglSql::JinEXiang xiang);
     void PiLiangJieZang();
     void ShuaXin();
-    void SearchNow();
+    void SearchNow() override;
     void ColumnSettings(int grid);
-    void SortSettings();
     void ToggleLines();
 
     // Reloads the current page; false (the previous rows stay) when the read failed.
@@ -74,12 +73,7 @@ public:
     QTreeWidget *Tv1 = nullptr;
     TKvDbGrid *DbGrd1 = nullptr;
     TKvDbGrid *DbGrd2 = nullptr;
-    QComboBox *Cbb1 = nullptr;
-    QComboBox *Cbb2 = nullptr;
-    QLineEdit *Edt1 = nullptr;
-    QDateTimeEdit *Dtp1 = nullptr;
-    QLabel *REdt1 = nullptr;   // page text
-    QPushButton *BtnPaiXu = nullptr;
+    QLabel *REdt1 = nullptr;        // page text
     QPushButton *BtnCb = nullptr;   // "∨" / "∧"
     QCheckBox *ChkKeHu = nullptr;
     QRadioButton *RbKeHuMc = nullptr;
@@ -126,15 +120,12 @@ private:
     bool chooseView(bool keHu);
     void showView(bool keHu, const DjglSql::TCaKanFangShi &x);
     void enableGroups();
-    void onSearchFieldChanged();
-    void onTitleClicked(const QString &field);
     void onCurrentRowChanged();
     void loadLines();
     // The page query of a page of a list of the given count; false when a read failed.
     bool pageSql(qint64 recordCount, QString *sql);
     void showPage(const MemTable &page, const QString &keepLsh);
     void refreshStatus();
-    void showSortMode();
     bool needRow();
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;

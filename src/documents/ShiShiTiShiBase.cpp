@@ -1,6 +1,7 @@
 #include "ShiShiTiShiBase.h"
 
 #include "AppState.h"
+#include "ColInfoGrid.h"
 #include "ColInfoSet.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
@@ -93,7 +94,7 @@ bool TFraShiShiTiShiBase::SetUi()
 {
     Pz.LbzdPro(Lbzd);
     Lbzd.SetFromFile(fConfigPath + sName + QStringLiteral("_db1.db"));
-    Lbzd.FillDbgrdCol(DbGrd1, true);
+    FillDbgrdCol(Lbzd, DbGrd1, true);
     m_configured = true;
     return true;
 }
@@ -102,7 +103,7 @@ void TFraShiShiTiShiBase::saveColumns()
 {
     if (!m_configured || sName.isEmpty())
         return;
-    Lbzd.SetColSortandWidthFromDbGrd(DbGrd1);
+    SetColSortandWidthFromDbGrd(Lbzd, DbGrd1);
     Lbzd.SaveToFile(fConfigPath + sName + QStringLiteral("_db1.db"));
 }
 
@@ -149,7 +150,7 @@ bool TFraShiShiTiShiBase::ShiShiTiShi(const QString &Str1)
             rows.appendRow(found.rowValues(r));
     }
     DbGrd1->setData(rows);
-    Lbzd.FormatCds(DbGrd1);
+    FormatCds(Lbzd, DbGrd1);
     if (rows.rowCount() > 0)
         DbGrd1->setCurrentRow(0);
     return true;

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CanKaoDanJia.h"
 #include "Clock.h"
+#include "ColInfoGrid.h"
 #include "ColInfoSet.h"
 #include "DanJuGuanLiSql.h"
 #include "FormTexts.h"
@@ -287,7 +288,7 @@ void TFrmSonHuoDanXinXi::ChuShiUi()
     applyGroups();
     m_settingColumns = true;
     StrGrd1->setRowCount_(rows);
-    Cbzd.FillStrGrdCol(StrGrd1);
+    FillStrGrdCol(Cbzd, StrGrd1);
     m_settingColumns = false;
     dtpYeWuRiQi->setDate(Now().date());
     EdtJinSouRen->setText(CurrentUser.Name);
@@ -668,13 +669,13 @@ void TFrmSonHuoDanXinXi::LieSeZhi()
         return;
     closeCellEditor();
     m_settingColumns = true;
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmColInfoSet dlg(this);
     dlg.Lbzd = &Cbzd;
     dlg.ShowType = Tx;
     if (dlg.Execute()) {
         StrGrd1->DelContent();
-        Cbzd.FillStrGrdCol(StrGrd1);
+        FillStrGrdCol(Cbzd, StrGrd1);
         JiSuanJinE();
     }
     m_settingColumns = false;
@@ -970,7 +971,7 @@ void TFrmSonHuoDanXinXi::DelSelfText()
 
 void TFrmSonHuoDanXinXi::FormClose()
 {
-    Cbzd.SetColSortAndWidthFromStrGrd(StrGrd1);
+    SetColSortAndWidthFromStrGrd(Cbzd, StrGrd1);
     TFrmDanJuXinXiBase::FormClose();
     IniWriteBool(QStringLiteral("ChkWldwChecked"), sName, chkWangLaiDanWei->isChecked(), ZtInfo.IniFile);
     IniWriteBool(QStringLiteral("ChkWuLiuXinxiChecked"), sName, ChkWuLiuXinXi->isChecked(), ZtInfo.IniFile);

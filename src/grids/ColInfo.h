@@ -1,14 +1,12 @@
 #pragma once
 // The column set of a grid: its columns, frozen leading columns and sort
 // configuration, and the column file that remembers what the user left in the grid.
+// No widgets: the grids read and fill it through ColInfoGrid.
 #include "IniCaoZuo.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class TKvDbGrid;
-class TMyStringGrid2;
 
 // Cell alignment. A column file may carry other values; they are kept as read.
 enum TAlignment : quint8 { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
@@ -87,14 +85,6 @@ public:
     // Display format of a field of the set: "0.00…" for decimals, "yyyy-mm-dd" for
     // dates, "yyyy-mm-dd hh:nn:ss" for timestamps; empty for anything else.
     QString DisplayFormat(const QString &field) const;
-
-    // Grid routines: build the grid's columns from the set, and read widths and
-    // order back. The plain variant has no title buttons, check boxes or frozen columns.
-    void FillDbgrdCol(TKvDbGrid *DbGrd, bool plain = false);
-    void FillStrGrdCol(TMyStringGrid2 *StrGrd1);
-    void FormatCds(TKvDbGrid *DbGrd) const;
-    void SetColSortandWidthFromDbGrd(const TKvDbGrid *aDbGrd);
-    void SetColSortAndWidthFromStrGrd(const TMyStringGrid2 *aStrGrd);
 
     // Fits SortValues to the length of SortFields, padding with empty entries.
     void FitSortValues();

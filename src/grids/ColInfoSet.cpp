@@ -1,5 +1,6 @@
 #include "ColInfoSet.h"
 
+#include "ColInfoGrid.h"
 #include "DialogSeam.h"
 #include "My_DlgBox.h"
 
@@ -209,13 +210,13 @@ void TFrmColInfoSet::Save()
 
 bool RunColumnDialog(QWidget *parent, TCols_kv &cols, TKvDbGrid *grid, bool plain)
 {
-    cols.SetColSortandWidthFromDbGrd(grid);
+    SetColSortandWidthFromDbGrd(cols, grid);
     TFrmColInfoSet dlg(parent);
     dlg.Lbzd = &cols;
     dlg.ShowType = Xs;
     if (!dlg.Execute())
         return false;
-    cols.FillDbgrdCol(grid, plain);
-    cols.FormatCds(grid);
+    FillDbgrdCol(cols, grid, plain);
+    FormatCds(cols, grid);
     return true;
 }

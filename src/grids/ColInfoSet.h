@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class TKvDbGrid;
 
 enum TSetType { Tx = 0, Xs = 1 };
 

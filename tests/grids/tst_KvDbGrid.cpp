@@ -3,6 +3,7 @@
 // file, export read back by LibreOffice, and a screenshot.
 #include "AppState.h"
 #include "ColInfo.h"
+#include "ColInfoGrid.h"
 #include "DataPacket.h"
 #include "DefaultColInfos.h"
 #include "KvDbGrid.h"
@@ -64,9 +65,9 @@ TCols_kv headerSet()
 void fillWithTotals(TKvDbGrid &grid)
 {
     TCols_kv cols = headerSet();
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
-    cols.FormatCds(&grid);
+    FormatCds(cols, &grid);
     grid.setFooterVisible(true);
     grid.setFooterText("LSH", "合计");
     grid.setFooterSum("djje");
@@ -111,9 +112,9 @@ void tst_KvDbGrid::fillsFromSetAndPacket()
 {
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
-    cols.FormatCds(&grid);
+    FormatCds(cols, &grid);
 
     QCOMPARE(grid.columnCount(), 7);
     QCOMPARE(visibleCaptions(grid), QStringLiteral("流水号|单据编号|客户名称|单据金额|已结清|业务日期"));
@@ -147,7 +148,7 @@ void tst_KvDbGrid::fillsFromSetAndPacket()
 
     // A plain fill: no check boxes, no title buttons, no frozen columns.
     cols.FSuoDinLieSu = 2;
-    cols.FillDbgrdCol(&grid, true);
+    FillDbgrdCol(cols, &grid, true);
     QVERIFY(!m->data(m->index(0, 4), Qt::CheckStateRole).isValid());
     QVERIFY(!grid.titleButtons());
     QCOMPARE(grid.frozenColumns(), 0);
@@ -168,7 +169,7 @@ void tst_KvDbGrid::columnFileOrderAndFrozen()
     cols.SetFromFile(file);
     TKvDbGrid grid;
     grid.resize(500, 300);
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -202,7 +203,7 @@ void tst_KvDbGrid::userWidthsAndOrderLandInColumnFile()
     const QString file = dir.filePath("ShdGlSname_db1.db");
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
 
     // The user widens "客户名称" and drags "单据金额" to the front.
@@ -210,7 +211,7 @@ void tst_KvDbGrid::userWidthsAndOrderLandInColumnFile()
     grid.moveColumn(3, 0);
     QCOMPARE(grid.columnField(0), QStringLiteral("DJJE"));
 
-    cols.SetColSortandWidthFromDbGrd(&grid);
+    SetColSortandWidthFromDbGrd(cols, &grid);
     QVERIFY(cols.SaveToFile(file));
 
     TCols_kv next = headerSet();
@@ -222,7 +223,7 @@ void tst_KvDbGrid::userWidthsAndOrderLandInColumnFile()
     QCOMPARE(next.ColInfos[next.IndexOfDbZdm("WLDWID")].Lk, 80);
 
     TKvDbGrid again;
-    next.FillDbgrdCol(&again);
+    FillDbgrdCol(next, &again);
     QCOMPARE(again.columnField(0), QStringLiteral("DJJE"));
     QCOMPARE(again.columnWidth(3), 222);
 }
@@ -233,7 +234,7 @@ void tst_KvDbGrid::titleClickReportsField()
     cols.FSuoDinLieSu = 1;
     TKvDbGrid grid;
     grid.resize(600, 300);
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -261,7 +262,7 @@ void tst_KvDbGrid::sortArrows()
 {
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     cols.SortField = "DJJE";
     cols.SortValue = "ASC";
     grid.SetSortArrows(cols);
@@ -394,9 +395,9 @@ void tst_KvDbGrid::exportReadBackByLibreOffice()
 
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     grid.setData(headerPacket());
-    cols.FormatCds(&grid);
+    FormatCds(cols, &grid);
     grid.moveColumn(2, 0);
     cols.SortField = "WLDW";
     cols.SortValue = "asc";
@@ -431,7 +432,7 @@ void tst_KvDbGrid::saveExcelFlow()
     ScriptedDialogs dlg;
     TCols_kv cols = headerSet();
     TKvDbGrid grid;
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     QVERIFY(!grid.SaveExcel());
     QCOMPARE(dlg.lastText(), QStringLiteral("当前没有可供操作的记录！"));
 
@@ -470,12 +471,12 @@ void tst_KvDbGrid::screenshot()
     TKvDbGrid grid;
     grid.setFont(font);
     grid.resize(520, 220);
-    cols.FillDbgrdCol(&grid);
+    FillDbgrdCol(cols, &grid);
     MemTable t = headerPacket();
     for (int i = 0; i < 10; ++i)
         t.appendTable(headerPacket());
     grid.setData(t);
-    cols.FormatCds(&grid);
+    FormatCds(cols, &grid);
     grid.setFooterVisible(true);
     grid.setFooterText("LSH", "合计");
     grid.setFooterSum("DJJE");

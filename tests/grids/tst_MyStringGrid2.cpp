@@ -1,6 +1,7 @@
 // The line-entry grid: row numbers, alignment, DelContent, Tab wrap-around, the
 // in-place editor's ellipsis button and pick list, and its columns from a set.
 #include "AppState.h"
+#include "ColInfoGrid.h"
 #include "DefaultColInfos.h"
 #include "MyStringGrid2.h"
 
@@ -286,7 +287,7 @@ void tst_MyStringGrid2::columnsFromSetAndBack()
     cols.ColInfos[cols.IndexOfDbZdm("DJ")].Dqfs = taRightJustify;
     TMyStringGrid2 g;
     g.setColCount(12);
-    cols.FillStrGrdCol(&g);
+    FillStrGrdCol(cols, &g);
     // lsh and XH are never filled in: seven line columns after the number column.
     QCOMPARE(g.ColCount(), 8);
     QCOMPARE(g.Rows(0).mid(1), (QStringList{"商品名称", "型号规格", "单位", "单价", "数量", "金额", "备注"}));
@@ -297,7 +298,7 @@ void tst_MyStringGrid2::columnsFromSetAndBack()
     QVERIFY(!g.isVisible());
 
     g.setColWidths(3, 66);
-    cols.SetColSortAndWidthFromStrGrd(&g);
+    SetColSortAndWidthFromStrGrd(cols, &g);
     QCOMPARE(cols.ColInfos[cols.IndexOfDbZdm("DW")].Lk, 66);
     QCOMPARE(cols.ColInfos[cols.IndexOfDbZdm("DW")].Xh, 3);
     QCOMPARE(cols.ColInfos[cols.IndexOfDbZdm("lsh")].Xh, 0);
@@ -305,7 +306,7 @@ void tst_MyStringGrid2::columnsFromSetAndBack()
     TCols_kv none;
     none.ColInfos << TColInfo_kv{};
     none.ColInfos[0].TXfs = ltxBiBuTian;
-    none.FillStrGrdCol(&g);
+    FillStrGrdCol(none, &g);
     QCOMPARE(g.ColCount(), 2);
     QCOMPARE(g.Cells(1, 0), QString());
 }
