@@ -174,14 +174,7 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     auto *gridRow = new QHBoxLayout;
     rightLayout->addLayout(gridRow, 1);
     // The narrow button beside the tree hides it to give the list the whole width.
-    auto *toggle = new QToolButton(right);
-    toggle->setText(QStringLiteral("<"));
-    toggle->setFixedWidth(12);
-    gridRow->addWidget(toggle);
-    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
-        left->setVisible(!left->isVisible());
-        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
-    });
+    AddLeftToggle(gridRow, right, left)->setFixedWidth(12);
     DbGrd1 = new TKvDbGrid(right);
     DbGrd1->setAccessibleName(QStringLiteral("列表"));
     gridRow->addWidget(DbGrd1, 1);

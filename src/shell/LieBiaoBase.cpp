@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TFrmLieBiaoBase::TFrmLieBiaoBase(QWidget *parent) : TFrmBase(parent) {}
 
@@ -169,6 +170,18 @@ QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const
     b->setAutoDefault(false);
     layout->addWidget(b);
     return b;
+}
+
+QToolButton *TFrmLieBiaoBase::AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left)
+{
+    auto *toggle = new QToolButton(parent);
+    toggle->setText(QStringLiteral("<"));
+    layout->addWidget(toggle);
+    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
+        left->setVisible(!left->isVisible());
+        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
+    });
+    return toggle;
 }
 
 void TFrmLieBiaoBase::AddPageButtons(QLayout *layout, QWidget *parent)
