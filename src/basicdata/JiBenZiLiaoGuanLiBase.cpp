@@ -54,16 +54,6 @@ void showSaved(const QString &success, const QString &notice)
         ShowPrompt(notice);
 }
 
-TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)
-{
-    TCommandInfo c;
-    c.MessageID = id;
-    c.Par1 = par1;
-    c.Par2 = par2;
-    c.CtrlFormHandle = handle;
-    return c;
-}
-
 QString cellOf(const MemTable &t, int row, const char *field)
 {
     const int c = t.indexOf(QLatin1String(field));
@@ -513,7 +503,7 @@ void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
     const QString code = CodeOf(node);
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::RenameCategorySql(Pz.FlSt(), code, name)}, {JbzlSql::CategoryRowSql(Pz.FlSt(), code)},
-                       reStr, command(Cmd::FenLeiXiuGai, code, Pz.FlSt(), handle()), Pz.FlXgQx)) {
+                       reStr, TCommandInfo{Cmd::FenLeiXiuGai, code, Pz.FlSt(), {}, handle()}, Pz.FlXgQx)) {
         ShowPrompt(JbzlSql::RenameCategoryFailure(reStr));
         return;
     }
@@ -540,13 +530,13 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
         if (AskYesNo(QStringLiteral("此为根分类，此操作将删除所有资料，请谨慎操作！")) == Answer::No)
             return;
         sqls = JbzlSql::DeleteAllSqls(Pz.FlSt(), Pz.ZlSt());
-        cmd = command(Cmd::GenFenLeiQingKong, Pz.FlSt(), QString(), handle());
+        cmd = TCommandInfo{Cmd::GenFenLeiQingKong, Pz.FlSt(), QString(), {}, handle()};
     } else {
         if (AskYesNo(QStringLiteral("执行此操作将删除所选中的分类、其子分类及对应分类下的所有资料，请谨慎操作！！！"))
             == Answer::No)
             return;
         sqls = {JbzlSql::DeleteCategorySql(Pz.FlSt(), CodeOf(node))};
-        cmd = command(Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), handle());
+        cmd = TCommandInfo{Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), {}, handle()};
     }
     QString reStr;
     if (!Dm1->dmExcSql(sqls, {}, reStr, cmd, Pz.ZlScQx)) {
@@ -573,7 +563,7 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
     const QString id = currentId();
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::DeleteRecordSql(Pz.ZlSt(), id)}, {}, reStr,
-                       command(Cmd::JiLuSanCu, Pz.ZlSt(), id, handle()), Pz.ZlScQx)) {
+                       TCommandInfo{Cmd::JiLuSanCu, Pz.ZlSt(), id, {}, handle()}, Pz.ZlScQx)) {
         ShowPrompt(JbzlSql::DeleteRecordFailure(reStr));
         return;
     }

@@ -16,16 +16,6 @@ Currency currencyOf(const QVariant &v)
     return Currency::fromDouble(v.toDouble()).value_or(Currency());
 }
 
-TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)
-{
-    TCommandInfo c;
-    c.MessageID = id;
-    c.Par1 = par1;
-    c.Par2 = par2;
-    c.CtrlFormHandle = handle;
-    return c;
-}
-
 // A notice of the data service (the write is stored, its synchronisation failed)
 // follows the success message.
 void showDone(const QString &success, const QString &notice)
@@ -44,7 +34,7 @@ void ShanChu(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, quintptr handle)
     if (AskYesNo(QStringLiteral("此操作将彻底从数据库中删除本单据，不可恢复！！！")) == Answer::No)
         return;
     QString reStr;
-    if (!Dm1->dmDjSc(pz.DjScQx, reStr, command(Cmd::JiLuSanCu, pz.zSt(), lsh, handle), pz.zTb(), lsh)) {
+    if (!Dm1->dmDjSc(pz.DjScQx, reStr, TCommandInfo{Cmd::JiLuSanCu, pz.zSt(), lsh, {}, handle}, pz.zTb(), lsh)) {
         ShowPrompt(QStringLiteral("单据删除失败！") + reStr);
         return;
     }
@@ -55,7 +45,7 @@ void ShenHe(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &l
 {
     QString reStr;
     const bool ok = Dm1->dmDjsh(audit ? pz.DjShQx : pz.DjFsQx, reStr, {DjglSql::RowSql(pz, zbzd, lsh)}, audit,
-                                command(Cmd::JiLuXiuGai, pz.zSt(), QString(), handle), pz.zTb(), lsh);
+                                TCommandInfo{Cmd::JiLuXiuGai, pz.zSt(), QString(), {}, handle}, pz.zTb(), lsh);
     const QString word = audit ? QStringLiteral("单据审核") : QStringLiteral("单据反审");
     if (!ok) {
         ShowPrompt(word + QStringLiteral("失败！") + reStr);
@@ -86,7 +76,7 @@ void XiuGaiJinE(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, DjglSql::Jin
     const QString name = QString::fromUtf8(row.mingCheng);
     QString reStr;
     if (!Dm1->dmExcSql({DjglSql::AmountSql(pz, xiang, lsh, r.value, dec)}, {DjglSql::RowSql(pz, zbzd, lsh)}, reStr,
-                       command(Cmd::JiLuXiuGai, pz.zSt(), QString(), handle), qx)) {
+                       TCommandInfo{Cmd::JiLuXiuGai, pz.zSt(), QString(), {}, handle}, qx)) {
         ShowPrompt(QStringLiteral("修改") + name + QStringLiteral("失败！") + reStr);
         return;
     }
@@ -111,7 +101,7 @@ void PiLiangJieZang(const TDanJuGuanLiPeiZhi &pz, quintptr handle, QWidget *pare
         return;
     }
     QString reStr;
-    if (!Dm1->dmExcSql({sql}, {}, reStr, command(Cmd::PiLiangJieZang, pz.zSt(), QString(), handle), pz.DjPljzQx)) {
+    if (!Dm1->dmExcSql({sql}, {}, reStr, TCommandInfo{Cmd::PiLiangJieZang, pz.zSt(), QString(), {}, handle}, pz.DjPljzQx)) {
         ShowPrompt(QStringLiteral("批量结账失败！错误：") + reStr);
         return;
     }
