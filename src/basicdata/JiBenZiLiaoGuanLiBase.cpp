@@ -164,7 +164,7 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     auto *gridRow = new QHBoxLayout;
     rightLayout->addLayout(gridRow, 1);
     // The narrow button beside the tree hides it to give the list the whole width.
-    AddLeftToggle(gridRow, right, left)->setFixedWidth(12);
+    AddLeftToggle(gridRow, right, left, 12);
     DbGrd1 = new TKvDbGrid(right);
     DbGrd1->setAccessibleName(QStringLiteral("列表"));
     gridRow->addWidget(DbGrd1, 1);

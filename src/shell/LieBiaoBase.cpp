@@ -172,10 +172,12 @@ QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const
     return b;
 }
 
-QToolButton *TFrmLieBiaoBase::AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left)
+QToolButton *TFrmLieBiaoBase::AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left, int fixedWidth)
 {
     auto *toggle = new QToolButton(parent);
     toggle->setText(QStringLiteral("<"));
+    if (fixedWidth > 0)
+        toggle->setFixedWidth(fixedWidth);
     layout->addWidget(toggle);
     connect(toggle, &QToolButton::clicked, this, [left, toggle] {
         left->setVisible(!left->isVisible());

@@ -72,8 +72,10 @@ public:
 
     // A push button that Enter does not press, added to a layout.
     static QPushButton *ListButton(QLayout *layout, QWidget *parent, const QString &text);
-    // The narrow "<" / ">" button that hides the left panel to give the list the width.
-    QToolButton *AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left);
+    // The narrow "<" / ">" button that hides the left panel to give the list the width
+    // (of a fixed width when given: set before the layout takes it, so that the panel
+    // widths restored on showing count with it).
+    QToolButton *AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left, int fixedWidth = 0);
     // "上一页", "下一页", "到首页", "到尾页", "到指定页", "修改每页记录数".
     void AddPageButtons(QLayout *layout, QWidget *parent);
     // The sort-mode button ("单列排序" / "多列排序"): the sort dialog, then the page again.
