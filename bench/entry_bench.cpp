@@ -8,6 +8,7 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BenchSupport.h"
+#include "DanJuGuanLiSql.h"
 #include "DialogSeam.h"
 #include "FbConnection.h"
 #include "Md5Routines.h"
@@ -291,7 +292,7 @@ int main(int argc, char **argv)
             print("part_check_ms", timedWithCpu([&] { w.BeforeSaveCheck(); }), "ms");
             QStringList sqls, sync;
             w.SetSaveSql(sqls);
-            w.SetCmdSql(sync);
+            sync = {DjglSql::NewRowSql(w.Pz, w.Zbzd)};
             TCommandInfo cmd;
             QString lsh;
             print("part_dmDjbcA_ms", timedWithCpu([&] {

@@ -12,6 +12,7 @@
 // The generated account set is kept in $SHDGL_BENCH_CACHE (default
 // /tmp/shdgl_management_bench) under a name tied to the template database, so a run
 // after an unchanged build does not generate it again.
+#include "DanJuGuanLiMianBan.h"
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BenchSupport.h"
@@ -198,9 +199,9 @@ int main(int argc, char **argv)
         lines.push_back(timed([&] { w.DbGrd1->setCurrentRow(10 + r); }));
         if (w.ClientDataSetCb().rowCount() != LinesPerNote)
             die(QStringLiteral("a note shows %1 lines").arg(w.ClientDataSetCb().rowCount()));
-        QTreeWidgetItem *m = monthNode(w.Tv1, 2023, 3 + r);
-        month.push_back(timed([&] { w.Tv1->setCurrentItem(m); }));
-        w.Tv1->setCurrentItem(w.Tv1->topLevelItem(0));
+        QTreeWidgetItem *m = monthNode(w.MianBan->Tv1, 2023, 3 + r);
+        month.push_back(timed([&] { w.MianBan->Tv1->setCurrentItem(m); }));
+        w.MianBan->Tv1->setCurrentItem(w.MianBan->Tv1->topLevelItem(0));
         DjglSql::TCaKanFangShi who;
         who.MinCen = QStringLiteral("客户%1").arg(17 + r);
         customer.push_back(timed([&] { w.SetCaKanFangShi(true, who); }));
@@ -211,11 +212,11 @@ int main(int argc, char **argv)
             w.DbGrd1Fill();
         }));
         w.SetCaKanFangShi(true, std::nullopt);
-        state.push_back(timed([&] { w.ChkShenHe->click(); }));
+        state.push_back(timed([&] { w.MianBan->ChkShenHe->click(); }));
         if (w.Fy.RecordCount() != Notes / 2)
             die(QStringLiteral("%1 notes audited").arg(w.Fy.RecordCount()));
         stateMiddle.push_back(timed([&] { middlePage(w, r); }));
-        w.ChkShenHe->click();
+        w.MianBan->ChkShenHe->click();
         const int col = w.DbGrd1->positionOfField(QStringLiteral("DJJE"));
         amount.push_back(timed([&] { emit w.DbGrd1->titleClicked(QStringLiteral("DJJE"), col); }));
         amountMiddle.push_back(timed([&] { middlePage(w, r); }));

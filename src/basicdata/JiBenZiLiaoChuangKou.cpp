@@ -10,7 +10,7 @@ namespace {
 TFrmBase *newRecordForm(JbzlLei lei, QWidget *parent)
 {
     auto *form = new TFrmJiBenZiLiaoXinXiBase(JbzlPeiZhi(lei), parent);
-    form->DanJuXianShiFangShi = 2;
+    form->DanJuXianShiFangShi = XianShiFangShi::TianJia;
     form->CmdFormHwnd = parent ? reinterpret_cast<quintptr>(parent) : 0;
     form->CurentLbbh.clear();
     form->CurentLbPath = QStringLiteral("所有\\");

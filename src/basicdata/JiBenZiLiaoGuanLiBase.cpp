@@ -3,7 +3,6 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "ColInfoSet.h"
-#include "DataPacket.h"
 #include "DialogSeam.h"
 #include "ExcelImport.h"
 #include "FenLeiShu.h"
@@ -12,8 +11,8 @@
 #include "JiBenZiLiaoSql.h"
 #include "JiBenZiLiaoXinXiBase.h"
 #include "KvDbGrid.h"
+#include "LieSouSuo.h"
 #include "My_DlgBox.h"
-#include "PaiXuSeZhi.h"
 #include "SuJuMuKuai.h"
 
 #include <QCheckBox>
@@ -41,14 +40,6 @@ constexpr qint64 kErrTreeUpdate = 201010060932;
 using namespace FenLeiShu;
 constexpr int kMaxCategoryName = 10;
 
-QPushButton *button(QLayout *layout, QWidget *parent, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
 QString noPermission(Qx index)
 {
     return QStringLiteral("当前用户没有“") + QuanXianMinCen(index) + QStringLiteral("”权限！");
@@ -61,30 +52,6 @@ void showSaved(const QString &success, const QString &notice)
     ShowPrompt(success);
     if (!notice.isEmpty())
         ShowPrompt(notice);
-}
-
-TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)
-{
-    TCommandInfo c;
-    c.MessageID = id;
-    c.Par1 = par1;
-    c.Par2 = par2;
-    c.CtrlFormHandle = handle;
-    return c;
-}
-
-// The first packet of a command's content, or false when there is none readable.
-bool firstPacket(const QVariant &neiRon, MemTable *out)
-{
-    const QVariantList packets = neiRon.toList();
-    if (packets.size() != 1)
-        return false;
-    QString error;
-    if (!DataPacket::fromVariant(packets.first(), out, &error)) {
-        LogError(error, AppInfo.LogFile, kErrBadPacket);
-        return false;
-    }
-    return out->rowCount() > 0;
 }
 
 QString cellOf(const MemTable &t, int row, const char *field)
@@ -126,53 +93,39 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         remove->setEnabled(CurrentUser.GetQuanXian(Pz.ZlScQx));
     });
 
-    QPushButton *flCz = button(bar, this, QStringLiteral("分类操作"));
+    QPushButton *flCz = ListButton(bar, this, QStringLiteral("分类操作"));
     connect(flCz, &QPushButton::clicked, this,
             [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
-    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, [this] { OpenXinXi(1); });
-    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, [this] { OpenXinXi(2); });
-    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
+    connect(ListButton(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::TianJia); });
+    connect(ListButton(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::Refresh);
-    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, [this] { OpenXinXi(4); });
-    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this,
+            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
+    connect(ListButton(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
-    connect(button(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::ColumnSettings);
-    connect(button(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
+    connect(ListButton(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
         if (!CurrentUser.GetQuanXian(Pz.ZlDCQx)) {
             ShowPrompt(noPermission(Pz.ZlDCQx));
             return;
         }
         DbGrd1->SaveExcel(this);
     });
-    connect(button(bar, this, QStringLiteral("Excel导入")), &QPushButton::clicked, this,
+    connect(ListButton(bar, this, QStringLiteral("Excel导入")), &QPushButton::clicked, this,
             &TFrmJiBenZiLiaoGuanLiBase::ImportExcel);
 
-    Cbb1 = new QComboBox(this);
-    Cbb1->setAccessibleName(QStringLiteral("查找字段"));
-    Cbb2 = new QComboBox(this);
-    Cbb2->setAccessibleName(QStringLiteral("查找条件"));
-    Edt1 = new QLineEdit(this);
-    Edt1->setAccessibleName(QStringLiteral("查找内容"));
-    Dtp1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    Dtp1->setAccessibleName(QStringLiteral("查找日期"));
-    Dtp1->setCalendarPopup(true);
-    Dtp1->hide();
-    bar->addWidget(Cbb1);
-    bar->addWidget(Cbb2);
-    bar->addWidget(Edt1);
-    bar->addWidget(Dtp1);
-    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this,
-            &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
-    connect(Edt1, &QLineEdit::returnPressed, this, &TFrmJiBenZiLiaoGuanLiBase::SearchNow);
-    BtnGuanBiCaZhao = button(bar, this, QStringLiteral("关闭查找"));
+    AddSearchBar(bar);
+    BtnGuanBiCaZhao = ListButton(bar, this, QStringLiteral("关闭查找"));
     BtnGuanBiCaZhao->hide();
     connect(BtnGuanBiCaZhao, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::CloseSearch);
-    BtnXuanZe = button(bar, this, QStringLiteral("选择"));
+    BtnXuanZe = ListButton(bar, this, QStringLiteral("选择"));
     BtnXuanZe->hide();
     connect(BtnXuanZe, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::ChooseRecord);
     bar->addStretch();
-    connect(Cbb1, &QComboBox::currentTextChanged, this, &TFrmJiBenZiLiaoGuanLiBase::onSearchFieldChanged);
 
     auto *split = new QSplitter(this);
     split->setObjectName(QStringLiteral("Splitter1"));
@@ -203,30 +156,15 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto *pages = new QHBoxLayout;
     rightLayout->addLayout(pages);
-    connect(button(pages, right, QStringLiteral("上一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::PriorPage);
-    connect(button(pages, right, QStringLiteral("下一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::NextPage);
-    connect(button(pages, right, QStringLiteral("到首页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::FirstPage);
-    connect(button(pages, right, QStringLiteral("到尾页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::LastPage);
-    connect(button(pages, right, QStringLiteral("到指定页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::GoToPage);
-    connect(button(pages, right, QStringLiteral("修改每页记录数")), &QPushButton::clicked, this,
-            &TFrmLieBiaoBase::ChangeRecordInAPage);
-    BtnPaiXu = button(pages, right, QStringLiteral("单列排序"));
-    BtnPaiXu->setToolTip(QStringLiteral("排序方式设置"));
-    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmJiBenZiLiaoGuanLiBase::SortSettings);
+    AddPageButtons(pages, right);
+    AddSortButton(pages, right)->setToolTip(QStringLiteral("排序方式设置"));
     LblZhuangTai = new QLabel(right);
     LblZhuangTai->setAccessibleName(QStringLiteral("状态"));
     pages->addWidget(LblZhuangTai, 1);
     auto *gridRow = new QHBoxLayout;
     rightLayout->addLayout(gridRow, 1);
     // The narrow button beside the tree hides it to give the list the whole width.
-    auto *toggle = new QToolButton(right);
-    toggle->setText(QStringLiteral("<"));
-    toggle->setFixedWidth(12);
-    gridRow->addWidget(toggle);
-    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
-        left->setVisible(!left->isVisible());
-        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
-    });
+    AddLeftToggle(gridRow, right, left, 12);
     DbGrd1 = new TKvDbGrid(right);
     DbGrd1->setAccessibleName(QStringLiteral("列表"));
     gridRow->addWidget(DbGrd1, 1);
@@ -238,18 +176,22 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     rows.setColor(QPalette::Text, Qt::black);
     DbGrd1->view()->setPalette(rows);
     DbGrd1->view()->setAlternatingRowColors(true);
-    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmJiBenZiLiaoGuanLiBase::onTitleClicked);
+    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmLieBiaoBase::TitleClicked);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, [this] {
         if (fIsShowModal)
             ChooseRecord();
         else
-            OpenXinXi(1);
+            OpenXinXi(XianShiFangShi::ChaKan);
     });
     ListMenu = new QMenu(this);
-    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this, [this] { OpenXinXi(2); });
-    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this, [this] { OpenXinXi(3); });
-    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this, [this] { OpenXinXi(1); });
-    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this, [this] { OpenXinXi(4); });
+    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::TianJia); });
+    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); });
+    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
+    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this,
+            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
     connect(ListMenu->addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
             &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
     connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
@@ -278,17 +220,11 @@ void TFrmJiBenZiLiaoGuanLiBase::FormShow()
         const int w = qMax(1, IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, 180));
         split->setSizes({w, qMax(1, width() - w)});
     }
-    showSortMode();
+    ShowSortMode();
     m_selecting = true;
     ChkZiFenLei->setChecked(IniReadBool(QStringLiteral("ChkZiFenLei"), sName, fIniFile, true));
-    Cbb1->clear();
-    for (const TColInfo_kv &c : Lbzd().ColInfos)
-        if (c.XSFS != lxsBiYin)
-            Cbb1->addItem(c.CxXsm);
-    const int stored = Cbb1->findText(IniReadStr(QStringLiteral("Cbb1Text"), sName, fIniFile, QString()));
     m_selecting = false;
-    Cbb1->setCurrentIndex(-1);
-    Cbb1->setCurrentIndex(stored < 0 ? 0 : stored);
+    LoadSearchFields();
     Fy.SetCurrentPage(1);
     if (Edt1->isVisible())
         Edt1->setFocus();
@@ -491,24 +427,6 @@ void TFrmJiBenZiLiaoGuanLiBase::Refresh()
     LoadPage();
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::onTitleClicked(const QString &field)
-{
-    if (TitleClickReload(Lbzd(), field))
-        LoadPage();
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::showSortMode()
-{
-    BtnPaiXu->setText(SortModeCaption(Lbzd()));
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::SortSettings()
-{
-    if (RunSortDialog(this, Lbzd()))
-        LoadPage();
-    showSortMode();
-}
-
 void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
 {
     if (RunColumnDialog(this, Lbzd(), DbGrd1))
@@ -516,22 +434,6 @@ void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
 }
 
 // --- search
-
-void TFrmJiBenZiLiaoGuanLiBase::onSearchFieldChanged()
-{
-    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0 || m_selecting)
-        return;
-    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
-    Cbb2->clear();
-    Cbb2->addItems(JbzlSql::SearchConditions(col.Sjlx));
-    Cbb2->setCurrentIndex(JbzlSql::DefaultSearchCondition(col.Sjlx));
-    const bool date = col.Sjlx == sjlxRq || col.Sjlx == sjlxRqsj;
-    Dtp1->setVisible(date);
-    Edt1->setVisible(!date);
-    Edt1->setEnabled(col.Sjlx != sjlxLj);
-    Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
 {
@@ -546,7 +448,7 @@ void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
         return;
     }
     m_search.active = true;
-    m_search.containing = col.Sjlx == sjlxWb && Cbb2->currentText() == JbzlSql::SearchConditions(sjlxWb).at(0);
+    m_search.containing = col.Sjlx == sjlxWb && Cbb2->currentText() == SearchConditions(sjlxWb).at(0);
     m_search.field = col.DbZdm;
     m_search.text = Edt1->text();
     m_search.where = r.where;
@@ -601,7 +503,7 @@ void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
     const QString code = CodeOf(node);
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::RenameCategorySql(Pz.FlSt(), code, name)}, {JbzlSql::CategoryRowSql(Pz.FlSt(), code)},
-                       reStr, command(Cmd::FenLeiXiuGai, code, Pz.FlSt(), handle()), Pz.FlXgQx)) {
+                       reStr, TCommandInfo{Cmd::FenLeiXiuGai, code, Pz.FlSt(), {}, handle()}, Pz.FlXgQx)) {
         ShowPrompt(JbzlSql::RenameCategoryFailure(reStr));
         return;
     }
@@ -628,13 +530,13 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
         if (AskYesNo(QStringLiteral("此为根分类，此操作将删除所有资料，请谨慎操作！")) == Answer::No)
             return;
         sqls = JbzlSql::DeleteAllSqls(Pz.FlSt(), Pz.ZlSt());
-        cmd = command(Cmd::GenFenLeiQingKong, Pz.FlSt(), QString(), handle());
+        cmd = TCommandInfo{Cmd::GenFenLeiQingKong, Pz.FlSt(), QString(), {}, handle()};
     } else {
         if (AskYesNo(QStringLiteral("执行此操作将删除所选中的分类、其子分类及对应分类下的所有资料，请谨慎操作！！！"))
             == Answer::No)
             return;
         sqls = {JbzlSql::DeleteCategorySql(Pz.FlSt(), CodeOf(node))};
-        cmd = command(Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), handle());
+        cmd = TCommandInfo{Cmd::FenLeiSanCu, CodeOf(node), Pz.FlSt(), {}, handle()};
     }
     QString reStr;
     if (!Dm1->dmExcSql(sqls, {}, reStr, cmd, Pz.ZlScQx)) {
@@ -661,7 +563,7 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
     const QString id = currentId();
     QString reStr;
     if (!Dm1->dmExcSql({JbzlSql::DeleteRecordSql(Pz.ZlSt(), id)}, {}, reStr,
-                       command(Cmd::JiLuSanCu, Pz.ZlSt(), id, handle()), Pz.ZlScQx)) {
+                       TCommandInfo{Cmd::JiLuSanCu, Pz.ZlSt(), id, {}, handle()}, Pz.ZlScQx)) {
         ShowPrompt(JbzlSql::DeleteRecordFailure(reStr));
         return;
     }
@@ -674,18 +576,20 @@ QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
     return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
+void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(XianShiFangShi mode)
 {
-    const bool adding = mode == 2 || mode == 3;
-    if (mode != 2 && !hasRecords()) {
-        ShowPrompt(mode == 3 ? QStringLiteral("当前没有记录供复制！") : QStringLiteral("当前没有记录供操作！"));
+    using enum XianShiFangShi;
+    const bool adding = mode == TianJia || mode == FuZhiTianJia;
+    if (mode != TianJia && !hasRecords()) {
+        ShowPrompt(mode == FuZhiTianJia ? QStringLiteral("当前没有记录供复制！")
+                                        : QStringLiteral("当前没有记录供操作！"));
         return;
     }
     if (adding && !CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
         ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
         return;
     }
-    if (mode == 4 && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
+    if (mode == XiuGai && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
         ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("修改")));
         return;
     }
@@ -693,7 +597,7 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(int mode)
     form.DanJuXianShiFangShi = mode;
     form.CmdFormHwnd = handle();
     form.fIsShowModal = true;
-    if (mode != 2)
+    if (mode != TianJia)
         form.IDValue = currentId();
     QTreeWidgetItem *node = Tv1->currentItem();
     if (adding && node && KindOf(node) == CategoryNode) {
@@ -797,7 +701,7 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
         return;
     }
     MemTable row;
-    if (!firstPacket(cmd.NeiRon, &row))
+    if (!FirstPacket(cmd.NeiRon, &row, kErrBadPacket))
         return;
     const bool added = cmd.MessageID == Cmd::FenLeiTianJia;
     QTreeWidgetItem *node = NodeOfCode(Tv1, code);
@@ -818,9 +722,8 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
 
 void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
 {
-    MemTable list = DbGrd1->data();
-    const int idCol = list.indexOf(QStringLiteral("ID"));
-    if (idCol < 0)
+    const MemTable &list = DbGrd1->data();
+    if (list.indexOf(QStringLiteral("ID")) < 0)
         return;
     const bool own = cmd.CtrlFormHandle == handle();
     int current = DbGrd1->currentRow();
@@ -828,12 +731,12 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
         const int row = list.findRow(QStringLiteral("ID"), cmd.Par2);
         if (row < 0)
             return;
-        list.deleteRow(row);
-        if (current > row || current >= list.rowCount())
+        DbGrd1->removeRow(row);
+        if (current > row || current >= DbGrd1->rowCount())
             --current;
     } else {
         MemTable packet;
-        if (!firstPacket(cmd.NeiRon, &packet))
+        if (!FirstPacket(cmd.NeiRon, &packet, kErrBadPacket))
             return;
         if (cmd.MessageID == Cmd::JiLuTianJia && SearchShown())
             return;
@@ -845,20 +748,13 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
             target = list.findRow(QStringLiteral("ID"), packet.value(0, pid));
             if (target < 0)
                 return;
-        } else {
-            target = list.appendRow();
         }
         // Every field copied by name; one the list lacks or cannot take is skipped.
-        for (int c = 0; c < list.columnCount(); ++c) {
-            const int pc = packet.indexOf(list.column(c).name);
-            if (pc >= 0)
-                list.setValue(target, c, packet.value(0, pc));
-        }
+        target = DbGrd1->mergeRow(packet, target);
         if (own)
             current = target;
     }
-    ShowTable(0, list);
-    if (current >= 0 && current < list.rowCount())
+    if (current >= 0 && current < DbGrd1->rowCount())
         DbGrd1->setCurrentRow(current);
     refreshStatus();
 }
@@ -866,17 +762,13 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
 void TFrmJiBenZiLiaoGuanLiBase::FormClose()
 {
     if (!fIniFile.isEmpty()) {
-        // Shown to the user, not on screen now: a dialog is already hidden when it closes.
-        if (auto *left = findChild<QWidget *>(QStringLiteral("PnlLeft")); left && left->isVisibleTo(this))
-            IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, left->width(), fIniFile);
+        SaveListSettings(findChild<QWidget *>(QStringLiteral("PnlLeft")));
         IniWriteBool(QStringLiteral("ChkZiFenLei"), sName, ChkZiFenLei->isChecked(), fIniFile);
-        IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile);
-        IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile);
     }
     TFrmLieBiaoBase::FormClose();
 }
 
-QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent)
+TXuanZeJiLu XuanZeZiLiao(JbzlLei lei, QWidget *parent)
 {
     TFrmJiBenZiLiaoGuanLiBase chooser(JbzlPeiZhi(lei), parent);
     chooser.fIsShowModal = true;
@@ -885,8 +777,16 @@ QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *paren
     const int row = chooser.CurrentRow();
     if (!chooser.HadSelect || row < 0)
         return {};
+    return {chooser.ClientDataSetZb(), row, chooser.Lbzd()};
+}
+
+QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent)
+{
+    const TXuanZeJiLu chosen = XuanZeZiLiao(lei, parent);
+    if (chosen.row < 0)
+        return {};
     QVariantList values;
     for (const QString &f : fields)
-        values << chooser.ClientDataSetZb().value(row, f);
+        values << chosen.list.value(chosen.row, f);
     return values;
 }

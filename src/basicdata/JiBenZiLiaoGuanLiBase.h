@@ -5,6 +5,7 @@
 // It runs as a tab of the main window or as a modal chooser (HadSelect).
 #include "JiBenZiLiaoPeiZhi.h"
 #include "LieBiaoBase.h"
+#include "XianShiFangShi.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,35 +34,29 @@ public:
     int CurrentRow() const;
 
     // The user's operations (toolbar, context menus, keys).
-    void SearchNow();
+    void SearchNow() override;
     void CloseSearch();
     void AddCategory(bool sibling);
     void RenameCategory();
     void DeleteCategory();
     void DeleteRecord();
     void ChooseRecord();
-    // View (1), add (2), copy-add (3) or change (4) through the kind's edit form.
-    void OpenXinXi(int mode);
+    // View, add, copy-add or change through the kind's edit form.
+    void OpenXinXi(XianShiFangShi mode);
     // "Excel导入": the import window, when the operator may add records.
     void ImportExcel();
     void Refresh();
-    // "设置": the column dialog; the sort-mode button: the sort dialog.
+    // "设置": the column dialog.
     void ColumnSettings();
-    void SortSettings();
     bool SearchShown() const;
 
     // Controls, by what the user sees.
     QTreeWidget *Tv1 = nullptr;
     TKvDbGrid *DbGrd1 = nullptr;
     QCheckBox *ChkZiFenLei = nullptr;
-    QComboBox *Cbb1 = nullptr;       // search field
-    QComboBox *Cbb2 = nullptr;       // search condition
-    QLineEdit *Edt1 = nullptr;       // search text
-    QDateTimeEdit *Dtp1 = nullptr;   // search date
     QPushButton *BtnGuanBiCaZhao = nullptr;
     QPushButton *BtnXuanZe = nullptr;
-    QLabel *LblZhuangTai = nullptr;    // status line
-    QPushButton *BtnPaiXu = nullptr;   // "多列排序" / "单列排序"
+    QLabel *LblZhuangTai = nullptr;   // status line
     QMenu *TreeMenu = nullptr;
     QMenu *ListMenu = nullptr;
 
@@ -83,8 +78,6 @@ private:
     QTreeWidgetItem *searchNode() const;
     void SetSql();
     void onNodeSelected();
-    void onSearchFieldChanged();
-    void onTitleClicked(const QString &field);
     // Loads the current page; false (the previous page stays) when the read failed.
     bool DbGrd1Fill();
     // The search's statements from its parameters, again whenever the list may have
@@ -94,7 +87,6 @@ private:
     QString pageSql() const;
     void showList(const MemTable &page);
     void refreshStatus();
-    void showSortMode();
     bool hasRecords() const;
     QString currentId() const;
     void applyRecordCommand(const TCommandInfo &cmd);
@@ -119,3 +111,11 @@ private:
 // record's values of the fields asked for, in their order; empty when nothing was
 // chosen.
 QVariantList XuanZeZiLiao(JbzlLei lei, const QStringList &fields, QWidget *parent);
+// The same chooser for a caller that takes the fields its own columns show: the
+// chooser's page, the chosen row of it (-1: nothing chosen) and the page's column set.
+struct TXuanZeJiLu {
+    MemTable list;
+    int row = -1;
+    TCols_kv lbzd;
+};
+TXuanZeJiLu XuanZeZiLiao(JbzlLei lei, QWidget *parent);

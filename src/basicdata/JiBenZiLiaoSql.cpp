@@ -1,5 +1,6 @@
 #include "JiBenZiLiaoSql.h"
 
+#include "LieSouSuo.h"
 #include "SqlQuote.h"
 
 #include <QRegularExpression>
@@ -39,27 +40,6 @@ QStringList FirstLoadSqls(const TJiBenZiLiaoPeiZhi &row, const QString &selectLi
             QStringLiteral("select lbbh, lbmc, flbh from ") + row.FlSt() + QStringLiteral(" order by cc asc")};
 }
 
-QStringList SearchConditions(TSuJuLeiXin_kv type)
-{
-    switch (type) {
-    case sjlxWb:
-        return {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")};
-    case sjlxLj:
-        return {QStringLiteral("=真"), QStringLiteral("=假")};
-    case sjlxZs:
-    case sjlxXs:
-    case sjlxRq:
-    case sjlxRqsj:
-        return {QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")};
-    }
-    return {};
-}
-
-int DefaultSearchCondition(TSuJuLeiXin_kv type)
-{
-    return (type == sjlxWb || type == sjlxLj) ? 0 : 2;
-}
-
 namespace {
 
 // A number as SQL takes it bare: digits with an optional sign and decimal part, so
@@ -77,7 +57,7 @@ SearchResult SearchCondition(const QString &field, int type, const QString &cond
 {
     const QStringList offered = SearchConditions(TSuJuLeiXin_kv(type));
     if (type < sjlxZs || type > sjlxLj)
-        return {QString(), QStringLiteral("出现未经认证的数据类型，请将此错误报告给我们。编号：200911121618")};
+        return {QString(), UnknownSearchTypeMessage()};
     // A condition outside the offered list would go into the statement as typed.
     if (!offered.contains(condition))
         return {QString(), QStringLiteral("请选择查找条件！")};

@@ -24,10 +24,7 @@ QString PageSql(const QString &listSql, const QString &orderBy, const QString &r
 QStringList FirstLoadSqls(const TJiBenZiLiaoPeiZhi &row, const QString &selectList, const QString &orderBy,
                           int recordInAPage);
 
-// --- search
-// The conditions offered for a field type, and which of them is preselected.
-QStringList SearchConditions(TSuJuLeiXin_kv type);
-int DefaultSearchCondition(TSuJuLeiXin_kv type);
+// --- search (the conditions offered: LieSouSuo)
 // The condition of a search, or the refusal to show (and nothing is searched).
 struct SearchResult {
     QString where;   // without " where "

@@ -29,15 +29,15 @@ namespace {
 constexpr qint64 kErrFill = 201010080849;
 const QDate kDefaultDate(2010, 1, 7);
 
-QString modeSuffix(int mode)
+QString modeSuffix(XianShiFangShi mode)
 {
     switch (mode) {
-    case 1:
+    case XianShiFangShi::ChaKan:
         return QStringLiteral(" @ 查看");
-    case 2:
-    case 3:
+    case XianShiFangShi::TianJia:
+    case XianShiFangShi::FuZhiTianJia:
         return QStringLiteral(" @ 添加");
-    case 4:
+    case XianShiFangShi::XiuGai:
         return QStringLiteral(" @ 修改");
     }
     return QString();
@@ -144,9 +144,9 @@ void TFrmJiBenZiLiaoXinXiBase::ChuShiZhi()
         static_cast<QLineEdit *>(price)->setText(FormatNumStr(XtszInfo.DanJiaXiaoSu, Currency()));
     ChkJiXu->setChecked(IniReadBool(QStringLiteral("chkAfterSaveAdd"), sName, fIniFile, true));
     setWindowTitle(QString::fromUtf8(Pz.XxCaption) + modeSuffix(DanJuXianShiFangShi));
-    if (DanJuXianShiFangShi == 2)   // nothing to load: the header shows the caption at once
+    if (DanJuXianShiFangShi == TianJia)   // nothing to load: the header shows the caption at once
         LblBiaoTi->setText(windowTitle());
-    if (DanJuXianShiFangShi == 1) {
+    if (DanJuXianShiFangShi == ChaKan) {
         BtnBaoCun->hide();
         BtnFenLei->setEnabled(false);
         ChkJiXu->hide();
@@ -154,7 +154,7 @@ void TFrmJiBenZiLiaoXinXiBase::ChuShiZhi()
         for (QWidget *c : m_controls)
             if (!qobject_cast<QLineEdit *>(c))
                 c->setEnabled(false);
-    } else if (DanJuXianShiFangShi == 4) {
+    } else if (DanJuXianShiFangShi == XiuGai) {
         ChkJiXu->hide();
     }
 }
@@ -162,13 +162,13 @@ void TFrmJiBenZiLiaoXinXiBase::ChuShiZhi()
 void TFrmJiBenZiLiaoXinXiBase::FormShow()
 {
     TFrmBase::FormShow();
-    if (DanJuXianShiFangShi < 1 || DanJuXianShiFangShi > 4) {
+    if (DanJuXianShiFangShi < ChaKan || DanJuXianShiFangShi > XiuGai) {
         ShowPrompt(QStringLiteral("载入参数选项错误！"));
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
     m_controls.at(Pz.Lei == JbzlLei::WangLaiDanWei ? 0 : m_controls.size() - 1)->setFocus();
-    if (m_loaded || DanJuXianShiFangShi == 2)
+    if (m_loaded || DanJuXianShiFangShi == TianJia)
         return;
     m_loaded = true;
     QTimer::singleShot(1, this, [this] {
@@ -250,13 +250,13 @@ bool TFrmJiBenZiLiaoXinXiBase::BeforeSaveCheck()
 
 bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
 {
-    if (DanJuXianShiFangShi < 2 || DanJuXianShiFangShi > 4) {
+    if (DanJuXianShiFangShi < TianJia || DanJuXianShiFangShi > XiuGai) {
         ShowPrompt(QStringLiteral("传入参数错误，无法获得sql！"));
         return false;
     }
     if (!BeforeSaveCheck())
         return false;
-    const bool change = DanJuXianShiFangShi == 4;
+    const bool change = DanJuXianShiFangShi == XiuGai;
     // The data service's key source: two saves in one millisecond get two ids.
     const QString id = change ? IDValue : TDm1::NewLsh();
     QString refusal;

@@ -1,10 +1,10 @@
 #pragma once
-// The edit form of one basic-data record: view (1), add (2), copy-add (3) and
-// change (4). One class serves the three kinds; the fields come from the kind's
-// field table, the tables and permissions from its configuration row.
+// The edit form of one basic-data record: view, add, copy-add and change. One class serves the three kinds; the fields
+// come from the kind's field table, the tables and permissions from its configuration row.
 #include "BaseForm.h"
 #include "JiBenZiLiaoPeiZhi.h"
 #include "JiBenZiLiaoXinXiSql.h"
+#include "XianShiFangShi.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +17,9 @@ public:
     TFrmJiBenZiLiaoXinXiBase(const TJiBenZiLiaoPeiZhi &row, QWidget *parent = nullptr);
 
     const TJiBenZiLiaoPeiZhi &Pz;
-    int DanJuXianShiFangShi = 0;
+    using enum XianShiFangShi;
+    // No mode until the opener gives one: a form opened without it says so.
+    XianShiFangShi DanJuXianShiFangShi{};
     QString IDValue;
     quintptr CmdFormHwnd = 0;
     QString CurentLbbh;

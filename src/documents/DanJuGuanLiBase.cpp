@@ -2,36 +2,25 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
-#include "CaKanXuanZeBase.h"
 #include "ColInfoSet.h"
-#include "DanJuDaYinBase.h"
-#include "DanJuMuBanXuanZe.h"
-#include "DataPacket.h"
-#include "DialogSeam.h"
+#include "DanJuCaoZuo.h"
+#include "DanJuDaYin.h"
+#include "DanJuGuanLiMianBan.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
-#include "PaiXuSeZhi.h"
-#include "PiLiangJieZang.h"
 #include "SuJuMuKuai.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,55 +29,7 @@ constexpr qint64 kErrMerge = 201103041323;
 // Closing could not write a setting or a column file: logged under this number, and
 // the box names the close site.
 constexpr qint64 kErrCloseWrite = 33333;
-constexpr int kMinLeft = 186;
-
-// Node kinds of the date tree, kept on each node.
-enum { NodeRoot = 0, NodeYear = 1, NodeMonth = 2, NodeSearch = 3 };
-constexpr int KindRole = Qt::UserRole;
-constexpr int YearRole = Qt::UserRole + 1;
-constexpr int MonthRole = Qt::UserRole + 2;
-const QString kRootText = QStringLiteral("(所有日期)");
-const QString kSearchText = QStringLiteral("(查找结果)");
-
-int kindOf(const QTreeWidgetItem *n)
-{
-    return n ? n->data(0, KindRole).toInt() : NodeRoot;
-}
-
-QPushButton *button(QLayout *layout, QWidget *parent, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
-Currency currencyOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>();
-    // the amount columns load as Currency: what else comes is an empty value, 0
-    return Currency::fromDouble(v.toDouble()).value_or(Currency());
-}
-
-TCommandInfo command(Cmd id, const QString &par1, const QString &par2, quintptr handle)
-{
-    TCommandInfo c;
-    c.MessageID = id;
-    c.Par1 = par1;
-    c.Par2 = par2;
-    c.CtrlFormHandle = handle;
-    return c;
-}
-
-// A notice of the data service (the write is stored, its synchronisation failed)
-// follows the success message.
-void showDone(const QString &success, const QString &notice)
-{
-    ShowPrompt(success);
-    if (!notice.isEmpty())
-        ShowPrompt(notice);
-}
+constexpr int kMinLeft = TFraDanJuMianBan::kMinLeft;
 
 }   // namespace
 
@@ -108,19 +49,21 @@ void TFrmDanJuGuanLiBase::buildUi()
     auto *main = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     main->addLayout(bar);
-    connect(button(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ChaKan);
-    connect(button(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::TianJia);
-    connect(button(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::XiuGai);
-    connect(button(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShuaXin);
-    connect(button(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ShanChu);
-    connect(button(bar, this, QStringLiteral("审核")), &QPushButton::clicked, this, [this] { ShenHe(true); });
-    connect(button(bar, this, QStringLiteral("反审")), &QPushButton::clicked, this, [this] { ShenHe(false); });
-    connect(button(bar, this, QStringLiteral("批量结账")), &QPushButton::clicked, this,
-            &TFrmDanJuGuanLiBase::PiLiangJieZang);
-    connect(button(bar, this, QStringLiteral("收款")), &QPushButton::clicked, this,
-            [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); });
-    connect(button(bar, this, QStringLiteral("打印")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::DaYin);
-    QPushButton *set = button(bar, this, QStringLiteral("设置"));
+    const QList<std::pair<const char *, std::function<void()>>> tools = {
+        {"查看", [this] { ChaKan(); }},
+        {"添加", [this] { TianJia(); }},
+        {"修改", [this] { XiuGai(); }},
+        {"刷新", [this] { ShuaXin(); }},
+        {"删除", [this] { ShanChu(); }},
+        {"审核", [this] { ShenHe(true); }},
+        {"反审", [this] { ShenHe(false); }},
+        {"批量结账", [this] { PiLiangJieZang(); }},
+        {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+        {"打印", [this] { DaYin(); }},
+    };
+    for (const auto &[text, run] : tools)
+        connect(ListButton(bar, this, QString::fromUtf8(text)), &QPushButton::clicked, this, run);
+    QPushButton *set = ListButton(bar, this, QStringLiteral("设置"));
     SetMenu = new QMenu(this);
     connect(SetMenu->addAction(QStringLiteral("主表列显示设置")), &QAction::triggered, this,
             [this] { ColumnSettings(0); });
@@ -129,27 +72,13 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(set, &QPushButton::clicked, this,
             [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
     bar->addStretch();
-    Cbb1 = new QComboBox(this);
-    Cbb1->setAccessibleName(QStringLiteral("查找字段"));
-    Cbb2 = new QComboBox(this);
-    Cbb2->setAccessibleName(QStringLiteral("查找条件"));
-    Edt1 = new QLineEdit(this);
-    Edt1->setAccessibleName(QStringLiteral("查找内容"));
-    Dtp1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    Dtp1->setAccessibleName(QStringLiteral("查找日期"));
-    Dtp1->setCalendarPopup(true);
-    Dtp1->hide();
-    bar->addWidget(Cbb1);
-    bar->addWidget(Cbb2);
-    bar->addWidget(Edt1);
-    bar->addWidget(Dtp1);
-    connect(button(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SearchNow);
-    connect(Edt1, &QLineEdit::returnPressed, this, &TFrmDanJuGuanLiBase::SearchNow);
-    connect(Cbb1, &QComboBox::currentTextChanged, this, &TFrmDanJuGuanLiBase::onSearchFieldChanged);
+    AddSearchBar(bar);
 
     m_mainSplit = new QSplitter(this);
     main->addWidget(m_mainSplit, 1);
-    PnlLeft = buildLeft();
+    MianBan = new TFraDanJuMianBan(Pz, this);
+    PnlLeft = MianBan;
+    connect(MianBan, &TFraDanJuMianBan::changed, this, &TFrmDanJuGuanLiBase::panelChanged);
     m_mainSplit->addWidget(PnlLeft);
 
     auto *right = new QWidget(m_mainSplit);
@@ -157,26 +86,12 @@ void TFrmDanJuGuanLiBase::buildUi()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto *pages = new QHBoxLayout;
     rightLayout->addLayout(pages);
-    auto *toggle = new QToolButton(right);
-    toggle->setText(QStringLiteral("<"));
-    toggle->setAccessibleName(QStringLiteral("收起左侧"));
-    pages->addWidget(toggle);
-    connect(toggle, &QToolButton::clicked, this, [this, toggle] {
-        PnlLeft->setVisible(!PnlLeft->isVisible());
-        toggle->setText(PnlLeft->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
-    });
-    connect(button(pages, right, QStringLiteral("上一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::PriorPage);
-    connect(button(pages, right, QStringLiteral("下一页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::NextPage);
-    connect(button(pages, right, QStringLiteral("到首页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::FirstPage);
-    connect(button(pages, right, QStringLiteral("到尾页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::LastPage);
-    connect(button(pages, right, QStringLiteral("到指定页")), &QPushButton::clicked, this, &TFrmLieBiaoBase::GoToPage);
-    connect(button(pages, right, QStringLiteral("修改每页记录数")), &QPushButton::clicked, this,
-            &TFrmLieBiaoBase::ChangeRecordInAPage);
+    AddLeftToggle(pages, right, PnlLeft)->setAccessibleName(QStringLiteral("收起左侧"));
+    AddPageButtons(pages, right);
     REdt1 = new QLabel(right);
     REdt1->setAccessibleName(QStringLiteral("分页信息"));
     pages->addWidget(REdt1, 1);
-    BtnPaiXu = button(pages, right, QStringLiteral("单列排序"));
-    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::SortSettings);
+    AddSortButton(pages, right);
 
     m_rightSplit = new QSplitter(Qt::Vertical, right);
     rightLayout->addWidget(m_rightSplit, 1);
@@ -200,7 +115,7 @@ void TFrmDanJuGuanLiBase::buildUi()
     m_rightSplit->setStretchFactor(0, 1);
     m_mainSplit->setStretchFactor(1, 1);
 
-    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmDanJuGuanLiBase::onTitleClicked);
+    connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmLieBiaoBase::TitleClicked);
     connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, &TFrmDanJuGuanLiBase::onCurrentRowChanged);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
     ListMenu = new QMenu(this);
@@ -215,121 +130,6 @@ void TFrmDanJuGuanLiBase::buildUi()
         connect(ListMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
     connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
     resize(1024, 600);
-}
-
-QWidget *TFrmDanJuGuanLiBase::buildGroup(bool keHu)
-{
-    auto *box = new QGroupBox(this);
-    auto *grid = new QGridLayout(box);
-    auto *chk = new QCheckBox(keHu ? QStringLiteral("按客户查看") : QStringLiteral("按经手人查看"), box);
-    auto *change = new QPushButton(QStringLiteral("更改"), box);
-    change->setAutoDefault(false);
-    change->setAccessibleName(keHu ? QStringLiteral("更改客户") : QStringLiteral("更改经手人"));
-    auto *byName = new QRadioButton(keHu ? QStringLiteral("名称") : QStringLiteral("姓名"), box);
-    auto *byCat = new QRadioButton(QStringLiteral("分类"), box);
-    auto *group = new QButtonGroup(box);
-    group->addButton(byName);
-    group->addButton(byCat);
-    byName->setChecked(true);
-    auto *edit = new QLineEdit(box);
-    edit->setReadOnly(true);
-    edit->setAccessibleName(keHu ? QStringLiteral("客户") : QStringLiteral("经手人"));
-    auto *sub = new QCheckBox(QStringLiteral("含子分类"), box);
-    grid->addWidget(chk, 0, 0);
-    grid->addWidget(change, 0, 1);
-    grid->addWidget(byName, 1, 0);
-    grid->addWidget(byCat, 1, 1);
-    grid->addWidget(edit, 2, 0, 1, 2);
-    grid->addWidget(sub, 3, 0, 1, 2);
-    (keHu ? ChkKeHu : ChkJsr) = chk;
-    (keHu ? RbKeHuMc : RbJsrMc) = byName;
-    (keHu ? RbKeHuFl : RbJsrFl) = byCat;
-    (keHu ? EdtKeHu : EdtJsr) = edit;
-    (keHu ? ChkKeHuZfl : ChkJsrZfl) = sub;
-    (keHu ? BtnKeHu : BtnJsr) = change;
-    // The name, category and sub-category controls show the chooser's choice; only
-    // the chooser changes them.
-    byName->setEnabled(false);
-    byCat->setEnabled(false);
-    sub->setEnabled(false);
-    // The box's state, whatever changed it (a click, the space bar, an accessibility
-    // action), opens the chooser; a tick left over an unfiltered list would lie.
-    connect(chk, &QCheckBox::toggled, this, [this, keHu](bool on) { groupTicked(keHu, on); });
-    connect(change, &QPushButton::clicked, this, [this, keHu] {
-        if (chooseView(keHu))
-            panelChanged();
-    });
-    return box;
-}
-
-QWidget *TFrmDanJuGuanLiBase::buildLeft()
-{
-    auto *left = new QWidget(this);
-    left->setObjectName(QStringLiteral("PnlLeft"));
-    left->setMinimumWidth(kMinLeft);
-    auto *layout = new QVBoxLayout(left);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildGroup(true));
-
-    auto *status = new QGroupBox(left);
-    auto *sg = new QGridLayout(status);
-    ChkShenHe = new QCheckBox(QStringLiteral("审核状态"), status);
-    RbYiShenHe = new QRadioButton(QStringLiteral("已审核"), status);
-    RbWeiShenHe = new QRadioButton(QStringLiteral("未审核"), status);
-    ChkZhangKuan = new QCheckBox(QStringLiteral("账款状态"), status);
-    RbYiJieQing = new QRadioButton(QStringLiteral("已结清"), status);
-    RbWeiJieQing = new QRadioButton(QStringLiteral("未结清"), status);
-    auto *g1 = new QButtonGroup(status);
-    g1->addButton(RbYiShenHe);
-    g1->addButton(RbWeiShenHe);
-    auto *g2 = new QButtonGroup(status);
-    g2->addButton(RbYiJieQing);
-    g2->addButton(RbWeiJieQing);
-    RbYiShenHe->setChecked(true);
-    RbYiJieQing->setChecked(true);
-    sg->addWidget(ChkShenHe, 0, 0, 1, 2);
-    sg->addWidget(RbYiShenHe, 1, 0);
-    sg->addWidget(RbWeiShenHe, 1, 1);
-    sg->addWidget(ChkZhangKuan, 2, 0, 1, 2);
-    sg->addWidget(RbYiJieQing, 3, 0);
-    sg->addWidget(RbWeiJieQing, 3, 1);
-    layout->addWidget(status);
-    for (QCheckBox *c : {ChkShenHe, ChkZhangKuan})
-        connect(c, &QCheckBox::toggled, this, [this] {
-            enableGroups();
-            panelChanged();
-        });
-    for (QRadioButton *r : {RbYiShenHe, RbWeiShenHe, RbYiJieQing, RbWeiJieQing})
-        connect(r, &QRadioButton::clicked, this, &TFrmDanJuGuanLiBase::panelChanged);
-
-    layout->addWidget(buildGroup(false));
-    auto *caption = new QLabel(QStringLiteral("按业务日期查看"), left);
-    layout->addWidget(caption);
-    Tv1 = new QTreeWidget(left);
-    Tv1->setHeaderHidden(true);
-    Tv1->setAccessibleName(QStringLiteral("按业务日期查看"));
-    caption->setBuddy(Tv1);
-    layout->addWidget(Tv1, 1);
-    connect(Tv1, &QTreeWidget::currentItemChanged, this, [this] {
-        if (m_selecting || !m_treeReady || kindOf(Tv1->currentItem()) == NodeSearch)
-            return;
-        SetSqlTiaoJian();
-        DbGrd1Fill();
-    });
-    enableGroups();
-    return left;
-}
-
-void TFrmDanJuGuanLiBase::enableGroups()
-{
-    BtnKeHu->setEnabled(ChkKeHu->isChecked());
-    EdtKeHu->setEnabled(ChkKeHu->isChecked());
-    BtnJsr->setEnabled(ChkJsr->isChecked());
-    EdtJsr->setEnabled(ChkJsr->isChecked());
-    RbYiShenHe->setEnabled(ChkShenHe->isChecked());
-    RbWeiShenHe->setEnabled(ChkShenHe->isChecked());
-    RbYiJieQing->setEnabled(ChkZhangKuan->isChecked());
-    RbWeiJieQing->setEnabled(ChkZhangKuan->isChecked());
 }
 
 void TFrmDanJuGuanLiBase::ChuShiZhi()
@@ -359,17 +159,8 @@ void TFrmDanJuGuanLiBase::FormShow()
         if (!linesShown)
             ToggleLines();
     }
-    showSortMode();
-    m_selecting = true;
-    Cbb1->clear();
-    for (const TColInfo_kv &c : Zbzd().ColInfos)
-        if (c.XSFS != lxsBiYin)
-            Cbb1->addItem(c.CxXsm);
-    const QString first = Zbzd().ColInfos.isEmpty() ? QString() : Zbzd().ColInfos.first().CxXsm;
-    const int stored = Cbb1->findText(IniReadStr(QStringLiteral("Cbb1Text"), sName, fIniFile, first));
-    Cbb1->setCurrentIndex(stored < 0 ? 0 : stored);
-    m_selecting = false;
-    onSearchFieldChanged();
+    ShowSortMode();
+    LoadSearchFields();
     Edt1->setFocus();
     // The tree and the first page load once the window is on screen.
     QTimer::singleShot(0, this, &TFrmDanJuGuanLiBase::firstLoad);
@@ -381,9 +172,7 @@ void TFrmDanJuGuanLiBase::firstLoad()
         close();
         return;
     }
-    m_selecting = true;
-    Tv1->setCurrentItem(Tv1->topLevelItem(0));
-    m_selecting = false;
+    MianBan->SelectRoot();
     SetSqlTiaoJian();
     if (!DbGrd1Fill()) {
         close();
@@ -394,119 +183,33 @@ void TFrmDanJuGuanLiBase::firstLoad()
 
 // --- date tree
 
-bool TFrmDanJuGuanLiBase::FillLeft()
-{
-    QList<MemTable> tables;
-    if (!Dm1 || !Dm1->dmGetTables({DjglSql::DateRangeSql(Pz)}, tables, Qx::WuXu) || tables.size() != 1)
-        return false;
-    const MemTable &t = tables.first();
-    QDate maxVar, minVar;
-    if (t.rowCount() == 1) {
-        maxVar = t.value(0, 0).toDate();
-        minVar = t.value(0, 1).toDate();
-    }
-    m_selecting = true;
-    Tv1->clear();
-    auto *root = new QTreeWidgetItem(Tv1, {kRootText});
-    root->setData(0, KindRole, NodeRoot);
-    for (int y : DjglSql::TreeYears(maxVar, minVar, QDate::currentDate()))
-        addYearNode(y, root->childCount());
-    root->setExpanded(true);
-    Tv1->setCurrentItem(root);
-    m_selecting = false;
-    return true;
-}
-
-void TFrmDanJuGuanLiBase::addYearNode(int year, int at)
-{
-    QTreeWidgetItem *root = Tv1->topLevelItem(0);
-    auto *y = new QTreeWidgetItem({QString::number(year) + QStringLiteral("年")});
-    y->setData(0, KindRole, NodeYear);
-    y->setData(0, YearRole, year);
-    for (int m = 1; m <= 12; ++m) {
-        auto *mn = new QTreeWidgetItem(y, {QString::number(m) + QStringLiteral("月")});
-        mn->setData(0, KindRole, NodeMonth);
-        mn->setData(0, YearRole, year);
-        mn->setData(0, MonthRole, m);
-    }
-    root->insertChild(at, y);
-}
-
-void TFrmDanJuGuanLiBase::ensureYear(const QDate &date)
-{
-    QTreeWidgetItem *root = Tv1->topLevelItem(0);
-    if (!date.isValid() || !root)
-        return;
-    const int n = root->childCount();
-    const int newest = n ? root->child(0)->data(0, YearRole).toInt() : date.year();
-    const int oldest = n ? root->child(n - 1)->data(0, YearRole).toInt() : date.year();
-    m_selecting = true;
-    if (n == 0) {
-        addYearNode(date.year(), 0);
-    } else {
-        for (int y = newest + 1; y <= date.year(); ++y)
-            addYearNode(y, 0);
-        for (int y = oldest - 1; y >= date.year(); --y)
-            addYearNode(y, root->childCount());
-    }
-    m_selecting = false;
-}
-
-QTreeWidgetItem *TFrmDanJuGuanLiBase::searchNode() const
-{
-    for (int i = 0; i < Tv1->topLevelItemCount(); ++i)
-        if (kindOf(Tv1->topLevelItem(i)) == NodeSearch)
-            return Tv1->topLevelItem(i);
-    return nullptr;
-}
-
-bool TFrmDanJuGuanLiBase::SearchShown() const
-{
-    QTreeWidgetItem *s = searchNode();
-    return s && Tv1->currentItem() == s;
-}
-
 // --- condition
-
-DjglSql::TMianBan TFrmDanJuGuanLiBase::readPanel() const
-{
-    DjglSql::TMianBan p;
-    p.ShenHe = ChkShenHe->isChecked();
-    p.YiShenHe = RbYiShenHe->isChecked();
-    p.ZhangKuan = ChkZhangKuan->isChecked();
-    p.YiJieQing = RbYiJieQing->isChecked();
-    p.KeHu = ChkKeHu->isChecked();
-    p.KeHuXz = m_keHu;
-    p.JinSouRen = ChkJsr->isChecked();
-    p.JsrXz = m_jsr;
-    QTreeWidgetItem *node = Tv1->currentItem();
-    if (kindOf(node) == NodeYear) {
-        p.RiQi.Kind = DjglSql::RiQiJieDian::Nian;
-        p.RiQi.Nian = node->data(0, YearRole).toInt();
-    } else if (kindOf(node) == NodeMonth) {
-        p.RiQi.Kind = DjglSql::RiQiJieDian::Yue;
-        p.RiQi.Nian = node->data(0, YearRole).toInt();
-        p.RiQi.Yue = node->data(0, MonthRole).toInt();
-    }
-    return p;
-}
 
 void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
 {
-    if (QTreeWidgetItem *s = searchNode()) {
-        m_selecting = true;
-        if (Tv1->currentItem() == s)
-            Tv1->setCurrentItem(Tv1->topLevelItem(0));
-        delete s;
-        m_selecting = false;
-    }
-    const DjglSql::TMianBan panel = readPanel();
+    MianBan->DropSearchNode();
+    const DjglSql::TMianBan panel = MianBan->Read();
     m_where = DjglSql::PanelWhere(Pz, panel);
     m_countSql = DjglSql::PanelCountSql(Pz, panel);
     m_kept = !DjglSql::KeptCountExpr(panel).isEmpty();
     m_panel = panel;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
+}
+
+bool TFrmDanJuGuanLiBase::FillLeft()
+{
+    return MianBan->FillTree();
+}
+
+bool TFrmDanJuGuanLiBase::SearchShown() const
+{
+    return MianBan->SearchShown();
+}
+
+void TFrmDanJuGuanLiBase::SetCaKanFangShi(bool keHu, const std::optional<DjglSql::TCaKanFangShi> &x)
+{
+    MianBan->SetCaKanFangShi(keHu, x);
 }
 
 void TFrmDanJuGuanLiBase::panelChanged()
@@ -517,90 +220,7 @@ void TFrmDanJuGuanLiBase::panelChanged()
     DbGrd1Fill();
 }
 
-void TFrmDanJuGuanLiBase::groupTicked(bool keHu, bool on)
-{
-    QCheckBox *chk = keHu ? ChkKeHu : ChkJsr;
-    if (on && !chooseView(keHu)) {
-        const QSignalBlocker quiet(chk);
-        chk->setChecked(false);   // cancelled: nothing changes
-        enableGroups();
-        return;
-    }
-    enableGroups();
-    panelChanged();
-}
-
-bool TFrmDanJuGuanLiBase::chooseView(bool keHu)
-{
-    TFrmCaKanXuanZeBase dlg(this);
-    dlg.GuaLiClass = keHu ? JbzlLei::WangLaiDanWei : JbzlLei::YuanGon;
-    dlg.ZlFdName = keHu ? QStringLiteral("DWMC") : QStringLiteral("YGXM");
-    dlg.FlTb = keHu ? QStringLiteral("wldwfl") : QStringLiteral("ygfl");
-    dlg.fIsShowModal = true;
-    dlg.SetXuanZe(keHu ? m_keHu : m_jsr);
-    dialogs().execModal(&dlg);
-    if (!dlg.HadSelect)
-        return false;
-    showView(keHu, dlg.XuanZe());
-    return true;
-}
-
-void TFrmDanJuGuanLiBase::showView(bool keHu, const DjglSql::TCaKanFangShi &x)
-{
-    (keHu ? m_keHu : m_jsr) = x;
-    (keHu ? RbKeHuMc : RbJsrMc)->setChecked(x.AnMinCen);
-    (keHu ? RbKeHuFl : RbJsrFl)->setChecked(!x.AnMinCen);
-    (keHu ? EdtKeHu : EdtJsr)->setText(x.AnMinCen ? x.MinCen : x.LbPath);
-    (keHu ? ChkKeHuZfl : ChkJsrZfl)->setChecked(x.HanZiFenLei);
-}
-
-void TFrmDanJuGuanLiBase::SetCaKanFangShi(bool keHu, const std::optional<DjglSql::TCaKanFangShi> &x)
-{
-    if (x)
-        showView(keHu, *x);
-    QCheckBox *chk = keHu ? ChkKeHu : ChkJsr;
-    const QSignalBlocker quiet(chk);   // the view is given: no chooser
-    chk->setChecked(x.has_value());
-    enableGroups();
-    panelChanged();
-}
-
 // --- search
-
-void TFrmDanJuGuanLiBase::onSearchFieldChanged()
-{
-    const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0 || m_selecting)
-        return;
-    const TColInfo_kv &col = Zbzd().ColInfos.at(i);
-    Cbb2->clear();
-    switch (col.Sjlx) {
-    case sjlxWb:
-        Cbb2->addItems(
-            {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
-        Cbb2->setCurrentIndex(0);
-        break;
-    case sjlxZs:
-    case sjlxXs:
-    case sjlxRq:
-    case sjlxRqsj:
-        Cbb2->addItems({QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")});
-        Cbb2->setCurrentIndex(2);
-        break;
-    case sjlxLj:
-        Cbb2->addItems({QStringLiteral("=真"), QStringLiteral("=假")});
-        Cbb2->setCurrentIndex(0);
-        break;
-    default:
-        ShowPrompt(QStringLiteral("出现未经认证的数据类型，请将此错误报告给我们。编号：200911121618"));
-        return;
-    }
-    const bool date = col.Sjlx == sjlxRq || col.Sjlx == sjlxRqsj;
-    Dtp1->setVisible(date);
-    Edt1->setVisible(!date);
-    Edt1->setEnabled(col.Sjlx != sjlxLj);
-    Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 void TFrmDanJuGuanLiBase::SearchNow()
 {
@@ -618,14 +238,7 @@ void TFrmDanJuGuanLiBase::SearchNow()
     m_kept = false;
     m_countKnown = false;
     Fy.SetCurrentPage(1);
-    m_selecting = true;
-    QTreeWidgetItem *s = searchNode();
-    if (!s) {
-        s = new QTreeWidgetItem(Tv1, {kSearchText});
-        s->setData(0, KindRole, NodeSearch);
-    }
-    Tv1->setCurrentItem(s);
-    m_selecting = false;
+    MianBan->ShowSearchNode();
     DbGrd1Fill();
 }
 
@@ -633,32 +246,19 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
 {
-    DjglSql::TYeChuang w = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount);
+    DjglSql::TYeJiHua plan = DjglSql::PagePlan(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount, m_kept, m_panel,
+                                               Zbzd(), fDirectSkip);
     QString where = m_where;
-    // In a list the kept counts count (a date node and the states), sorted by serial
-    // key or by date, the counts per day of serial keys (per month of dates) tell
-    // where the page starts: the query then skips one day (month) at most. A year, a
-    // month or a state always starts so (its first note may lie far down the index),
-    // all notes only past the first pages. All notes sorted by amount start at their
-    // band of amounts in the same way.
-    const bool all = m_kept && m_panel.RiQi.Kind == DjglSql::RiQiJieDian::SuoYou && !m_panel.ShenHe
-        && !m_panel.ZhangKuan;
-    const bool deep = w.First - 1 > fDirectSkip;
-    bool desc = true;
-    const DjglSql::TYeQiDian by = DjglSql::YeQiDianOf(Zbzd(), &desc);
-    const bool fromKept = by == DjglSql::TYeQiDian::JinE ? all && deep && recordCount >= 0
-                                                          : m_kept && (deep || !all) && by != DjglSql::TYeQiDian::None;
-    if (fromKept) {
-        const bool readDesc = desc != w.Reversed;
+    if (plan.by != DjglSql::TYeQiDian::None) {
         QList<MemTable> counts;
-        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, by, m_panel, readDesc)}, counts, Qx::WuXu)
+        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, plan.by, m_panel, plan.readDesc)}, counts, Qx::WuXu)
             || counts.size() != 1)
             return false;
         QString bound;
-        if (DjglSql::NarrowTo(by, counts.first(), readDesc, recordCount, w, &bound))
+        if (DjglSql::NarrowTo(plan.by, counts.first(), plan.readDesc, recordCount, plan.w, &bound))
             where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
     }
-    *sql = DjglSql::PageSql(Pz, Zbzd(), where, w);
+    *sql = DjglSql::PageSql(Pz, Zbzd(), where, plan.w);
     return true;
 }
 
@@ -674,10 +274,7 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
     if (!pageSql(known, &page) || !Dm1->dmGetTables({count, page}, tables, Qx::WuXu) || tables.size() != 2)
         return false;
     const qint64 records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
-    // The count moved under a page that depends on it: read the page again.
-    const DjglSql::TYeChuang was = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), known);
-    const DjglSql::TYeChuang now = DjglSql::PageWindow(Fy.CurrentPage(), Fy.RecordInAPage(), records);
-    if (records != known && (was.Reversed || now.Reversed)) {
+    if (DjglSql::PageNeedsReread(Fy.CurrentPage(), Fy.RecordInAPage(), known, records)) {
         QList<MemTable> again;
         if (!pageSql(records, &page) || !Dm1->dmGetTables({page}, again, Qx::WuXu) || again.size() != 1)
             return false;
@@ -763,24 +360,6 @@ void TFrmDanJuGuanLiBase::ToggleLines()
 
 // --- sorting and columns
 
-void TFrmDanJuGuanLiBase::onTitleClicked(const QString &field)
-{
-    if (TitleClickReload(Zbzd(), field))
-        DbGrd1Fill();
-}
-
-void TFrmDanJuGuanLiBase::showSortMode()
-{
-    BtnPaiXu->setText(SortModeCaption(Zbzd()));
-}
-
-void TFrmDanJuGuanLiBase::SortSettings()
-{
-    if (RunSortDialog(this, Zbzd()))
-        DbGrd1Fill();
-    showSortMode();
-}
-
 void TFrmDanJuGuanLiBase::ColumnSettings(int grid)
 {
     TKvDbGrid *g = grid == 0 ? DbGrd1 : DbGrd2;
@@ -830,9 +409,9 @@ bool TFrmDanJuGuanLiBase::allowed(Qx qx, const QString &action)
     return false;
 }
 
-void TFrmDanJuGuanLiBase::openXinXi(int mode, const QString &lsh)
+void TFrmDanJuGuanLiBase::openXinXi(XianShiFangShi mode, const QString &lsh)
 {
-    const TDanJuXinXiOpener open = DanJuXinXiOpener(QString::fromLatin1(Pz.DanJuXinXiSname));
+    const TDanJuXinXiOpener open = DanJuXinXiOpener(Pz);
     if (!open) {
         ShowPrompt(QStringLiteral("单据录入窗口暂不可用，无法打开单据！"));
         return;
@@ -843,13 +422,13 @@ void TFrmDanJuGuanLiBase::openXinXi(int mode, const QString &lsh)
 void TFrmDanJuGuanLiBase::ChaKan()
 {
     if (needRow())
-        openXinXi(1, currentLsh());
+        openXinXi(XianShiFangShi::ChaKan, currentLsh());
 }
 
 void TFrmDanJuGuanLiBase::TianJia()
 {
     if (allowed(Pz.DjTjQx, QStringLiteral("添加")))
-        openXinXi(2, QString());
+        openXinXi(XianShiFangShi::TianJia, QString());
 }
 
 void TFrmDanJuGuanLiBase::XiuGai()
@@ -860,130 +439,38 @@ void TFrmDanJuGuanLiBase::XiuGai()
         ShowPrompt(QStringLiteral("单据已审核，如需修改请先反审本单！"));
         return;
     }
-    openXinXi(4, currentLsh());
+    openXinXi(XianShiFangShi::XiuGai, currentLsh());
 }
 
 void TFrmDanJuGuanLiBase::ShanChu()
 {
-    if (!needRow() || !allowed(Pz.DjScQx, QStringLiteral("删除")))
-        return;
-    if (AskYesNo(QStringLiteral("此操作将彻底从数据库中删除本单据，不可恢复！！！")) == Answer::No)
-        return;
-    const QString lsh = currentLsh();
-    QString reStr;
-    if (!Dm1->dmDjSc(Pz.DjScQx, reStr, command(Cmd::JiLuSanCu, Pz.zSt(), lsh, handle()), Pz.zTb(), lsh)) {
-        ShowPrompt(QStringLiteral("单据删除失败！") + reStr);
-        return;
-    }
-    showDone(QStringLiteral("单据删除成功！"), reStr);
+    if (needRow() && allowed(Pz.DjScQx, QStringLiteral("删除")))
+        DanJuCaoZuo::ShanChu(Pz, currentLsh(), handle());
 }
 
 void TFrmDanJuGuanLiBase::ShenHe(bool audit)
 {
-    if (!needRow() || !allowed(audit ? Pz.DjShQx : Pz.DjFsQx, audit ? QStringLiteral("审核") : QStringLiteral("反审")))
-        return;
-    const QString lsh = currentLsh();
-    QString reStr;
-    const bool ok = Dm1->dmDjsh(audit ? Pz.DjShQx : Pz.DjFsQx, reStr, {DjglSql::RowSql(Pz, Zbzd(), lsh)}, audit,
-                                command(Cmd::JiLuXiuGai, Pz.zSt(), QString(), handle()), Pz.zTb(), lsh);
-    const QString word = audit ? QStringLiteral("单据审核") : QStringLiteral("单据反审");
-    if (!ok) {
-        ShowPrompt(word + QStringLiteral("失败！") + reStr);
-        return;
-    }
-    showDone(word + QStringLiteral("成功！"), reStr);
+    if (needRow() && allowed(audit ? Pz.DjShQx : Pz.DjFsQx, audit ? QStringLiteral("审核") : QStringLiteral("反审")))
+        DanJuCaoZuo::ShenHe(Pz, Zbzd(), currentLsh(), audit, handle());
 }
 
 void TFrmDanJuGuanLiBase::XiuGaiJinE(DjglSql::JinEXiang xiang)
 {
     const DjglSql::TJinEXiuGai &row = DjglSql::JinEXiuGaiPeiZhi(xiang);
-    const Qx qx = Pz.*row.quanXian;
-    if (!needRow() || !allowed(qx, QString::fromUtf8(row.quanXianMin)))
-        return;
-    const int dec = XtszInfo.JinEXiaoSu;
-    const QString lsh = currentLsh();
-    QString typed = currencyOf(currentValue(QString::fromLatin1(row.moRenZiDuan))).toString(qBound(0, dec, 4));
-    if (!InputPrompt(QString::fromUtf8(row.tiShiQian) + typed + QString::fromUtf8(row.tiShiHou), typed))
-        return;
-    const DjglSql::AmountResult r = DjglSql::CheckAmount(xiang, typed, dec, currencyOf(currentValue(QStringLiteral("DJJE"))),
-                                                         currencyOf(currentValue(QStringLiteral("YHJE"))));
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
-    if (!r.question.isEmpty() && AskYesNo(r.question) == Answer::No)
-        return;
-    const QString name = QString::fromUtf8(row.mingCheng);
-    QString reStr;
-    if (!Dm1->dmExcSql({DjglSql::AmountSql(Pz, xiang, lsh, r.value, dec)}, {DjglSql::RowSql(Pz, Zbzd(), lsh)}, reStr,
-                       command(Cmd::JiLuXiuGai, Pz.zSt(), QString(), handle()), qx)) {
-        ShowPrompt(QStringLiteral("修改") + name + QStringLiteral("失败！") + reStr);
-        return;
-    }
-    showDone(QStringLiteral("修改") + name + QStringLiteral("成功！"), reStr);
+    if (needRow() && allowed(Pz.*row.quanXian, QString::fromUtf8(row.quanXianMin)))
+        DanJuCaoZuo::XiuGaiJinE(
+            Pz, Zbzd(), xiang, [this](const QString &f) { return currentValue(f); }, handle());
 }
 
 void TFrmDanJuGuanLiBase::DaYin()
 {
-    if (!needRow())
-        return;
-    const QString lsh = currentLsh();
-    const MuBanXuanZe choice = XuanZeMuBan(QString::fromLatin1(Pz.DanJuMuBanName), this);
-    if (choice.result == MbXzQx)
-        return;
-    if (!allowed(Pz.DjDyQx, QStringLiteral("打印")))
-        return;
-    QStringList sqls{DjglSql::RowSql(Pz, Zbzd(), lsh)};
-    if (!Pz.cSt().isEmpty())
-        sqls << DjglSql::LinesSql(Pz, Cbzd(), lsh);
-    QList<MemTable> tables;
-    if (!Dm1->dmGetTables(sqls, tables, Pz.DjDyQx) || tables.size() != sqls.size())
-        return;
-    if (tables.first().rowCount() != 1) {
-        ShowPrompt(QStringLiteral("此单据不存在！"));
-        return;
-    }
-    const int ysh = tables.first().indexOf(QStringLiteral("YSH"));
-    if (ysh < 0 || tables.first().value(0, ysh).toInt() != 1) {
-        ShowPrompt(QStringLiteral("此单据未审核，不能打印！"));
-        return;
-    }
-    std::unique_ptr<TFrmDanJuDaYinBase> print(Pz.DanJuDaYinClass(this));
-    print->MuBanLeiXin = QString::fromLatin1(Pz.DanJuMuBanName);
-    print->MuBanMin = choice.name;
-    print->MuBanFile = choice.file;
-    print->SetZhuBiao(tables.first());
-    if (tables.size() > 1)
-        print->SetConBiao(tables.at(1));
-    if (choice.result == MbXzYl)
-        print->YuLan();
-    else
-        print->ZhiJieDaYin();
+    if (needRow())
+        DaYinDanJu(Pz, Zbzd(), Cbzd(), currentLsh(), DjglSql::NoPermission(Pz, QStringLiteral("打印")), this);
 }
 
 void TFrmDanJuGuanLiBase::PiLiangJieZang()
 {
-    TFrmPiLiangJieZang dlg(this);
-    dlg.fIsShowModal = true;
-    dialogs().execModal(&dlg);
-    if (!dlg.SelOk)
-        return;
-    const DjglSql::TJieZang j = dlg.JieZang();
-    const QString sql = DjglSql::JieZangSql(Pz, j);
-    QList<MemTable> tables;
-    if (sql.isEmpty() || !Dm1->dmGetTables({DjglSql::JieZangCountSql(Pz, j)}, tables, Qx::WuXu))
-        return;
-    const qint64 n = tables.first().rowCount() ? tables.first().value(0, 0).toLongLong() : 0;
-    if (n == 0) {
-        ShowPrompt(QStringLiteral("没有符合条件的未结清单据，未结账任何单据！"));
-        return;
-    }
-    QString reStr;
-    if (!Dm1->dmExcSql({sql}, {}, reStr, command(Cmd::PiLiangJieZang, Pz.zSt(), QString(), handle()), Pz.DjPljzQx)) {
-        ShowPrompt(QStringLiteral("批量结账失败！错误：") + reStr);
-        return;
-    }
-    showDone(QStringLiteral("批量结账成功！共结账%1张单据。").arg(n), reStr);
+    DanJuCaoZuo::PiLiangJieZang(Pz, handle(), this);
 }
 
 // --- change commands
@@ -1027,25 +514,19 @@ void TFrmDanJuGuanLiBase::selectLsh(const QString &lsh)
 
 void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
 {
-    const QVariantList packets = cmd.NeiRon.toList();
     MemTable packet;
-    QString error;
-    if (packets.isEmpty() || !DataPacket::fromVariant(packets.first(), &packet, &error) || packet.rowCount() == 0) {
-        if (!error.isEmpty())
-            LogError(error, AppInfo.LogFile, kErrMerge);
+    if (!FirstPacket(cmd.NeiRon, &packet, kErrMerge))
         return;
-    }
     const int pLsh = packet.indexOf(QStringLiteral("LSH"));
     if (pLsh < 0)
         return;
     const QString lsh = packet.value(0, pLsh).toString();
     const int pYwrq = packet.indexOf(QStringLiteral("YWRQ"));
     if (pYwrq >= 0)
-        ensureYear(packet.value(0, pYwrq).toDate());
+        MianBan->EnsureYear(packet.value(0, pYwrq).toDate());
     const bool own = cmd.CtrlFormHandle == handle();
-    MemTable list = DbGrd1->data();
     const QString before = currentLsh();
-    int target = list.findRow(QStringLiteral("LSH"), lsh);
+    int target = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
     if (cmd.MessageID == Cmd::JiLuXiuGai && target < 0)
         return;   // not on this page
     if (cmd.MessageID == Cmd::JiLuTianJia && target >= 0)
@@ -1055,33 +536,25 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
     if (!ok)
         return;
     QString current = own ? lsh : before;
+    m_merging = true;
     if (!inList) {
         // Only a note that meets the list's condition is shown or counted.
-        if (target >= 0) {
-            list.deleteRow(target);
-            Fy.SetRecordCount(Fy.RecordCount() - 1);
-            if (current == lsh)
-                current.clear();
-        } else {
+        if (target < 0) {
+            m_merging = false;
             return;
         }
+        DbGrd1->removeRow(target);
+        Fy.SetRecordCount(Fy.RecordCount() - 1);
+        if (current == lsh)
+            current.clear();
     } else {
-        if (target < 0) {
-            target = list.appendRow();
+        if (target < 0)
             Fy.SetRecordCount(Fy.RecordCount() + 1);
-        }
-        for (int c = 0; c < list.columnCount(); ++c) {
-            const int pc = packet.indexOf(list.column(c).name);
-            if (pc >= 0)
-                list.setValue(target, c, packet.value(0, pc));
-        }
+        DbGrd1->mergeRow(packet, target);
     }
-    m_merging = true;
-    ShowTable(0, list);
-    DbGrd1->SetSortArrows(Zbzd());
     if (!current.isEmpty())
         selectLsh(current);
-    else if (list.rowCount() > 0)
+    else if (DbGrd1->rowCount() > 0)
         DbGrd1->setCurrentRow(0);
     m_merging = false;
     refreshStatus();
@@ -1091,8 +564,7 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
 void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
 {
     const QString lsh = cmd.Par2.toString();
-    MemTable list = DbGrd1->data();
-    const int row = list.findRow(QStringLiteral("LSH"), lsh);
+    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
     if (row < 0) {
         // Not on this page: whether it was counted in the list is known only to the
         // database, so the page and its count are read again.
@@ -1100,15 +572,13 @@ void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
         return;
     }
     const QString before = currentLsh();
-    list.deleteRow(row);
-    Fy.SetRecordCount(Fy.RecordCount() - 1);
     m_merging = true;
-    ShowTable(0, list);
-    DbGrd1->SetSortArrows(Zbzd());
+    DbGrd1->removeRow(row);
+    Fy.SetRecordCount(Fy.RecordCount() - 1);
     if (before != lsh)
         selectLsh(before);
-    else if (list.rowCount() > 0)
-        DbGrd1->setCurrentRow(qMin(row, list.rowCount() - 1));
+    else if (DbGrd1->rowCount() > 0)
+        DbGrd1->setCurrentRow(qMin(row, DbGrd1->rowCount() - 1));
     m_merging = false;
     refreshStatus();
     loadLines();
@@ -1123,11 +593,7 @@ void TFrmDanJuGuanLiBase::FormClose()
         bool ok = IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
         if (linesShown)
             ok = IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile) && ok;
-        // shown to the user, not on screen now: a dialog is already hidden when it closes
-        if (PnlLeft->isVisibleTo(this))
-            ok = IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, PnlLeft->width(), fIniFile) && ok;
-        ok = IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile) && ok;
-        ok = IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1->currentText(), fIniFile) && ok;
+        ok = SaveListSettings(PnlLeft) && ok;
         if (!ok)
             CloseWriteFailed(QStringLiteral("settings of ") + sName + QStringLiteral(" in ") + fIniFile);
     }

@@ -21,6 +21,7 @@ class QRadioButton;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFraDanJuMianBan;
 class TKvDbGrid;
 
 class TFrmDanJuGuanLiBase : public TFrmLieBiaoBase {
@@ -51,9 +52,8 @@ public:
     void XiuGaiJinE(DjglSql::JinEXiang xiang);
     void PiLiangJieZang();
     void ShuaXin();
-    void SearchNow();
+    void SearchNow() override;
     void ColumnSettings(int grid);
-    void SortSettings();
     void ToggleLines();
 
     // Reloads the current page; false (the previous rows stay) when the read failed.
@@ -71,34 +71,11 @@ public:
     void SetCaKanFangShi(bool keHu, const std::optional<DjglSql::TCaKanFangShi> &x);
 
     // Controls, by what the user sees.
-    QTreeWidget *Tv1 = nullptr;
+    TFraDanJuMianBan *MianBan = nullptr;   // the left panel: groups, states, date tree
     TKvDbGrid *DbGrd1 = nullptr;
     TKvDbGrid *DbGrd2 = nullptr;
-    QComboBox *Cbb1 = nullptr;
-    QComboBox *Cbb2 = nullptr;
-    QLineEdit *Edt1 = nullptr;
-    QDateTimeEdit *Dtp1 = nullptr;
-    QLabel *REdt1 = nullptr;   // page text
-    QPushButton *BtnPaiXu = nullptr;
+    QLabel *REdt1 = nullptr;        // page text
     QPushButton *BtnCb = nullptr;   // "∨" / "∧"
-    QCheckBox *ChkKeHu = nullptr;
-    QRadioButton *RbKeHuMc = nullptr;
-    QRadioButton *RbKeHuFl = nullptr;
-    QLineEdit *EdtKeHu = nullptr;
-    QCheckBox *ChkKeHuZfl = nullptr;
-    QPushButton *BtnKeHu = nullptr;
-    QCheckBox *ChkJsr = nullptr;
-    QRadioButton *RbJsrMc = nullptr;
-    QRadioButton *RbJsrFl = nullptr;
-    QLineEdit *EdtJsr = nullptr;
-    QCheckBox *ChkJsrZfl = nullptr;
-    QPushButton *BtnJsr = nullptr;
-    QCheckBox *ChkShenHe = nullptr;
-    QRadioButton *RbYiShenHe = nullptr;
-    QRadioButton *RbWeiShenHe = nullptr;
-    QCheckBox *ChkZhangKuan = nullptr;
-    QRadioButton *RbYiJieQing = nullptr;
-    QRadioButton *RbWeiJieQing = nullptr;
     QMenu *SetMenu = nullptr;
     QMenu *ListMenu = nullptr;
     QWidget *PnlLeft = nullptr;
@@ -114,32 +91,19 @@ protected:
 private:
     bool m_closeErrorShown = false;
     void buildUi();
-    QWidget *buildLeft();
-    QWidget *buildGroup(bool keHu);
     void firstLoad();
-    void addYearNode(int year, int at);
-    void ensureYear(const QDate &date);
-    QTreeWidgetItem *searchNode() const;
-    DjglSql::TMianBan readPanel() const;
     void panelChanged();
-    void groupTicked(bool keHu, bool on);
-    bool chooseView(bool keHu);
-    void showView(bool keHu, const DjglSql::TCaKanFangShi &x);
-    void enableGroups();
-    void onSearchFieldChanged();
-    void onTitleClicked(const QString &field);
     void onCurrentRowChanged();
     void loadLines();
     // The page query of a page of a list of the given count; false when a read failed.
     bool pageSql(qint64 recordCount, QString *sql);
     void showPage(const MemTable &page, const QString &keepLsh);
     void refreshStatus();
-    void showSortMode();
     bool needRow();
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;
     QVariant currentValue(const QString &field) const;
-    void openXinXi(int mode, const QString &lsh);
+    void openXinXi(XianShiFangShi mode, const QString &lsh);
     bool matches(const QString &lsh, bool *ok);
     void mergeRow(const TCommandInfo &cmd);
     void removeRow(const TCommandInfo &cmd);
@@ -150,11 +114,8 @@ private:
     bool m_kept = true;          // the kept counts count the condition (no search, customer, handler)
     DjglSql::TMianBan m_panel;   // the panel of the condition
     bool m_countKnown = false;   // Fy's count belongs to m_where
-    DjglSql::TCaKanFangShi m_keHu;
-    DjglSql::TCaKanFangShi m_jsr;
     bool m_opened = false;
     bool m_treeReady = false;
-    bool m_selecting = false;   // changes made by the window itself
     bool m_merging = false;     // no line loads while rows are merged
     QSplitter *m_rightSplit = nullptr;
     QSplitter *m_mainSplit = nullptr;

@@ -1,7 +1,5 @@
 #include "DanJuGuanLiPeiZhi.h"
 
-#include "SonHuoDanDaYin.h"
-
 #include <QHash>
 
 namespace {
@@ -20,37 +18,33 @@ const TZbStLie kShdzbstLie[] = {
     {nullptr, nullptr},
 };
 
-TFrmDanJuDaYinBase *newSonHuoDanDaYin(QWidget *parent)
-{
-    return new TFrmSonHuoDanDaYin(parent);
-}
-
 const TDanJuGuanLiPeiZhi kSonHuoDan = {
-    "送货单据管理",
-    "ShdGlSname",
-    &SonHuoDanZbzdSet,
-    &SonHuoDanCbzdSet,
-    "shdzb",
-    "shdzbst",
-    "shdcb",
-    "shdcb",
-    Qx::SonHuoDanTianJia,
-    Qx::SonHuoDanXiuGai,
-    Qx::SonHuoDanSanCu,
-    Qx::SonHuoDanSenHe,
-    Qx::SonHuoDanFanSen,
-    Qx::SonHuoDanDaYin,
-    Qx::SonHuoDanSouKuan,
-    Qx::SonHuoDanYouHui,
-    Qx::SonHuoDanPiLiangJieZang,
-    "ShdMb",
-    "ShdXxSname",
-    &newSonHuoDanDaYin,
-    "",
-    kShdzbstLie,
-    "LSH,DJBH",
-    "shdzbjs",
-    "shdzbje",
+    .Caption = "送货单据管理",
+    .sName = "ShdGlSname",
+    .ZbzdSetPro = &SonHuoDanZbzdSet,
+    .CbzdSetPro = &SonHuoDanCbzdSet,
+    .ZTb = "shdzb",
+    .ZSt = "shdzbst",
+    .CTb = "shdcb",
+    .CSt = "shdcb",
+    .DjTjQx = Qx::SonHuoDanTianJia,
+    .DjXgQx = Qx::SonHuoDanXiuGai,
+    .DjScQx = Qx::SonHuoDanSanCu,
+    .DjShQx = Qx::SonHuoDanSenHe,
+    .DjFsQx = Qx::SonHuoDanFanSen,
+    .DjDyQx = Qx::SonHuoDanDaYin,
+    .DjSkQx = Qx::SonHuoDanSouKuan,
+    .DjYhQx = Qx::SonHuoDanYouHui,
+    .DjPljzQx = Qx::SonHuoDanPiLiangJieZang,
+    .DanJuMuBanName = "ShdMb",
+    .DanJuXinXiSname = "ShdXxSname",
+    .WldwSsTsSname = "ShdWldwSsts",
+    .SpSsTsSname = "ShdSpSsts",
+    .QuanXianQianZui = "",
+    .ZStLie = kShdzbstLie,
+    .WeiYiLie = "LSH,DJBH",
+    .JsTb = "shdzbjs",
+    .JeTb = "shdzbje",
 };
 
 }   // namespace
@@ -61,19 +55,19 @@ const TDanJuGuanLiPeiZhi &SonHuoDanGuanLiPeiZhi()
 }
 
 namespace {
-QHash<QString, TDanJuXinXiOpener> &openers()
+QHash<const TDanJuGuanLiPeiZhi *, TDanJuXinXiOpener> &openers()
 {
-    static QHash<QString, TDanJuXinXiOpener> all;
+    static QHash<const TDanJuGuanLiPeiZhi *, TDanJuXinXiOpener> all;
     return all;
 }
 }   // namespace
 
-void SetDanJuXinXiOpener(const QString &xinXiSname, TDanJuXinXiOpener opener)
+void SetDanJuXinXiOpener(const TDanJuGuanLiPeiZhi &pz, TDanJuXinXiOpener opener)
 {
-    openers().insert(xinXiSname.toLower(), std::move(opener));
+    openers().insert(&pz, std::move(opener));
 }
 
-TDanJuXinXiOpener DanJuXinXiOpener(const QString &xinXiSname)
+TDanJuXinXiOpener DanJuXinXiOpener(const TDanJuGuanLiPeiZhi &pz)
 {
-    return openers().value(xinXiSname.toLower());
+    return openers().value(&pz);
 }

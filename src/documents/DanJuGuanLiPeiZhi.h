@@ -1,15 +1,17 @@
 #pragma once
-// The configuration of the document management window: one row per kind of
-// document. The window, its SQL and the batch settlement read everything that
-// differs between kinds from the row; the delivery note is the one kind so far.
+// The configuration of a kind of document: one row per kind. The management window,
+// the entry window, the print routine, their SQL and the batch settlement read
+// everything that differs between kinds from the row; the delivery note is the one
+// kind so far. The row names no window: the windows' library pairs its entry and
+// print windows with the row (SetDanJuXinXiOpener, DanJuDaYin.cpp).
 #include "DefaultColInfos.h"
 #include "QuanXian.h"
+#include "XianShiFangShi.h"
 
 #include <QString>
 #include <functional>
 
 class QWidget;
-class TFrmDanJuDaYinBase;
 
 // A header-view column that the header table does not hold as such: how to compute
 // it from the table, so that lists filter, sort and page on the table alone and
@@ -39,7 +41,8 @@ struct TDanJuGuanLiPeiZhi {
     Qx DjPljzQx;                                               // batch settlement
     const char *DanJuMuBanName;                                // template type
     const char *DanJuXinXiSname;                               // the entry window's settings name
-    TFrmDanJuDaYinBase *(*DanJuDaYinClass)(QWidget *parent);   // the print window
+    const char *WldwSsTsSname;                                 // the partner drop-down's settings name
+    const char *SpSsTsSname;                                   // the product drop-down's settings name
     const char *QuanXianQianZui;                               // before the action word in refusals
     const TZbStLie *ZStLie;                                    // derived header columns, ended by a null Field
     const char *WeiYiLie;                                      // header fields that are unique, comma-separated
@@ -51,15 +54,16 @@ struct TDanJuGuanLiPeiZhi {
     QString cTb() const { return QString::fromLatin1(CTb); }
     QString cSt() const { return QString::fromLatin1(CSt); }
     QString name() const { return QString::fromLatin1(sName); }
+    QString xinXiName() const { return QString::fromLatin1(DanJuXinXiSname); }
+    QString muBanName() const { return QString::fromLatin1(DanJuMuBanName); }
 };
 
 const TDanJuGuanLiPeiZhi &SonHuoDanGuanLiPeiZhi();
 
-// Opening the entry window of a kind (by its settings name) for view (1), add (2) or
-// edit (4) of the note lsh, on behalf of the window cmdFormHwnd. The library that
-// provides the entry window sets it; until then the management window says the
-// entry window is not available.
-using TDanJuXinXiOpener = std::function<void(const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh,
+// Opening the entry window of a kind for viewing, adding or editing the note lsh, on
+// behalf of the window cmdFormHwnd. The library that provides the entry window sets
+// it; until then the management window says the entry window is not available.
+using TDanJuXinXiOpener = std::function<void(const TDanJuGuanLiPeiZhi &pz, XianShiFangShi mode, const QString &lsh,
                                              quintptr cmdFormHwnd, QWidget *parent)>;
-void SetDanJuXinXiOpener(const QString &xinXiSname, TDanJuXinXiOpener opener);
-TDanJuXinXiOpener DanJuXinXiOpener(const QString &xinXiSname);
+void SetDanJuXinXiOpener(const TDanJuGuanLiPeiZhi &pz, TDanJuXinXiOpener opener);
+TDanJuXinXiOpener DanJuXinXiOpener(const TDanJuGuanLiPeiZhi &pz);

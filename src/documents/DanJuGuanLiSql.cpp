@@ -1,6 +1,7 @@
 #include "DanJuGuanLiSql.h"
 
 #include "JiBenZiLiaoSql.h"
+#include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 
 #include <QRegularExpression>
@@ -416,6 +417,30 @@ QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &
     return QString();
 }
 
+TYeJiHua PagePlan(int page, int recordInAPage, qint64 recordCount, bool kept, const TMianBan &panel,
+                  const TCols_kv &zbzd, qint64 directSkip)
+{
+    TYeJiHua plan;
+    plan.w = PageWindow(page, recordInAPage, recordCount);
+    const bool all = kept && panel.RiQi.Kind == RiQiJieDian::SuoYou && !panel.ShenHe && !panel.ZhangKuan;
+    const bool deep = plan.w.First - 1 > directSkip;
+    bool desc = true;
+    const TYeQiDian by = YeQiDianOf(zbzd, &desc);
+    const bool fromKept = by == TYeQiDian::JinE ? all && deep && recordCount >= 0
+                                                : kept && (deep || !all) && by != TYeQiDian::None;
+    if (fromKept) {
+        plan.by = by;
+        plan.readDesc = desc != plan.w.Reversed;
+    }
+    return plan;
+}
+
+bool PageNeedsReread(int page, int recordInAPage, qint64 known, qint64 records)
+{
+    return records != known
+        && (PageWindow(page, recordInAPage, known).Reversed || PageWindow(page, recordInAPage, records).Reversed);
+}
+
 bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound)
 {
     switch (by) {
@@ -452,9 +477,21 @@ QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QStri
     return QStringLiteral("select count(*) as jls from ") + pz.zTb() + QStringLiteral(" where ") + cond;
 }
 
+namespace {
+QString rowSqlOf(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &key)
+{
+    return zbzd.GetSql() + QStringLiteral(" from ") + pz.zSt() + QStringLiteral(" where lsh = ") + key;
+}
+}   // namespace
+
 QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh)
 {
-    return zbzd.GetSql() + QStringLiteral(" from ") + pz.zSt() + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+    return rowSqlOf(pz, zbzd, QuotedStr(lsh));
+}
+
+QString NewRowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd)
+{
+    return rowSqlOf(pz, zbzd, kLshPlaceholder);
 }
 
 QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh)

@@ -116,13 +116,34 @@ TYeQiDian YeQiDianOf(const TCols_kv &zbzd, bool *desc);
 QString YeQiDianSql(const TDanJuGuanLiPeiZhi &pz, TYeQiDian by, const TMianBan &p, bool desc);
 // Narrows the window by the rows of YeQiDianSql (see NarrowToDay and its kin).
 bool NarrowTo(TYeQiDian by, const MemTable &counts, bool desc, qint64 total, TYeChuang &w, QString *bound);
+// How a page of the list is read: its window of rows and, when the kept counts place
+// it, which counts and in which direction they are read (by None: read directly).
+// In a list the kept counts count (kept: a date node and the states, no search,
+// customer or handler), sorted by serial key or by date, the counts per day of serial
+// keys (per month of dates) tell where the page starts: the query then skips one day
+// (month) at most. A year, a month or a state always starts so (its first note may lie
+// far down the index), all notes only past directSkip rows. All notes sorted by amount
+// start at their band of amounts in the same way, once their count is known.
+struct TYeJiHua {
+    TYeChuang w;
+    TYeQiDian by = TYeQiDian::None;
+    bool readDesc = false;
+};
+TYeJiHua PagePlan(int page, int recordInAPage, qint64 recordCount, bool kept, const TMianBan &panel,
+                  const TCols_kv &zbzd, qint64 directSkip);
+// Whether the page read with the count known before (-1: none) must be read again now
+// that the count is records: the count moved under a page counted from the bottom.
+bool PageNeedsReread(int page, int recordInAPage, qint64 known, qint64 records);
 // The page in the order of the set (a reversed window is sorted back).
 QString PageSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &where, const TYeChuang &w);
 // Whether a note meets a condition: one row with jls 1 or 0.
 QString MatchSql(const TDanJuGuanLiPeiZhi &pz, const QString &where, const QString &lsh);
-// One note through the header view (refresh query of audit, payment, discount).
+// One note through the header view: what the entry window loads and prints, and the
+// refresh query of a save, an audit, a payment, a discount, what management prints.
 QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh);
-// The lines of one note, in entry order.
+// The same for the note a save adds: its key is the placeholder the data service fills.
+QString NewRowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd);
+// The lines of one note, in entry order (entry, management, print).
 QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh);
 // Newest and oldest business date of the valid notes (maxVar, MinVar).
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);

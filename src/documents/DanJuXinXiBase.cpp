@@ -2,8 +2,8 @@
 
 #include "AppState.h"
 #include "Clock.h"
-#include "DanJuDaYinBase.h"
-#include "DanJuMuBanXuanZe.h"
+#include "DanJuDaYin.h"
+#include "DanJuGuanLiSql.h"
 #include "FormTexts.h"
 #include "IniCaoZuo.h"
 #include "MyStringGrid2.h"
@@ -22,9 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <memory>
-
-TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(QWidget *parent) : TFrmBase(parent)
+TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(const TDanJuGuanLiPeiZhi &row, QWidget *parent) : TFrmBase(parent), Pz(row)
 {
     resize(1008, 518);
     auto *main = new QVBoxLayout(this);
@@ -79,10 +77,17 @@ TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(QWidget *parent) : TFrmBase(parent)
 
 TFrmDanJuXinXiBase::~TFrmDanJuXinXiBase() = default;
 
+void TFrmDanJuXinXiBase::ChuShiZhi()
+{
+    sName = Pz.xinXiName();
+    fIniFile = ZtInfo.IniFile;
+    fConfigPath = ZtInfo.Path;
+}
+
 void TFrmDanJuXinXiBase::ChuShiUi()
 {
-    WldwSsTs->sName = WldwSsTsSName;
-    SpSsTs->sName = SpSsTsSname;
+    WldwSsTs->sName = QString::fromLatin1(Pz.WldwSsTsSname);
+    SpSsTs->sName = QString::fromLatin1(Pz.SpSsTsSname);
 }
 
 void TFrmDanJuXinXiBase::SetSelfReadOnly()
@@ -108,11 +113,11 @@ void TFrmDanJuXinXiBase::FormShow()
     m_shown = true;
     RBtnBqck->setChecked(isChildWindow());
     RBtnDhkck->setChecked(!isChildWindow());
-    if (CbzdSetPro)
-        CbzdSetPro(Cbzd);
+    if (Pz.CbzdSetPro)
+        Pz.CbzdSetPro(Cbzd);
     Cbzd.SetFromFile(ZtInfo.Path + sName + QStringLiteral("db2.db"));
-    if (ZbzdSetPro)
-        ZbzdSetPro(Zbzd);
+    if (Pz.ZbzdSetPro)
+        Pz.ZbzdSetPro(Zbzd);
     ChuShiUi();
     chkAfterSaveAdd->setChecked(IniReadBool(QStringLiteral("chkAfterSaveAdd"), sName, ZtInfo.IniFile, true));
     m_baseCaption = windowTitle();
@@ -147,7 +152,7 @@ void TFrmDanJuXinXiBase::FormShow()
 
 bool TFrmDanJuXinXiBase::loadNewNumber()
 {
-    const QString number = Dm1 ? Dm1->dmGetNewBianHao(zStName) : QString();
+    const QString number = Dm1 ? Dm1->dmGetNewBianHao(Pz.zSt()) : QString();
     if (number.isEmpty()) {
         ShowPrompt(QStringLiteral("取得新单据编号失败！"));
         close();
@@ -259,22 +264,23 @@ void TFrmDanJuXinXiBase::AfterSave()
 bool TFrmDanJuXinXiBase::SaveToDb()
 {
     QStringList sqls;
-    QStringList cmdSql;
     SetSaveSql(sqls);
     if (sqls.isEmpty())
         return false;   // the statements could not be built (already said)
-    SetCmdSql(cmdSql);
+    const bool editing = DanJuXianShiFangShi == XiuGai;
+    // The saved note goes out with the change command, as the lists show it.
+    const QStringList cmdSql{editing ? DjglSql::RowSql(Pz, Zbzd, fLSH) : DjglSql::NewRowSql(Pz, Zbzd)};
     TCommandInfo cmd;
-    cmd.MessageID = DanJuXianShiFangShi == XiuGai ? Cmd::JiLuXiuGai : Cmd::JiLuTianJia;
-    cmd.Par1 = zStName;
+    cmd.MessageID = editing ? Cmd::JiLuXiuGai : Cmd::JiLuTianJia;
+    cmd.Par1 = Pz.zSt();
     cmd.CtrlFormHandle = CmdFormHwnd;
     QString error;
     bool ok = false;
-    if (DanJuXianShiFangShi == XiuGai) {
-        ok = Dm1->dmDjBcU(sqls, cmdSql, DjXgQx, cmd, zTbName, fLSH, error);
+    if (editing) {
+        ok = Dm1->dmDjBcU(sqls, cmdSql, Pz.DjXgQx, cmd, Pz.zTb(), fLSH, error);
     } else {
         QString lsh;
-        ok = Dm1->dmDjbcA(sqls, cmdSql, DjTjQx, cmd, zStName, error, lsh);
+        ok = Dm1->dmDjbcA(sqls, cmdSql, Pz.DjTjQx, cmd, Pz.zSt(), error, lsh);
         if (ok)
             fLSH = lsh;
     }
@@ -293,59 +299,21 @@ QString TFrmDanJuXinXiBase::permissionRefusal(Qx index) const
 
 bool TFrmDanJuXinXiBase::DanJuSenHe(QString &ErStr)
 {
-    if (!CurrentUser.GetQuanXian(DjShQx)) {
-        ErStr = permissionRefusal(DjShQx);
+    if (!CurrentUser.GetQuanXian(Pz.DjShQx)) {
+        ErStr = permissionRefusal(Pz.DjShQx);
         ShowPrompt(ErStr);
         return false;
     }
     TCommandInfo cmd;
     cmd.MessageID = Cmd::JiLuXiuGai;
-    cmd.Par1 = zStName;
+    cmd.Par1 = Pz.zSt();
     cmd.CtrlFormHandle = CmdFormHwnd;
-    const QString refresh = DjXxSql::ZhuBiaoChaXun(Zbzd.GetSql(), zStName, fLSH);
-    return Dm1->dmDjsh(DjShQx, ErStr, {refresh}, true, cmd, zTbName, fLSH);
+    return Dm1->dmDjsh(Pz.DjShQx, ErStr, {DjglSql::RowSql(Pz, Zbzd, fLSH)}, true, cmd, Pz.zTb(), fLSH);
 }
 
 bool TFrmDanJuXinXiBase::DanJuDaYin(bool *cancelled)
 {
-    const MuBanXuanZe choice = XuanZeMuBan(DanJuMuBanName, this);
-    if (choice.result == MbXzQx) {
-        if (cancelled)
-            *cancelled = true;
-        return false;
-    }
-    if (!CurrentUser.GetQuanXian(DjDyQx)) {
-        ShowPrompt(permissionRefusal(DjDyQx));
-        return false;
-    }
-    QStringList sqls{DjXxSql::ZhuBiaoChaXun(Zbzd.GetSql(), zStName, fLSH)};
-    if (!cStName.isEmpty())
-        sqls << DjXxSql::ConBiaoChaXun(Cbzd.GetSql(), cStName, fLSH);
-    QList<MemTable> tables;
-    if (!Dm1->dmGetTables(sqls, tables, DjDyQx))
-        return false;
-    if (tables.first().rowCount() != 1) {
-        ShowPrompt(QStringLiteral("此单据不存在！"));
-        return false;
-    }
-    if (tables.first().value(0, QStringLiteral("ysh")).toInt() != 1) {
-        ShowPrompt(QStringLiteral("此单据未审核，不能打印！"));
-        return false;
-    }
-    if (!DanJuDaYinClass)
-        return false;
-    std::unique_ptr<TFrmDanJuDaYinBase> w(DanJuDaYinClass(this));
-    w->MuBanLeiXin = DanJuMuBanName;
-    w->MuBanMin = choice.name;
-    w->MuBanFile = choice.file;
-    w->SetZhuBiao(tables.first());
-    if (tables.size() > 1)
-        w->SetConBiao(tables.at(1));
-    if (choice.result == MbXzYl) {
-        w->YuLan();
-        return true;
-    }
-    return w->ZhiJieDaYin();
+    return DaYinDanJu(Pz, Zbzd, Cbzd, fLSH, permissionRefusal(Pz.DjDyQx), this, cancelled);
 }
 
 // --- existence checks

@@ -1,16 +1,16 @@
 #pragma once
 // The base of every document entry window: one document (a header and its lines)
-// for viewing (mode 1), adding (2) or editing (4). It owns what does not depend on
-// the kind of document: the captions of the modes, the button bar with its save,
-// audit and print flows, the existence checks that create missing handlers,
-// partners and products when the settings ask for it, the two suggestion
-// drop-downs with their keyboard rules, and the settings kept between openings.
+// for viewing, adding or editing. It owns what does not depend on the kind of
+// document: the captions of the modes, the button bar with its save, audit and print
+// flows, the existence checks that create missing handlers, partners and products
+// when the settings ask for it, the two suggestion drop-downs with their keyboard
+// rules, and the settings kept between openings. Tables, permissions, column sets,
+// template type and settings names come from the kind's configuration row.
 #include "BaseForm.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "DanJuXinXiSql.h"
 #include "DefaultColInfos.h"
 #include "QuanXian.h"
-
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -19,7 +19,6 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class TFraShiShiTiShiBase;
-class TFrmDanJuDaYinBase;
 class TMyStringGrid2;
 
 using DjXxSql::TWldwInfo;
@@ -27,32 +26,26 @@ using DjXxSql::TWldwInfo;
 class TFrmDanJuXinXiBase : public TFrmBase {
     Q_OBJECT
 public:
-    explicit TFrmDanJuXinXiBase(QWidget *parent = nullptr);
+    TFrmDanJuXinXiBase(const TDanJuGuanLiPeiZhi &row, QWidget *parent = nullptr);
     ~TFrmDanJuXinXiBase() override;
 
-    enum Mode { ChaKan = 1, TianJia = 2, XiuGai = 4 };
-
-    int DanJuXianShiFangShi = TianJia;
+    const TDanJuGuanLiPeiZhi &Pz;
+    using enum XianShiFangShi;
+    XianShiFangShi DanJuXianShiFangShi = TianJia;
     QString fLSH;
     quintptr CmdFormHwnd = 0;
     QLineEdit *fDjBhEdt = nullptr;
-    TLbzdSetProcedure ZbzdSetPro = nullptr;
-    TLbzdSetProcedure CbzdSetPro = nullptr;
     TCols_kv Zbzd;
     TCols_kv Cbzd;
-    QString zTbName, zStName, cTbName, cStName;
-    QString DanJuMuBanName;
-    QString WldwSsTsSName, SpSsTsSname;
-    Qx DjShQx = Qx::WuXu, DjDyQx = Qx::WuXu, DjTjQx = Qx::WuXu, DjXgQx = Qx::WuXu;
-    std::function<TFrmDanJuDaYinBase *(QWidget *)> DanJuDaYinClass;
     TFraShiShiTiShiBase *WldwSsTs;
     TFraShiShiTiShiBase *SpSsTs;
 
+    // The settings name and folders, from the row.
+    void ChuShiZhi() override;
     // The document's own parts.
     virtual bool FillCtrls() = 0;
     virtual bool BeforeSaveCheck() = 0;
     virtual void SetSaveSql(QStringList &sqls) = 0;
-    virtual void SetCmdSql(QStringList &sqls) = 0;
     virtual void ChuShiUi();
     virtual void SetSelfReadOnly();
     virtual void DelSelfText();

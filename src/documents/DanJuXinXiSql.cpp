@@ -109,15 +109,4 @@ SangPinChaRu SangPinChaRuSql(const QList<SangPinHang> &products, const QList<int
     return out;
 }
 
-QString ZhuBiaoChaXun(const QString &selectList, const QString &view, const QString &lsh)
-{
-    return selectList + QStringLiteral(" from ") + view + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
-}
-
-QString ConBiaoChaXun(const QString &selectList, const QString &table, const QString &lsh)
-{
-    return selectList + QStringLiteral(" from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh)
-        + QStringLiteral(" order by xh");
-}
-
 }   // namespace DjXxSql

@@ -1,8 +1,8 @@
 #pragma once
 // What the document entry base sends and how it reads the answers, without widgets:
 // the message a failed save shows, the existence checks of handler, partner and
-// products (with the statements that create the missing ones), and the queries of
-// audit and print.
+// products (with the statements that create the missing ones). The note's own
+// queries are those of the management window (DjglSql::RowSql, LinesSql).
 #include "MemTable.h"
 
 #include <QDateTime>
@@ -59,10 +59,5 @@ struct SangPinChaRu {
     QStringList refresh;
 };
 SangPinChaRu SangPinChaRuSql(const QList<SangPinHang> &products, const QList<int> &foundRows, const QDateTime &now);
-
-// "select <header list> from <view> where lsh = '<lsh>'".
-QString ZhuBiaoChaXun(const QString &selectList, const QString &view, const QString &lsh);
-// The lines in entry order.
-QString ConBiaoChaXun(const QString &selectList, const QString &table, const QString &lsh);
 
 }   // namespace DjXxSql

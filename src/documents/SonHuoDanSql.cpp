@@ -163,12 +163,6 @@ QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx,
     return out;
 }
 
-QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh)
-{
-    return selectList + QStringLiteral(" from ") + QLatin1String(ZbView) + QStringLiteral(" where lsh = ")
-        + (adding ? kLshPlaceholder : QuotedStr(lsh));
-}
-
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw)
 {
     // The lines drive the join (a left join keeps the engine from starting at the

@@ -42,9 +42,6 @@ QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx,
 // One line's insert: numbers from the parsed cell (its column's decimals), texts quoted.
 QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells, const QString &lshValue, int xh);
 
-// The refresh query: the header select list for the new (placeholder) or changed note.
-QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh);
-
 // The last price of a product (to a customer when one is given): the newest line by
 // business date, then serial key. The entry window's automatic price and the
 // reference price dialog both read it, so they never disagree.

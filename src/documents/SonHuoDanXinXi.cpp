@@ -5,15 +5,14 @@
 #include "Clock.h"
 #include "ColInfoGrid.h"
 #include "ColInfoSet.h"
-#include "DanJuGuanLiPeiZhi.h"
+#include "DanJuGuanLiSql.h"
 #include "FormTexts.h"
 #include "IniCaoZuo.h"
-#include "JiBenZiLiaoChuangKou.h"
+#include "JiBenZiLiaoGuanLiBase.h"
 #include "JiSuanJinE.h"
 #include "MyStringGrid2.h"
 #include "My_DlgBox.h"
 #include "ShiShiTiShiBase.h"
-#include "SonHuoDanDaYin.h"
 #include "SuJuMuKuai.h"
 #include "ZuCuangKou.h"
 
@@ -37,7 +36,6 @@
 
 namespace {
 
-const QString kSName = QStringLiteral("ShdXxSname");
 const QString kSpmc = QStringLiteral("商品名称");
 const QString kXhgg = QStringLiteral("型号规格");
 const QString kDw = QStringLiteral("单位");
@@ -75,11 +73,12 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, int maxLength = 0)
 
 }   // namespace
 
-TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(QWidget *parent) : TFrmDanJuXinXiBase(parent)
+TFrmSonHuoDanXinXi::TFrmSonHuoDanXinXi(QWidget *parent) : TFrmDanJuXinXiBase(SonHuoDanGuanLiPeiZhi(), parent)
 {
     setWindowTitle(QStringLiteral("送货单信息"));
     setMinimumSize(860, 510);
     buildUi();
+    fDjBhEdt = EdtDjbh;
     FilterOwnControls(this);
 }
 
@@ -284,28 +283,6 @@ void TFrmSonHuoDanXinXi::buildUi()
     resize(880, 540);
 }
 
-void TFrmSonHuoDanXinXi::ChuShiZhi()
-{
-    sName = kSName;
-    fIniFile = ZtInfo.IniFile;
-    fConfigPath = ZtInfo.Path;
-    fDjBhEdt = EdtDjbh;
-    ZbzdSetPro = &SonHuoDanZbzdSet;
-    CbzdSetPro = &SonHuoDanCbzdSet;
-    zStName = QLatin1String(ShdSql::ZbView);
-    zTbName = QLatin1String(ShdSql::ZbTable);
-    cStName = QLatin1String(ShdSql::CbTable);
-    cTbName = QLatin1String(ShdSql::CbTable);
-    DjShQx = Qx::SonHuoDanSenHe;
-    DjDyQx = Qx::SonHuoDanDaYin;
-    DjTjQx = Qx::SonHuoDanTianJia;
-    DjXgQx = Qx::SonHuoDanXiuGai;
-    DanJuDaYinClass = [](QWidget *p) -> TFrmDanJuDaYinBase * { return new TFrmSonHuoDanDaYin(p); };
-    DanJuMuBanName = QStringLiteral("ShdMb");
-    WldwSsTsSName = QStringLiteral("ShdWldwSsts");
-    SpSsTsSname = QStringLiteral("ShdSpSsts");
-}
-
 void TFrmSonHuoDanXinXi::ChuShiUi()
 {
     TFrmDanJuXinXiBase::ChuShiUi();
@@ -361,9 +338,7 @@ QString TFrmSonHuoDanXinXi::money(const QVariant &v) const
 bool TFrmSonHuoDanXinXi::FillCtrls()
 {
     QList<MemTable> tables;
-    if (!Dm1->dmGetTables({DjXxSql::ZhuBiaoChaXun(Zbzd.GetSql(), zStName, fLSH),
-                           DjXxSql::ConBiaoChaXun(Cbzd.GetSql(), cTbName, fLSH)},
-                          tables, Qx::WuXu))
+    if (!Dm1->dmGetTables({DjglSql::RowSql(Pz, Zbzd, fLSH), DjglSql::LinesSql(Pz, Cbzd, fLSH)}, tables, Qx::WuXu))
         return false;
     const MemTable &zb = tables.at(0);
     const MemTable &cb = tables.at(1);
@@ -565,13 +540,10 @@ void TFrmSonHuoDanXinXi::XuanZeSangPin()
     if (DanJuXianShiFangShi == ChaKan)
         return;
     closeCellEditor();
-    TFrmSangPinZiLiaoGuanLi chooser(this);
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    if (!chooser.HadSelect || chooser.CurrentRow() < 0)
+    const TXuanZeJiLu chosen = XuanZeZiLiao(JbzlLei::SangPin, this);
+    if (chosen.row < 0)
         return;
-    copyProduct(chooser.ClientDataSetZb(), chooser.CurrentRow(), chooser.Lbzd());
+    copyProduct(chosen.list, chosen.row, chosen.lbzd);
     writeAutoPrice(StrGrd1->Row());
     const int cDj = colOf(kDj), cSl = colOf(kSl);
     moveToColumn(cDj < 0 ? cSl : cSl < 0 ? cDj : qMin(cDj, cSl));
@@ -594,17 +566,7 @@ void TFrmSonHuoDanXinXi::XuanZeCanKaoDanJia()
 }
 
 namespace {
-// A modal basic-data chooser; the chosen row's fields by name, empty when none.
-template <typename Chooser>
-MemTable choose(QWidget *parent, int *row)
-{
-    Chooser chooser(parent);
-    chooser.fIsShowModal = true;
-    chooser.ChuShiZhi();
-    dialogs().execModal(&chooser);
-    *row = chooser.HadSelect ? chooser.CurrentRow() : -1;
-    return *row >= 0 ? chooser.ClientDataSetZb() : MemTable();
-}
+// A field of the chosen record; empty when the chooser's list lacks it.
 QString field(const MemTable &t, int row, const char *name)
 {
     const int c = t.indexOf(QLatin1String(name));
@@ -616,10 +578,11 @@ void TFrmSonHuoDanXinXi::XuanZeKeHu()
 {
     if (DanJuXianShiFangShi == ChaKan)
         return;
-    int row = -1;
-    const MemTable t = choose<TFrmWangLaiDanWeiGuanLi>(this, &row);
-    if (row < 0)
+    const TXuanZeJiLu c = XuanZeZiLiao(JbzlLei::WangLaiDanWei, this);
+    if (c.row < 0)
         return;
+    const MemTable &t = c.list;
+    const int row = c.row;
     EdtWangLaiDanWei->setText(field(t, row, "dwmc"));
     EdtDuiFangDiZhi->setText(field(t, row, "lxdz"));
     EdtDuiFangDianHua->setText(field(t, row, "lxdh"));
@@ -631,10 +594,11 @@ void TFrmSonHuoDanXinXi::XuanZeCenYunDanWei()
 {
     if (DanJuXianShiFangShi == ChaKan)
         return;
-    int row = -1;
-    const MemTable t = choose<TFrmWangLaiDanWeiGuanLi>(this, &row);
-    if (row < 0)
+    const TXuanZeJiLu c = XuanZeZiLiao(JbzlLei::WangLaiDanWei, this);
+    if (c.row < 0)
         return;
+    const MemTable &t = c.list;
+    const int row = c.row;
     EdtCenYunDanWei->setText(field(t, row, "dwmc"));
     EdtCenYunDianHua->setText(field(t, row, "lxdh"));
     EdtCenYunRen->setText(field(t, row, "lxr"));
@@ -645,10 +609,11 @@ void TFrmSonHuoDanXinXi::XuanZeJinSouRen()
 {
     if (DanJuXianShiFangShi == ChaKan)
         return;
-    int row = -1;
-    const MemTable t = choose<TFrmYuanGonZiLiaoGuanLi>(this, &row);
-    if (row < 0)
+    const TXuanZeJiLu c = XuanZeZiLiao(JbzlLei::YuanGon, this);
+    if (c.row < 0)
         return;
+    const MemTable &t = c.list;
+    const int row = c.row;
     EdtJinSouRen->setText(field(t, row, "ygxm"));
     EdtWangLaiDanWei->setFocus();
 }
@@ -998,11 +963,6 @@ void TFrmSonHuoDanXinXi::SetSaveSql(QStringList &sqls)
                               XtszInfo.JinEXiaoSu);
 }
 
-void TFrmSonHuoDanXinXi::SetCmdSql(QStringList &sqls)
-{
-    sqls = {ShdSql::SetCmdSql(Zbzd.GetSql(), DanJuXianShiFangShi == TianJia, fLSH)};
-}
-
 void TFrmSonHuoDanXinXi::SetSelfReadOnly()
 {
     TFrmDanJuXinXiBase::SetSelfReadOnly();
@@ -1036,7 +996,7 @@ void TFrmSonHuoDanXinXi::FormClose()
 
 // --- opening
 
-void OpenSonHuoDanXinXi(int mode, const QString &lsh, quintptr opener, QWidget *parent)
+void OpenSonHuoDanXinXi(XianShiFangShi mode, const QString &lsh, quintptr opener, QWidget *parent)
 {
     TFrmZuCuangKou::OpenDialogOrTab(
         [mode, lsh, opener](QWidget *p) -> TFrmBase * {
@@ -1046,26 +1006,28 @@ void OpenSonHuoDanXinXi(int mode, const QString &lsh, quintptr opener, QWidget *
             w->CmdFormHwnd = opener;
             return w;
         },
-        kSName, parent);
+        SonHuoDanGuanLiPeiZhi().xinXiName(), parent);
 }
 
 void XinZenSonHuoDan(QWidget *parent)
 {
-    if (!CurrentUser.GetQuanXian(Qx::SonHuoDanTianJia)) {
-        ShowPrompt(QStringLiteral("该操作需要“") + QuanXianMinCen(Qx::SonHuoDanTianJia) + QStringLiteral("”权限"));
+    const Qx add = SonHuoDanGuanLiPeiZhi().DjTjQx;
+    if (!CurrentUser.GetQuanXian(add)) {
+        ShowPrompt(QStringLiteral("该操作需要“") + QuanXianMinCen(add) + QStringLiteral("”权限"));
         return;
     }
-    OpenSonHuoDanXinXi(TFrmDanJuXinXiBase::TianJia, QString(), 0, parent);
+    OpenSonHuoDanXinXi(XianShiFangShi::TianJia, QString(), 0, parent);
 }
 
 void RegisterSonHuoDanMenu()
 {
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengSonHuoDan, [](QWidget *p) -> TFrmBase * {
         auto *w = new TFrmSonHuoDanXinXi(p);
-        w->DanJuXianShiFangShi = TFrmDanJuXinXiBase::TianJia;
+        w->DanJuXianShiFangShi = XianShiFangShi::TianJia;
         return w;
     });
     // the management window opens its notes here for viewing, adding and editing
-    SetDanJuXinXiOpener(kSName, [](const TDanJuGuanLiPeiZhi &, int mode, const QString &lsh, quintptr cmdFormHwnd,
-                                   QWidget *parent) { OpenSonHuoDanXinXi(mode, lsh, cmdFormHwnd, parent); });
+    SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(),
+                        [](const TDanJuGuanLiPeiZhi &, XianShiFangShi mode, const QString &lsh, quintptr cmdFormHwnd,
+                           QWidget *parent) { OpenSonHuoDanXinXi(mode, lsh, cmdFormHwnd, parent); });
 }

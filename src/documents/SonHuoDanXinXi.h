@@ -21,12 +21,10 @@ public:
     explicit TFrmSonHuoDanXinXi(QWidget *parent = nullptr);
     ~TFrmSonHuoDanXinXi() override;
 
-    void ChuShiZhi() override;
     void ChuShiUi() override;
     bool FillCtrls() override;
     bool BeforeSaveCheck() override;
     void SetSaveSql(QStringList &sqls) override;
-    void SetCmdSql(QStringList &sqls) override;
     void SetSelfReadOnly() override;
     void DelSelfText() override;
     bool GetGrpSangPinNeedTiShi(QString &text, int &left, int &width, int &top) override;
@@ -100,9 +98,9 @@ private:
 };
 
 // Opens the entry window as every opener does: a dialog or a tab as "IsShowModal"
-// of section "ShdXxSname" says (a dialog when absent), in the given mode, for the
-// note lsh (view and edit), with the opener's handle for its change commands.
-void OpenSonHuoDanXinXi(int mode, const QString &lsh, quintptr opener, QWidget *parent = nullptr);
+// of the row's entry settings section says (a dialog when absent), in the given mode,
+// for the note lsh (view and edit), with the opener's handle for its change commands.
+void OpenSonHuoDanXinXi(XianShiFangShi mode, const QString &lsh, quintptr opener, QWidget *parent = nullptr);
 // "新增送货单": the permission "送货单添加", then a new note.
 void XinZenSonHuoDan(QWidget *parent = nullptr);
 // Registers the new-note window for the menus (before the main window is built).

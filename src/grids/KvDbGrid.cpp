@@ -179,6 +179,42 @@ bool KvGridModel::appendTable(const MemTable &more)
     return true;
 }
 
+int KvGridModel::mergeRow(const MemTable &packet, int row)
+{
+    if (packet.rowCount() == 0 || row >= m_table.rowCount())
+        return -1;
+    const bool added = row < 0;
+    if (added) {
+        row = m_table.rowCount();
+        beginInsertRows(QModelIndex(), row, row);
+        m_table.appendRow();
+    }
+    for (int c = 0; c < m_table.columnCount(); ++c) {
+        const int pc = packet.indexOf(m_table.column(c).name);
+        if (pc >= 0)
+            m_table.setValue(row, c, packet.value(0, pc));
+    }
+    if (added)
+        endInsertRows();
+    else
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return row;
+}
+
+bool KvGridModel::removeTableRow(int row)
+{
+    if (row < 0 || row >= m_table.rowCount())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_table.deleteRow(row);
+    if (m_currentRow == row)
+        m_currentRow = -1;
+    else if (m_currentRow > row)
+        --m_currentRow;
+    endRemoveRows();
+    return true;
+}
+
 void KvGridModel::setColumns(const QList<KvGridColumn> &columns)
 {
     beginResetModel();
@@ -691,6 +727,21 @@ void TKvDbGrid::setData(const MemTable &table)
 bool TKvDbGrid::appendData(const MemTable &more)
 {
     if (!m_model->appendTable(more))
+        return false;
+    invalidateFooter();
+    return true;
+}
+
+int TKvDbGrid::mergeRow(const MemTable &packet, int row)
+{
+    const int merged = m_model->mergeRow(packet, row);
+    invalidateFooter();
+    return merged;
+}
+
+bool TKvDbGrid::removeRow(int row)
+{
+    if (!m_model->removeTableRow(row))
         return false;
     invalidateFooter();
     return true;

@@ -46,6 +46,11 @@ public:
     void setTable(const MemTable &table);
     // Rows of the same columns added at the end, without resetting the view.
     bool appendTable(const MemTable &more);
+    // The first row of a packet written by field name into row (-1: a new row at the
+    // end); fields the table lacks are skipped. The view keeps its scroll position and
+    // current row. Returns the row, -1 when row is out of range.
+    int mergeRow(const MemTable &packet, int row);
+    bool removeTableRow(int row);
     const MemTable &table() const { return m_table; }
     void setColumns(const QList<KvGridColumn> &columns);
     const QList<KvGridColumn> &columns() const { return m_columns; }
@@ -111,6 +116,10 @@ public:
     // Rows of the same columns added at the end; the scroll position and the current
     // row stay. False when the columns differ.
     bool appendData(const MemTable &more);
+    // A changed or added record merged into the rows (see KvGridModel::mergeRow), or
+    // one taken out, without resetting the view.
+    int mergeRow(const MemTable &packet, int row);
+    bool removeRow(int row);
     const MemTable &data() const;
     int rowCount() const;
     void setDisplayFormat(const QString &field, const QString &format);

@@ -1,12 +1,22 @@
 #include "LieBiaoBase.h"
 
+#include "AppInfo.h"
 #include "ColInfoGrid.h"
+#include "DataPacket.h"
 #include "IniCaoZuo.h"
 #include "KvClasses.h"
 #include "KvDbGrid.h"
+#include "LieSouSuo.h"
 #include "My_DlgBox.h"
+#include "PaiXuSeZhi.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 TFrmLieBiaoBase::TFrmLieBiaoBase(QWidget *parent) : TFrmBase(parent) {}
 
@@ -150,4 +160,144 @@ void TFrmLieBiaoBase::ShowPageStatus(QLabel *label, int rowsOnPage) const
 {
     label->setText(Fy.StatusHtml(rowsOnPage));
     label->setAccessibleDescription(Fy.StatusText(rowsOnPage));
+}
+
+// --- the shared chrome
+
+QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+QToolButton *TFrmLieBiaoBase::AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left, int fixedWidth)
+{
+    auto *toggle = new QToolButton(parent);
+    toggle->setText(QStringLiteral("<"));
+    if (fixedWidth > 0)
+        toggle->setFixedWidth(fixedWidth);
+    layout->addWidget(toggle);
+    connect(toggle, &QToolButton::clicked, this, [left, toggle] {
+        left->setVisible(!left->isVisible());
+        toggle->setText(left->isVisible() ? QStringLiteral("<") : QStringLiteral(">"));
+    });
+    return toggle;
+}
+
+void TFrmLieBiaoBase::AddPageButtons(QLayout *layout, QWidget *parent)
+{
+    const std::pair<const char *, void (TFrmLieBiaoBase::*)()> buttons[] = {
+        {"上一页", &TFrmLieBiaoBase::PriorPage},  {"下一页", &TFrmLieBiaoBase::NextPage},
+        {"到首页", &TFrmLieBiaoBase::FirstPage},  {"到尾页", &TFrmLieBiaoBase::LastPage},
+        {"到指定页", &TFrmLieBiaoBase::GoToPage}, {"修改每页记录数", &TFrmLieBiaoBase::ChangeRecordInAPage},
+    };
+    for (const auto &[text, run] : buttons)
+        connect(ListButton(layout, parent, QString::fromUtf8(text)), &QPushButton::clicked, this, run);
+}
+
+QPushButton *TFrmLieBiaoBase::AddSortButton(QLayout *layout, QWidget *parent)
+{
+    BtnPaiXu = ListButton(layout, parent, QStringLiteral("单列排序"));
+    connect(BtnPaiXu, &QPushButton::clicked, this, &TFrmLieBiaoBase::SortSettings);
+    return BtnPaiXu;
+}
+
+void TFrmLieBiaoBase::ShowSortMode()
+{
+    if (BtnPaiXu)
+        BtnPaiXu->setText(SortModeCaption(Lbzd()));
+}
+
+void TFrmLieBiaoBase::SortSettings()
+{
+    if (RunSortDialog(this, Lbzd()))
+        LoadPage();
+    ShowSortMode();
+}
+
+void TFrmLieBiaoBase::TitleClicked(const QString &field)
+{
+    if (TitleClickReload(Lbzd(), field))
+        LoadPage();
+}
+
+void TFrmLieBiaoBase::AddSearchBar(QBoxLayout *bar)
+{
+    Cbb1 = new QComboBox(this);
+    Cbb1->setAccessibleName(QStringLiteral("查找字段"));
+    Cbb2 = new QComboBox(this);
+    Cbb2->setAccessibleName(QStringLiteral("查找条件"));
+    Edt1 = new QLineEdit(this);
+    Edt1->setAccessibleName(QStringLiteral("查找内容"));
+    Dtp1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    Dtp1->setAccessibleName(QStringLiteral("查找日期"));
+    Dtp1->setCalendarPopup(true);
+    Dtp1->hide();
+    bar->addWidget(Cbb1);
+    bar->addWidget(Cbb2);
+    bar->addWidget(Edt1);
+    bar->addWidget(Dtp1);
+    connect(ListButton(bar, this, QStringLiteral("查找")), &QPushButton::clicked, this, [this] { SearchNow(); });
+    connect(Edt1, &QLineEdit::returnPressed, this, [this] { SearchNow(); });
+    connect(Cbb1, &QComboBox::currentTextChanged, this, &TFrmLieBiaoBase::searchFieldChanged);
+}
+
+void TFrmLieBiaoBase::LoadSearchFields()
+{
+    m_loadingSearchFields = true;
+    Cbb1->clear();
+    for (const TColInfo_kv &c : Lbzd().ColInfos)
+        if (c.XSFS != lxsBiYin)
+            Cbb1->addItem(c.CxXsm);
+    const int stored = Cbb1->findText(IniReadStr(QStringLiteral("Cbb1Text"), sName, fIniFile, QString()));
+    Cbb1->setCurrentIndex(stored < 0 ? 0 : stored);
+    m_loadingSearchFields = false;
+    searchFieldChanged();
+}
+
+void TFrmLieBiaoBase::searchFieldChanged()
+{
+    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
+    if (i < 0 || m_loadingSearchFields)
+        return;
+    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
+    const QStringList offered = SearchConditions(col.Sjlx);
+    Cbb2->clear();
+    if (offered.isEmpty()) {
+        ShowPrompt(UnknownSearchTypeMessage());
+        return;
+    }
+    Cbb2->addItems(offered);
+    Cbb2->setCurrentIndex(DefaultSearchCondition(col.Sjlx));
+    const bool date = col.Sjlx == sjlxRq || col.Sjlx == sjlxRqsj;
+    Dtp1->setVisible(date);
+    Edt1->setVisible(!date);
+    Edt1->setEnabled(col.Sjlx != sjlxLj);
+    Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool TFrmLieBiaoBase::SaveListSettings(const QWidget *left)
+{
+    bool ok = true;
+    // shown to the user, not on screen now: a dialog is already hidden when it closes
+    if (left && left->isVisibleTo(this))
+        ok = IniWriteInt(QStringLiteral("PnlLeftWidth"), sName, left->width(), fIniFile) && ok;
+    ok = IniWriteInt(QStringLiteral("fRecordInAPage"), sName, Fy.RecordInAPage(), fIniFile) && ok;
+    ok = IniWriteStr(QStringLiteral("Cbb1Text"), sName, Cbb1 ? Cbb1->currentText() : QString(), fIniFile) && ok;
+    return ok;
+}
+
+bool TFrmLieBiaoBase::FirstPacket(const QVariant &neiRon, MemTable *out, qint64 errorNumber)
+{
+    const QVariantList packets = neiRon.toList();
+    if (packets.isEmpty())
+        return false;
+    QString error;
+    if (!DataPacket::fromVariant(packets.first(), out, &error)) {
+        LogError(error, AppInfo.LogFile, errorNumber);
+        return false;
+    }
+    return out->rowCount() > 0;
 }

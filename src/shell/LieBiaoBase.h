@@ -11,11 +11,17 @@
 #include "FenYe.h"
 #include "MemTable.h"
 
-class QLabel;
-
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
 class TKvDbGrid;
 
 class TFrmLieBiaoBase : public TFrmBase {
@@ -62,7 +68,43 @@ public:
 
     void ExecuteCmd(const TCommandInfo &cmd) override;
 
+    // --- the chrome the management lists share, over the first grid
+
+    // A push button that Enter does not press, added to a layout.
+    static QPushButton *ListButton(QLayout *layout, QWidget *parent, const QString &text);
+    // The narrow "<" / ">" button that hides the left panel to give the list the width
+    // (of a fixed width when given: set before the layout takes it, so that the panel
+    // widths restored on showing count with it).
+    QToolButton *AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left, int fixedWidth = 0);
+    // "上一页", "下一页", "到首页", "到尾页", "到指定页", "修改每页记录数".
+    void AddPageButtons(QLayout *layout, QWidget *parent);
+    // The sort-mode button ("单列排序" / "多列排序"): the sort dialog, then the page again.
+    QPushButton *AddSortButton(QLayout *layout, QWidget *parent);
+    void ShowSortMode();
+    void SortSettings();
+    // A title click: the sort rule of the lists, then the page again.
+    void TitleClicked(const QString &field);
+    // The search bar: field, condition, text (or date) and "查找", which runs SearchNow.
+    void AddSearchBar(QBoxLayout *bar);
+    virtual void SearchNow() {}
+    QComboBox *Cbb1 = nullptr;       // search field
+    QComboBox *Cbb2 = nullptr;       // search condition
+    QLineEdit *Edt1 = nullptr;       // search text
+    QDateTimeEdit *Dtp1 = nullptr;   // search date
+    QPushButton *BtnPaiXu = nullptr;
+
+    // The first packet of a change command's content, false when there is none with a
+    // row; a packet that cannot be read is logged under errorNumber.
+    static bool FirstPacket(const QVariant &neiRon, MemTable *out, qint64 errorNumber);
+
 protected:
+    // The search fields: the first grid's columns but the always hidden, the one kept
+    // as "Cbb1Text" chosen (the first when none), its conditions offered.
+    void LoadSearchFields();
+    // Writes what a list keeps between openings: the left panel's width (when the user
+    // has it shown), the records per page, the search field. False when a write failed.
+    bool SaveListSettings(const QWidget *left);
+
     // Loads the current page (Fy.CurrentPage()); lists without paging ignore it.
     virtual void LoadPage() {}
     // Builds every registered grid's columns from its column file (once: a child
@@ -82,5 +124,7 @@ private:
     };
     std::vector<ListGrid> m_grids;
     bool m_columnsBuilt = false;
+    bool m_loadingSearchFields = false;
     void pageMove(const QString &refusal);
+    void searchFieldChanged();
 };

@@ -163,7 +163,7 @@ void tst_TuXinCanDan::newRecordNeedsPermission()
     m_dialogs->modalHandlers.enqueue([&](QDialog *d) {
         form = qobject_cast<TFrmJiBenZiLiaoXinXiBase *>(d);
         if (form) {
-            mode = form->DanJuXianShiFangShi;
+            mode = int(form->DanJuXianShiFangShi);
             path = form->CurentLbPath;
         }
         return int(QDialog::Rejected);
@@ -189,7 +189,7 @@ void tst_TuXinCanDan::newNoteAsDialogOrTab()
     int mode = 0;
     m_dialogs->modalHandlers.enqueue([&](QDialog *d) {
         if (auto *w = qobject_cast<TFrmSonHuoDanXinXi *>(d))
-            mode = w->DanJuXianShiFangShi;
+            mode = int(w->DanJuXianShiFangShi);
         return int(QDialog::Rejected);
     });
     newNote->click();

@@ -3,6 +3,7 @@
 // category statements and the messages made from database errors.
 #include "JiBenZiLiaoSql.h"
 #include "JiBenZiLiaoXinXiSql.h"
+#include "LieSouSuo.h"
 
 #include <QtTest>
 
@@ -217,8 +218,8 @@ void tst_JiBenZiLiaoSql::searchConditionsOffered()
     QFETCH(int, type);
     QFETCH(QStringList, offered);
     QFETCH(int, preselected);
-    QCOMPARE(JbzlSql::SearchConditions(TSuJuLeiXin_kv(type)), offered);
-    QCOMPARE(JbzlSql::DefaultSearchCondition(TSuJuLeiXin_kv(type)), preselected);
+    QCOMPARE(SearchConditions(TSuJuLeiXin_kv(type)), offered);
+    QCOMPARE(DefaultSearchCondition(TSuJuLeiXin_kv(type)), preselected);
 }
 
 void tst_JiBenZiLiaoSql::longestLikePiece_data()

@@ -54,7 +54,7 @@ public:
         dialogs.reset();
     }
 
-    bool openAndFill(int mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString())
+    bool openAndFill(XianShiFangShi mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString())
     {
         delete w;
         w = new TFrmSonHuoDanXinXi;

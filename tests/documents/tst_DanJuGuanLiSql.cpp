@@ -43,6 +43,10 @@ private slots:
     void panelConditions();
     void pagesFromEitherEnd_data();
     void pagesFromEitherEnd();
+    void pagePlan_data();
+    void pagePlan();
+    void pageReread_data();
+    void pageReread();
     void searchConditions_data();
     void searchConditions();
     void keptCounts();
@@ -208,6 +212,85 @@ void tst_DanJuGuanLiSql::pagesFromEitherEnd()
         QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), cols, where, w))), viewLsh(plainWhere, plainOrder, rows));
     }
     QVERIFY(reversedSeen);
+}
+
+// Which pages the kept counts place, and in which direction they are read.
+void tst_DanJuGuanLiSql::pagePlan_data()
+{
+    QTest::addColumn<QStringList>("sort");   // field, direction
+    QTest::addColumn<int>("panel");          // 0 all notes, 1 a year, 2 audited
+    QTest::addColumn<bool>("kept");          // no search, customer or handler
+    QTest::addColumn<int>("page");
+    QTest::addColumn<qint64>("count");   // -1: not known yet
+    QTest::addColumn<int>("by");         // DjglSql::TYeQiDian
+    QTest::addColumn<bool>("readDesc");
+
+    using Y = DjglSql::TYeQiDian;
+    const QStringList serial{"LSH", "desc"}, date{"YWRQ", "asc"}, amount{"DJJE", "desc"}, other{"WLDW", "asc"};
+    // pages of 50 past 2 000 rows start from the counts; the first ones read directly
+    QTest::newRow("all notes, first page") << serial << 0 << true << 1 << qint64(100000) << int(Y::None) << false;
+    QTest::newRow("all notes, deep page") << serial << 0 << true << 100 << qint64(100000) << int(Y::LiuShuiHao) << true;
+    QTest::newRow("all notes, past the middle")
+        << serial << 0 << true << 1900 << qint64(100000) << int(Y::LiuShuiHao) << false;
+    QTest::newRow("a year, first page") << serial << 1 << true << 1 << qint64(500) << int(Y::LiuShuiHao) << true;
+    QTest::newRow("a state, by date") << date << 2 << true << 1 << qint64(500) << int(Y::RiQi) << false;
+    QTest::newRow("a search reads directly") << serial << 0 << false << 100 << qint64(100000) << int(Y::None) << false;
+    QTest::newRow("other sort reads directly") << other << 1 << true << 100 << qint64(100000) << int(Y::None) << false;
+    QTest::newRow("amount, all notes, deep") << amount << 0 << true << 100 << qint64(100000) << int(Y::JinE) << true;
+    QTest::newRow("amount, count unknown") << amount << 0 << true << 100 << qint64(-1) << int(Y::None) << false;
+    QTest::newRow("amount, a year") << amount << 1 << true << 100 << qint64(100000) << int(Y::None) << false;
+}
+
+void tst_DanJuGuanLiSql::pagePlan()
+{
+    QFETCH(QStringList, sort);
+    QFETCH(int, panel);
+    QFETCH(bool, kept);
+    QFETCH(int, page);
+    QFETCH(qint64, count);
+    QFETCH(int, by);
+    QFETCH(bool, readDesc);
+    TCols_kv cols = m_zbzd;
+    cols.SortType = SingleFieldSort;
+    cols.SortField = sort.at(0);
+    cols.SortValue = sort.at(1);
+    DjglSql::TMianBan p;
+    if (panel == 1) {
+        p.RiQi.Kind = DjglSql::RiQiJieDian::Nian;
+        p.RiQi.Nian = 2024;
+    }
+    p.ShenHe = panel == 2;
+    const DjglSql::TYeJiHua plan = DjglSql::PagePlan(page, 50, count, kept, p, cols, 2000);
+    QCOMPARE(int(plan.by), by);
+    QCOMPARE(plan.readDesc, readDesc);
+    const DjglSql::TYeChuang w = DjglSql::PageWindow(page, 50, count);
+    QCOMPARE(plan.w.First, w.First);
+    QCOMPARE(plan.w.Reversed, w.Reversed);
+}
+
+// A page counted from the bottom is read again when the count moved under it.
+void tst_DanJuGuanLiSql::pageReread_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<qint64>("known");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<bool>("again");
+
+    QTest::newRow("first page, count moved") << 1 << qint64(-1) << qint64(1000) << false;
+    QTest::newRow("last page, first read") << 20 << qint64(-1) << qint64(1000) << true;
+    QTest::newRow("last page, count kept") << 20 << qint64(1000) << qint64(1000) << false;
+    QTest::newRow("last page, a note added") << 20 << qint64(1000) << qint64(1001) << true;
+    QTest::newRow("middle, count moved across") << 10 << qint64(1000) << qint64(940) << true;
+    QTest::newRow("top half, count moved") << 3 << qint64(1000) << qint64(999) << false;
+}
+
+void tst_DanJuGuanLiSql::pageReread()
+{
+    QFETCH(int, page);
+    QFETCH(qint64, known);
+    QFETCH(qint64, records);
+    QFETCH(bool, again);
+    QCOMPARE(DjglSql::PageNeedsReread(page, 50, known, records), again);
 }
 
 void tst_DanJuGuanLiSql::searchConditions_data()

@@ -8,19 +8,20 @@
 #include "CaKanXuanZeBase.h"
 #include "Clock.h"
 #include "ColInfoSet.h"
+#include "DanJuGuanLiMianBan.h"
 #include "DanJuMuBanXuanZe.h"
 #include "FenLeiXuanZe.h"
 #include "GuanLiFixtures.h"
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
-#include "TextFiles.h"
 #include "PaiXuSeZhi.h"
 #include "PdfText.h"
 #include "PiLiangJieZang.h"
 #include "PrinterChoice.h"
 #include "PromptAnswers.h"
 #include "SonHuoDanGuanLi.h"
+#include "TextFiles.h"
 #include "ZuCuangKou.h"
 
 #include <QAccessible>
@@ -199,7 +200,7 @@ void tst_SonHuoDanGuanLi::init()
 void tst_SonHuoDanGuanLi::cleanup()
 {
     m_windows.clear();
-    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"), {});
+    SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(), {});
     m_zt.reset();
     m_dialogs.reset();
 }
@@ -234,7 +235,7 @@ void tst_SonHuoDanGuanLi::menuTreePanelAndPaging()
     QCOMPARE(w->windowTitle(), QStringLiteral("送货单据管理"));
 
     // the tree: every year from this year down to the oldest note, twelve months each
-    QTreeWidgetItem *root = w->Tv1->topLevelItem(0);
+    QTreeWidgetItem *root = w->MianBan->Tv1->topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("(所有日期)"));
     const int thisYear = QDate::currentDate().year();
     QCOMPARE(root->childCount(), thisYear - 2023 + 1);
@@ -260,25 +261,25 @@ void tst_SonHuoDanGuanLi::menuTreePanelAndPaging()
     QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 71 to 77")));
 
     // status filters
-    w->ChkShenHe->click();
+    w->MianBan->ChkShenHe->click();
     QCOMPARE(
         shown(w),
         plain(QStringLiteral("where ysh = 1"), QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
     QVERIFY(pageText(w).startsWith(
         QStringLiteral("共%1条.").arg(m_zt->scalar("select count(*) from shdzbst where ysh = 1"))));
-    w->RbWeiShenHe->click();
-    w->ChkZhangKuan->click();
-    w->RbWeiJieQing->click();
+    w->MianBan->RbWeiShenHe->click();
+    w->MianBan->ChkZhangKuan->click();
+    w->MianBan->RbWeiJieQing->click();
     const QString open = QStringLiteral("where ysh = 0 and yjq = 0");
     QCOMPARE(shown(w), plain(open, QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
     // a month of the tree on top of the statuses
-    w->Tv1->setCurrentItem(monthNode(w->Tv1, 2024, 6));
+    w->MianBan->Tv1->setCurrentItem(monthNode(w->MianBan->Tv1, 2024, 6));
     QCOMPARE(shown(w),
              plain(open + QStringLiteral(" and extract(year from ywrq) = 2024 and extract(month from ywrq) = 6"),
                    QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 7")));
-    w->ChkShenHe->click();
-    w->ChkZhangKuan->click();
-    w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("2025年")));
+    w->MianBan->ChkShenHe->click();
+    w->MianBan->ChkZhangKuan->click();
+    w->MianBan->Tv1->setCurrentItem(nodeNamed(w->MianBan->Tv1, QStringLiteral("2025年")));
     QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(
         m_zt->scalar("select count(*) from shdzbst where extract(year from ywrq) = 2025"))));
     QCOMPARE(shown(w),
@@ -301,7 +302,7 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
                        QStringLiteral(" rows %1 to %2").arg(page * 6 - 5).arg(page * 6)));
     }
     // within a year, oldest first
-    w->Tv1->setCurrentItem(nodeNamed(w->Tv1, QStringLiteral("2024年")));
+    w->MianBan->Tv1->setCurrentItem(nodeNamed(w->MianBan->Tv1, QStringLiteral("2024年")));
     emit w->DbGrd1->titleClicked(QStringLiteral("LSH"), w->DbGrd1->positionOfField(QStringLiteral("LSH")));
     buttonOf(w, QStringLiteral("到尾页"))->click();
     const QStringList year = plain(QStringLiteral("where extract(year from ywrq) = 2024"),
@@ -311,9 +312,9 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
     QCOMPARE(shown(w), year.mid((year.size() - 1) / 6 * 6 - 6, 6));
 
     // the open notes of all dates by business date, both ways, every page
-    w->Tv1->setCurrentItem(w->Tv1->topLevelItem(0));
-    w->ChkZhangKuan->click();
-    w->RbWeiJieQing->click();
+    w->MianBan->Tv1->setCurrentItem(w->MianBan->Tv1->topLevelItem(0));
+    w->MianBan->ChkZhangKuan->click();
+    w->MianBan->RbWeiJieQing->click();
     for (int click = 0; click < 2; ++click) {
         emit w->DbGrd1->titleClicked(QStringLiteral("YWRQ"), w->DbGrd1->positionOfField(QStringLiteral("YWRQ")));
         bool desc = false;
@@ -331,7 +332,7 @@ void tst_SonHuoDanGuanLi::deepPagesStartAtTheirDay()
     }
 
     // all notes by amount, both ways, every page
-    w->ChkZhangKuan->click();
+    w->MianBan->ChkZhangKuan->click();
     for (int click = 0; click < 2; ++click) {
         emit w->DbGrd1->titleClicked(QStringLiteral("DJJE"), w->DbGrd1->positionOfField(QStringLiteral("DJJE")));
         bool desc = false;
@@ -438,42 +439,42 @@ void tst_SonHuoDanGuanLi::viewModeChooser()
     const QStringList all = shown(w);
     // cancelled: the box is unticked again, the list unchanged
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QString(), QString()));
-    w->ChkKeHu->click();
-    QVERIFY(!w->ChkKeHu->isChecked());
+    w->MianBan->ChkKeHu->click();
+    QVERIFY(!w->MianBan->ChkKeHu->isChecked());
     QCOMPARE(shown(w), all);
     // a customer by name, through the partner chooser
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QStringLiteral("A2"), QString()));
-    w->ChkKeHu->click();
-    QVERIFY(w->ChkKeHu->isChecked());
-    QCOMPARE(w->EdtKeHu->text(), QStringLiteral("A2"));
+    w->MianBan->ChkKeHu->click();
+    QVERIFY(w->MianBan->ChkKeHu->isChecked());
+    QCOMPARE(w->MianBan->EdtKeHu->text(), QStringLiteral("A2"));
     QCOMPARE(shown(w), plain(QStringLiteral("where wldw = 'A2'")));
     // "更改" to a category with its sub-categories, then without
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QString(), QStringLiteral("甲")));
-    w->BtnKeHu->click();
-    QVERIFY(w->RbKeHuFl->isChecked());
-    QCOMPARE(w->EdtKeHu->text(), QStringLiteral("(所有)\\甲"));
+    w->MianBan->BtnKeHu->click();
+    QVERIFY(w->MianBan->RbKeHuFl->isChecked());
+    QCOMPARE(w->MianBan->EdtKeHu->text(), QStringLiteral("(所有)\\甲"));
     QCOMPARE(shown(w), plain(QStringLiteral("where wldwlbbh in ('ca', 'ca1')")));
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QString(), QStringLiteral("甲"), false));
-    w->BtnKeHu->click();
+    w->MianBan->BtnKeHu->click();
     QCOMPARE(shown(w), plain(QStringLiteral("where wldwlbbh = 'ca'")));
     // a handler on top
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QStringLiteral("H2"), QString()));
-    w->ChkJsr->click();
+    w->MianBan->ChkJsr->click();
     QCOMPARE(shown(w), plain(QStringLiteral("where wldwlbbh = 'ca' and jsr = 'H2'")));
     // unticking drops the condition
-    w->ChkKeHu->click();
-    w->ChkJsr->click();
+    w->MianBan->ChkKeHu->click();
+    w->MianBan->ChkJsr->click();
     QCOMPARE(shown(w), all);
     // the accessibility action toggles the box without a click: the chooser opens all the same
-    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(w->ChkKeHu);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(w->MianBan->ChkKeHu);
     QVERIFY(box && box->actionInterface());
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QStringLiteral("A2"), QString()));
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(m_dialogs->modalHandlers.isEmpty());
-    QVERIFY(w->ChkKeHu->isChecked());
+    QVERIFY(w->MianBan->ChkKeHu->isChecked());
     QCOMPARE(shown(w), plain(QStringLiteral("where wldw = 'A2'")));
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QVERIFY(!w->ChkKeHu->isChecked());
+    QVERIFY(!w->MianBan->ChkKeHu->isChecked());
     QCOMPARE(shown(w), all);
 
     // the chooser's own refusals keep it open
@@ -509,7 +510,7 @@ void tst_SonHuoDanGuanLi::searchAndSort()
     QTest::keyClicks(w->Edt1, QStringLiteral("B1"));
     QTest::keyClick(w->Edt1, Qt::Key_Return);
     QVERIFY(w->SearchShown());
-    QCOMPARE(w->Tv1->currentItem()->text(0), QStringLiteral("(查找结果)"));
+    QCOMPARE(w->MianBan->Tv1->currentItem()->text(0), QStringLiteral("(查找结果)"));
     QCOMPARE(shown(w), plain(QStringLiteral("where wldw = 'B1'")));
     // a decimal field that is given no number
     w->Cbb1->setCurrentText(QStringLiteral("单据金额"));
@@ -519,9 +520,9 @@ void tst_SonHuoDanGuanLi::searchAndSort()
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("请输入正确的“数字”"));
     QCOMPARE(shown(w), plain(QStringLiteral("where wldw = 'B1'")));
     // the root again: the search node goes, the panel applies
-    w->Tv1->setCurrentItem(w->Tv1->topLevelItem(0));
+    w->MianBan->Tv1->setCurrentItem(w->MianBan->Tv1->topLevelItem(0));
     QVERIFY(!w->SearchShown());
-    QCOMPARE(w->Tv1->topLevelItemCount(), 1);
+    QCOMPARE(w->MianBan->Tv1->topLevelItemCount(), 1);
     QCOMPARE(shown(w), plain(QString(), QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 50")));
 
     // a title click sorts by amount, a second one turns it round; the arrows follow
@@ -701,7 +702,7 @@ void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
     auto *all = openWindow();
     auto *a1 = openWindow();
     m_dialogs->modalHandlers.enqueue(viewChooser(m_dialogs.get(), QStringLiteral("A1"), QString()));
-    a1->ChkKeHu->click();
+    a1->MianBan->ChkKeHu->click();
     QCOMPARE(shown(a1), plain(QStringLiteral("where wldw = 'A1'")));
     auto *search = openWindow();
     search->Cbb1->setCurrentText(QStringLiteral("经手人"));
@@ -731,7 +732,7 @@ void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
     QCOMPARE(all->Fy.RecordCount(), allCount + 2);
     QCOMPARE(shown(all).at(all->DbGrd1->currentRow()), current);
     // a year after the newest grows the tree at the top
-    QCOMPARE(all->Tv1->topLevelItem(0)->child(0)->text(0), QStringLiteral("2031年"));
+    QCOMPARE(all->MianBan->Tv1->topLevelItem(0)->child(0)->text(0), QStringLiteral("2031年"));
     // the customer list only the note of its customer; the search only its handler's
     QVERIFY(!shown(a1).contains(b1));
     QVERIFY(shown(a1).contains(a1New));
@@ -742,8 +743,8 @@ void tst_SonHuoDanGuanLi::changeCommandsFollowTheFilter()
 
     // a list of unaudited notes drops a note audited elsewhere, and its count
     auto *open = openWindow();
-    open->ChkShenHe->click();
-    open->RbWeiShenHe->click();
+    open->MianBan->ChkShenHe->click();
+    open->MianBan->RbWeiShenHe->click();
     const int openCount = open->Fy.RecordCount();
     QVERIFY(shown(open).contains(a1New));
     TCommandInfo change;
@@ -778,14 +779,16 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
     buttonOf(w, QStringLiteral("添加"))->click();
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("单据录入窗口暂不可用，无法打开单据！"));
 
-    QList<std::pair<int, QString>> opened;
+    using enum XianShiFangShi;
+    QList<std::pair<XianShiFangShi, QString>> opened;
     QString saved;
     TCols_kv zb;
     SonHuoDanZbzdSet(zb);
-    SetDanJuXinXiOpener(QStringLiteral("ShdXxSname"),
-                        [&](const TDanJuGuanLiPeiZhi &pz, int mode, const QString &lsh, quintptr hwnd, QWidget *) {
+    SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(),
+                        [&](const TDanJuGuanLiPeiZhi &pz, XianShiFangShi mode, const QString &lsh, quintptr hwnd,
+                            QWidget *) {
                             opened.append({mode, lsh});
-                            if (mode != 2)
+                            if (mode != TianJia)
                                 return;
                             // the entry window saves for the window that opened it
                             TCommandInfo cmd;
@@ -806,7 +809,9 @@ void tst_SonHuoDanGuanLi::entryWindowThroughTheSeam()
     w->DbGrd1->setCurrentRow(rowOf(w, unaudited));
     buttonOf(w, QStringLiteral("修改"))->click();
     buttonOf(w, QStringLiteral("查看"))->click();
-    QCOMPARE(opened, (QList<std::pair<int, QString>>{{2, QString()}, {4, unaudited}, {1, unaudited}}));
+    QCOMPARE(
+        opened,
+        (QList<std::pair<XianShiFangShi, QString>>{{TianJia, QString()}, {XiuGai, unaudited}, {ChaKan, unaudited}}));
 }
 
 void tst_SonHuoDanGuanLi::printing()
@@ -898,14 +903,14 @@ void tst_SonHuoDanGuanLi::batchSettlement()
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("批量结账成功！共结账%1张单据。").arg(expected));
     QVERIFY(plain(cond).isEmpty());
     // the open and the settled notes the list counts follow both settlements
-    w->ChkZhangKuan->click();
-    for (QRadioButton *state : {w->RbWeiJieQing, w->RbYiJieQing}) {
+    w->MianBan->ChkZhangKuan->click();
+    for (QRadioButton *state : {w->MianBan->RbWeiJieQing, w->MianBan->RbYiJieQing}) {
         state->click();
-        const QString where = QStringLiteral("where yjq = %1").arg(state == w->RbYiJieQing);
+        const QString where = QStringLiteral("where yjq = %1").arg(state == w->MianBan->RbYiJieQing);
         QVERIFY(pageText(w).startsWith(QStringLiteral("共%1条.").arg(plain(where).size())));
         QCOMPARE(shown(w), plain(where, QStringLiteral(" order by lsh desc"), QStringLiteral(" rows 1 to 50")));
     }
-    w->ChkZhangKuan->click();
+    w->MianBan->ChkZhangKuan->click();
 
     // refused by the data service without the permission
     CurrentUser.QuanXian[int(Qx::SonHuoDanPiLiangJieZang) - 1] = u'0';

@@ -2,6 +2,7 @@
 // the statements of a new and a changed note run through the data service on a real
 // account set, the messages of a failed save, the product check's plan and the
 // last price.
+#include "DanJuGuanLiSql.h"
 #include "DanJuXinXiSql.h"
 #include "DefaultColInfos.h"
 #include "EntryFixtures.h"
@@ -212,7 +213,7 @@ QString tst_SonHuoDanSql::saveNote(const ShdSql::TShdZhuBiao &z, const ShdSql::T
     cmd.MessageID = Cmd::JiLuTianJia;
     cmd.Par1 = QStringLiteral("Shdzbst");
     QString reStr, lsh;
-    const bool ok = Dm1->dmDjbcA(sqls, {ShdSql::SetCmdSql(zb.GetSql(), true, QString())}, Qx::SonHuoDanTianJia, cmd,
+    const bool ok = Dm1->dmDjbcA(sqls, {DjglSql::NewRowSql(SonHuoDanGuanLiPeiZhi(), zb)}, Qx::SonHuoDanTianJia, cmd,
                                  QStringLiteral("Shdzbst"), reStr, lsh);
     if (error)
         *error = reStr;

@@ -116,7 +116,7 @@ private slots:
     void gridRows();
 
 private:
-    TFrmSonHuoDanXinXi *open(int mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString());
+    TFrmSonHuoDanXinXi *open(XianShiFangShi mode = TFrmDanJuXinXiBase::TianJia, const QString &lsh = QString());
     QWidget *focused() const;
     void type(const QString &text);
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
@@ -190,7 +190,7 @@ void tst_SonHuoDanXinXi::cleanup()
     m_dialogs.reset();
 }
 
-TFrmSonHuoDanXinXi *tst_SonHuoDanXinXi::open(int mode, const QString &lsh)
+TFrmSonHuoDanXinXi *tst_SonHuoDanXinXi::open(XianShiFangShi mode, const QString &lsh)
 {
     delete m_w;
     m_w = m_make ? m_make() : new TFrmSonHuoDanXinXi;
@@ -383,7 +383,9 @@ void tst_SonHuoDanXinXi::newNoteByKeyboard()
     distributeAll();
     bool seen = false;
     for (const TCommandInfo &c : listener.received) {
-        if (c.MessageID != Cmd::JiLuTianJia || c.Par1.toString() != QStringLiteral("Shdzbst"))
+        // the view by the row's name; every receiver compares names without case
+        if (c.MessageID != Cmd::JiLuTianJia
+            || c.Par1.toString().compare(SonHuoDanGuanLiPeiZhi().zSt(), Qt::CaseInsensitive) != 0)
             continue;
         MemTable row;
         QVERIFY(DataPacket::fromVariant(c.NeiRon.toList().value(0), &row));
@@ -871,7 +873,7 @@ void tst_SonHuoDanXinXi::menuFactoryOpensNewNote()
     std::unique_ptr<TFrmBase> form(create(nullptr));
     auto *w = qobject_cast<TFrmSonHuoDanXinXi *>(form.get());
     QVERIFY(w);
-    QCOMPARE(w->DanJuXianShiFangShi, int(TFrmDanJuXinXiBase::TianJia));
+    QCOMPARE(w->DanJuXianShiFangShi, TFrmDanJuXinXiBase::TianJia);
     // the opening protocol as a dialog (no "IsShowModal" stored): a new note, cancelled
     bool shown = false;
     m_dialogs->modalHandlers.enqueue([&shown](QDialog *dlg) {
@@ -896,7 +898,8 @@ void tst_SonHuoDanXinXi::settingsKeptBetweenOpenings()
     m_w->ChkWuLiuXinXi->setChecked(true);
     m_w->chkAfterSaveAdd->setChecked(false);
     m_w->RBtnBqck->click();   // the next opening as a tab
-    QCOMPARE(IniReadBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), ZtInfo.IniFile, true), false);
+    QCOMPARE(IniReadBool(QStringLiteral("IsShowModal"), SonHuoDanGuanLiPeiZhi().xinXiName(), ZtInfo.IniFile, true),
+             false);
     m_w->ZhuiJiaYiHang();
     const int rows = m_w->StrGrd1->RowCount();
     QCOMPARE(rows, 9);
