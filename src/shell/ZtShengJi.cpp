@@ -57,7 +57,8 @@ DbUpgradeReport upgradeWithWindow(const QString &dbPath, SchemaKind kind, const 
         DbUpgradeReport report = UpgradeDbFile(dbPath, kind, [&shared](int permille, const QString &line) {
             QMutexLocker lock(&shared->mutex);
             shared->permille = permille;
-            shared->lines << line;
+            if (!line.isEmpty())   // empty: only the bar moved
+                shared->lines << line;
         });
         QMutexLocker lock(&shared->mutex);
         shared->report = report;
