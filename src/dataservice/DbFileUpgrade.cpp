@@ -154,23 +154,23 @@ bool setPageBuffers(const QString &dbPath, QString *error)
         {}, error);
 }
 
-// The steps on a file that may be thrown away, without forced writes while they run;
-// for data.mdb then the page cache the templates carry. The file is on the disk when
-// this returns true.
+// The steps on a file that may be thrown away, without forced writes while they run
+// where the engine lets them be turned off (a file a service has only just let go of
+// may refuse it for a moment: the steps then run with them); for data.mdb then the page
+// cache the templates carry. The file is on the disk, with forced writes, when this
+// returns true.
 bool runStepsOnDisposable(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress,
                           const RowCounts &rows, QString *error)
 {
-    if (!setForcedWrites(dbPath, false, error)) {
-        *error = QStringLiteral("不能设置数据库的写入方式：") + *error;
-        return false;
-    }
+    QString ignored;
+    const bool fast = setForcedWrites(dbPath, false, &ignored);
     if (!RunSchemaSteps(dbPath, kind, onProgress, error, rows))
         return false;
     if (kind == SchemaKind::Data && !setPageBuffers(dbPath, error)) {
         *error = QStringLiteral("不能设置数据库缓存：") + *error;
         return false;
     }
-    if (!setForcedWrites(dbPath, true, error)) {
+    if (fast && !setForcedWrites(dbPath, true, error)) {
         *error = QStringLiteral("不能设置数据库的写入方式：") + *error;
         return false;
     }
