@@ -51,6 +51,8 @@ struct Run {
     double check = 0;      // the rest
     double silence = 0;    // the longest time between two progress reports
     double still = 0;      // the longest time the bar's value did not change
+    int stillAt = 0;       // ... at this value
+    QString stillAfter;    // ... with this line the last one shown
     double cpu = 0;        // the process's CPU time (the embedded engine works in it)
 };
 
@@ -76,15 +78,22 @@ Run upgradeOnce(const QString &books, const QString &folder)
     double lastMove = 0;
     int shown = -1;
     double marks[3] = {0, 0, 0};
-    const DbUpgradeReport report = UpgradeDbFile(db, SchemaKind::Data, [&](int permille, const QString &) {
+    QString lastLine;
+    const DbUpgradeReport report = UpgradeDbFile(db, SchemaKind::Data, [&](int permille, const QString &line) {
         const double now = double(clock.nsecsElapsed()) / 1e6;
         run.silence = std::max(run.silence, now - last);
         last = now;
         if (permille != shown) {
-            run.still = std::max(run.still, now - lastMove);
+            if (now - lastMove > run.still) {
+                run.still = now - lastMove;
+                run.stillAt = shown;
+                run.stillAfter = lastLine;   // the last line shown while it stood
+            }
             lastMove = now;
             shown = permille;
         }
+        if (!line.isEmpty())
+            lastLine = line;
         const int bounds[3] = {250, 350, 950};
         for (int i = 0; i < 3; ++i) {
             if (permille >= bounds[i] && marks[i] == 0)
@@ -139,10 +148,10 @@ int main(int argc, char **argv)
         all.push_back(upgradeOnce(books, work.path() + QStringLiteral("/zt")));
         const Run &r = all.back();
         std::fprintf(stderr,
-                     "run %d: %.1f s (backup %.1f, copy %.1f, steps %.1f, check %.1f; cpu %.1f s; still %.0f ms; "
-                     "load %.2f)\n",
+                     "run %d: %.1f s (backup %.1f, copy %.1f, steps %.1f, check %.1f; cpu %.1f s; still %.0f ms "
+                     "at %d after \"%s\"; load %.2f)\n",
                      i + 1, r.total / 1000, r.backup / 1000, r.copy / 1000, r.steps / 1000, r.check / 1000,
-                     r.cpu / 1000, r.still, loadAverage());
+                     r.cpu / 1000, r.still, r.stillAt, qPrintable(r.stillAfter.simplified()), loadAverage());
     }
     print("upgrade_runs", runs, "runs");
     print("upgrade_load_before", loadBefore, "load");
