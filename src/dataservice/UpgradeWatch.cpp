@@ -72,8 +72,6 @@ qint64 StatementWork::expected() const
 
 qint64 StatementWork::doneBetween(const AttachmentWork &before, const AttachmentWork &now) const
 {
-    if (byPages)
-        return std::max<qint64>(0, now.fetches - before.fetches);
     qint64 done = 0;
     for (auto it = now.tables.cbegin(); it != now.tables.cend(); ++it) {
         if (it.key().startsWith(QLatin1String("RDB$")) || it.key().startsWith(QLatin1String("MON$")))
@@ -106,20 +104,43 @@ bool ReadAttachmentWork(QSqlDatabase monitor, qint64 attachmentId, AttachmentWor
             {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong()});
     q.finish();
     QSqlQuery io(monitor);
-    io.prepare(QStringLiteral("select i.mon$page_fetches from mon$attachments a "
+    io.prepare(QStringLiteral("select i.mon$page_fetches, i.mon$page_marks from mon$attachments a "
                               "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id "
                               "where a.mon$attachment_id = ?"));
     io.addBindValue(attachmentId);
     ok = ok && io.exec() && io.next();
-    if (ok)
+    if (ok) {
         out->fetches = io.value(0).toLongLong();
+        out->marks = io.value(1).toLongLong();
+    }
     io.finish();
     monitor.commit();
     return ok;
 }
 
+namespace {
+
+// An index's share: most of its time goes to the scan, about one fetch per record and
+// one per data page (of ten records or more); the rest to writing the tree, whose
+// number of pages is not known beforehand (about one per thousand short keys): that
+// part only approaches its end.
+int indexShare(const StatementWork &work, const AttachmentWork &before, const AttachmentWork &now)
+{
+    const double rows = double(work.expected());
+    if (rows <= 0)
+        return 0;
+    const double scan = std::min(1.0, double(std::max<qint64>(0, now.fetches - before.fetches)) / (1.1 * rows));
+    const double marks = double(std::max<qint64>(0, now.marks - before.marks));
+    const double tree = marks / (marks + rows / 1000);
+    return std::min(999, int(850 * scan + 150 * tree));
+}
+
+}   // namespace
+
 int StatementWatch::ShareOf(const StatementWork &work, const AttachmentWork &before, const AttachmentWork &now)
 {
+    if (work.byPages)
+        return indexShare(work, before, now);
     const qint64 expected = work.expected();
     if (expected <= 0)
         return 0;

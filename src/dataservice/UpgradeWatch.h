@@ -29,6 +29,7 @@ struct TableWork {
 struct AttachmentWork {
     QMap<QString, TableWork> tables;
     qint64 fetches = 0;
+    qint64 marks = 0;   // pages it has changed
 };
 
 // Row counts by table name (upper case, as TableRowCounts gives them).
@@ -42,12 +43,13 @@ struct StatementWork {
     RowCounts tables;
     // An index is built when its transaction commits, where no statement counts the
     // records it reads: its scan is measured by the pages the attachment fetches, about
-    // one per record. A DML statement is measured by the records it reads and writes.
+    // one per record and one per data page, and then the writing of its tree by the
+    // pages it changes. A DML statement is measured by the records it reads and writes.
     bool byPages = false;
     // The table an INSERT writes into.
     QString target;
 
-    // The work expected: an index's fetches; a DML statement's records read (each
+    // The work expected, in records: an index's; a DML statement's records read (each
     // table once) and about as many written again.
     qint64 expected() const;
     // The work between two readings of the counters.

@@ -133,10 +133,20 @@ private slots:
         now.tables[QStringLiteral("B")].inserts = 400;
         QCOMPARE(StatementWatch::ShareOf(byRecords, before, now), 999);   // never the whole while it runs
 
-        StatementWork byPages{{{"A", 1000}}, true, {}};
+        // an index: its scan by the pages fetched, about 1.1 a record, then its tree by
+        // the pages written, approaching its end
+        StatementWork byPages{{{"A", 10000}}, true, {}};
         before.fetches = 7000;
-        now.fetches = 7250;
-        QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 250);
+        before.marks = 30;
+        now.fetches = 7000 + 5500;
+        now.marks = 30;
+        QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 425);
+        now.fetches = 7000 + 20000;
+        QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 850);
+        now.marks = 30 + 10;
+        QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 925);
+        now.marks = 30 + 1000000;
+        QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 999);
         QCOMPARE(StatementWatch::ShareOf(StatementWork{}, before, now), 0);
     }
 };
