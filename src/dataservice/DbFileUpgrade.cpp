@@ -99,13 +99,15 @@ bool copyFile(const QString &from, const QString &to, const std::function<void(i
 
 // The upgraded copy must be at the newest version and hold every row the old file held
 // (before: its row counts).
-bool checkCopy(const RowCounts &before, const QString &copy, SchemaKind kind, QString *error)
+bool checkCopy(const RowCounts &before, const QString &copy, SchemaKind kind, const std::function<void()> &halfWay,
+               QString *error)
 {
     const SchemaState state = ReadSchemaState(copy, kind);
     if (!state.upToDate(kind)) {
         *error = state.read ? QStringLiteral("升级后的版本为 %1").arg(state.version) : state.error;
         return false;
     }
+    halfWay();
     RowCounts after;
     if (!TableRowCounts(copy, &after, error))
         return false;
@@ -162,10 +164,17 @@ bool setPageBuffers(const QString &dbPath, QString *error)
 bool runStepsOnDisposable(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress,
                           const RowCounts &rows, QString *error)
 {
+    // the steps take the bar to 960 of 1000, the settings and the flush the rest
+    auto say = [&](int permille, const QString &line) {
+        if (onProgress)
+            onProgress(permille, line);
+    };
     QString ignored;
     const bool fast = setForcedWrites(dbPath, false, &ignored);
-    if (!RunSchemaSteps(dbPath, kind, onProgress, error, rows))
+    if (!RunSchemaSteps(
+            dbPath, kind, [&](int p, const QString &line) { say(p * 96 / 100, line); }, error, rows))
         return false;
+    say(970, QStringLiteral("正在设置数据库……"));
     if (kind == SchemaKind::Data && !setPageBuffers(dbPath, error)) {
         *error = QStringLiteral("不能设置数据库缓存：") + *error;
         return false;
@@ -174,10 +183,12 @@ bool runStepsOnDisposable(const QString &dbPath, SchemaKind kind, const SchemaPr
         *error = QStringLiteral("不能设置数据库的写入方式：") + *error;
         return false;
     }
+    say(980, QStringLiteral("正在把数据库写入磁盘……"));
     if (!syncPath(dbPath, false)) {
         *error = QStringLiteral("不能写入临时文件（磁盘可能已满）");
         return false;
     }
+    say(1000, QString());
     return true;
 }
 
@@ -347,7 +358,8 @@ DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const Sche
         return fail(error);
 
     say(950, QStringLiteral("正在核对升级后的数据……"));
-    if (!checkCopy(before, temp, kind, &error))
+    if (!checkCopy(
+            before, temp, kind, [&] { say(960, QStringLiteral("正在清点升级后的数据……")); }, &error))
         return fail(QStringLiteral("核对升级后的数据失败：") + error);
 
     std::error_code ec;
