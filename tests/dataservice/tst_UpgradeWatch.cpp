@@ -85,7 +85,7 @@ private slots:
         QSqlQuery q(con.database());
         for (const char *sql : {"create table src (id integer not null, t varchar(200))",
                                 "create table dst (id integer, t varchar(200))", "create table ten (k integer)",
-                                "execute block as declare i integer = 0; begin while (i < 30000) do begin "
+                                "execute block as declare i integer = 0; begin while (i < 50000) do begin "
                                 "insert into src values (:i, lpad(:i, 150, 'x')); i = i + 1; end end",
                                 "execute block as declare i integer = 0; begin while (i < 10) do begin "
                                 "insert into ten values (:i); i = i + 1; end end"})
@@ -100,22 +100,22 @@ private slots:
             std::lock_guard lock(mutex);
             shares << share;
         });
-        // three hundred thousand rows written from thirty thousand read: more than its estimate
+        // half a million rows written from fifty thousand read: more than its estimate
         const QString fill = QStringLiteral("insert into dst select s.id * 10 + n.k, s.t from src s cross join ten n");
-        const StatementWork work = WorkOf(fill, {{"SRC", 30000}, {"TEN", 10}, {"DST", 0}});
+        const StatementWork work = WorkOf(fill, {{"SRC", 50000}, {"TEN", 10}, {"DST", 0}});
         watch.start(work);
         QVERIFY2(q.exec(fill), qPrintable(sqlErrorText(q.lastError())));
         const QMap<QString, TableWork> written = watch.finish();
 
         std::lock_guard lock(mutex);
-        QVERIFY2(!shares.isEmpty(), "no share while 300 000 rows were written");
+        QVERIFY2(!shares.isEmpty(), "no share while 500 000 rows were written");
         for (qsizetype i = 0; i < shares.size(); ++i) {
             QVERIFY(shares.at(i) > 0 && shares.at(i) < 1000);
             QVERIFY(i == 0 || shares.at(i) > shares.at(i - 1));
         }
-        QCOMPARE(written.value(QStringLiteral("DST")).inserts, 300000);
+        QCOMPARE(written.value(QStringLiteral("DST")).inserts, 500000);
         QCOMPARE(written.value(QStringLiteral("SRC")).inserts, 0);
-        QVERIFY(written.value(QStringLiteral("SRC")).reads >= 30000);
+        QVERIFY(written.value(QStringLiteral("SRC")).reads >= 50000);
     }
 
     // The share of work done against the estimate, by records or by pages.
