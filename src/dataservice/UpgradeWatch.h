@@ -5,9 +5,10 @@
 // engine many seconds in one call, and the call says nothing until it returns. The
 // engine's monitoring tables do: read from a second attachment, MON$TABLE_STATS with
 // MON$RECORD_STATS give, per table, the records the upgrading attachment has read,
-// inserted and deleted so far (its attachment-level counters, which grow while a
-// statement runs). Against the number of records the tables a statement reads hold,
-// that is an honest share of the statement's work.
+// inserted, updated and deleted so far, and MON$IO_STATS the pages it has fetched and
+// changed (its attachment-level counters, which grow while a statement runs and while
+// its transaction commits). Against the number of records the tables a statement
+// reads hold, that is an honest share of the statement's work.
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,7 +53,8 @@ struct StatementWork {
     // The work expected, in records: an index's; a DML statement's records read (each
     // table once) and about as many written again.
     qint64 expected() const;
-    // The work between two readings of the counters.
+    // A DML statement's work between two readings of the counters: the records of the
+    // account set's tables read and written (the engine's own are not counted).
     qint64 doneBetween(const AttachmentWork &before, const AttachmentWork &now) const;
 };
 StatementWork WorkOf(const QString &statement, const RowCounts &rows);
