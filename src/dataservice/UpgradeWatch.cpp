@@ -70,17 +70,58 @@ qint64 StatementWork::expected() const
     return byPages ? records : 2 * records;
 }
 
-qint64 StatementWork::doneBetween(const AttachmentWork &before, const AttachmentWork &now) const
+namespace {
+
+bool enginesOwn(const QString &table)
+{
+    return table.startsWith(QLatin1String("RDB$")) || table.startsWith(QLatin1String("MON$"));
+}
+
+}   // namespace
+
+qint64 StatementWork::readsBetween(const AttachmentWork &before, const AttachmentWork &now) const
 {
     qint64 done = 0;
     for (auto it = now.tables.cbegin(); it != now.tables.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("RDB$")) || it.key().startsWith(QLatin1String("MON$")))
-            continue;   // the engine's own records
-        const TableWork was = before.tables.value(it.key());
-        done += (it->reads - was.reads) + (it->inserts - was.inserts) + (it->updates - was.updates)
-            + (it->deletes - was.deletes);
+        if (!enginesOwn(it.key()))
+            done += it->reads - before.tables.value(it.key()).reads;
     }
     return std::max<qint64>(0, done);
+}
+
+qint64 StatementWork::writesBetween(const AttachmentWork &before, const AttachmentWork &now) const
+{
+    qint64 done = 0;
+    for (auto it = now.tables.cbegin(); it != now.tables.cend(); ++it) {
+        if (enginesOwn(it.key()))
+            continue;
+        const TableWork was = before.tables.value(it.key());
+        done += (it->inserts - was.inserts) + (it->updates - was.updates) + (it->deletes - was.deletes);
+    }
+    return std::max<qint64>(0, done);
+}
+
+int StatementShare::after(const AttachmentWork &now)
+{
+    int share = StatementWatch::ShareOf(m_work, m_before, now);
+    if (!m_work.byPages) {
+        const qint64 reads = m_work.readsBetween(m_before, now);
+        const qint64 writes = m_work.writesBetween(m_before, now);
+        if (!m_givingOut && reads == m_lastReads && writes > m_lastWrites) {
+            m_givingOut = true;
+            m_writesBefore = m_lastWrites;
+        }
+        if (m_givingOut) {
+            // half of what the records leave after a row for every twenty it read
+            const double written = double(writes - m_writesBefore);
+            const double half = std::max(1.0, double(m_work.expected()) / 40);
+            share += int((999 - share) * written / (written + half));
+        }
+        m_lastReads = reads;
+        m_lastWrites = writes;
+    }
+    m_shown = std::max(m_shown, std::min(999, share));
+    return m_shown;
 }
 
 bool ReadAttachmentWork(QSqlDatabase monitor, qint64 attachmentId, AttachmentWork *out)
@@ -202,6 +243,7 @@ void StatementWatch::run()
         lock.lock();
         if (ask == Ask::Start) {
             m_before = now;
+            m_share = StatementShare(m_work, now);
             m_beforeRead = read;
             m_watching = true;
             m_shown = 0;
@@ -218,7 +260,7 @@ void StatementWatch::run()
             m_watching = false;
         } else if (read && m_beforeRead) {
             // the share is reported under the lock: none comes after finish() returned
-            const int share = ShareOf(m_work, m_before, now);
+            const int share = m_share.after(now);
             if (share > m_shown) {
                 m_shown = share;
                 m_onShare(share);

@@ -55,9 +55,36 @@ struct StatementWork {
     qint64 expected() const;
     // A DML statement's work between two readings of the counters: the records of the
     // account set's tables read and written (the engine's own are not counted).
-    qint64 doneBetween(const AttachmentWork &before, const AttachmentWork &now) const;
+    qint64 readsBetween(const AttachmentWork &before, const AttachmentWork &now) const;
+    qint64 writesBetween(const AttachmentWork &before, const AttachmentWork &now) const;
+    qint64 doneBetween(const AttachmentWork &before, const AttachmentWork &now) const
+    {
+        return readsBetween(before, now) + writesBetween(before, now);
+    }
 };
 StatementWork WorkOf(const QString &statement, const RowCounts &rows);
+
+// The share one statement shows, reading after reading: what StatementWatch::ShareOf
+// gives, never less than before. A DML statement that has stopped reading and only
+// writes is giving out what it has read, sorted and grouped (a fill that totals a
+// million lines into a few thousand rows): how many rows that makes is not known
+// beforehand, so from there what its records leave of its share is approached by the
+// rows it writes, and the bar moves on until it returns.
+class StatementShare {
+public:
+    StatementShare() = default;
+    StatementShare(const StatementWork &work, const AttachmentWork &before) : m_work(work), m_before(before) {}
+    int after(const AttachmentWork &now);
+
+private:
+    StatementWork m_work;
+    AttachmentWork m_before;
+    int m_shown = 0;
+    qint64 m_lastReads = -1;
+    qint64 m_lastWrites = 0;
+    bool m_givingOut = false;
+    qint64 m_writesBefore = 0;   // the rows written until it began
+};
 
 // A thread with a second attachment to the database that reads the monitoring tables
 // for the attachment with the given id (CURRENT_CONNECTION) while a statement runs.
@@ -94,7 +121,8 @@ private:
     bool m_answered = false;
     bool m_watching = false;
     StatementWork m_work;      // of the running statement
-    AttachmentWork m_before;   // the counters when it started
+    AttachmentWork m_before;   // the counters when the running statement started
+    StatementShare m_share;    // its share
     bool m_beforeRead = false;
     int m_shown = 0;   // the share last reported
     QMap<QString, TableWork> m_result;

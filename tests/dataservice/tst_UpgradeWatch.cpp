@@ -149,6 +149,34 @@ private slots:
         QCOMPARE(StatementWatch::ShareOf(byPages, before, now), 999);
         QCOMPARE(StatementWatch::ShareOf(StatementWork{}, before, now), 0);
     }
+
+    // A fill that totals what it read into fewer rows: while it reads, its records; once
+    // it only writes, the rest approached by the rows it writes, never reaching the end.
+    void aFillThatOnlyWritesMovesOn()
+    {
+        const StatementWork fill{{{"A", 100000}}, false, QStringLiteral("B")};
+        AttachmentWork at;
+        auto reading = [&](qint64 reads, qint64 writes) {
+            at.tables[QStringLiteral("A")].reads = reads;
+            at.tables[QStringLiteral("B")].inserts = writes;
+            return at;
+        };
+        StatementShare share(fill, reading(0, 0));
+        QCOMPARE(share.after(reading(50000, 0)), 250);
+        QCOMPARE(share.after(reading(170000, 0)), 850);
+        QCOMPARE(share.after(reading(170000, 0)), 850);   // sorting: nothing moves
+        // a row out for every twenty read: half of what the records (875, the rows
+        // written among them) leave
+        QCOMPARE(share.after(reading(170000, 5000)), 875 + (999 - 875) / 2);
+        int last = 875 + (999 - 875) / 2;
+        for (qint64 w = 10000; w <= 1000000; w *= 2) {
+            const int now = share.after(reading(170000, w));
+            QVERIFY(now >= last && now < 1000);
+            last = now;
+        }
+        QVERIFY(last > 995);
+        QCOMPARE(share.after(reading(0, 0)), last);   // never back
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_UpgradeWatch)
