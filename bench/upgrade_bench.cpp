@@ -7,10 +7,14 @@
 //
 // The old account set is generated once with isql-fb and kept in
 // build/bench/upgrade_cache/. Prints per phase and in all the median and spread
-// (lowest, highest) of the runs, and the longest time without a progress report.
+// (lowest, highest) of the runs, the longest time without a progress report (a line or
+// a move of the bar) and the longest time the bar stood still (its value out of 1000
+// unchanged), and the load average when the runs started and ended (the machine may
+// be shared).
 #include "BenchSupport.h"
 #include "DbFileUpgrade.h"
 
+#include <cstdlib>
 #include <sys/resource.h>
 
 
@@ -46,6 +50,9 @@ struct Run {
     double steps = 0;      // until the check (950)
     double check = 0;      // the rest
     double silence = 0;    // the longest time between two progress reports
+    double still = 0;      // the longest time the bar's value did not change
+    int stillAt = 0;       // ... at this value
+    QString stillAfter;    // ... with this line the last one shown
     double cpu = 0;        // the process's CPU time (the embedded engine works in it)
 };
 
@@ -68,11 +75,25 @@ Run upgradeOnce(const QString &books, const QString &folder)
     QElapsedTimer clock;
     clock.start();
     double last = 0;
+    double lastMove = 0;
+    int shown = -1;
     double marks[3] = {0, 0, 0};
-    const DbUpgradeReport report = UpgradeDbFile(db, SchemaKind::Data, [&](int permille, const QString &) {
+    QString lastLine;
+    const DbUpgradeReport report = UpgradeDbFile(db, SchemaKind::Data, [&](int permille, const QString &line) {
         const double now = double(clock.nsecsElapsed()) / 1e6;
         run.silence = std::max(run.silence, now - last);
         last = now;
+        if (permille != shown) {
+            if (now - lastMove > run.still) {
+                run.still = now - lastMove;
+                run.stillAt = shown;
+                run.stillAfter = lastLine;   // the last line shown while it stood
+            }
+            lastMove = now;
+            shown = permille;
+        }
+        if (!line.isEmpty())
+            lastLine = line;
         const int bounds[3] = {250, 350, 950};
         for (int i = 0; i < 3; ++i) {
             if (permille >= bounds[i] && marks[i] == 0)
@@ -84,6 +105,7 @@ Run upgradeOnce(const QString &books, const QString &folder)
     if (report.outcome != DbUpgradeOutcome::Upgraded)
         die(QStringLiteral("upgrade failed: ") + report.error);
     run.silence = std::max(run.silence, run.total - last);
+    run.still = std::max(run.still, run.total - lastMove);
     run.backup = marks[0];
     run.copy = marks[1] - marks[0];
     run.steps = marks[2] - marks[1];
@@ -92,16 +114,23 @@ Run upgradeOnce(const QString &books, const QString &folder)
     return run;
 }
 
-void report(const char *name, const std::vector<Run> &runs, double Run::*field)
+void report(const char *name, const std::vector<Run> &runs, double Run::*field, bool inMs = false)
 {
     std::vector<double> v;
     for (const Run &r : runs)
-        v.push_back(r.*field / 1000);
+        v.push_back(inMs ? r.*field : r.*field / 1000);
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
     const QByteArray base = QByteArray(name);
-    print(base + "_median", median(v), "s");
-    print(base + "_lowest", *lo, "s");
-    print(base + "_highest", *hi, "s");
+    const char *unit = inMs ? "ms" : "s";
+    print(base + "_median", median(v), unit);
+    print(base + "_lowest", *lo, unit);
+    print(base + "_highest", *hi, unit);
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 } // namespace
@@ -114,19 +143,30 @@ int main(int argc, char **argv)
     useInstallationIn(work);
     const QString books = oldBooks(qEnvironmentVariable("FIREBIRD_LOCK"));
     std::vector<Run> all;
+    const double loadBefore = loadAverage();
     for (int i = 0; i < runs; ++i) {
         all.push_back(upgradeOnce(books, work.path() + QStringLiteral("/zt")));
         const Run &r = all.back();
-        std::fprintf(stderr, "run %d: %.1f s (backup %.1f, copy %.1f, steps %.1f, check %.1f; cpu %.1f s)\n", i + 1,
-                     r.total / 1000, r.backup / 1000, r.copy / 1000, r.steps / 1000, r.check / 1000, r.cpu / 1000);
+        std::fprintf(stderr,
+                     "run %d: %.1f s (backup %.1f, copy %.1f, steps %.1f, check %.1f; cpu %.1f s; still %.0f ms "
+                     "at %d after \"%s\"; load %.2f)\n",
+                     i + 1, r.total / 1000, r.backup / 1000, r.copy / 1000, r.steps / 1000, r.check / 1000,
+                     r.cpu / 1000, r.still, r.stillAt, qPrintable(r.stillAfter.simplified()), loadAverage());
     }
     print("upgrade_runs", runs, "runs");
+    print("upgrade_load_before", loadBefore, "load");
+    print("upgrade_load_after", loadAverage(), "load");
     report("upgrade_total", all, &Run::total);
     report("upgrade_backup", all, &Run::backup);
     report("upgrade_copy", all, &Run::copy);
     report("upgrade_steps", all, &Run::steps);
     report("upgrade_check", all, &Run::check);
     report("upgrade_longest_silence", all, &Run::silence);
+    std::vector<double> still;
+    for (const Run &r : all)
+        still.push_back(r.still);
+    print("upgrade_longest_still", median(still), "ms");
+    report("upgrade_longest_still", all, &Run::still, true);
     report("upgrade_cpu", all, &Run::cpu);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 
@@ -96,16 +97,19 @@ bool copyFile(const QString &from, const QString &to, const std::function<void(i
     return true;
 }
 
-// The upgraded copy must be at the newest version and hold every row of the old file.
-bool checkCopy(const QString &dbPath, const QString &copy, SchemaKind kind, QString *error)
+// The upgraded copy must be at the newest version and hold every row the old file held
+// (before: its row counts).
+bool checkCopy(const RowCounts &before, const QString &copy, SchemaKind kind, const std::function<void()> &halfWay,
+               QString *error)
 {
     const SchemaState state = ReadSchemaState(copy, kind);
     if (!state.upToDate(kind)) {
         *error = state.read ? QStringLiteral("升级后的版本为 %1").arg(state.version) : state.error;
         return false;
     }
-    QMap<QString, qint64> before, after;
-    if (!TableRowCounts(dbPath, &before, error) || !TableRowCounts(copy, &after, error))
+    halfWay();
+    RowCounts after;
+    if (!TableRowCounts(copy, &after, error))
         return false;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (after.value(it.key(), -1) != it.value()) {
@@ -123,6 +127,23 @@ bool checkCopy(const QString &dbPath, const QString &copy, SchemaKind kind, QStr
 // their header (cmake/MakeDb.cmake); an account set made before that gets it here.
 constexpr int kDataPageBuffers = 32768;
 
+// The steps run on a file that is thrown away unless they all end well: the engine need
+// not wait for the disk at every commit there (a large fill's commit would write its
+// pages one by one, seconds without progress). The file gets its forced writes back
+// before it is used, and is flushed to the disk as a whole (syncPath).
+bool setForcedWrites(const QString &dbPath, bool on, QString *error)
+{
+    const QByteArray db = QFile::encodeName(dbPath);
+    const unsigned char mode = on ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async;
+    return FbRunService(
+        [&](Firebird::IXpbBuilder *spb, Firebird::CheckStatusWrapper *st) {
+            spb->insertTag(st, isc_action_svc_properties);
+            spb->insertString(st, isc_spb_dbname, db.constData());
+            spb->insertBytes(st, isc_spb_prp_write_mode, &mode, 1);
+        },
+        {}, error);
+}
+
 bool setPageBuffers(const QString &dbPath, QString *error)
 {
     const QByteArray db = QFile::encodeName(dbPath);
@@ -134,6 +155,103 @@ bool setPageBuffers(const QString &dbPath, QString *error)
         },
         {}, error);
 }
+
+// The steps on a file that may be thrown away, without forced writes while they run
+// where the engine lets them be turned off (a file a service has only just let go of
+// may refuse it for a moment: the steps then run with them); for data.mdb then the page
+// cache the templates carry. The file is on the disk, with forced writes, when this
+// returns true.
+bool runStepsOnDisposable(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress,
+                          const RowCounts &rows, QString *error)
+{
+    // the steps take the bar to 960 of 1000, the settings and the flush the rest
+    auto say = [&](int permille, const QString &line) {
+        if (onProgress)
+            onProgress(permille, line);
+    };
+    QString ignored;
+    const bool fast = setForcedWrites(dbPath, false, &ignored);
+    if (!RunSchemaSteps(
+            dbPath, kind, [&](int p, const QString &line) { say(p * 96 / 100, line); }, error, rows))
+        return false;
+    say(970, QStringLiteral("正在设置数据库……"));
+    if (kind == SchemaKind::Data && !setPageBuffers(dbPath, error)) {
+        *error = QStringLiteral("不能设置数据库缓存：") + *error;
+        return false;
+    }
+    if (fast && !setForcedWrites(dbPath, true, error)) {
+        *error = QStringLiteral("不能设置数据库的写入方式：") + *error;
+        return false;
+    }
+    say(980, QStringLiteral("正在把数据库写入磁盘……"));
+    if (!syncPath(dbPath, false)) {
+        *error = QStringLiteral("不能写入临时文件（磁盘可能已满）");
+        return false;
+    }
+    say(1000, QString());
+    return true;
+}
+
+// The objects of the file's own schema, each of which the backup reports on a line of
+// its own: columns, domains, constraints, procedure parameters, indexes and triggers.
+// (It also writes privileges, which are not counted: BackupShare goes on past this.)
+qint64 schemaObjectCount(const QString &dbPath)
+{
+    FbConnection con;
+    if (!con.open(dbPath))
+        return 0;
+    QSqlQuery q(con.database());
+    const bool ok = q.exec(
+        QStringLiteral("select (select count(*) from rdb$relation_fields where coalesce(rdb$system_flag, 0) = 0)"
+                       " + (select count(*) from rdb$fields where coalesce(rdb$system_flag, 0) = 0)"
+                       " + (select count(*) from rdb$relation_constraints c join rdb$relations r"
+                       "    on r.rdb$relation_name = c.rdb$relation_name and coalesce(r.rdb$system_flag, 0) = 0)"
+                       " + (select count(*) from rdb$procedure_parameters where coalesce(rdb$system_flag, 0) = 0)"
+                       " + (select count(*) from rdb$indices where coalesce(rdb$system_flag, 0) = 0)"
+                       " + (select count(*) from rdb$triggers t join rdb$relations r"
+                       "    on r.rdb$relation_name = t.rdb$relation_name and coalesce(r.rdb$system_flag, 0) = 0)"
+                       " from rdb$database"));
+    return ok && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// The backup's share done, out of 1000, from the engine's lines: half for its records
+// against the rows the file holds, half for the lines on the objects of its schema
+// (written before and after the records, as long under load as the records) against
+// their number. Lines past that number (the privileges) take the rest of their half
+// ever more slowly, so the bar keeps moving.
+class BackupShare {
+public:
+    BackupShare(const RowCounts &rows, qint64 objects) : m_objects(std::max<qint64>(1, objects))
+    {
+        for (const qint64 n : rows)
+            m_rows += n;
+    }
+    int afterLine(const QString &line)
+    {
+        static const QRegularExpression written(QStringLiteral("(\\d+) records written"));
+        const QRegularExpressionMatch m = written.match(line);
+        if (line.contains(QLatin1String("writing data for table"))) {
+            m_finished += m_current;   // the table before is complete
+            m_current = 0;
+        } else if (m.hasMatch()) {
+            m_current = m.captured(1).toLongLong();
+        } else if (line.contains(QLatin1String("writing"))) {
+            ++m_lines;
+        }
+        const double lines = double(m_lines) / double(m_objects);
+        const double meta = lines <= 1 ? 450 * lines : 450 + 50 * (1 - 1 / lines);
+        const double data = m_rows > 0 ? 500.0 * double(std::min(m_finished + m_current, m_rows)) / double(m_rows)
+                                       : 500;
+        return std::min(999, int(meta + data));
+    }
+
+private:
+    qint64 m_objects;
+    qint64 m_rows = 0;
+    qint64 m_finished = 0;
+    qint64 m_current = 0;
+    qint64 m_lines = 0;
+};
 
 bool writeRecord(const QString &record, int from)
 {
@@ -211,11 +329,20 @@ DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const Sche
     if (!writeRecord(record, state.version))
         return fail(QStringLiteral("不能在数据库所在的文件夹中写入文件：") + record);
 
+    // the rows before: what the backup and the steps measure their progress by, and
+    // what the upgraded copy must hold
+    QString error;
+    say(0, QStringLiteral("正在清点升级前的数据……"));
+    RowCounts before;
+    if (!TableRowCounts(dbPath, &before, &error))
+        return fail(QStringLiteral("不能读取升级前的数据：") + error);
+
     report.backupFile = DbUpgradeBackupPath(dbPath, state.version);
     say(0, QStringLiteral("正在备份升级前的数据到：") + report.backupFile);
-    QString error;
+    BackupShare backupShare(before, schemaObjectCount(dbPath));
     if (!ZtBackupToFile(
-            dbPath, report.backupFile, [&](const QString &line) { say(0, line); }, &error)) {
+            dbPath, report.backupFile, [&](const QString &line) { say(backupShare.afterLine(line) / 4, line); },
+            &error)) {
         report.backupFile.clear();
         return fail(QStringLiteral("升级前的备份失败：") + error);
     }
@@ -226,17 +353,14 @@ DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const Sche
             dbPath, temp, [&](int p) { say(250 + p / 10, QStringLiteral("已复制 %1%").arg(p / 10)); }, &error))
         return fail(error);
 
-    if (!RunSchemaSteps(
-            temp, kind, [&](int p, const QString &line) { say(350 + p * 6 / 10, line); }, &error))
+    if (!runStepsOnDisposable(
+            temp, kind, [&](int p, const QString &line) { say(350 + p * 6 / 10, line); }, before, &error))
         return fail(error);
-    if (kind == SchemaKind::Data && !setPageBuffers(temp, &error))
-        return fail(QStringLiteral("不能设置数据库缓存：") + error);
 
     say(950, QStringLiteral("正在核对升级后的数据……"));
-    if (!checkCopy(dbPath, temp, kind, &error))
+    if (!checkCopy(
+            before, temp, kind, [&] { say(960, QStringLiteral("正在清点升级后的数据……")); }, &error))
         return fail(QStringLiteral("核对升级后的数据失败：") + error);
-    if (!syncPath(temp, false))
-        return fail(QStringLiteral("不能写入临时文件（磁盘可能已满）"));
 
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(dbPath).toStdString(), ec);
@@ -251,13 +375,7 @@ DbUpgradeReport UpgradeDbFile(const QString &dbPath, SchemaKind kind, const Sche
 
 bool UpgradeDisposableDb(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error)
 {
-    if (!RunSchemaSteps(dbPath, kind, onProgress, error))
-        return false;
-    if (kind == SchemaKind::Data && !setPageBuffers(dbPath, error)) {
-        *error = QStringLiteral("不能设置数据库缓存：") + *error;
-        return false;
-    }
-    return true;
+    return runStepsOnDisposable(dbPath, kind, onProgress, {}, error);
 }
 
 QString DbUpgradeMessage(const DbUpgradeReport &report, const QString &what)

@@ -1,11 +1,14 @@
 #include "SchemaUpgrade.h"
 
 #include "FbConnection.h"
+#include "ZtDbSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <mutex>
 
 namespace {
 
@@ -183,6 +186,29 @@ QString headline(const QString &statement)
     return line;
 }
 
+// Records read per unit of a statement's weight: about what the engine reads in the time
+// an ordinary DDL statement of a step takes to commit.
+constexpr qint64 kRecordsPerWeight = 10000;
+
+qint64 statementWeight(const StatementWork &work)
+{
+    return 1 + work.expected() / kRecordsPerWeight;
+}
+
+// The row counts after a statement: what it inserted and deleted.
+void countChanges(const QMap<QString, TableWork> &changes, RowCounts *rows)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        (*rows)[it.key()] += it->inserts - it->deletes;
+}
+
+qint64 attachmentIdOf(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select current_connection from rdb$database")) && q.next() ? q.value(0).toLongLong()
+                                                                                             : -1;
+}
+
 }   // namespace
 
 const QList<SchemaStep> &SchemaSteps(SchemaKind kind)
@@ -294,9 +320,13 @@ SchemaState ReadSchemaState(const QString &dbPath, SchemaKind kind)
     return state;
 }
 
-bool RunSchemaSteps(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error)
+bool RunSchemaSteps(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error,
+                    RowCounts rows)
 {
+    // the statements' lines and the watch's shares come from two threads: one at a time
+    std::mutex sayMutex;
     auto say = [&](int permille, const QString &line) {
+        std::lock_guard lock(sayMutex);
         if (onProgress)
             onProgress(permille, line);
     };
@@ -326,32 +356,67 @@ bool RunSchemaSteps(const QString &dbPath, SchemaKind kind, const SchemaProgress
         if (!execOne(db, QStringLiteral("INSERT INTO sjkbb (id, bbh) VALUES (1, %1)").arg(state.version), error))
             return false;
     }
+    if (rows.isEmpty() && !TableRowCounts(dbPath, &rows, error))
+        return false;
 
-    // every statement of the steps still to run weighs the same
-    QList<QPair<const SchemaStep *, QStringList>> todo;
-    int total = 0;
+    // A statement weighs one, and one more for every so many records it works through:
+    // the bar's share of each statement follows the time it takes. A table a statement
+    // fills is taken to get as many rows as the statement reads (at most that, for the
+    // steps' fills), so that what reads it later weighs something.
+    struct Todo {
+        const SchemaStep *step;
+        QStringList statements;
+        QList<qint64> weights;
+    };
+    QList<Todo> todo;
+    qint64 total = 0;
+    RowCounts foreseen = rows;
     for (const SchemaStep &step : SchemaSteps(kind)) {
         if (step.version <= state.version)
             continue;
-        todo.append({&step, SplitSqlScript(step.script)});
-        total += int(todo.last().second.size()) + 1;
+        Todo item{&step, SplitSqlScript(step.script), {}};
+        for (const QString &sql : std::as_const(item.statements)) {
+            const StatementWork work = WorkOf(sql, foreseen);
+            item.weights << statementWeight(work);
+            total += item.weights.last();
+            if (!work.target.isEmpty()) {
+                for (const qint64 n : work.tables)
+                    foreseen[work.target] += n;
+            }
+        }
+        total += 1;
+        todo << item;
     }
-    int done = 0;
-    for (const auto &[step, statements] : todo) {
-        say(total ? done * 1000 / total : 0,
+    qint64 done = 0;
+    qint64 weight = 0;   // of the statement that runs
+    auto permille = [&](int share) { return total ? int((done * 1000 + weight * share) / total) : 0; };
+    StatementWatch watch(dbPath, attachmentIdOf(db), [&](int share) { say(permille(share), QString()); });
+    for (const Todo &item : todo) {
+        say(permille(0),
             QStringLiteral("第 %1 步（共 %2 步）：%3")
-                .arg(step->version)
+                .arg(item.step->version)
                 .arg(NewestSchemaVersion(kind))
-                .arg(step->name));
-        for (const QString &sql : statements) {
-            say(total ? done * 1000 / total : 0, QStringLiteral("  ") + headline(sql));
-            if (!execOne(db, sql, error)) {
-                *error = QStringLiteral("第 %1 步 %2 失败：").arg(step->version).arg(step->name) + *error;
+                .arg(item.step->name));
+        for (qsizetype i = 0; i < item.statements.size(); ++i) {
+            const QString &sql = item.statements.at(i);
+            const StatementWork work = WorkOf(sql, rows);
+            weight = item.weights.at(i);
+            say(permille(0), QStringLiteral("  ") + headline(sql));
+            // only a statement that reads a table is watched: the others take no time
+            const bool watched = !work.tables.isEmpty();
+            if (watched)
+                watch.start(work);
+            const bool ok = execOne(db, sql, error);
+            if (watched)
+                countChanges(watch.finish(), &rows);
+            if (!ok) {
+                *error = QStringLiteral("第 %1 步 %2 失败：").arg(item.step->version).arg(item.step->name) + *error;
                 return false;
             }
-            ++done;
+            done += weight;
+            weight = 0;
         }
-        if (!execOne(db, QStringLiteral("UPDATE sjkbb SET bbh = %1").arg(step->version), error))
+        if (!execOne(db, QStringLiteral("UPDATE sjkbb SET bbh = %1").arg(item.step->version), error))
             return false;
         ++done;
     }

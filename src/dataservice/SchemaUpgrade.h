@@ -10,6 +10,8 @@
 //
 // Databases made before the version table existed are told apart by what they hold
 // (the objects each early step added); one whose objects fit no version is refused.
+#include "UpgradeWatch.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,11 +49,16 @@ struct SchemaState {
 // Attaches the file and reads its version (or recognises it when it has none).
 SchemaState ReadSchemaState(const QString &dbPath, SchemaKind kind);
 
-// Progress of an upgrade: a value out of 1000 and a line saying what runs.
+// Progress of an upgrade: a value out of 1000 and a line saying what runs (empty when
+// only the value moved, inside a long statement).
 using SchemaProgressFn = std::function<void(int permille, const QString &line)>;
 
 // Brings the database at dbPath to the newest version in place, each statement
 // committed on its own: a failure leaves the file part way, so run it on a copy
 // (UpgradeDbFile, DbFileUpgrade.h) or on a file that may be thrown away. Nothing else
 // may be attached. False with the failing step and the database's message in *error.
-bool RunSchemaSteps(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error);
+// rows: the tables' row counts (TableRowCounts), counted here when not given; they
+// weigh the statements on the bar, and a statement that reads through a large table
+// reports its share while it runs (StatementWatch, UpgradeWatch.h).
+bool RunSchemaSteps(const QString &dbPath, SchemaKind kind, const SchemaProgressFn &onProgress, QString *error,
+                    RowCounts rows = {});

@@ -2,7 +2,6 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
-#include "DbFileUpgrade.h"
 #include "FbConnection.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
@@ -12,6 +11,7 @@
 #include "ZangTaoXinXi.h"
 #include "ZtBackupFile.h"
 #include "ZtFuWuJinDu.h"
+#include "ZtShengJi.h"
 
 #include <QDir>
 #include <QFile>
@@ -316,12 +316,7 @@ bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
                            .arg(state.version)
                            .arg(NewestSchemaVersion(SchemaKind::Data)));
     if (!state.upToDate(SchemaKind::Data)) {
-        const bool upgraded = runWithProgress(
-            QStringLiteral("正在升级恢复的账套数据……"), [&](const FbServiceLineFn &onLine) {
-                return UpgradeDisposableDb(
-                    temp, SchemaKind::Data, [&](int, const QString &line) { onLine(line); }, &error);
-            });
-        if (!upgraded)
+        if (!ShengJiHuiFuDeZangTao(temp, &error))
             return failure(QStringLiteral("备份文件来自较早的版本，升级它时失败：") + error);
     }
 

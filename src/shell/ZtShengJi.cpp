@@ -22,15 +22,15 @@ struct Shared {
     QStringList lines;
     int permille = 0;
     bool done = false;
-    DbUpgradeReport report;
 };
 
-// Runs the upgrade on a thread of its own (it opens its own connections there) while
-// this thread keeps the progress window painted; user input waits meanwhile.
-DbUpgradeReport upgradeWithWindow(const QString &dbPath, SchemaKind kind, const QString &what)
+// Runs work on a thread of its own (it opens its own connections there) while this
+// thread keeps the progress window painted; user input waits meanwhile. work gets what
+// reports its progress, from any thread.
+void runWithWindow(const QString &title, const std::function<void(const SchemaProgressFn &)> &work)
 {
     auto shared = std::make_shared<Shared>();
-    TFrmFuWuJinDu window(QStringLiteral("正在升级") + what + QStringLiteral("……"));
+    TFrmFuWuJinDu window(title);
     window.setProgress(0, 0);
     window.show();
     QElapsedTimer clock;
@@ -53,20 +53,27 @@ DbUpgradeReport upgradeWithWindow(const QString &dbPath, SchemaKind kind, const 
         if (done)
             loop.quit();
     });
-    std::thread worker([shared, dbPath, kind] {
-        DbUpgradeReport report = UpgradeDbFile(dbPath, kind, [&shared](int permille, const QString &line) {
+    std::thread worker([shared, &work] {
+        work([&shared](int permille, const QString &line) {
             QMutexLocker lock(&shared->mutex);
             shared->permille = permille;
-            shared->lines << line;
+            if (!line.isEmpty())   // empty: only the bar moved
+                shared->lines << line;
         });
         QMutexLocker lock(&shared->mutex);
-        shared->report = report;
         shared->done = true;
     });
     tick.start(100);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
-    return shared->report;
+}
+
+DbUpgradeReport upgradeWithWindow(const QString &dbPath, SchemaKind kind, const QString &what)
+{
+    DbUpgradeReport report;
+    runWithWindow(QStringLiteral("正在升级") + what + QStringLiteral("……"),
+                  [&](const SchemaProgressFn &onProgress) { report = UpgradeDbFile(dbPath, kind, onProgress); });
+    return report;
 }
 
 bool needsWork(const QString &dbPath, SchemaKind kind)
@@ -93,6 +100,15 @@ bool ShengJiShuJuKu(const QString &dbPath, SchemaKind kind, const QString &what)
     if (!message.isEmpty())
         ShowPrompt(message);
     return report.canOpen();
+}
+
+bool ShengJiHuiFuDeZangTao(const QString &dbPath, QString *error)
+{
+    bool upgraded = false;
+    runWithWindow(QStringLiteral("正在升级恢复的账套数据……"), [&](const SchemaProgressFn &onProgress) {
+        upgraded = UpgradeDisposableDb(dbPath, SchemaKind::Data, onProgress, error);
+    });
+    return upgraded;
 }
 
 bool ShengJiZangTaoLieBiao()

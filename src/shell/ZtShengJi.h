@@ -16,6 +16,10 @@ inline constexpr qint64 ErrShengJi = 202612131440;
 // Upgrades dbPath when it is behind this program (DbFileUpgrade.h), naming it `what`
 // in the progress window and the messages. True when the database may be opened.
 bool ShengJiShuJuKu(const QString &dbPath, SchemaKind kind, const QString &what);
+// A restored account set's data.mdb, still under its temporary name, made by an
+// earlier version: upgraded in place with the same window (UpgradeDisposableDb). False
+// with the step and the database's message in *error.
+bool ShengJiHuiFuDeZangTao(const QString &dbPath, QString *error);
 // main.mdb of the installation (AppInfo.DataPath).
 bool ShengJiZangTaoLieBiao();
 // data.mdb and dymb.mdb of the current account set (ZtInfo.Path).

@@ -36,16 +36,20 @@ bool setVersion(const QString &db, const QString &expression)
     return q.exec(QStringLiteral("update sjkbb set bbh = ") + expression);
 }
 
-// The progress values the window shows while something runs in its event loop.
+// The progress values the window shows while something runs in its event loop, and
+// whether it ever showed an empty line.
 class WindowWatch : public QObject {
 public:
     QList<int> values;
+    bool emptyLine = false;
     WindowWatch()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *window = qobject_cast<TFrmFuWuJinDu *>(w); window && window->isVisible())
+                if (auto *window = qobject_cast<TFrmFuWuJinDu *>(w); window && window->isVisible()) {
                     values << window->progress();
+                    emptyLine = emptyLine || window->lines().contains(QString());
+                }
             }
         });
         m_timer.start(20);
@@ -100,6 +104,7 @@ private slots:
         // the window was there and moved to its end
         QVERIFY(!watch.values.isEmpty());
         QVERIFY(std::any_of(watch.values.cbegin(), watch.values.cend(), [](int v) { return v > 0 && v < 1000; }));
+        QVERIFY(!watch.emptyLine);
 
         // the next start has nothing to say
         dialogs.shown.clear();
@@ -134,8 +139,12 @@ private slots:
         dialogs.answers << Answer::Yes << Answer::Yes;
         dialogs.fileNames << bak;
         QString message;
+        WindowWatch watch;
         QVERIFY2(RestoreZtDb(ZtInfo.Name, ZtInfo.DirName, message, {}),
                  qPrintable(message + dialogs.texts().join(u'|')));
+        // the upgrade of the restored file showed its bar moving
+        QVERIFY(std::any_of(watch.values.cbegin(), watch.values.cend(), [](int v) { return v > 0 && v < 1000; }));
+        QVERIFY(!watch.emptyLine);
         const QString db = ZtInfo.Path + QStringLiteral("data.mdb");
         QVERIFY(ReadSchemaState(db, SchemaKind::Data).upToDate(SchemaKind::Data));
         QCOMPARE(noteCount(db), 400);
