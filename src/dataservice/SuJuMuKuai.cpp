@@ -11,6 +11,7 @@
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
+#include "TonJiHeBing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,7 @@ TDm1::~TDm1()
 
 bool TDm1::dmConToZtDb()
 {
+    fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
     if (fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb")).inUse) {
@@ -139,6 +141,7 @@ bool TDm1::dmConToZtDb()
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
+    fWeiHu = std::make_unique<THouTaiWeiHu>(ZtInfo.Path + QStringLiteral("data.mdb"));
     return true;
 }
 
@@ -183,6 +186,7 @@ void TDm1::CloseDm()
 {
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
+    fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
     fSession.end();
@@ -372,6 +376,7 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
         rollback();
         return false;
     }
+    afterWrite();
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
         reStr = kSyncBrokeExc;
@@ -383,16 +388,29 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
 
 bool TDm1::dmHeBingTonJi()
 {
-    QSqlDatabase db = fSqlCon1.database();
-    if (!db.transaction())
+    if (!fWeiHu)
         return false;
-    QString error;
-    if (!execStatement(QStringLiteral("execute procedure shdtjsp_hb"), &error) || !db.commit()) {
-        LogError(error.isEmpty() ? sqlErrorText(db.lastError()) : error, AppInfo.LogFile, kErrRead);
-        rollback();
-        return false;
+    std::unique_lock slice(fWeiHu->foldLock(), std::try_to_lock);
+    if (!slice.owns_lock()) {
+        fWeiHu->QingQiuHeBing();   // the upkeep is folding: the read gives way
+        return true;
     }
-    return true;
+    QString error;
+    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, &error);
+    if (folded < 0)
+        LogError(error, AppInfo.LogFile, kErrRead);
+    else if (folded == ReadFoldRows)
+        fWeiHu->QingQiuHeBing();
+    return folded >= 0;
+}
+
+void TDm1::afterWrite(bool batch)
+{
+    if (!fWeiHu)
+        return;
+    fWeiHu->QingQiuHeBing();
+    if (batch)
+        fWeiHu->QingQiuTongJi();
 }
 
 bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
@@ -429,6 +447,7 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
         rollback();
         return false;
     }
+    afterWrite(true);
     fCmdList.AddCommand(cmd);
     return true;
 }
@@ -523,8 +542,10 @@ bool TDm1::runDocumentStatements(const QStringList &sqls, const std::function<QS
 bool TDm1::commitDocument(QString &reStr, const QString &failText, qint64 errorNo)
 {
     QSqlDatabase db = fSqlCon1.database();
-    if (db.commit())
+    if (db.commit()) {
+        afterWrite();
         return true;
+    }
     LogError(sqlErrorText(db.lastError()), AppInfo.LogFile, errorNo);
     return failDocument(reStr, failText.isEmpty() ? sqlErrorText(db.lastError()) : failText);
 }

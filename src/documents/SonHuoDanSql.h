@@ -46,7 +46,7 @@ QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells,
 QString SetCmdSql(const QString &selectList, bool adding, const QString &lsh);
 
 // The last price of a product (to a customer when one is given): the newest line by
-// business date, then serial key. The entry window's automatic price and the
+// business date, then serial key, then line number. The entry window's automatic price and the
 // reference price dialog both read it, so they never disagree.
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 // The reference price dialog's history: the newest business date first, then the

@@ -1,0 +1,54 @@
+-- The fold of the product totals' change rows in slices: shdtjsp_hb_pian folds at
+-- most n change rows (all of them when n is NULL) and says how many it folded, so
+-- the program folds in short transactions while it is idle and after saves, and a
+-- read folds no more than one slice (the reads sum folded and unfolded rows alike).
+-- The plans are named: with the statistics of an empty table the engine added the
+-- two-valued hb index to the total row's lookup and read every folded row of the
+-- index for each change row. The lookup's index ends in hb, so it finds the one total
+-- row of a product and month and not the change rows of it still waiting; the change
+-- rows are walked in the hb index's order, so a slice reads only the rows it folds
+-- (an index bitmap would first gather every change row of the table).
+DROP INDEX IX_SHDTJSP_NY;
+CREATE INDEX IX_SHDTJSP_NY ON shdtjsp (ny, spmc, xhgg, hb);
+
+SET TERM ^ ;
+
+CREATE PROCEDURE shdtjsp_hb_pian (n INTEGER) RETURNS (folded INTEGER) AS
+  DECLARE ny DATE;
+  DECLARE mc VARCHAR(100);
+  DECLARE gg VARCHAR(100);
+  DECLARE h INTEGER;
+  DECLARE s NUMERIC(18,4);
+  DECLARE j NUMERIC(18,4);
+  DECLARE left_hs INTEGER;
+BEGIN
+  folded = 0;
+  FOR SELECT ny, spmc, xhgg, hs, sl, je FROM shdtjsp WHERE hb = 0
+      PLAN (SHDTJSP ORDER IX_SHDTJSP_HB) ORDER BY hb
+      INTO :ny, :mc, :gg, :h, :s, :j AS CURSOR d
+  DO BEGIN
+    IF (n IS NOT NULL AND folded >= n) THEN
+      LEAVE;
+    DELETE FROM shdtjsp WHERE CURRENT OF d;
+    left_hs = NULL;
+    UPDATE shdtjsp SET hs = hs + :h, sl = sl + :s, je = je + :j
+    WHERE ny = :ny AND spmc = :mc AND xhgg = :gg AND hb = 1
+    PLAN (SHDTJSP INDEX (IX_SHDTJSP_NY))
+    RETURNING hs INTO :left_hs;
+    IF (ROW_COUNT = 0) THEN
+      INSERT INTO shdtjsp (ny, spmc, xhgg, hs, sl, je, hb) VALUES (:ny, :mc, :gg, :h, :s, :j, 1);
+    ELSE IF (left_hs = 0) THEN
+      DELETE FROM shdtjsp WHERE ny = :ny AND spmc = :mc AND xhgg = :gg AND hb = 1
+      PLAN (SHDTJSP INDEX (IX_SHDTJSP_NY));
+    folded = folded + 1;
+  END
+END^
+
+-- The whole fold, as before.
+ALTER PROCEDURE shdtjsp_hb AS
+  DECLARE folded INTEGER;
+BEGIN
+  EXECUTE PROCEDURE shdtjsp_hb_pian(NULL) RETURNING_VALUES :folded;
+END^
+
+SET TERM ; ^
