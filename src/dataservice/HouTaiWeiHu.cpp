@@ -93,20 +93,28 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db, int &rows)
 
 void THouTaiWeiHu::run()
 {
+    // attached at the first request: a session that ends before it never attaches
     FbConnection con;
-    if (!con.open(m_dbPath)) {
-        LogError(con.errorText(), AppInfo.LogFile, kErrWeiHu);
-        std::lock_guard lock(m_mutex);
-        m_stand.lastError = con.errorText();
-        return;
-    }
-    QSqlDatabase db = con.database();
     int rows = TonJiHeBing::FirstRows;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_foldWanted || m_statisticsWanted; });
         if (m_stop)
             break;
+        if (!con.isOpen()) {
+            lock.unlock();
+            const bool opened = con.open(m_dbPath);
+            if (!opened)
+                LogError(con.errorText(), AppInfo.LogFile, kErrWeiHu);
+            lock.lock();
+            if (!opened) {
+                // asked again later (the idle timers), not in a loop
+                m_stand.lastError = con.errorText();
+                m_foldWanted = m_statisticsWanted = false;
+                continue;
+            }
+        }
+        QSqlDatabase db = con.database();
         m_running = true;
         if (m_statisticsWanted) {
             m_statisticsWanted = false;

@@ -10,9 +10,9 @@
 
 namespace SuoYinTongJi {
 
-bool GuoShi(std::optional<qint64> then, qint64 now)
+bool GuoShi(std::optional<qint64> then, qint64 now, bool unmeasured)
 {
-    if (!then)
+    if (!then || (unmeasured && now > 0))
         return now > 0;
     return std::llabs(now - *then) >= std::max(MinChange, *then / 5);
 }
@@ -26,20 +26,29 @@ QString quotedName(const QString &name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+struct Indexes {
+    QStringList names;
+    bool unmeasured = false;   // one has selectivity 0
+};
+
 // The user tables (no views, no system tables) with their active indexes.
-bool indexesByTable(QSqlDatabase db, QMap<QString, QStringList> *out, QString *error)
+bool indexesByTable(QSqlDatabase db, QMap<QString, Indexes> *out, QString *error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select trim(i.rdb$relation_name), trim(i.rdb$index_name) from rdb$indices i "
+    if (!q.exec(QStringLiteral("select trim(i.rdb$relation_name), trim(i.rdb$index_name), "
+                               "coalesce(i.rdb$statistics, 0) from rdb$indices i "
                                "join rdb$relations r on r.rdb$relation_name = i.rdb$relation_name "
                                "where coalesce(r.rdb$system_flag, 0) = 0 and r.rdb$view_blr is null "
                                "and coalesce(i.rdb$index_inactive, 0) = 0 order by 1, 2"))) {
         *error = sqlErrorText(q.lastError());
         return false;
     }
-    while (q.next())
-        (*out)[q.value(0).toString()].append(q.value(1).toString());
+    while (q.next()) {
+        Indexes &table = (*out)[q.value(0).toString()];
+        table.names.append(q.value(1).toString());
+        table.unmeasured = table.unmeasured || q.value(2).toDouble() == 0;
+    }
     return true;
 }
 
@@ -102,7 +111,7 @@ BaoGao GengXin(QSqlDatabase db, qint64 budgetMs, const std::atomic<bool> *stop)
     BaoGao report;
     QElapsedTimer clock;
     clock.start();
-    QMap<QString, QStringList> tables;
+    QMap<QString, Indexes> tables;
     QMap<QString, qint64> then;
     if (!indexesByTable(db, &tables, &report.error) || !remembered(db, &then, &report.error)) {
         report.complete = false;
@@ -123,9 +132,9 @@ BaoGao GengXin(QSqlDatabase db, qint64 budgetMs, const std::atomic<bool> *stop)
         count.finish();
         ++report.tables;
         const auto known = then.constFind(it.key());
-        if (!GuoShi(known == then.cend() ? std::nullopt : std::optional<qint64>(*known), now))
+        if (!GuoShi(known == then.cend() ? std::nullopt : std::optional<qint64>(*known), now, it->unmeasured))
             continue;
-        if (!measure(db, it.key(), it.value(), now, &report.error)) {
+        if (!measure(db, it.key(), it->names, now, &report.error)) {
             report.complete = false;
             return report;
         }

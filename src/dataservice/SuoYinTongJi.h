@@ -17,9 +17,11 @@ namespace SuoYinTongJi {
 
 // Whether a table that held `then` rows when its indexes were last measured (none:
 // never measured) and holds `now` rows needs them measured again: a fifth more or
-// less, and at least MinChange rows either way (a handful of rows plans alike).
+// less, and at least MinChange rows either way (a handful of rows plans alike). An
+// index of selectivity 0 on a table with rows was made on an empty table or filled
+// after it was made (an upgrade step, a restore) and never measured: unmeasured.
 constexpr qint64 MinChange = 100;
-bool GuoShi(std::optional<qint64> then, qint64 now);
+bool GuoShi(std::optional<qint64> then, qint64 now, bool unmeasured = false);
 
 struct BaoGao {
     int tables = 0;         // tables counted

@@ -107,22 +107,26 @@ private slots:
     {
         QTest::addColumn<qint64>("then");   // -1: never measured
         QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("unmeasured");   // an index of selectivity 0
         QTest::addColumn<bool>("stale");
-        QTest::newRow("never measured, empty") << qint64(-1) << qint64(0) << false;
-        QTest::newRow("never measured, one row") << qint64(-1) << qint64(1) << true;
-        QTest::newRow("template to a handful") << qint64(0) << qint64(99) << false;
-        QTest::newRow("template to a hundred") << qint64(0) << qint64(100) << true;
-        QTest::newRow("a fifth more") << qint64(10000) << qint64(12000) << true;
-        QTest::newRow("a little more") << qint64(10000) << qint64(11999) << false;
-        QTest::newRow("a fifth fewer") << qint64(10000) << qint64(8000) << true;
-        QTest::newRow("emptied") << qint64(5000) << qint64(0) << true;
+        QTest::newRow("never measured, empty") << qint64(-1) << qint64(0) << false << false;
+        QTest::newRow("never measured, one row") << qint64(-1) << qint64(1) << false << true;
+        QTest::newRow("template to a handful") << qint64(0) << qint64(99) << false << false;
+        QTest::newRow("template to a hundred") << qint64(0) << qint64(100) << false << true;
+        QTest::newRow("a fifth more") << qint64(10000) << qint64(12000) << false << true;
+        QTest::newRow("a little more") << qint64(10000) << qint64(11999) << false << false;
+        QTest::newRow("a fifth fewer") << qint64(10000) << qint64(8000) << false << true;
+        QTest::newRow("emptied") << qint64(5000) << qint64(0) << false << true;
+        QTest::newRow("filled after its index was made") << qint64(5000) << qint64(5000) << true << true;
+        QTest::newRow("unmeasured but empty") << qint64(0) << qint64(0) << true << false;
     }
     void stalenessRule()
     {
         QFETCH(qint64, then);
         QFETCH(qint64, now);
+        QFETCH(bool, unmeasured);
         QFETCH(bool, stale);
-        QCOMPARE(SuoYinTongJi::GuoShi(then < 0 ? std::nullopt : std::optional<qint64>(then), now), stale);
+        QCOMPARE(SuoYinTongJi::GuoShi(then < 0 ? std::nullopt : std::optional<qint64>(then), now, unmeasured), stale);
     }
 
     // The first pass measures the grown tables, the next one only counts, and a table
