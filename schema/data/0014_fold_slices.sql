@@ -1,7 +1,10 @@
 -- The fold of the product totals' change rows in slices: shdtjsp_hb_pian folds at
--- most n change rows (all of them when n is NULL) and says how many it folded, so
--- the program folds in short transactions while it is idle and after saves, and a
--- read folds no more than one slice (the reads sum folded and unfolded rows alike).
+-- most n change rows for at most ms milliseconds (NULL: no bound), says how many it
+-- folded and whether it stopped with change rows left (more = 1), so the program
+-- folds in short transactions while it is idle and after saves, and a read folds no
+-- more than one slice (the reads sum folded and unfolded rows alike). The time is
+-- the clock's ('NOW'), read before each row after the first (a slice always gets
+-- on); CURRENT_TIMESTAMP stands still for the whole statement.
 -- The plans are named: with the statistics of an empty table the engine added the
 -- two-valued hb index to the total row's lookup and read every folded row of the
 -- index for each change row. The lookup's index ends in hb, so it finds the one total
@@ -13,7 +16,8 @@ CREATE INDEX IX_SHDTJSP_NY ON shdtjsp (ny, spmc, xhgg, hb);
 
 SET TERM ^ ;
 
-CREATE PROCEDURE shdtjsp_hb_pian (n INTEGER) RETURNS (folded INTEGER) AS
+CREATE PROCEDURE shdtjsp_hb_pian (n INTEGER, ms INTEGER) RETURNS (folded INTEGER, more SMALLINT) AS
+  DECLARE t0 TIMESTAMP;
   DECLARE ny DATE;
   DECLARE mc VARCHAR(100);
   DECLARE gg VARCHAR(100);
@@ -23,12 +27,18 @@ CREATE PROCEDURE shdtjsp_hb_pian (n INTEGER) RETURNS (folded INTEGER) AS
   DECLARE left_hs INTEGER;
 BEGIN
   folded = 0;
+  more = 0;
+  t0 = CAST('NOW' AS TIMESTAMP);
   FOR SELECT ny, spmc, xhgg, hs, sl, je FROM shdtjsp WHERE hb = 0
       PLAN (SHDTJSP ORDER IX_SHDTJSP_HB) ORDER BY hb
       INTO :ny, :mc, :gg, :h, :s, :j AS CURSOR d
   DO BEGIN
-    IF (n IS NOT NULL AND folded >= n) THEN
+    IF ((n IS NOT NULL AND folded >= n)
+        OR (ms IS NOT NULL AND folded > 0 AND DATEDIFF(MILLISECOND FROM t0 TO CAST('NOW' AS TIMESTAMP)) >= ms)) THEN
+    BEGIN
+      more = 1;
       LEAVE;
+    END
     DELETE FROM shdtjsp WHERE CURRENT OF d;
     left_hs = NULL;
     UPDATE shdtjsp SET hs = hs + :h, sl = sl + :s, je = je + :j
@@ -47,8 +57,9 @@ END^
 -- The whole fold, as before.
 ALTER PROCEDURE shdtjsp_hb AS
   DECLARE folded INTEGER;
+  DECLARE more SMALLINT;
 BEGIN
-  EXECUTE PROCEDURE shdtjsp_hb_pian(NULL) RETURNING_VALUES :folded;
+  EXECUTE PROCEDURE shdtjsp_hb_pian(NULL, NULL) RETURNING_VALUES :folded, :more;
 END^
 
 SET TERM ; ^

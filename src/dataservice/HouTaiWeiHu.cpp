@@ -63,17 +63,18 @@ THouTaiWeiHu::Stand THouTaiWeiHu::stand() const
 }
 
 // One slice, with the lock that tells a fold on another connection to give way.
-// Asks for the next slice when this one found as many rows as it was given.
-void THouTaiWeiHu::foldSlice(QSqlDatabase &db, int &rows)
+// Asks for the next slice when this one stopped at a bound with change rows left.
+void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
 {
     QString error;
     qint64 foldMs = 0;
+    bool more = false;
     QElapsedTimer clock;
     int folded;
     {
         std::lock_guard slice(m_foldLock);
         clock.start();
-        folded = TonJiHeBing::YiPian(db, rows, &error, &foldMs);
+        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs);
     }
     const qint64 totalMs = clock.elapsed();
     std::lock_guard lock(m_mutex);
@@ -86,16 +87,14 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db, int &rows)
     m_stand.rowsFolded += folded;
     m_stand.longestSliceMs = std::max(m_stand.longestSliceMs, foldMs);
     m_stand.longestCommitMs = std::max(m_stand.longestCommitMs, totalMs - foldMs);
-    if (folded == rows)
-        m_foldWanted = true;   // more may be left
-    rows = TonJiHeBing::XiaYiPian(rows, foldMs);
+    if (more)
+        m_foldWanted = true;
 }
 
 void THouTaiWeiHu::run()
 {
     // attached at the first request: a session that ends before it never attaches
     FbConnection con;
-    int rows = TonJiHeBing::FirstRows;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || m_foldWanted || m_statisticsWanted; });
@@ -130,7 +129,7 @@ void THouTaiWeiHu::run()
         } else {
             m_foldWanted = false;   // a save during the slice asks again
             lock.unlock();
-            foldSlice(db, rows);
+            foldSlice(db);
             lock.lock();
             // a long fold leaves the engine to the windows between its slices
             if (m_foldWanted)

@@ -37,7 +37,8 @@ public:
     void QingQiuTongJi();   // look at the index statistics (after an import, a restore, an upgrade)
 
     // Held while a slice runs: a fold on another connection tries it first and gives
-    // way instead of waiting for the slice's rows.
+    // way instead of waiting for the slice's rows, and a read of the product totals
+    // holds it so that no slice commits while it reads.
     std::mutex &foldLock() { return m_foldLock; }
 
     // What the thread did so far, for tests and benchmarks.
@@ -55,7 +56,7 @@ public:
 
 private:
     void run();
-    void foldSlice(QSqlDatabase &db, int &rows);
+    void foldSlice(QSqlDatabase &db);
 
     const QString m_dbPath;
     const Timing m_timing;

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include <QMutexLocker>
 
 TNetCon::TNetCon(const QSqlDatabase &source)
@@ -226,6 +228,15 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
         return false;
     }
     NetConLease lease(netCon);
+    // A read committed statement sees what commits while it runs: a slice of the fold
+    // that committed between the total rows and the change rows it walks would be
+    // missed or counted twice. A read of the product totals waits for a running slice
+    // (tens of milliseconds) and keeps the next one out until it is done.
+    std::unique_lock<std::mutex> noFold;
+    if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), [](const QString &sql) {
+            return sql.contains(QLatin1String("shdtjsp"), Qt::CaseInsensitive);
+        }))
+        noFold = std::unique_lock(fWeiHu->foldLock());
     // The gate, the statements and the driver's own column lookups share one
     // transaction: outside a transaction every query starts and commits its own.
     ReadTransaction transaction(netCon->SqlCon.database());
@@ -396,10 +407,11 @@ bool TDm1::dmHeBingTonJi()
         return true;
     }
     QString error;
-    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, &error);
+    bool more = false;
+    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more);
     if (folded < 0)
         LogError(error, AppInfo.LogFile, kErrRead);
-    else if (folded == ReadFoldRows)
+    else if (more)
         fWeiHu->QingQiuHeBing();
     return folded >= 0;
 }

@@ -115,12 +115,13 @@ public:
                       QList<SqlFailure> &failures, const std::function<void(int)> &progress = {});
 
     // Folds change rows of the product totals the statistics keep in a transaction of
-    // its own: at most one slice of ReadFoldRows, so a statistics read never waits for
-    // a long fold; the session's upkeep thread folds the rest (HouTaiWeiHu.h). Quiet:
+    // its own: at most one slice of ReadFoldRows rows and ReadFoldMs milliseconds, so a
+    // statistics read never waits for a long fold; the session's upkeep thread folds the rest (HouTaiWeiHu.h). Quiet:
     // while the upkeep folds it gives way (true), and when the fold meets another
     // user's fold it gives way too (false, logged); the totals read afterwards are exact either
     // way, as the reads sum folded and unfolded rows alike.
     static constexpr int ReadFoldRows = 2000;
+    static constexpr int ReadFoldMs = 50;
     bool dmHeBingTonJi();
     // The session's upkeep (fold slices, index statistics); null without an account set.
     THouTaiWeiHu *weiHu() const { return fWeiHu.get(); }

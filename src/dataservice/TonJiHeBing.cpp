@@ -5,11 +5,9 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
-#include <algorithm>
-
 namespace TonJiHeBing {
 
-int YiPian(QSqlDatabase db, int rows, QString *error, qint64 *foldMs)
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs)
 {
     if (!db.transaction()) {
         *error = sqlErrorText(db.lastError());
@@ -18,13 +16,16 @@ int YiPian(QSqlDatabase db, int rows, QString *error, qint64 *foldMs)
     int folded = -1;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("execute procedure shdtjsp_hb_pian(?)"));
+        q.prepare(QStringLiteral("execute procedure shdtjsp_hb_pian(?, ?)"));
         q.addBindValue(rows);
+        q.addBindValue(ms > 0 ? QVariant(ms) : QVariant(QMetaType::fromType<int>()));
         QElapsedTimer clock;
         clock.start();
-        if (q.exec() && q.next())
+        if (q.exec() && q.next()) {
             folded = q.value(0).toInt();
-        else
+            if (more)
+                *more = q.value(1).toInt() != 0;
+        } else
             *error = sqlErrorText(q.lastError());
         if (foldMs)
             *foldMs = clock.elapsed();
@@ -35,15 +36,6 @@ int YiPian(QSqlDatabase db, int rows, QString *error, qint64 *foldMs)
         *error = sqlErrorText(db.lastError());
     db.rollback();
     return -1;
-}
-
-int XiaYiPian(int rows, qint64 elapsedMs)
-{
-    if (elapsedMs > TargetMs + TargetMs / 2)
-        return std::max(MinRows, rows / 2);
-    if (elapsedMs < TargetMs / 2)
-        return std::min(MaxRows, rows * 2);
-    return rows;
 }
 
 }   // namespace TonJiHeBing

@@ -9,18 +9,19 @@
 
 namespace TonJiHeBing {
 
-// Folds at most rows change rows on db and commits. Returns how many it folded (fewer
-// than rows: none is left that this transaction sees), -1 on failure with *error set
-// (nothing of the slice stays; another fold working at the same rows gives that).
-// *foldMs gets the time the fold itself took, without the commit's wait for the disk.
-int YiPian(QSqlDatabase db, int rows, QString *error, qint64 *foldMs = nullptr);
+// Folds at most rows change rows on db for at most ms milliseconds (0: no bound of
+// that kind; the clock is read before each row after the first, so a slice always
+// folds a row when there is one) and
+// commits. Returns how many it folded, -1 on failure with *error set (nothing of the
+// slice stays; another fold working at the same rows gives that). *more tells
+// whether it stopped at a bound with change rows left; *foldMs gets the time the
+// fold itself took, without the commit's wait for the disk.
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr);
 
-// The next slice's rows, from the last slice's rows and its time: slices aim at
-// TargetMs, grow while they stay well under it and shrink at once when they pass it.
-constexpr int TargetMs = 20;
-constexpr int MinRows = 20;
-constexpr int MaxRows = 5000;
-constexpr int FirstRows = 200;
-int XiaYiPian(int rows, qint64 elapsedMs);
+// The upkeep thread's slices: short enough that a fold on another connection, which
+// gives way to a running slice, never waits long, and that the engine is shared
+// with the windows between them.
+constexpr int SliceMs = 20;
+constexpr int SliceRows = 5000;
 
 }   // namespace TonJiHeBing

@@ -56,6 +56,7 @@ class tst_SuoYinTongJi : public QObject {
 
     std::unique_ptr<TestInstall> m_install;
     TestZangTao m_zt;
+    bool m_measured = false;
 
     QSqlDatabase db() const { return Dm1->SqlCon1(); }
     bool exec(const QString &sql, QString *error)
@@ -227,8 +228,11 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, expected);
         // measured here too, in case this slot runs alone
-        const SuoYinTongJi::BaoGao pass = SuoYinTongJi::GengXin(db(), 60000);
-        QVERIFY2(pass.error.isEmpty(), qPrintable(pass.error));
+        if (!m_measured) {
+            const SuoYinTongJi::BaoGao pass = SuoYinTongJi::GengXin(db(), 60000);
+            QVERIFY2(pass.error.isEmpty(), qPrintable(pass.error));
+            m_measured = true;
+        }
         QString error;
         const QString plan = StatementPlan(db(), sql, &error);
         QVERIFY2(!plan.isEmpty(), qPrintable(error));
@@ -236,8 +240,8 @@ private slots:
         QCOMPARE(own, expected);
     }
 
-    // A slice folds what it is given and no more; a statistics read folds one slice at
-    // most; the totals are the lines' whatever the fold has done.
+    // A slice folds what it is given and no more, and stops at its time; a statistics
+    // read folds one slice at most; the totals are the lines' whatever the fold has done.
     void foldSlices()
     {
         QString error;
@@ -247,36 +251,28 @@ private slots:
         QVERIFY(before > TDm1::ReadFoldRows + 500);
         checkTotals();
 
-        QCOMPARE(TonJiHeBing::YiPian(db(), 50, &error), 50);
+        bool more = false;
+        QCOMPARE(TonJiHeBing::YiPian(db(), 50, 0, &error, &more), 50);
+        QVERIFY(more);
         QCOMPARE(value(pending), before - 50);
         checkTotals();
+        // a slice of a millisecond stops long before two thousand rows
+        const qint64 beforeQuick = value(pending);
+        const int quick = TonJiHeBing::YiPian(db(), 100000, 1, &error, &more);
+        QVERIFY2(quick >= 1 && quick < beforeQuick, qPrintable(QString::number(quick)));
+        QVERIFY(more);
+        QCOMPARE(value(pending), beforeQuick - quick);
+        // the slice a statistics read folds
+        const int read = TonJiHeBing::YiPian(db(), TDm1::ReadFoldRows, TDm1::ReadFoldMs, &error, &more);
+        QVERIFY(read >= 1 && read <= TDm1::ReadFoldRows);
+        QCOMPARE(value(pending), beforeQuick - quick - read);
+        checkTotals();
+        // the read itself, which wakes the upkeep thread for the rest
         QVERIFY(Dm1->dmHeBingTonJi());
-        QCOMPARE(value(pending), before - 50 - TDm1::ReadFoldRows);
-        checkTotals();
-        const qint64 left = value(pending);
-        QCOMPARE(TonJiHeBing::YiPian(db(), int(left) + 10, &error), int(left));
+        QTRY_VERIFY_WITH_TIMEOUT(!Dm1->weiHu()->stand().busy, 30000);
         QCOMPARE(value(pending), 0);
-        QCOMPARE(TonJiHeBing::YiPian(db(), 10, &error), 0);
+        QCOMPARE(TonJiHeBing::YiPian(db(), 10, 0, &error, &more), 0);
         checkTotals();
-    }
-
-    void sliceSizes_data()
-    {
-        QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("ms");
-        QTest::addColumn<int>("next");
-        QTest::newRow("quick: doubles") << 200 << 3 << 400;
-        QTest::newRow("quick at the ceiling") << TonJiHeBing::MaxRows << 1 << TonJiHeBing::MaxRows;
-        QTest::newRow("on target: stays") << 400 << TonJiHeBing::TargetMs << 400;
-        QTest::newRow("too long: halves") << 400 << 3 * TonJiHeBing::TargetMs << 200;
-        QTest::newRow("too long at the floor") << TonJiHeBing::MinRows << 500 << TonJiHeBing::MinRows;
-    }
-    void sliceSizes()
-    {
-        QFETCH(int, rows);
-        QFETCH(int, ms);
-        QFETCH(int, next);
-        QCOMPARE(TonJiHeBing::XiaYiPian(rows, ms), next);
     }
 
     // After saves the session's upkeep thread folds every change row in slices while
@@ -292,7 +288,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!upkeep->stand().busy, 30000);
         QCOMPARE(value(QStringLiteral("select count(*) from shdtjsp where hb = 0")), 0);
         const THouTaiWeiHu::Stand s = upkeep->stand();
-        QVERIFY(s.slices >= slicesBefore + 2);   // 2 000 change rows, the first slice of 200
+        QVERIFY(s.slices > slicesBefore);
+        QVERIFY(s.rowsFolded >= 2000);
         QVERIFY2(s.lastError.isEmpty(), qPrintable(s.lastError));
         checkTotals();
 
