@@ -169,6 +169,13 @@ double cpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 std::vector<double> g_cpu;   // CPU time of the last timed steps
 
 double timedWithCpu(const std::function<void()> &step)
@@ -239,15 +246,17 @@ void measureFold(TDm1 &dm)
     // the upkeep thread waits for its own requests: this one is folded here first
     std::unique_lock own(dm.weiHu()->foldLock());
     addLines(0);
-    std::vector<double> fold, commit;
+    std::vector<double> fold, commit, sliceCpu;
     for (bool more = true; more;) {
         QString error;
         qint64 foldMs = 0;
+        const double cpu0 = threadCpuMs();
         const double total = timed([&] {
             if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs)
                 < 0)
                 die(error);
         });
+        sliceCpu.push_back(threadCpuMs() - cpu0);
         fold.push_back(double(foldMs));
         commit.push_back(total - double(foldMs));
     }
@@ -256,6 +265,10 @@ void measureFold(TDm1 &dm)
     print("fold_slice_spread_ms", spread(fold), "ms");
     print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
     print("fold_slice_commit_median_ms", median(commit), "ms");
+    // the engine folds on this thread: its CPU time is the slice's work without the
+    // waits for a processor and for the disk
+    print("fold_slice_thread_cpu_median_ms", median(sliceCpu), "ms");
+    print("fold_slice_thread_cpu_longest_ms", *std::max_element(sliceCpu.begin(), sliceCpu.end()), "ms");
     own.unlock();
 
     // the same through the upkeep thread, with the window thread's lateness
@@ -351,12 +364,16 @@ int main(int argc, char **argv)
     const int cModel = w.colOf(QStringLiteral("型号规格"));
     const int cPrice = w.colOf(QStringLiteral("单价"));
     const int cQty = w.colOf(QStringLiteral("数量"));
-    QSqlQuery sold(dm.SqlCon1());
-    if (!sold.exec(QStringLiteral("select first 1 spmc, xhgg, wldw from shdmxst order by lsh")) || !sold.next())
-        die(QStringLiteral("no line to price"));
-    w.StrGrd1->setCells(cName, 1, sold.value(0).toString());
-    w.StrGrd1->setCells(cModel, 1, sold.value(1).toString());
-    w.EdtWangLaiDanWei->setText(sold.value(2).toString());
+    {
+        // finished at once: a query left open keeps its transaction, and the engine
+        // keeps every row version deleted since for it (the fold below would walk them)
+        QSqlQuery sold(dm.SqlCon1());
+        if (!sold.exec(QStringLiteral("select first 1 spmc, xhgg, wldw from shdmxst order by lsh")) || !sold.next())
+            die(QStringLiteral("no line to price"));
+        w.StrGrd1->setCells(cName, 1, sold.value(0).toString());
+        w.StrGrd1->setCells(cModel, 1, sold.value(1).toString());
+        w.EdtWangLaiDanWei->setText(sold.value(2).toString());
+    }
     g_cpu.clear();
     std::vector<double> last, lastCustomer;
     for (int r = 0; r < Repeats * 3; ++r) {
@@ -373,11 +390,16 @@ int main(int argc, char **argv)
     w.StrGrd1->setCells(cName, 1, QString::fromUtf8(HotProduct));
     w.StrGrd1->setCells(cModel, 1, QStringLiteral("HOT"));
     w.EdtWangLaiDanWei->setText(partnerName(700));
-    std::vector<double> hotLast, hotCustomer;
+    // The engine runs the statement on this thread: its CPU time is the read's work
+    // without the waits for a processor on a loaded machine (the upkeep thread's
+    // statistics pass may run meanwhile and is not counted).
+    std::vector<double> hotLast, hotCustomer, hotCpu;
     Currency got;
     for (int r = 0; r < Repeats * 3; ++r) {
         w.CbbZiDonDanJia->setCurrentIndex(2);
+        const double cpu0 = threadCpuMs();
         hotLast.push_back(timed([&] { got = w.GetLastJiaGe(1); }));
+        hotCpu.push_back(threadCpuMs() - cpu0);
         w.CbbZiDonDanJia->setCurrentIndex(3);
         hotCustomer.push_back(timed([&] { w.GetLastJiaGe(1); }));
     }
@@ -386,6 +408,8 @@ int main(int argc, char **argv)
         die(QStringLiteral("the last price of the hot product is ") + got.toString());
     print("last_price_100k_lines_ms", median(hotLast), "ms");
     print("last_price_100k_lines_spread_ms", spread(hotLast), "ms");
+    print("last_price_100k_lines_thread_cpu_ms", median(hotCpu), "ms");
+    print("last_price_100k_lines_thread_cpu_spread_ms", spread(hotCpu), "ms");
     print("last_price_100k_lines_customer_ms", median(hotCustomer), "ms");
     print("last_price_100k_lines_customer_spread_ms", spread(hotCustomer), "ms");
 
