@@ -1,9 +1,13 @@
 // Speed of the delivery note entry window on a large account set: 100 000 products,
-// 20 000 partners and 5 000 earlier notes of 20 lines. Measures, through the real
+// 20 000 partners, 5 000 earlier notes of 20 lines and 10 000 notes of ten lines of
+// one product that sells a lot (100 000 lines). Measures, through the real
 // window offscreen (set QT_QPA_PLATFORM=offscreen): the suggestion list refreshed for
 // each keystroke of a product and a partner name (in-memory search, rows read,
-// list shown), also for texts that match nothing; the automatic last price; and the
-// save of a 20-line note end to end (checks, existence checks, statements, write).
+// list shown), also for texts that match nothing; the automatic last price, of a
+// product of a few lines and of the product of 100 000; the save of a 20-line note
+// end to end (checks, existence checks, statements, write); and the fold of the
+// product totals' change rows of 20 000 new lines in slices: each slice's time, and
+// how late the window thread's timer gets while the upkeep thread folds.
 // Each figure is the median (and the worst of the keystrokes) of several runs.
 #include "AppInfo.h"
 #include "AppState.h"
@@ -16,6 +20,8 @@
 #include "ShiShiTiShiBase.h"
 #include "SonHuoDanXinXi.h"
 #include "SuJuMuKuai.h"
+#include "SuoYinTongJi.h"
+#include "TonJiHeBing.h"
 #include "ZiLiaoSouSuo.h"
 
 #include <QApplication>
@@ -28,6 +34,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +49,8 @@ constexpr int Partners = 20000;
 constexpr int Notes = 5000;
 constexpr int LinesPerNote = 20;
 constexpr int Repeats = 7;
+constexpr int HotNotes = 10000;   // of ten lines of the hot product
+const char *const HotProduct = "热销商品";
 
 QString productName(int i)
 {
@@ -113,6 +122,37 @@ void fill(const QString &dbPath)
     }
     if (!db.commit())
         die(sqlErrorText(db.lastError()));
+    QSqlQuery hot(db);
+    hot.prepare(QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj) values ('hot', ?, 'HOT', '个', 10)"));
+    hot.addBindValue(QString::fromUtf8(HotProduct));
+    run(hot);
+    // the hot product's notes made by the engine: ten lines each, one customer in 200
+    if (!hot.exec(
+            QStringLiteral(
+                "execute block as declare i integer = 0; declare j integer; declare k varchar(32); begin "
+                "while (i < %1) do begin k = '2022' || lpad(:i, 13, '0'); "
+                "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (:k, 'No-2022' || lpad(:i, 6, '0'), "
+                "'往来单位' || lpad(mod(:i, 200) * 100, 5, '0') || '有限公司', '默认员工', "
+                "dateadd(:i / 10 day to date '2020-01-01'), 0, 1); "
+                "j = 1; while (j <= 10) do begin "
+                "insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, :j, '%2', 'HOT', '个', "
+                "10 + mod(:i * 10 + :j, 89) / 10.0, 1, 10); j = j + 1; end "
+                "i = i + 1; end end")
+                .arg(HotNotes)
+                .arg(QString::fromUtf8(HotProduct))))
+        die(sqlErrorText(hot.lastError()));
+    // as an earlier session leaves it: totals folded, indexes measured
+    if (!hot.exec(QStringLiteral("execute procedure shdtjsp_hb")))
+        die(sqlErrorText(hot.lastError()));
+    const SuoYinTongJi::BaoGao measured = SuoYinTongJi::GengXin(db, 600000);
+    if (!measured.error.isEmpty())
+        die(measured.error);
+}
+
+double spread(const std::vector<double> &v)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *hi - *lo;
 }
 
 double worst(const std::vector<double> &v)
@@ -127,6 +167,13 @@ double cpuMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -171,6 +218,83 @@ std::vector<double> keystrokes(TFraShiShiTiShiBase *frame, const QStringList &te
         }
     }
     return times;
+}
+
+// 20 000 new lines (2 000 notes of ten random products), their change rows folded
+// in slices as the upkeep thread folds them (at most SliceMs each), twice: driven
+// here to time each slice,
+// then by the session's upkeep thread while a 5 ms timer on this thread measures how
+// late it fires.
+void measureFold(TDm1 &dm)
+{
+    const auto addLines = [&](int from) {
+        QString reStr;
+        TCommandInfo none;
+        const QString block = QStringLiteral(
+            "execute block as declare i integer = %1; declare j integer; declare k varchar(32); begin "
+            "while (i < %2) do begin k = '2024' || lpad(:i, 13, '0'); "
+            "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (:k, 'No-2024' || lpad(:i, 6, '0'), "
+            "'往来单位00001有限公司', '默认员工', dateadd(mod(:i, 300) day to date '2024-01-01'), 0, 1); "
+            "j = 1; while (j <= 10) do begin "
+            "insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, :j, "
+            "(select spmc from spzl where id = 'p' || mod(:i * 37 + :j * 7919, %3)), "
+            "(select xhgg from spzl where id = 'p' || mod(:i * 37 + :j * 7919, %3)), '个', 1, 1, 1); "
+            "j = j + 1; end i = i + 1; end end");
+        if (!dm.dmExcSql({block.arg(from).arg(from + 2000).arg(Products)}, {}, reStr, none, Qx::WuXu))
+            die(QStringLiteral("the lines were refused: ") + reStr);
+        dm.commands().DelFirstCommand();
+    };
+    // the upkeep thread waits for its own requests: this one is folded here first
+    std::unique_lock own(dm.weiHu()->foldLock());
+    addLines(0);
+    std::vector<double> fold, commit, sliceCpu;
+    for (bool more = true; more;) {
+        QString error;
+        qint64 foldMs = 0;
+        const double cpu0 = threadCpuMs();
+        const double total = timed([&] {
+            if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs)
+                < 0)
+                die(error);
+        });
+        sliceCpu.push_back(threadCpuMs() - cpu0);
+        fold.push_back(double(foldMs));
+        commit.push_back(total - double(foldMs));
+    }
+    print("fold_20000_lines_slices", double(fold.size()), "slices");
+    print("fold_slice_median_ms", median(fold), "ms");
+    print("fold_slice_spread_ms", spread(fold), "ms");
+    print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
+    print("fold_slice_commit_median_ms", median(commit), "ms");
+    // the engine folds on this thread: its CPU time is the slice's work without the
+    // waits for a processor and for the disk
+    print("fold_slice_thread_cpu_median_ms", median(sliceCpu), "ms");
+    print("fold_slice_thread_cpu_longest_ms", *std::max_element(sliceCpu.begin(), sliceCpu.end()), "ms");
+    own.unlock();
+
+    // the same through the upkeep thread, with the window thread's lateness
+    const THouTaiWeiHu::Stand before = dm.weiHu()->stand();
+    addLines(2000);
+    QElapsedTimer since;
+    since.start();
+    double latest = 0;
+    QTimer tick;
+    QElapsedTimer gap;
+    gap.start();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        latest = std::max(latest, double(gap.nsecsElapsed()) / 1e6 - 5);
+        gap.restart();
+    });
+    tick.start(5);
+    while (dm.weiHu()->stand().busy && since.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const THouTaiWeiHu::Stand after = dm.weiHu()->stand();
+    if (after.busy || after.rowsFolded - before.rowsFolded < 20000)
+        die(QStringLiteral("the upkeep thread did not fold the change rows: ") + after.lastError);
+    print("upkeep_fold_20000_lines_ms", double(since.elapsed()), "ms");
+    print("upkeep_fold_slices", double(after.slices - before.slices), "slices");
+    print("upkeep_fold_slice_longest_ms", double(after.longestSliceMs), "ms");
+    print("window_timer_latest_during_fold_ms", latest, "ms");
 }
 
 }   // namespace
@@ -241,12 +365,16 @@ int main(int argc, char **argv)
     const int cModel = w.colOf(QStringLiteral("型号规格"));
     const int cPrice = w.colOf(QStringLiteral("单价"));
     const int cQty = w.colOf(QStringLiteral("数量"));
-    QSqlQuery sold(dm.SqlCon1());
-    if (!sold.exec(QStringLiteral("select first 1 spmc, xhgg, wldw from shdmxst order by lsh")) || !sold.next())
-        die(QStringLiteral("no line to price"));
-    w.StrGrd1->setCells(cName, 1, sold.value(0).toString());
-    w.StrGrd1->setCells(cModel, 1, sold.value(1).toString());
-    w.EdtWangLaiDanWei->setText(sold.value(2).toString());
+    {
+        // finished at once: a query left open keeps its transaction, and the engine
+        // keeps every row version deleted since for it (the fold below would walk them)
+        QSqlQuery sold(dm.SqlCon1());
+        if (!sold.exec(QStringLiteral("select first 1 spmc, xhgg, wldw from shdmxst order by lsh")) || !sold.next())
+            die(QStringLiteral("no line to price"));
+        w.StrGrd1->setCells(cName, 1, sold.value(0).toString());
+        w.StrGrd1->setCells(cModel, 1, sold.value(1).toString());
+        w.EdtWangLaiDanWei->setText(sold.value(2).toString());
+    }
     g_cpu.clear();
     std::vector<double> last, lastCustomer;
     for (int r = 0; r < Repeats * 3; ++r) {
@@ -258,6 +386,33 @@ int main(int argc, char **argv)
     print("last_price_ms", median(last), "ms");
     print("last_price_customer_ms", median(lastCustomer), "ms");
     print("last_price_cpu_median_ms", median(g_cpu), "ms");
+
+    // the product of 100 000 lines, to anybody and to a customer who bought it
+    w.StrGrd1->setCells(cName, 1, QString::fromUtf8(HotProduct));
+    w.StrGrd1->setCells(cModel, 1, QStringLiteral("HOT"));
+    w.EdtWangLaiDanWei->setText(partnerName(700));
+    // The engine runs the statement on this thread: its CPU time is the read's work
+    // without the waits for a processor on a loaded machine (the upkeep thread's
+    // statistics pass may run meanwhile and is not counted).
+    std::vector<double> hotLast, hotCustomer, hotCpu;
+    Currency got;
+    for (int r = 0; r < Repeats * 3; ++r) {
+        w.CbbZiDonDanJia->setCurrentIndex(2);
+        const double cpu0 = threadCpuMs();
+        hotLast.push_back(timed([&] { got = w.GetLastJiaGe(1); }));
+        hotCpu.push_back(threadCpuMs() - cpu0);
+        w.CbbZiDonDanJia->setCurrentIndex(3);
+        hotCustomer.push_back(timed([&] { w.GetLastJiaGe(1); }));
+    }
+    // the newest of its lines: note 9 999, line 10
+    if (got != Currency::fromRaw(100000 + ((9999 * 10 + 10) % 89) * 1000))
+        die(QStringLiteral("the last price of the hot product is ") + got.toString());
+    print("last_price_100k_lines_ms", median(hotLast), "ms");
+    print("last_price_100k_lines_spread_ms", spread(hotLast), "ms");
+    print("last_price_100k_lines_thread_cpu_ms", median(hotCpu), "ms");
+    print("last_price_100k_lines_thread_cpu_spread_ms", spread(hotCpu), "ms");
+    print("last_price_100k_lines_customer_ms", median(hotCustomer), "ms");
+    print("last_price_100k_lines_customer_spread_ms", spread(hotCustomer), "ms");
 
     // The floor under any save: one write transaction through the data service (the
     // commit waits for the disk: forced writes).
@@ -319,6 +474,7 @@ int main(int argc, char **argv)
         print("save_20_line_note_cpu_ms", median(saveCpu), "ms");
     }
     w.close();
+    measureFold(dm);
     Dm1 = nullptr;
     return 0;
 }

@@ -13,10 +13,13 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "WriteTransaction.h"
+#include "TonJiHeBing.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #include <QMutexLocker>
 
@@ -139,6 +142,7 @@ TDm1::~TDm1()
 
 bool TDm1::dmConToZtDb()
 {
+    fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
     if (fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb")).inUse) {
@@ -151,6 +155,7 @@ bool TDm1::dmConToZtDb()
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
+    fWeiHu = std::make_unique<THouTaiWeiHu>(ZtInfo.Path + QStringLiteral("data.mdb"));
     return true;
 }
 
@@ -195,6 +200,7 @@ void TDm1::CloseDm()
 {
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
+    fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
     fSession.end();
@@ -234,6 +240,15 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
         return false;
     }
     NetConLease lease(netCon);
+    // A read committed statement sees what commits while it runs: a slice of the fold
+    // that committed between the total rows and the change rows it walks would be
+    // missed or counted twice. A read of the product totals waits for a running slice
+    // (tens of milliseconds) and keeps the next one out until it is done.
+    std::unique_lock<std::mutex> noFold;
+    if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), [](const QString &sql) {
+            return sql.contains(QLatin1String("shdtjsp"), Qt::CaseInsensitive);
+        }))
+        noFold = std::unique_lock(fWeiHu->foldLock());
     // The gate, the statements and the driver's own column lookups share one
     // transaction: outside a transaction every query starts and commits its own.
     ReadTransaction transaction(netCon->SqlCon.database());
@@ -354,6 +369,7 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
     }
     if (!commitWrite(transaction, reStr))
         return false;
+    afterWrite();
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
         reStr = kSyncBrokeExc;
@@ -365,13 +381,30 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
 
 bool TDm1::dmHeBingTonJi()
 {
-    WriteTransaction transaction(fSqlCon1.database());
-    if (!transaction.isActive() || !transaction.exec(QStringLiteral("execute procedure shdtjsp_hb"))
-        || !transaction.commit()) {
-        LogError(transaction.errorText(), AppInfo.LogFile, kErrRead);
+    if (!fWeiHu)
         return false;
+    std::unique_lock slice(fWeiHu->foldLock(), std::try_to_lock);
+    if (!slice.owns_lock()) {
+        fWeiHu->QingQiuHeBing();   // the upkeep is folding: the read gives way
+        return true;
     }
-    return true;
+    QString error;
+    bool more = false;
+    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more);
+    if (folded < 0)
+        LogError(error, AppInfo.LogFile, kErrRead);
+    else if (more)
+        fWeiHu->QingQiuHeBing();
+    return folded >= 0;
+}
+
+void TDm1::afterWrite(bool batch)
+{
+    if (!fWeiHu)
+        return;
+    fWeiHu->QingQiuHeBing();
+    if (batch)
+        fWeiHu->QingQiuTongJi();
 }
 
 bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
@@ -402,6 +435,7 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
     }
     if (!commitWrite(transaction, reStr))
         return false;
+    afterWrite(true);
     fCmdList.AddCommand(cmd);
     return true;
 }
@@ -477,8 +511,10 @@ bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringLis
 
 bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo)
 {
-    if (transaction.commit())
+    if (transaction.commit()) {
+        afterWrite();
         return true;
+    }
     LogError(transaction.errorText(), AppInfo.LogFile, errorNo);
     reStr = failText.isEmpty() ? transaction.errorText() : failText;
     return false;

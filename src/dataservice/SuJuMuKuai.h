@@ -2,6 +2,7 @@
 // The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
 // the one data-service object TDm1 through which every window reads and writes.
 #include "FbConnection.h"
+#include "HouTaiWeiHu.h"
 #include "KvClasses.h"
 #include "ZtDbSession.h"
 
@@ -115,10 +116,17 @@ public:
     bool dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
                       QList<SqlFailure> &failures, const std::function<void(int)> &progress = {});
 
-    // Folds the change rows of the product totals the statistics keep (shdtjsp_hb) in
-    // a transaction of its own. Quiet: a fold that meets another user's fold gives way
-    // (false, logged); the totals read afterwards are exact either way.
+    // Folds change rows of the product totals the statistics keep in a transaction of
+    // its own: at most one slice of ReadFoldRows rows and ReadFoldMs milliseconds, so a
+    // statistics read never waits for a long fold; the session's upkeep thread folds the rest (HouTaiWeiHu.h). Quiet:
+    // while the upkeep folds it gives way (true), and when the fold meets another
+    // user's fold it gives way too (false, logged); the totals read afterwards are exact either
+    // way, as the reads sum folded and unfolded rows alike.
+    static constexpr int ReadFoldRows = 2000;
+    static constexpr int ReadFoldMs = 50;
     bool dmHeBingTonJi();
+    // The session's upkeep (fold slices, index statistics); null without an account set.
+    THouTaiWeiHu *weiHu() const { return fWeiHu.get(); }
 
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
@@ -182,12 +190,14 @@ private:
                               bool queueAfterBreakdown);
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void onTimer();
+    void afterWrite(bool batch = false);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;
     FbConnection fSqlConZangTaoLieBiao;
     QTimer tmr1;
     std::unique_ptr<TNetConClass> fNetCon;
+    std::unique_ptr<THouTaiWeiHu> fWeiHu;
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.

@@ -165,20 +165,22 @@ QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx,
 
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw)
 {
-    // The lines drive the join (a left join keeps the engine from starting at the
-    // notes): the product's lines come through IX_SHDCB_SPMC_XHGG and each note by its
-    // key, so the answer costs a handful of rows however many notes there are. Read
-    // through the detail view, the notes drove the join and every note was read.
-    QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
-        + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
-    if (!wldw.isEmpty())
-        sql += QStringLiteral(" and z.wldw = ") + QuotedStr(wldw);
-    return sql + QStringLiteral(" order by z.ywrq desc, z.lsh desc");
+    // shdjg holds each line's price with its note's date, customer and key; the
+    // order names every segment of its descending index, so the engine walks the
+    // index from the product's newest line and stops at the first: the same few page
+    // reads for a product of three lines and one of a hundred thousand.
+    QString sql = QStringLiteral("select first 1 dj from shdjg where spmc = ") + QuotedStr(spmc)
+        + QStringLiteral(" and xhgg = ") + QuotedStr(xhgg);
+    if (wldw.isEmpty())
+        return sql + QStringLiteral(" order by spmc desc, xhgg desc, ywrq desc, lsh desc, xh desc");
+    return sql + QStringLiteral(" and wldw = ") + QuotedStr(wldw)
+        + QStringLiteral(" order by spmc desc, xhgg desc, wldw desc, ywrq desc, lsh desc, xh desc");
 }
 
 QString CanKaoJiaSql(const QString &spmc, const QString &xhgg, const QString &wldw)
 {
-    // Joined as the last price is, for the same reason: the product's lines drive.
+    // The lines drive the join (a left join keeps the engine from starting at the
+    // notes): the product's lines come through IX_SHDCB_SPMC_XHGG, each note by its key.
     QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
         + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
     if (!wldw.isEmpty())

@@ -43,7 +43,7 @@ QStringList SetSaveSql(bool adding, const TShdZhuBiao &zb, const TShdMingXi &mx,
 QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells, const QString &lshValue, int xh);
 
 // The last price of a product (to a customer when one is given): the newest line by
-// business date, then serial key. The entry window's automatic price and the
+// business date, then serial key, then line number. The entry window's automatic price and the
 // reference price dialog both read it, so they never disagree.
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 // The reference price dialog's history: the newest business date first, then the

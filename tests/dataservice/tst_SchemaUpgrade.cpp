@@ -124,6 +124,12 @@ void checkKeptTotals(const QString &dbPath)
                                    "from shdzb z left join shdmxst m on m.lsh = z.lsh "
                                    "group by 1, 2, 3, 4, 5 order by 1")));
 
+    // the lines' prices in the order of the last price
+    QCOMPARE(rowsOf(db, QStringLiteral("select lsh, xh, spmc, xhgg, wldw, ywrq, dj from shdjg order by lsh, xh")),
+             rowsOf(db,
+                    QStringLiteral("select c.lsh, c.xh, c.spmc, c.xhgg, z.wldw, z.ywrq, c.dj from shdcb c "
+                                   "join shdzb z on z.lsh = c.lsh order by 1, 2")));
+
     QVERIFY(q.exec(QStringLiteral("execute procedure shdtjsp_hb")));
     QCOMPARE(rowsOf(db,
                     QStringLiteral("select ywrq, spmc, xhgg, sum(hs), sum(sl), sum(je) from shdtjspst "
@@ -255,7 +261,10 @@ private slots:
                   "update shdcb set sl = sl + 1, je = je + 10 where lsh = (select lsh from shdzb where djbh = "
                   "'No-000022')",
                   "insert into shdcb (lsh, xh, spmc, xhgg, sl, je) select lsh, 99, '商品01', '型号0-1', 2, 30 from "
-                  "shdzb where djbh = 'No-000023'"})
+                  "shdzb where djbh = 'No-000023'",
+                  "update shdcb set dj = dj + 1 where lsh = (select lsh from shdzb where djbh = 'No-000024')",
+                  "update shdzb set lsh = lsh || 'X', ywrq = dateadd(3 day to ywrq) where djbh = 'No-000025'",
+                  "update shdzb set wldw = (select max(dwmc) from wldwzl) where djbh = 'No-000026'"})
                 QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(sqlErrorText(q.lastError())));
         }
         checkKeptTotals(db);

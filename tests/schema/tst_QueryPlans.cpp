@@ -84,15 +84,20 @@ private slots:
         QTest::newRow("employee list, first page")
             << QStringLiteral("select YGXM,ID from ygzl order by YGXM DESC rows 1 to 50")
             << QStringLiteral("YGZL ORDER IX_YGZL_YGXM_DESC");
-        // the entry window's automatic price and the reference price dialog
+        // the entry window's automatic price: the newest line first from the index
         QTest::newRow("last price of a product")
+            << QStringLiteral("select first 1 dj from shdjg where spmc = '螺栓' and xhgg = 'M8' "
+                              "order by spmc desc, xhgg desc, ywrq desc, lsh desc, xh desc")
+            << QStringLiteral("SHDJG ORDER IX_SHDJG_SP");
+        QTest::newRow("last price to a customer")
+            << QStringLiteral("select first 1 dj from shdjg where spmc = '螺栓' and xhgg = 'M8' and wldw = '客户' "
+                              "order by spmc desc, xhgg desc, wldw desc, ywrq desc, lsh desc, xh desc")
+            << QStringLiteral("SHDJG ORDER IX_SHDJG_SP_WLDW");
+        // the reference price dialog
+        QTest::newRow("reference price of a product")
             << QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh "
-                              "where c.spmc = '螺栓' and c.xhgg = 'M8' order by z.ywrq desc, z.lsh desc")
+                              "where c.spmc = '螺栓' and c.xhgg = 'M8' order by z.ywrq desc, z.djbh desc, c.xh desc")
             << QStringLiteral("C INDEX (IX_SHDCB_SPMC_XHGG)");
-        QTest::newRow("last price to a customer") << QStringLiteral(
-            "select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh "
-            "where c.spmc = '螺栓' and c.xhgg = 'M8' and z.wldw = '客户' order by z.ywrq desc, z.lsh desc")
-                                                  << QStringLiteral("C INDEX (IX_SHDCB_SPMC_XHGG)");
         QTest::newRow("audit state of a note")
             << QStringLiteral("select yx, ysh from Shdzb where lsh = '20241231233000000'")
             << QStringLiteral("INDEX (PK_SHDZB)");

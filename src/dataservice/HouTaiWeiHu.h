@@ -1,0 +1,75 @@
+#pragma once
+// The upkeep an account set needs while the program runs, done on a thread of its
+// own with an attachment of its own so that no window ever waits for it: the fold of
+// the product totals' change rows in short slices (TonJiHeBing.h) and the index
+// statistics (SuoYinTongJi.h). The session asks for them (at its start, after saves
+// and imports, and now and then while the program is idle); a request only wakes the
+// thread. Nothing here touches a window.
+#include "SuoYinTongJi.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class THouTaiWeiHu : public QObject {
+    Q_OBJECT
+public:
+    struct Timing {
+        int startDelayMs = 3000;      // the first pass waits for the windows to open
+        int idleFoldMs = 60 * 1000;   // change rows another writer left
+        int idleStatisticsMs = 20 * 60 * 1000;
+        int slicePauseMs = 10;   // between two slices of a long fold
+        qint64 statisticsBudgetMs = 60 * 1000;
+    };
+    // Starts the thread on the database file (an account set's data.mdb) and, after
+    // the start delay, one fold and one statistics pass.
+    explicit THouTaiWeiHu(const QString &dbPath, const Timing &timing, QObject *parent = nullptr);
+    THouTaiWeiHu(const QString &dbPath, QObject *parent = nullptr) : THouTaiWeiHu(dbPath, Timing(), parent) {}
+    // Stops between two slices or two tables and waits for the thread.
+    ~THouTaiWeiHu() override;
+
+    void QingQiuHeBing();   // fold the change rows (after a save)
+    void QingQiuTongJi();   // look at the index statistics (after an import, a restore, an upgrade)
+
+    // Held while a slice runs: a fold on another connection tries it first and gives
+    // way instead of waiting for the slice's rows, and a read of the product totals
+    // holds it so that no slice commits while it reads.
+    std::mutex &foldLock() { return m_foldLock; }
+
+    // What the thread did so far, for tests and benchmarks.
+    struct Stand {
+        qint64 slices = 0;
+        qint64 rowsFolded = 0;
+        qint64 longestSliceMs = 0;    // the fold itself
+        qint64 longestCommitMs = 0;   // the commit's wait for the disk after it
+        qint64 statisticsPasses = 0;
+        QStringList measured;   // tables whose indexes were measured again
+        QString lastError;
+        bool busy = false;   // a request is pending or running
+    };
+    Stand stand() const;
+
+private:
+    void run();
+    void foldSlice(QSqlDatabase &db);
+
+    const QString m_dbPath;
+    const Timing m_timing;
+    QTimer m_foldTimer;
+    QTimer m_statisticsTimer;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_foldWanted = false;
+    bool m_statisticsWanted = false;
+    bool m_running = false;
+    std::atomic<bool> m_stop{false};
+    Stand m_stand;
+    std::mutex m_foldLock;
+    std::thread m_thread;
+};
