@@ -145,13 +145,17 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("mounting a small file system needs root");
-        const QString mount = m_install->path() + QStringLiteral("small");
-        QDir().mkpath(mount);
         const qint64 size = QFileInfo(m_base).size();
         int failed = 0;
         int upgraded = 0;
-        // room for: the file only; the file and the backup; the backup and most of a copy; all but the growth
-        for (const qint64 room : {size + 64 * 1024, size * 3 / 2, size * 2, size * 2 + size / 3, size * 4}) {
+        // room for: the file only; the file and the backup; the backup and most of a copy; all
+        // but the growth; and enough for the file, its backup and an upgraded copy, whose
+        // metadata grows with every step (a small old account set more than triples)
+        for (const qint64 room : {size + 64 * 1024, size * 3 / 2, size * 2, size * 2 + size / 3, size * 4, size * 8}) {
+            // a folder of its own each time: the engine of this process still knows a
+            // database that failed on a full disk by its path until the process ends
+            const QString mount = m_install->path() + QStringLiteral("small%1").arg(room);
+            QDir().mkpath(mount);
             const int mounted = QProcess::execute(QStringLiteral("mount"),
                                                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                                    QStringLiteral("size=%1").arg(room), QStringLiteral("tmpfs"), mount});
