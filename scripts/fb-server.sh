@@ -62,7 +62,9 @@ security.db = $dir/security3.fdb
 }
 EOF
   # the administrator of this server, with a password made up for the run
-  isql-fb -q -user SYSDBA >/dev/null <<EOF || { echo "fb-server: no security database" >&2; stop "$dir"; exit 1; }
+  # (made by the machine's configuration: this server's own restricts it to db/)
+  FIREBIRD_LOCK="$dir/lock" isql-fb -q -user SYSDBA >/dev/null <<EOF \
+    || { echo "fb-server: no security database" >&2; stop "$dir"; exit 1; }
 create database '$dir/security3.fdb';
 EOF
   FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" isql-fb -q -user SYSDBA "$dir/security3.fdb" <<EOF \

@@ -247,17 +247,14 @@ bool FbConnection::open(const QString &path)
     close();
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
-    db.setDatabaseName(path);
+    // on a server "host/port:path" with the server's path, as FbAttachName writes it
+    // for every tool (the driver's own host and port would not bracket an IPv6 address)
+    db.setDatabaseName(FbAttachName(FuWuQi, path));
     if (FuWuQi.WangLuoBan()) {
-        // the driver attaches "host/port:path"; the path is the server's
-        db.setHostName(FuWuQi.Host);
-        db.setPort(FuWuQi.Port);
         const std::pair<QString, QString> login = serverLogin();
         db.setUserName(login.first);
         db.setPassword(login.second);
     } else {
-        db.setHostName(QString());
-        db.setPort(-1);
         db.setUserName(UserName);
         db.setPassword(Password);
     }

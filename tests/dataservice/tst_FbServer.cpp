@@ -27,6 +27,11 @@ private slots:
 private:
     QString onServer(const QString &file) const { return m_server.Folder + u'/' + file; }
     bool createEmpty(const QString &file, QString *why) const;
+    // A database of the kind on the server, made by the schema steps as the program makes one.
+    bool createNew(const QString &file, SchemaKind kind, QString *why) const
+    {
+        return createEmpty(file, why) && RunSchemaSteps(onServer(file), kind, {}, why);
+    }
     QString isql(const QString &user, const QString &password, const QString &file, const QString &sql) const;
     bool asAdmin(const QString &file, const QString &sql, QString *why) const;
     QString admin() const { return qEnvironmentVariable("SHDGL_TEST_FB_ADMIN_PASSWORD"); }
@@ -128,8 +133,7 @@ void tst_FbServer::schemaStepsRunOnTheServer()
 void tst_FbServer::twoWorkstationsShareTheBooks()
 {
     QString why;
-    QVERIFY2(createEmpty(QStringLiteral("share.mdb"), &why), qPrintable(why));
-    QVERIFY2(RunSchemaSteps(onServer(QStringLiteral("share.mdb")), SchemaKind::Main, {}, &why), qPrintable(why));
+    QVERIFY2(createNew(QStringLiteral("share.mdb"), SchemaKind::Main, &why), qPrintable(why));
     FbConnection a, b;
     QVERIFY2(a.open(onServer(QStringLiteral("share.mdb"))), qPrintable(a.errorText()));
     QVERIFY2(b.open(onServer(QStringLiteral("share.mdb"))), qPrintable(b.errorText()));
@@ -178,7 +182,7 @@ bool tst_FbServer::permissionsAccountSet(QString *why)
 {
     if (m_permissionsReady)
         return true;
-    if (!createEmpty(m_permFile, why) || !RunSchemaSteps(onServer(m_permFile), SchemaKind::Data, {}, why))
+    if (!createNew(m_permFile, SchemaKind::Data, why))
         return false;
     const QString setup = QStringLiteral(
         "create or alter user S_YES password 'pw-yes' using plugin Srp;\n"
@@ -250,8 +254,7 @@ void tst_FbServer::otherWorkstationsHearOfACommit()
 {
     const QString file = QStringLiteral("journal.mdb");
     QString why;
-    QVERIFY2(createEmpty(file, &why), qPrintable(why));
-    QVERIFY2(RunSchemaSteps(onServer(file), SchemaKind::Data, {}, &why), qPrintable(why));
+    QVERIFY2(createNew(file, SchemaKind::Data, &why), qPrintable(why));
     TBianGengRiZhi b;
     QVERIFY2(b.start(onServer(file), &why), qPrintable(why));
     QList<TRiZhiHang> heard;
