@@ -262,6 +262,18 @@ bool FbConnection::open(const QString &path)
     return openPrepared(db);
 }
 
+bool FbConnection::openLocal(const QString &path)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    db.setDatabaseName(path);
+    db.setUserName(UserName);
+    db.setPassword(Password);
+    db.setConnectOptions(ConnectOptions);
+    return openPrepared(db);
+}
+
 void FbConnection::setServerLogin(const QString &user, const QString &password)
 {
     QMutexLocker lock(&serverLoginMutex());

@@ -23,6 +23,9 @@ public:
 
     // Opens the file at path (closing what was open). On failure errorText() says why.
     bool open(const QString &path);
+    // Opens a file of this workstation with the embedded engine in either edition
+    // (the networked edition's template cache).
+    bool openLocal(const QString &path);
     // Opens a second, independent attachment with the same parameters as source.
     bool cloneFrom(const QSqlDatabase &source);
     void close();

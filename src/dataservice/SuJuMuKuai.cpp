@@ -6,14 +6,16 @@
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
+#include "MuBanHuanCun.h"
 #include "MuBanTongBu.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
-#include "WriteTransaction.h"
 #include "TonJiHeBing.h"
+#include "WangLuoBan.h"
+#include "WriteTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,6 +182,8 @@ bool TDm1::ConToDyMbDb()
 {
     QDir::setCurrent(AppInfo.SetPath);
     fSqlConXiangGuanSeZhi.close();
+    if (FuWuQi.WangLuoBan())
+        return conToMuBanHuanCun();
     // Another process's session on the file ends here as a refused open does.
     if (fDymbSession.begin(ZtInfo.Path + QStringLiteral("dymb.mdb")).inUse
         || !fSqlConXiangGuanSeZhi.open(ZtInfo.Path + QStringLiteral("dymb.mdb"))) {
@@ -193,6 +197,27 @@ bool TDm1::ConToDyMbDb()
                                MuBanTongBu::YiXiangWenJian(ZtInfo.Path), &error))
         ShowError(QStringLiteral("同步打印模板失败！打印时可能仍使用修改前的模板。"), error, AppInfo.LogFile,
                   kErrMbTongBu);
+    return true;
+}
+
+bool TDm1::conToMuBanHuanCun()
+{
+    // The templates come from the server at every login; a failed copy is shown and
+    // printing goes on with the copy of the last login.
+    const QString cache = MuBanHuanCun::WenJian(ZtInfo.Path);
+    const MuBanHuanCun::JieGuo copied = MuBanHuanCun::QuHui(fSqlCon1.database(),
+                                                            AppInfo.AppPath + QStringLiteral("defzt/dymb.mdb"), cache);
+    if (!copied.ok)
+        ShowError(QStringLiteral("从服务器取回打印模板时出错！"), copied.error, AppInfo.LogFile,
+                  MuBanHuanCun::errorNo(copied.step));
+    // a save cut off between the server and the cache needs no finishing: the copy
+    // just made holds whatever the server committed
+    MuBanTongBu::QingYiXiang(MuBanTongBu::YiXiangWenJian(ZtInfo.Path));
+    if (!fSqlConXiangGuanSeZhi.openLocal(cache)) {
+        ShowError(QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"),
+                  fSqlConXiangGuanSeZhi.errorText(), AppInfo.LogFile, kErrDymb);
+        return false;
+    }
     return true;
 }
 
@@ -758,6 +783,19 @@ bool TDm1::dmMbJr(const QString &mblx, const QString &mbm, QString &reStr, Qx in
 bool TDm1::dmMbXg(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet)
 {
     return writeMasterTemplate(mblx, mbm, reStr, index, packet);
+}
+
+bool TDm1::dmMbGx(const QString &sql, QString &reStr, Qx index)
+{
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    WriteTransaction transaction(fSqlCon1.database());
+    if (!transaction.isActive() || !transaction.exec(sql) || !transaction.commit()) {
+        reStr = transaction.errorText();
+        return false;
+    }
+    return true;
 }
 
 bool TDm1::writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index,

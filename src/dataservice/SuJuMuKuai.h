@@ -149,6 +149,9 @@ public:
     // exists or not.
     bool dmMbJr(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     bool dmMbXg(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
+    // The networked edition renames and deletes on the server's copy first (the local
+    // one is a cache made at login): one statement of the template store, the same gate.
+    bool dmMbGx(const QString &sql, QString &reStr, Qx index);
     // The local template database (dymb.mdb), open after ConToDyMbDb.
     QSqlDatabase SqlConXiangGuanSeZhi() const { return fSqlConXiangGuanSeZhi.database(); }
 
@@ -188,6 +191,7 @@ private:
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
+    bool conToMuBanHuanCun();
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void onTimer();
     void afterWrite(bool batch = false);

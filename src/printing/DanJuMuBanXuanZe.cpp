@@ -8,6 +8,7 @@
 #include "PrinterChoice.h"
 #include "ReportEngine.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -176,12 +177,30 @@ void TfrmDanJuMuBanXuanZe::onRename()
         ShowPrompt(refusal);
         return;
     }
+    const QString sql = MuBanSql::rename(MuBanLeiXin, oldName, newName);
+    if (!onServerFirst(sql, QStringLiteral("模板修改操作出错！")))
+        return;
     QString error;
-    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::rename(MuBanLeiXin, oldName, newName), nullptr, &error)) {
-        ShowError(QStringLiteral("模板修改操作出错！"), error, AppInfo.LogFile, kErrChange);
+    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), sql, nullptr, &error)) {
+        ShowError(FuWuQi.WangLuoBan() ? QStringLiteral("服务器中的模板名已修改，但在修改本机模板时出错！")
+                                      : QStringLiteral("模板修改操作出错！"),
+                  error, AppInfo.LogFile, kErrChange);
         return;
     }
     item->setText(newName);
+}
+
+bool TfrmDanJuMuBanXuanZe::onServerFirst(const QString &sql, const QString &failure)
+{
+    // the networked edition's local store is a cache of the server's: the server's
+    // copy changes first, so a cache that fails to follow is mended at the next login
+    if (!FuWuQi.WangLuoBan())
+        return true;
+    QString reStr;
+    if (Dm1->dmMbGx(sql, reStr, Qx::DaYinMuBanGuanLi))
+        return true;
+    ShowError(failure, reStr, AppInfo.LogFile, kErrChange);
+    return false;
 }
 
 void TfrmDanJuMuBanXuanZe::onDelete()
@@ -191,9 +210,14 @@ void TfrmDanJuMuBanXuanZe::onDelete()
     if (AskYesNo(QStringLiteral("模板被删除后将无法恢复！")) == Answer::No)
         return;
     QListWidgetItem *item = m_list->currentItem();
+    const QString sql = MuBanSql::remove(MuBanLeiXin, item->text());
+    if (!onServerFirst(sql, QStringLiteral("模板删除操作出错！")))
+        return;
     QString error;
-    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::remove(MuBanLeiXin, item->text()), nullptr, &error)) {
-        ShowError(QStringLiteral("模板删除操作出错！"), error, AppInfo.LogFile, kErrChange);
+    if (!ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), sql, nullptr, &error)) {
+        ShowError(FuWuQi.WangLuoBan() ? QStringLiteral("模板已从服务器删除，但在删除本机模板时出错！")
+                                      : QStringLiteral("模板删除操作出错！"),
+                  error, AppInfo.LogFile, kErrChange);
         return;
     }
     delete item;

@@ -46,6 +46,8 @@ protected:
 private:
     void choose(TMuBanXuanZeJieGuo how);
     bool needSelection() const;
+    // The networked edition runs a rename or delete on the server first.
+    bool onServerFirst(const QString &sql, const QString &failure);
     QStringList names() const;
     QString lastTempKey() const { return MuBanLeiXin + QStringLiteral("LastTemp"); }
 

@@ -7,6 +7,7 @@
 #include "PrintFixtures.h"
 #include "PrinterChoice.h"
 #include "PromptAnswers.h"
+#include "WangLuoBan.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -58,6 +59,8 @@ private slots:
     void renameAndItsRefusals();
     void deleteAsksFirst();
     void managementNeedsPermission();
+    void networkedChangesTheServerCopyFirst_data();
+    void networkedChangesTheServerCopyFirst();
 
 private:
     // Opens a chooser on a type and waits until its list is loaded.
@@ -371,6 +374,56 @@ void tst_DanJuMuBanXuanZe::managementNeedsPermission()
     // choosing a template needs no such permission
     button(c.get(), QStringLiteral("预览"))->click();
     QCOMPARE(c->XuanZeJieGuo, MbXzYl);
+}
+
+void tst_DanJuMuBanXuanZe::networkedChangesTheServerCopyFirst_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("cacheFails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("rename") << false << false << QString();
+    QTest::newRow("rename, cache fails") << false << true
+                                         << "服务器中的模板名已修改，但在修改本机模板时出错！错误号为：201104171008";
+    QTest::newRow("delete") << true << false << QString();
+    QTest::newRow("delete, cache fails") << true << true
+                                         << "模板已从服务器删除，但在删除本机模板时出错！错误号为：201104171008";
+}
+
+void tst_DanJuMuBanXuanZe::networkedChangesTheServerCopyFirst()
+{
+    QFETCH(bool, remove);
+    QFETCH(bool, cacheFails);
+    QFETCH(QString, message);
+    // The account set's data.mdb stands for the server's copy and dymb.mdb for the
+    // workstation's cache: both are open already, so naming a server changes only
+    // what the chooser does.
+    addLocal(QStringLiteral("ShdMb"), QStringLiteral("甲"));
+    QVERIFY(m_zt->write({QStringLiteral("insert into dymb (mblx, mbm, mb) values ('ShdMb', '甲', 'x')")}));
+    auto c = chooser(QStringLiteral("ShdMb"));
+    c->templateList()->setCurrentRow(0);
+    if (cacheFails)
+        QVERIFY(QSqlQuery(Dm1->SqlConXiangGuanSeZhi()).exec(QStringLiteral("drop table dymb")));
+    FuWuQi.Host = QStringLiteral("127.0.0.1");
+    const auto local = qScopeGuard([] { FuWuQi = TFuWuQi(); });
+    if (remove) {
+        m_dialogs->answers.enqueue(Answer::Yes);
+        button(c.get(), QStringLiteral("删除模板"))->click();
+    } else {
+        m_dialogs->modalHandlers.enqueue(typeAndConfirm(QStringLiteral("乙")));
+        button(c.get(), QStringLiteral("修改名称"))->click();
+    }
+    // the server's copy changed whatever became of the cache
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from dymb where mbm = '甲'"), true).toInt(), 0);
+    QCOMPARE(m_zt->scalar(QStringLiteral("select count(*) from dymb where mbm = '乙'"), true).toInt(), remove ? 0 : 1);
+    QStringList texts = m_dialogs->texts();
+    if (remove)
+        texts.removeFirst();   // the question
+    QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList{message});
+    // the list follows the cache: an entry the cache could not change stays as it was
+    QCOMPARE(c->templateList()->item(0)->text(),
+             cacheFails   ? QStringLiteral("甲")
+                 : remove ? QStringLiteral("默认模板")
+                          : QStringLiteral("乙"));
 }
 
 QTEST_MAIN(tst_DanJuMuBanXuanZe)
