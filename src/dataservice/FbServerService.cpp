@@ -21,87 +21,81 @@ bool failed(IStatus *status)
     return (status->getState() & IStatus::STATE_ERRORS) != 0;
 }
 
-// One attachment of a server's service manager, detached when it goes.
-class ServerService {
-public:
-    ServerService() : m_master(fb_get_master_interface()), m_status(m_master->getStatus()) {}
-    ~ServerService()
-    {
-        if (m_service) {
-            CheckStatusWrapper st(m_master->getStatus());
-            m_service->detach(&st);
-            if (failed(&st))
-                m_service->release();
-            st.dispose();
-        }
-        m_status.dispose();
-    }
+}   // namespace
 
-    bool attach(const FbServerLogin &login)
-    {
-        IXpbBuilder *spb = util()->getXpbBuilder(&m_status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        if (failed(&m_status))
-            return fail(QStringLiteral("服务参数错误"));
-        spb->insertString(&m_status, isc_spb_user_name, login.user.toUtf8().constData());
-        spb->insertString(&m_status, isc_spb_password, login.password.toUtf8().constData());
-        const QByteArray name = FbAttachName(login.server, QStringLiteral("service_mgr")).toUtf8();
-        m_service = m_master->getDispatcher()->attachServiceManager(
-            &m_status, name.constData(), spb->getBufferLength(&m_status), spb->getBuffer(&m_status));
+FbService::FbService() : m_master(fb_get_master_interface()), m_status(new CheckStatusWrapper(m_master->getStatus())) {}
+
+FbService::~FbService()
+{
+    if (m_service) {
+        CheckStatusWrapper st(m_master->getStatus());
+        m_service->detach(&st);
+        if (failed(&st))
+            m_service->release();
+        st.dispose();
+    }
+    m_status->dispose();
+}
+
+bool FbService::attach(const FbServerLogin &login)
+{
+    IUtil *util = m_master->getUtilInterface();
+    IXpbBuilder *spb = util->getXpbBuilder(m_status.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    if (failed(m_status.get()))
+        return fail(QStringLiteral("服务参数错误"));
+    spb->insertString(m_status.get(), isc_spb_user_name, login.user.toUtf8().constData());
+    spb->insertString(m_status.get(), isc_spb_password, login.password.toUtf8().constData());
+    // without a server the embedded engine's own service manager
+    const QByteArray name = FbAttachName(login.server, QStringLiteral("service_mgr")).toUtf8();
+    m_service = m_master->getDispatcher()->attachServiceManager(
+        m_status.get(), name.constData(), spb->getBufferLength(m_status.get()), spb->getBuffer(m_status.get()));
+    spb->dispose();
+    if (failed(m_status.get())) {
+        m_service = nullptr;
+        return fail(QStringLiteral("不能连接到数据库服务"));
+    }
+    return true;
+}
+
+bool FbService::start(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction)
+{
+    IXpbBuilder *spb = m_master->getUtilInterface()->getXpbBuilder(m_status.get(), IXpbBuilder::SPB_START, nullptr, 0);
+    addAction(spb, m_status.get());
+    if (failed(m_status.get())) {
         spb->dispose();
-        if (failed(&m_status)) {
-            m_service = nullptr;
-            return fail(QStringLiteral("不能连接到服务器的数据库服务"));
-        }
-        return true;
+        return fail(QStringLiteral("服务参数错误"));
     }
+    m_service->start(m_status.get(), spb->getBufferLength(m_status.get()), spb->getBuffer(m_status.get()));
+    spb->dispose();
+    return !failed(m_status.get()) || fail(QStringLiteral("服务不能启动"));
+}
 
-    bool start(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction)
-    {
-        IXpbBuilder *spb = util()->getXpbBuilder(&m_status, IXpbBuilder::SPB_START, nullptr, 0);
-        addAction(spb, &m_status);
-        if (!failed(&m_status))
-            m_service->start(&m_status, spb->getBufferLength(&m_status), spb->getBuffer(&m_status));
-        spb->dispose();
-        return !failed(&m_status) || fail(QStringLiteral("服务不能启动"));
-    }
-
-    // One query: send (may be empty) and the items wanted; the reply parsed.
-    bool query(const std::vector<unsigned char> &send, const std::vector<unsigned char> &wanted, FbServiceReply *reply)
-    {
-        m_service->query(&m_status, unsigned(send.size()), send.empty() ? nullptr : send.data(),
-                         unsigned(wanted.size()), wanted.data(), unsigned(m_buf.size()), m_buf.data());
-        if (failed(&m_status))
-            return fail(QStringLiteral("读取服务输出失败"));
-        *reply = ParseFbServiceReply(m_buf.data(), qsizetype(m_buf.size()));
-        if (reply->bad) {
-            m_error = QStringLiteral("数据库服务返回了无法识别的信息");
-            return false;
-        }
-        return true;
-    }
-
-    QString errorText() const { return m_error; }
-
-private:
-    IUtil *util() const { return m_master->getUtilInterface(); }
-    bool fail(const QString &where)
-    {
-        char text[2048];
-        util()->formatStatus(text, sizeof text, &m_status);
-        m_error = QString::fromUtf8(text).trimmed();
-        if (m_error.isEmpty())
-            m_error = where;
+bool FbService::query(const std::vector<unsigned char> &send, const std::vector<unsigned char> &wanted,
+                      FbServiceReply *reply)
+{
+    m_service->query(m_status.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(),
+                     unsigned(wanted.size()), wanted.data(), unsigned(m_buf.size()), m_buf.data());
+    if (failed(m_status.get()))
+        return fail(QStringLiteral("读取服务输出失败"));
+    *reply = ParseFbServiceReply(m_buf.data(), qsizetype(m_buf.size()));
+    if (reply->bad) {
+        m_error = QStringLiteral("数据库服务返回了无法识别的信息");
         return false;
     }
+    return true;
+}
 
-    IMaster *m_master;
-    CheckStatusWrapper m_status;
-    IService *m_service = nullptr;
-    // a server answers a reply buffer of 64 KiB with nothing but "truncated" (its
-    // lengths are two bytes): 32 KiB a query
-    std::vector<unsigned char> m_buf = std::vector<unsigned char>(32 * 1024);
-    QString m_error;
-};
+bool FbService::fail(const QString &where)
+{
+    char text[2048];
+    m_master->getUtilInterface()->formatStatus(text, sizeof text, m_status.get());
+    m_error = QString::fromUtf8(text).trimmed();
+    if (m_error.isEmpty())
+        m_error = where;
+    return false;
+}
+
+namespace {
 
 // What a database attachment needs from a login.
 IXpbBuilder *dpbOf(IMaster *master, CheckStatusWrapper *st, const FbServerLogin &login)
@@ -169,7 +163,7 @@ bool FbServerBackup(const FbServerLogin &login, const QString &serverDb, const Q
         *error = why;
         return false;
     };
-    ServerService service;
+    FbService service;
     const QByteArray db = serverDb.toUtf8();
     if (!service.attach(login) || !service.start([&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_backup);
@@ -210,7 +204,7 @@ namespace {
 // The restore's conversation: the service asks for the backup's bytes (stdin) and
 // reports its lines; the bytes go in the next query's send items, never more than
 // asked for.
-bool streamRestore(ServerService &service, QFile &in, const FbStreamProgress &progress, bool *complete, QString *error)
+bool streamRestore(FbService &service, QFile &in, const FbStreamProgress &progress, bool *complete, QString *error)
 {
     const std::vector<unsigned char> wanted{isc_info_svc_stdin, isc_info_svc_line};
     std::vector<unsigned char> send;
@@ -274,7 +268,7 @@ bool FbServerRestore(const FbServerLogin &login, const QString &localFile, const
     bool complete = false;
     bool ok = false;
     {
-        ServerService service;
+        FbService service;
         const QByteArray db = serverDb.toUtf8();
         started = service.attach(login) && service.start([&](IXpbBuilder *spb, CheckStatusWrapper *st) {
             spb->insertTag(st, isc_action_svc_restore);

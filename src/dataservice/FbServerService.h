@@ -11,13 +11,52 @@
 // one it could not finish is dropped again.
 #include "WangLuoBan.h"
 
+#include "FbServiceReply.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IMaster;
+class IService;
+class IXpbBuilder;
+class CheckStatusWrapper;
+}   // namespace Firebird
 
 struct FbServerLogin {
     TFuWuQi server;
     QString user;
     QString password;
+};
+
+// One attachment of a service manager (the server's, or the embedded engine's when the
+// login names no server), detached when it goes. errorText() says why a step failed.
+class FbService {
+public:
+    FbService();
+    ~FbService();
+    FbService(const FbService &) = delete;
+    FbService &operator=(const FbService &) = delete;
+
+    bool attach(const FbServerLogin &login);
+    // Starts the action that addAction writes into the start buffer.
+    bool start(const std::function<void(Firebird::IXpbBuilder *, Firebird::CheckStatusWrapper *)> &addAction);
+    // One query: the items sent (may be none) and the items wanted; the reply parsed.
+    bool query(const std::vector<unsigned char> &send, const std::vector<unsigned char> &wanted, FbServiceReply *reply);
+    QString errorText() const { return m_error; }
+
+private:
+    bool fail(const QString &where);
+
+    Firebird::IMaster *m_master;
+    std::unique_ptr<Firebird::CheckStatusWrapper> m_status;
+    Firebird::IService *m_service = nullptr;
+    // a server answers a reply buffer of 64 KiB with nothing but "truncated" (its
+    // lengths are two bytes): 32 KiB a query
+    std::vector<unsigned char> m_buf = std::vector<unsigned char>(32 * 1024);
+    QString m_error;
 };
 
 // Called as the work goes on with the bytes moved so far (and, for a restore, the size

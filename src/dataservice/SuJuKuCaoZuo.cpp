@@ -2,10 +2,11 @@
 
 #include "AppInfo.h"
 #include "Clock.h"
+#include "FbConnection.h"
+#include "FbServerService.h"
 #include "KvClasses.h"
 #include "Md5Routines.h"
 #include "My_DlgBox.h"
-#include "FbConnection.h"
 #include "SqlQuote.h"
 
 #include <QDir>
@@ -189,109 +190,29 @@ bool CopyZtFolder(const QString &from, const QString &to)
 
 // --- the services API
 
-namespace {
-
 using namespace Firebird;
-
-QString statusText(IUtil *util, IStatus *status)
-{
-    char buf[2048];
-    util->formatStatus(buf, sizeof buf, status);
-    return QString::fromUtf8(buf).trimmed();
-}
-
-bool failed(IStatus *status)
-{
-    return (status->getState() & IStatus::STATE_ERRORS) != 0;
-}
-
-} // namespace
 
 bool FbRunService(const std::function<void(IXpbBuilder *, CheckStatusWrapper *)> &addAction,
                   const FbServiceLineFn &onLine, QString *error)
 {
-    IMaster *master = fb_get_master_interface();
-    IUtil *util = master->getUtilInterface();
-    IProvider *provider = master->getDispatcher();
-    CheckStatusWrapper status(master->getStatus());
-    IXpbBuilder *attachSpb = nullptr;
-    IXpbBuilder *startSpb = nullptr;
-    IService *service = nullptr;
-    bool ok = false;
-
-    auto fail = [&](const QString &where) {
-        *error = statusText(util, &status);
-        if (error->isEmpty())
-            *error = where;
-    };
-
-    do {
-        attachSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        if (failed(&status)) { fail(QStringLiteral("服务参数错误")); break; }
-        attachSpb->insertString(&status, isc_spb_user_name, FbConnection::UserName.toUtf8().constData());
-        attachSpb->insertString(&status, isc_spb_password, FbConnection::Password.toUtf8().constData());
-        service = provider->attachServiceManager(&status, "service_mgr", attachSpb->getBufferLength(&status),
-                                                 attachSpb->getBuffer(&status));
-        if (failed(&status)) { fail(QStringLiteral("不能连接到数据库服务")); service = nullptr; break; }
-
-        startSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
-        addAction(startSpb, &status);
-        if (failed(&status)) { fail(QStringLiteral("服务参数错误")); break; }
-        service->start(&status, startSpb->getBufferLength(&status), startSpb->getBuffer(&status));
-        if (failed(&status)) { fail(QStringLiteral("服务不能启动")); break; }
-
-        const unsigned char items[] = {isc_info_svc_line};
-        std::vector<unsigned char> buf(16384);
-        bool done = false;
-        bool broken = false;
-        while (!done && !broken) {
-            service->query(&status, 0, nullptr, sizeof items, items, unsigned(buf.size()), buf.data());
-            if (failed(&status)) { fail(QStringLiteral("读取服务输出失败")); broken = true; break; }
-            const unsigned char *p = buf.data();
-            const unsigned char *end = buf.data() + buf.size();
-            while (p < end && *p != isc_info_end) {
-                const unsigned char tag = *p++;
-                if (tag == isc_info_svc_line) {
-                    if (p + 2 > end) { broken = true; break; }
-                    const unsigned len = unsigned(p[0]) | (unsigned(p[1]) << 8);
-                    p += 2;
-                    if (p + len > end) { broken = true; break; }
-                    if (len == 0)
-                        done = true;   // an empty line: the output has ended
-                    else if (onLine)
-                        onLine(QString::fromUtf8(reinterpret_cast<const char *>(p), int(len)));
-                    p += len;
-                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready
-                           || tag == isc_info_svc_timeout) {
-                    break;             // ask again
-                } else {
-                    broken = true;     // nothing this loop asked for
-                    *error = QStringLiteral("数据库服务返回了无法识别的信息");
-                    break;
-                }
-            }
-        }
-        if (broken) {
-            if (error->isEmpty())
-                *error = QStringLiteral("数据库服务返回了无法识别的信息");
-            break;
-        }
-        ok = true;
-    } while (false);
-
-    if (service) {
-        CheckStatusWrapper detachStatus(master->getStatus());
-        service->detach(&detachStatus);
-        if (failed(&detachStatus))
-            service->release();
-        detachStatus.dispose();
+    FbService service;
+    if (!service.attach({TFuWuQi(), FbConnection::UserName, FbConnection::Password}) || !service.start(addAction)) {
+        *error = service.errorText();
+        return false;
     }
-    if (startSpb)
-        startSpb->dispose();
-    if (attachSpb)
-        attachSpb->dispose();
-    status.dispose();
-    return ok;
+    const std::vector<unsigned char> wanted{isc_info_svc_line};
+    for (;;) {
+        FbServiceReply reply;
+        if (!service.query({}, wanted, &reply)) {
+            *error = service.errorText();
+            return false;
+        }
+        for (const QByteArray &line : std::as_const(reply.lines))
+            if (!line.isEmpty() && onLine)
+                onLine(QString::fromUtf8(line));
+        if (reply.ended())
+            return true;
+    }
 }
 
 namespace {
