@@ -27,9 +27,14 @@ std::pair<QString, QString> &serverLoginSlot()
     return login;
 }
 
+// The administrator's login of an account-set step on this thread (AdminLogin).
+thread_local std::optional<std::pair<QString, QString>> threadLogin;
+
 // Worker threads open attachments too: the login is read under the lock.
 std::pair<QString, QString> serverLogin()
 {
+    if (threadLogin)
+        return *threadLogin;
     QMutexLocker lock(&serverLoginMutex());
     return serverLoginSlot();
 }
@@ -278,6 +283,16 @@ void FbConnection::setServerLogin(const QString &user, const QString &password)
 {
     QMutexLocker lock(&serverLoginMutex());
     serverLoginSlot() = {user, password};
+}
+
+FbConnection::AdminLogin::AdminLogin(const QString &user, const QString &password) : m_previous(threadLogin)
+{
+    threadLogin = std::pair{user, password};
+}
+
+FbConnection::AdminLogin::~AdminLogin()
+{
+    threadLogin = m_previous;
 }
 
 bool FbConnection::cloneFrom(const QSqlDatabase &source)

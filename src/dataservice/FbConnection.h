@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 class QSqlQuery;
 
 // One named QIBASE connection, removed from Qt's registry when this object dies.
@@ -39,6 +42,19 @@ public:
     // after login). Before any login the guest, which may only list account sets and
     // operators. Not used by the standalone edition.
     static void setServerLogin(const QString &user, const QString &password);
+    // For its lifetime, attachments opened on this thread use the given login: the
+    // server administrator's, typed for one account-set step (create, restore) and
+    // forgotten after it. Other threads (the upkeep, the journal) keep the operator's.
+    class AdminLogin {
+    public:
+        AdminLogin(const QString &user, const QString &password);
+        ~AdminLogin();
+        AdminLogin(const AdminLogin &) = delete;
+        AdminLogin &operator=(const AdminLogin &) = delete;
+
+    private:
+        std::optional<std::pair<QString, QString>> m_previous;
+    };
     static inline const QString GuestName = QStringLiteral("SHDGL_GUEST");
     static inline const QString GuestPassword = QStringLiteral("shdgl-guest");
 

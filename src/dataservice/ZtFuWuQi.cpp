@@ -1,0 +1,151 @@
+#include "ZtFuWuQi.h"
+
+#include "FbConnection.h"
+#include "SchemaUpgrade.h"
+#include "SuJuKuCaoZuo.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace ZtFuWuQi {
+
+QString KuMin(const QString &ztdir, int n)
+{
+    return ztdir + u'.' + QString::number(n) + QStringLiteral(".mdb");
+}
+
+int ShiDai(const QString &ztdir, const QString &sjk)
+{
+    const QString prefix = ztdir + u'.';
+    if (ztdir.isEmpty() || !sjk.startsWith(prefix) || !sjk.endsWith(QLatin1String(".mdb")))
+        return 0;
+    const QStringView digits = QStringView(sjk).mid(prefix.size(), sjk.size() - prefix.size() - 4);
+    // digits only, no sign or blanks, and a count that has room for one more
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    return number.match(digits).hasMatch() ? digits.toInt() : 0;
+}
+
+QString XiaYiGe(const QString &ztdir, const QString &sjk)
+{
+    return KuMin(ztdir, ShiDai(ztdir, sjk) + 1);
+}
+
+QString LuJing(const TFuWuQi &server, const QString &sjk)
+{
+    return server.Folder + u'/' + sjk;
+}
+
+namespace {
+
+// A step that failed after the restore made serverDb: the database goes again.
+bool dropAndFail(const FbServerLogin &admin, const QString &serverDb, const QString &why, QString *error)
+{
+    *error = why;
+    QString ignored;
+    FbServerDrop(admin, serverDb, &ignored);
+    return false;
+}
+
+// The template database backed up through a private copy (the installation's own
+// file may not be writable, and the engine attaches a file to read it).
+bool backupTemplate(const QString &templateDb, const QString &backupFile, QString *error)
+{
+    const QString copy = backupFile + QStringLiteral(".mdb");
+    if (!QFile::copy(templateDb, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
+        *error = QStringLiteral("不能复制账套模板：") + templateDb;
+        return false;
+    }
+    const bool ok = FbServiceBackup(copy, backupFile, {}, error);
+    QFile::remove(copy);
+    return ok;
+}
+
+// Every statement of a new account set's emptying, each committed on its own as the
+// standalone edition does.
+bool emptyAccountSet(const QString &serverDb, QString *error)
+{
+    FbConnection con;
+    if (!con.open(serverDb)) {
+        *error = con.errorText();
+        return false;
+    }
+    for (const QString &sql : ZangTaoChuShiHua()) {
+        QSqlQuery q(con.database());
+        if (!q.exec(sql)) {
+            *error = sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql;
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the restored file must be: an account set this version can use, brought up to
+// date when an earlier version made it.
+bool checkRestored(const QString &serverDb, QString *error)
+{
+    {
+        FbConnection con;
+        if (!con.open(serverDb)) {
+            *error = con.errorText();
+            return false;
+        }
+        QSqlQuery q(con.database());
+        if (!q.exec(QStringLiteral("select count(*) from ygzl")) || !q.next()) {
+            *error = QStringLiteral("备份文件中没有账套数据。") + sqlErrorText(q.lastError());
+            return false;
+        }
+    }
+    const SchemaState state = ReadSchemaState(serverDb, SchemaKind::Data);
+    if (!state.read) {
+        *error = state.error;
+        return false;
+    }
+    if (state.version < 0 || state.newerThanProgram(SchemaKind::Data)) {
+        *error = QStringLiteral("备份文件由较新版本的软件建立，或不是本软件的账套备份，本软件不能使用它（数据库版本 "
+                                "%1，本软件只能使用到版本 %2）。")
+                     .arg(state.version)
+                     .arg(NewestSchemaVersion(SchemaKind::Data));
+        return false;
+    }
+    if (!state.upToDate(SchemaKind::Data) && !RunSchemaSteps(serverDb, SchemaKind::Data, {}, error)) {
+        *error = QStringLiteral("备份文件来自较早的版本，升级它时失败：") + *error;
+        return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+bool XinJian(const FbServerLogin &admin, const QString &templateDb, const QString &serverDb,
+             const FbStreamProgress &progress, QString *error)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *error = QStringLiteral("不能建立临时文件夹");
+        return false;
+    }
+    const QString backup = work.filePath(QStringLiteral("template.fbk"));
+    if (!backupTemplate(templateDb, backup, error) || !FbServerRestore(admin, backup, serverDb, 16384, progress, error))
+        return false;
+    const FbConnection::AdminLogin asAdmin(admin.user, admin.password);
+    QString why;
+    if (!emptyAccountSet(serverDb, &why))
+        return dropAndFail(admin, serverDb, QStringLiteral("初始数据库时失败：") + why, error);
+    return true;
+}
+
+bool HuiFu(const FbServerLogin &admin, const QString &backupFile, const QString &serverDb,
+           const FbStreamProgress &progress, QString *error)
+{
+    if (!FbServerRestore(admin, backupFile, serverDb, 16384, progress, error))
+        return false;
+    const FbConnection::AdminLogin asAdmin(admin.user, admin.password);
+    QString why;
+    if (!checkRestored(serverDb, &why))
+        return dropAndFail(admin, serverDb, why, error);
+    return true;
+}
+
+}   // namespace ZtFuWuQi
