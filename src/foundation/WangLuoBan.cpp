@@ -29,6 +29,11 @@ QString FbAttachName(const TFuWuQi &server, const QString &path)
     return host + u'/' + QString::number(server.Port) + u':' + path;
 }
 
+QString FuWuQiZangTaoLieBiao(const TFuWuQi &server)
+{
+    return server.Folder + QStringLiteral("/main.mdb");
+}
+
 QString BanBenMin(const TFuWuQi &server)
 {
     return server.WangLuoBan() ? QStringLiteral("网络版") : QStringLiteral("单机版");

@@ -24,5 +24,8 @@ TFuWuQi ReadFuWuQi(const QString &iniFile);
 // "host/port:path" (an IPv6 address in brackets).
 QString FbAttachName(const TFuWuQi &server, const QString &path);
 
+// The account-set list (main.mdb) in the server's folder.
+QString FuWuQiZangTaoLieBiao(const TFuWuQi &server);
+
 // "网络版" or "单机版".
 QString BanBenMin(const TFuWuQi &server);

@@ -8,6 +8,8 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
+#include "ZangTaoFuWuQi.h"
 #include "ZangTaoXinXi.h"
 #include "ZtBackupFile.h"
 #include "ZtFuWuJinDu.h"
@@ -62,6 +64,8 @@ bool ZangTaoGuanLiMiMaYanZen(TDm1 &dm)
 
 bool dmXinJianZangTao(TDm1 &dm)
 {
+    if (FuWuQi.WangLuoBan())
+        return ZangTaoFuWuQi::XinJian(dm);
     if (!ZangTaoGuanLiMiMaYanZen(dm))
         return false;
     if (!dm.ensureZangTaoLieBiao())
@@ -121,6 +125,8 @@ bool dmXinJianZangTao(TDm1 &dm)
 
 bool dmSanCuZangTao(TDm1 &dm, const QString &ztm)
 {
+    if (FuWuQi.WangLuoBan())
+        return ZangTaoFuWuQi::SanCu(dm, ztm);
     if (!ZangTaoGuanLiMiMaYanZen(dm))
         return false;
     if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
@@ -156,6 +162,8 @@ void Ztbf(TDm1 &dm)
         ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(Qx::SuJuBeiFen) + QStringLiteral("”权限！"));
         return;
     }
+    if (FuWuQi.WangLuoBan())
+        return ZangTaoFuWuQi::BeiFen();
     QString message;
     if (BackupZtDb(AppInfo.DataPath + ZtInfo.DirName + QStringLiteral("/data.mdb"), ZtInfo.DirName, message)) {
         ShowPrompt(QStringLiteral("账套数据备份成功！"));
@@ -172,6 +180,8 @@ void ZtHf(TDm1 &dm)
         ShowPrompt(QStringLiteral("当前用户没有“") + QuanXianMinCen(Qx::SuJuHuiFu) + QStringLiteral("”权限！"));
         return;
     }
+    if (FuWuQi.WangLuoBan())
+        return ZangTaoFuWuQi::HuiFu(dm);
     QString message;
     const bool ok = RestoreZtDb(ZtInfo.Name, ZtInfo.DirName, message, [&dm] { dm.CloseDm(); });
     if (ok) {
@@ -207,7 +217,7 @@ bool runWithProgress(const QString &title, const std::function<bool(const FbServ
 
 } // namespace
 
-bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
+QString ChooseBackupFile(const QString &dirName, QString &message)
 {
     message.clear();
     const QString cancelled = QStringLiteral("账套数据备份已取消。");
@@ -215,21 +225,29 @@ bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
                                               ZtBackupFileName(dirName), kBakFilter);
     if (fileName.isEmpty()) {
         message = cancelled;
-        return false;
+        return {};
     }
     fileName = withKvBakSuffix(fileName);
     if (QFileInfo::exists(fileName)) {
         if (AskYesNo(QStringLiteral("文件已存在，确认覆盖目标文件吗？")) == Answer::No) {
             message = cancelled;
-            return false;
+            return {};
         }
         // The old file stays until the new backup is complete and renamed over it.
         QFile old(fileName);
         if (!old.open(QIODevice::ReadWrite)) {
             ShowPrompt(QStringLiteral("目标文件被其他程序访问，不能被覆盖！"));
-            return false;
+            return {};
         }
     }
+    return fileName;
+}
+
+bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
+{
+    const QString fileName = ChooseBackupFile(dirName, message);
+    if (fileName.isEmpty())
+        return false;
     QString error;
     const bool ok = runWithProgress(QStringLiteral("正在备份账套数据……"), [&](const FbServiceLineFn &onLine) {
         return ZtBackupToFile(dbPath, fileName, onLine, &error);
@@ -243,28 +261,36 @@ bool BackupZtDb(const QString &dbPath, const QString &dirName, QString &message)
     return true;
 }
 
-bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
-                 const std::function<void()> &closeConnections)
+QString ChooseRestoreFile(const QString &ztm, QString &message)
 {
     message.clear();
     const QString cancelled = QStringLiteral("账套数据恢复已取消，原账套数据没有改动。");
     if (AskYesNo(QStringLiteral("此操作将会完全覆盖所选择的账套数据库，此操作不可挽回，请谨慎操作！")) == Answer::No) {
         message = cancelled;
-        return false;
+        return {};
     }
     const QString bakFile = dialogs().openFileName(nullptr, QStringLiteral("请选择备份文件"), QString(), kBakFilter);
     if (bakFile.isEmpty()) {
         message = cancelled;
-        return false;
+        return {};
     }
     if (!QFileInfo(bakFile).isFile()) {
         ShowPrompt(QStringLiteral("备份文件不存在！"));
-        return false;
+        return {};
     }
     if (AskYesNo(QStringLiteral("请再次确认，您要将要恢复的账套名为：") + ztm) == Answer::No) {
         message = cancelled;
-        return false;
+        return {};
     }
+    return bakFile;
+}
+
+bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
+                 const std::function<void()> &closeConnections)
+{
+    const QString bakFile = ChooseRestoreFile(ztm, message);
+    if (bakFile.isEmpty())
+        return false;
 
     const QString folder = AppInfo.DataPath + dirName + u'/';
     const QString target = folder + QStringLiteral("data.mdb");

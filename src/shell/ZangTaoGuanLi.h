@@ -35,6 +35,13 @@ void Ztbf(TDm1 &dm);
 // window to close; otherwise the account set stays (or is again) connected.
 void ZtHf(TDm1 &dm);
 
+// The backup file the user chooses (save dialog, ".KvBak" added, question before
+// overwriting an existing file, which must be writable); empty when cancelled or
+// refused, message then says so (empty when a box was already shown).
+QString ChooseBackupFile(const QString &dirName, QString &message);
+// The two questions and the backup file of a restore; empty as above.
+QString ChooseRestoreFile(const QString &ztm, QString &message);
+
 // Backs the account-set database up to a file the user chooses (save dialog, question
 // before overwriting; the old file stays until the new one is complete, ZtBackupFile.h).
 // The service's lines show in a progress window while it runs.

@@ -1,0 +1,264 @@
+#include "ZangTaoFuWuQi.h"
+
+#include "AppInfo.h"
+#include "AppState.h"
+#include "FbConnection.h"
+#include "My_DlgBox.h"
+#include "SqlQuote.h"
+#include "SuJuMuKuai.h"
+#include "ZangTaoGuanLi.h"
+#include "ZangTaoXinXi.h"
+#include "ZtFuWuJinDu.h"
+#include "ZtFuWuQi.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <optional>
+
+namespace ZangTaoFuWuQi {
+
+namespace {
+
+// The administrator's password, checked by attaching the list with it.
+std::optional<FbServerLogin> askAdmin()
+{
+    QString password;
+    if (!InputPrompt(QStringLiteral("请输入服务器管理员（SYSDBA）的密码："), password, u'*'))
+        return std::nullopt;
+    FbServerLogin admin{FuWuQi, QStringLiteral("SYSDBA"), password};
+    QString error;
+    if (!FbServerDatabaseExists(admin, FuWuQiZangTaoLieBiao(FuWuQi), &error)) {
+        ShowPrompt(QStringLiteral("服务器管理员密码错误，或不能连接到服务器！") + u'\n' + error);
+        return std::nullopt;
+    }
+    return admin;
+}
+
+// The account-set list on the server, attached as the administrator.
+class LieBiao {
+public:
+    explicit LieBiao(const FbServerLogin &admin) : m_asAdmin(admin.user, admin.password)
+    {
+        if (!m_con.open(FuWuQiZangTaoLieBiao(FuWuQi)))
+            ShowError(QStringLiteral("连接账套数据库失败!错误信息如下:"), m_con.errorText(), AppInfo.LogFile,
+                      ErrLieBiao);
+    }
+    bool isOpen() const { return m_con.isOpen(); }
+
+    // rows of (ztm, ztdir, sjk)
+    bool read(QList<QStringList> *rows)
+    {
+        QSqlQuery q(m_con.database());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select ztm, ztdir, sjk from ztlb")))
+            return failed(q, QStringLiteral("取得账套列表时失败！"));
+        while (q.next())
+            rows->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        return true;
+    }
+    // The server file of an account set; empty (with the failure shown) when unknown.
+    QString sjkOf(const QString &column, const QString &value)
+    {
+        QSqlQuery q(m_con.database());
+        if (!q.exec(QStringLiteral("select ztdir, sjk from ztlb where %1 = %2").arg(column, QuotedStr(value)))
+            || !q.next()) {
+            failed(q, QStringLiteral("取得账套列表时失败！"));
+            return {};
+        }
+        const QString sjk = q.value(1).toString();
+        // every row this edition makes names its file; one without is generation 0
+        return sjk.isEmpty() ? ZtFuWuQi::KuMin(q.value(0).toString(), 0) : sjk;
+    }
+    bool exec(const QString &sql, QString *error)
+    {
+        QSqlQuery q(m_con.database());
+        if (q.exec(sql))
+            return true;
+        *error = sqlErrorText(q.lastError());
+        return false;
+    }
+
+private:
+    bool failed(const QSqlQuery &q, const QString &text)
+    {
+        ShowError(text, sqlErrorText(q.lastError()), AppInfo.LogFile, ErrLieBiao);
+        return false;
+    }
+
+    FbConnection::AdminLogin m_asAdmin;
+    FbConnection m_con;
+};
+
+// The progress window of a step, fed with the bytes moved; its "取消" stops the step.
+struct JinDu {
+    explicit JinDu(const QString &title) : window(ShowZtJinDu(title)) {}
+    FbStreamProgress onBytes(const QString &stage)
+    {
+        return [this, stage](qint64 done, qint64 total) {
+            if (window.stage)
+                window.stage(stage + QStringLiteral("（%1 MB）").arg(done / (1024.0 * 1024.0), 0, 'f', 1),
+                             total > 0 ? int(done * 100 / total) : 0);
+            return window.tick && window.tick();
+        };
+    }
+    ZtProgress window;
+};
+
+}   // namespace
+
+bool XinJian(TDm1 &)
+{
+    const std::optional<FbServerLogin> admin = askAdmin();
+    if (!admin)
+        return false;
+    LieBiao list(*admin);
+    QList<QStringList> rows;
+    if (!list.isOpen() || !list.read(&rows))
+        return false;
+
+    TFrmZangTaoXinXi form;
+    dialogs().execModal(&form);
+    if (!form.HadSave)
+        return false;
+    const QString name = form.Edtztm->text();
+    const QString folder = form.EdtZtwjj->text();
+    const QString remark = form.EdtBeiZu->text();
+    for (const QStringList &row : std::as_const(rows)) {
+        if (row.at(0).compare(name, Qt::CaseInsensitive) == 0) {
+            ShowPrompt(QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！"));
+            return false;
+        }
+        if (row.at(1).compare(folder, Qt::CaseInsensitive) == 0) {
+            ShowPrompt(QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！"));
+            return false;
+        }
+    }
+
+    const QString sjk = ZtFuWuQi::KuMin(folder, 1);
+    const QString serverDb = ZtFuWuQi::LuJing(FuWuQi, sjk);
+    QString error;
+    {
+        JinDu progress(QStringLiteral("正在建立账套……"));
+        if (!ZtFuWuQi::XinJian(*admin, AppInfo.AppPath + QStringLiteral("defzt/data.mdb"), serverDb,
+                               progress.onBytes(QStringLiteral("正在服务器上建立账套数据库")), &error)) {
+            ShowPrompt(QStringLiteral("创建账套数据库失败！") + u'\n' + error);
+            return false;
+        }
+    }
+    const QString sql = QStringLiteral(
+                            "insert into ztlb(ztm, ztdir, bz, jlrq, sjk) values (%1,%2,%3,current_timestamp,%4)")
+                            .arg(QuotedStr(name), QuotedStr(folder), QuotedStr(remark), QuotedStr(sjk));
+    if (!list.exec(sql, &error)) {
+        LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, ZangTaoGuanLi::ErrZtListCreate);
+        QString ignored;
+        FbServerDrop(*admin, serverDb, &ignored);   // no account set without its row
+        ShowPrompt(QStringLiteral("创建失败！"));
+        return false;
+    }
+    ShowPrompt(QStringLiteral("创建成功！"));
+    return true;
+}
+
+bool SanCu(TDm1 &, const QString &ztm)
+{
+    const std::optional<FbServerLogin> admin = askAdmin();
+    if (!admin)
+        return false;
+    if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
+        return false;
+    LieBiao list(*admin);
+    const QString sjk = list.isOpen() ? list.sjkOf(QStringLiteral("ztm"), ztm) : QString();
+    if (sjk.isEmpty())
+        return false;
+    // the file first: one that is still in use stays, and so does its row
+    QString error;
+    if (!FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, sjk), &error)
+        || !list.exec(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm), &error)) {
+        ShowError(QStringLiteral("删除账套失败！"), error, AppInfo.LogFile, ZangTaoGuanLi::ErrSanCuZangTao);
+        return false;
+    }
+    ShowPrompt(QStringLiteral("删除账套成功！"));
+    return true;
+}
+
+void BeiFen()
+{
+    const std::optional<FbServerLogin> admin = askAdmin();
+    if (!admin)
+        return;
+    QString message;
+    const QString file = ChooseBackupFile(ZtInfo.DirName, message);
+    if (file.isEmpty()) {
+        if (!message.isEmpty())
+            ShowPrompt(message);
+        return;
+    }
+    LieBiao list(*admin);
+    const QString sjk = list.isOpen() ? list.sjkOf(QStringLiteral("ztdir"), ZtInfo.DirName) : QString();
+    if (sjk.isEmpty())
+        return;
+    QString error;
+    bool ok = false;
+    {
+        JinDu progress(QStringLiteral("正在备份账套数据……"));
+        ok = FbServerBackup(*admin, ZtFuWuQi::LuJing(FuWuQi, sjk), file,
+                            progress.onBytes(QStringLiteral("正在从服务器取回备份")), &error);
+    }
+    if (!ok) {
+        LogError(error + QStringLiteral(" db:") + sjk + QStringLiteral(" file:") + file, AppInfo.LogFile,
+                 ZangTaoGuanLi::ErrBackup);
+        ShowPrompt(QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error);
+        return;
+    }
+    ShowPrompt(QStringLiteral("账套数据备份成功！"));
+}
+
+void HuiFu(TDm1 &dm)
+{
+    const std::optional<FbServerLogin> admin = askAdmin();
+    if (!admin)
+        return;
+    QString message;
+    const QString file = ChooseRestoreFile(ZtInfo.Name, message);
+    if (file.isEmpty()) {
+        if (!message.isEmpty())
+            ShowPrompt(message);
+        return;
+    }
+    LieBiao list(*admin);
+    const QString old = list.isOpen() ? list.sjkOf(QStringLiteral("ztdir"), ZtInfo.DirName) : QString();
+    if (old.isEmpty())
+        return;
+    const QString next = ZtFuWuQi::XiaYiGe(ZtInfo.DirName, old);
+    QString error;
+    bool ok = false;
+    {
+        JinDu progress(QStringLiteral("正在恢复账套数据……"));
+        ok = ZtFuWuQi::HuiFu(*admin, file, ZtFuWuQi::LuJing(FuWuQi, next),
+                             progress.onBytes(QStringLiteral("正在把备份送到服务器")), &error);
+    }
+    const auto failure = [&](const QString &detail) {
+        LogError(detail + QStringLiteral(" file:") + file + QStringLiteral(" db:") + next, AppInfo.LogFile,
+                 ZangTaoGuanLi::ErrRestore);
+        ShowPrompt(QStringLiteral("账套数据恢复失败，原账套数据没有改动！错误信息如下:") + u'\n' + detail);
+    };
+    if (!ok)
+        return failure(error);
+    // the list names the restored books from here on; the old ones go after it
+    if (!list.exec(
+            QStringLiteral("update ztlb set sjk = %1 where ztdir = %2").arg(QuotedStr(next), QuotedStr(ZtInfo.DirName)),
+            &error)) {
+        QString ignored;
+        FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, next), &ignored);
+        return failure(error);
+    }
+    dm.CloseDm();
+    if (!FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, old), &error))
+        LogError(QStringLiteral("恢复前的账套数据库未能删除：") + old + u' ' + error, AppInfo.LogFile,
+                 ZangTaoGuanLi::ErrRestore);
+    ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
+    CloseConfirm = false;
+    emit dm.closeRequested();
+}
+
+}   // namespace ZangTaoFuWuQi
