@@ -123,15 +123,10 @@ bool XinJian(TDm1 &)
     const QString name = form.Edtztm->text();
     const QString folder = form.EdtZtwjj->text();
     const QString remark = form.EdtBeiZu->text();
-    for (const QStringList &row : std::as_const(rows)) {
-        if (row.at(0).compare(name, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！"));
-            return false;
-        }
-        if (row.at(1).compare(folder, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！"));
-            return false;
-        }
+    const QString refusal = ZangTaoZhanYong(rows, name, folder);
+    if (!refusal.isEmpty()) {
+        ShowPrompt(refusal);
+        return false;
     }
 
     const QString sjk = ZtFuWuQi::KuMin(folder, 1);

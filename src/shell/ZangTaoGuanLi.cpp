@@ -41,6 +41,17 @@ bool writeZangTaoLieBiao(TDm1 &dm, const QString &sql, const QString &done, cons
 
 } // namespace
 
+QString ZangTaoZhanYong(const QList<QStringList> &rows, const QString &name, const QString &folder)
+{
+    for (const QStringList &row : rows)
+        if (row.value(0).compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！");
+    for (const QStringList &row : rows)
+        if (row.value(1).compare(folder, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！");
+    return {};
+}
+
 bool ZangTaoGuanLiMiMaYanZen(TDm1 &dm)
 {
     QString typed;
@@ -85,17 +96,14 @@ bool dmXinJianZangTao(TDm1 &dm)
     const QString folder = form.EdtZtwjj->text();
     const QString remark = form.EdtBeiZu->text();
 
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.value(r, QStringLiteral("ztm")).toString().compare(name, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("已存在名为：") + name + QStringLiteral(" 的账套！"));
-            return false;
-        }
-    }
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.value(r, QStringLiteral("ztdir")).toString().compare(folder, Qt::CaseInsensitive) == 0) {
-            ShowPrompt(QStringLiteral("文件夹：") + folder + QStringLiteral(" 已被其他账套占用！"));
-            return false;
-        }
+    QList<QStringList> taken;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        taken.append(
+            {rows.value(r, QStringLiteral("ztm")).toString(), rows.value(r, QStringLiteral("ztdir")).toString()});
+    const QString refusal = ZangTaoZhanYong(taken, name, folder);
+    if (!refusal.isEmpty()) {
+        ShowPrompt(refusal);
+        return false;
     }
 
     const QString path = AppInfo.DataPath + folder;

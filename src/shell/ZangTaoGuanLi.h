@@ -3,7 +3,9 @@
 // and deleting account sets, changing the management password, backing up and
 // restoring the current account set. These flows ask questions and open forms; the
 // data service underneath (TDm1, SuJuKuCaoZuo) only reads and writes.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TDm1;
@@ -16,6 +18,10 @@ inline constexpr qint64 ErrXiuGaiMiMa = 201011120109;
 inline constexpr qint64 ErrBackup = 201110280827;
 inline constexpr qint64 ErrRestore = 201110280852;
 }
+
+// The refusal of a new account set whose name or folder a row of the list (ztm, ztdir)
+// already has, compared without regard to case, names first; empty when both are free.
+QString ZangTaoZhanYong(const QList<QStringList> &rows, const QString &name, const QString &folder);
 
 // Asks for the management password ("请输入管理密码(默认密码为“123”)："); yes when
 // it equals the single row of ztglmm exactly.
