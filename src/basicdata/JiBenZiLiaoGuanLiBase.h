@@ -75,7 +75,6 @@ private:
     void firstLoad();
     void buildTree(const MemTable &categories);
     QTreeWidgetItem *rootNode() const;
-    QTreeWidgetItem *searchNode() const;
     void SetSql();
     void onNodeSelected();
     // Loads the current page; false (the previous page stays) when the read failed.
@@ -87,10 +86,9 @@ private:
     QString pageSql() const;
     void showList(const MemTable &page);
     void refreshStatus();
-    bool hasRecords() const;
     QString currentId() const;
-    void applyRecordCommand(const TCommandInfo &cmd);
-    void applyCategoryCommand(const TCommandInfo &cmd);
+    void applyRecordCommand(const ChangeView &change);
+    void applyCategoryCommand(const ChangeView &change);
 
     QString fCdsDbgrd1Sql;
     QString fCdsDbGrd1CountSql;

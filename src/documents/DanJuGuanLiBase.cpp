@@ -6,6 +6,7 @@
 #include "DanJuCaoZuo.h"
 #include "DanJuDaYin.h"
 #include "DanJuGuanLiMianBan.h"
+#include "DanJuGuanLiYe.h"
 #include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
@@ -49,28 +50,24 @@ void TFrmDanJuGuanLiBase::buildUi()
     auto *main = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     main->addLayout(bar);
-    const QList<std::pair<const char *, std::function<void()>>> tools = {
-        {"查看", [this] { ChaKan(); }},
-        {"添加", [this] { TianJia(); }},
-        {"修改", [this] { XiuGai(); }},
-        {"刷新", [this] { ShuaXin(); }},
-        {"删除", [this] { ShanChu(); }},
-        {"审核", [this] { ShenHe(true); }},
-        {"反审", [this] { ShenHe(false); }},
-        {"批量结账", [this] { PiLiangJieZang(); }},
-        {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
-        {"打印", [this] { DaYin(); }},
-    };
-    for (const auto &[text, run] : tools)
-        connect(ListButton(bar, this, QString::fromUtf8(text)), &QPushButton::clicked, this, run);
-    QPushButton *set = ListButton(bar, this, QStringLiteral("设置"));
+    AddButtons(bar, this,
+               {
+                   {"查看", [this] { ChaKan(); }},
+                   {"添加", [this] { TianJia(); }},
+                   {"修改", [this] { XiuGai(); }},
+                   {"刷新", [this] { ShuaXin(); }},
+                   {"删除", [this] { ShanChu(); }},
+                   {"审核", [this] { ShenHe(true); }},
+                   {"反审", [this] { ShenHe(false); }},
+                   {"批量结账", [this] { PiLiangJieZang(); }},
+                   {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+                   {"打印", [this] { DaYin(); }},
+               });
     SetMenu = new QMenu(this);
-    connect(SetMenu->addAction(QStringLiteral("主表列显示设置")), &QAction::triggered, this,
-            [this] { ColumnSettings(0); });
-    connect(SetMenu->addAction(QStringLiteral("明细列显示设置")), &QAction::triggered, this,
-            [this] { ColumnSettings(1); });
-    connect(set, &QPushButton::clicked, this,
-            [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
+    AddMenuItems(SetMenu, {{"主表列显示设置", [this] { ColumnSettings(0); }}, {"明细列显示设置", [this] {
+                                                                                   ColumnSettings(1);
+                                                                               }}});
+    MenuButton(bar, this, QStringLiteral("设置"), SetMenu);
     bar->addStretch();
     AddSearchBar(bar);
 
@@ -81,11 +78,9 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(MianBan, &TFraDanJuMianBan::changed, this, &TFrmDanJuGuanLiBase::panelChanged);
     m_mainSplit->addWidget(PnlLeft);
 
-    auto *right = new QWidget(m_mainSplit);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *pages = new QHBoxLayout;
-    rightLayout->addLayout(pages);
+    QWidget *right = nullptr;
+    QVBoxLayout *rightLayout = nullptr;
+    QBoxLayout *pages = AddRightSide(m_mainSplit, &right, &rightLayout);
     AddLeftToggle(pages, right, PnlLeft)->setAccessibleName(QStringLiteral("收起左侧"));
     AddPageButtons(pages, right);
     REdt1 = new QLabel(right);
@@ -119,15 +114,19 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, &TFrmDanJuGuanLiBase::onCurrentRowChanged);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
     ListMenu = new QMenu(this);
-    const QList<std::pair<const char *, std::function<void()>>> items = {
-        {"查看单据", [this] { ChaKan(); }},      {"打印单据", [this] { DaYin(); }},
-        {"添加单据", [this] { TianJia(); }},     {"修改单据", [this] { XiuGai(); }},
-        {"删除单据", [this] { ShanChu(); }},     {"审核单据", [this] { ShenHe(true); }},
-        {"反审单据", [this] { ShenHe(false); }}, {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
-        {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},  {"批量结账", [this] { PiLiangJieZang(); }},
-    };
-    for (const auto &[text, run] : items)
-        connect(ListMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
+    AddMenuItems(ListMenu,
+                 {
+                     {"查看单据", [this] { ChaKan(); }},
+                     {"打印单据", [this] { DaYin(); }},
+                     {"添加单据", [this] { TianJia(); }},
+                     {"修改单据", [this] { XiuGai(); }},
+                     {"删除单据", [this] { ShanChu(); }},
+                     {"审核单据", [this] { ShenHe(true); }},
+                     {"反审单据", [this] { ShenHe(false); }},
+                     {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+                     {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},
+                     {"批量结账", [this] { PiLiangJieZang(); }},
+                 });
     connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
     resize(1024, 600);
 }
@@ -181,18 +180,12 @@ void TFrmDanJuGuanLiBase::firstLoad()
     m_treeReady = true;
 }
 
-// --- date tree
-
 // --- condition
 
 void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
 {
     MianBan->DropSearchNode();
-    const DjglSql::TMianBan panel = MianBan->Read();
-    m_where = DjglSql::PanelWhere(Pz, panel);
-    m_countSql = DjglSql::PanelCountSql(Pz, panel);
-    m_kept = !DjglSql::KeptCountExpr(panel).isEmpty();
-    m_panel = panel;
+    m_list = DjglSql::PanelLieBiao(Pz, MianBan->Read());
     m_countKnown = false;
     Fy.SetCurrentPage(1);
 }
@@ -233,9 +226,7 @@ void TFrmDanJuGuanLiBase::SearchNow()
         ShowPrompt(r.refusal);
         return;
     }
-    m_where = r.where;
-    m_countSql = DjglSql::CountSql(Pz, m_where);
-    m_kept = false;
+    m_list = DjglSql::SearchLieBiao(Pz, r.where, m_list.panel);
     m_countKnown = false;
     Fy.SetCurrentPage(1);
     MianBan->ShowSearchNode();
@@ -244,45 +235,18 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 // --- loading
 
-bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
-{
-    DjglSql::TYeJiHua plan = DjglSql::PagePlan(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount, m_kept, m_panel,
-                                               Zbzd(), fDirectSkip);
-    QString where = m_where;
-    if (plan.by != DjglSql::TYeQiDian::None) {
-        QList<MemTable> counts;
-        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, plan.by, m_panel, plan.readDesc)}, counts, Qx::WuXu)
-            || counts.size() != 1)
-            return false;
-        QString bound;
-        if (DjglSql::NarrowTo(plan.by, counts.first(), plan.readDesc, recordCount, plan.w, &bound))
-            where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
-    }
-    *sql = DjglSql::PageSql(Pz, Zbzd(), where, plan.w);
-    return true;
-}
-
 bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 {
-    if (!Dm1)
+    DjglSql::TYe page;
+    const DjglSql::TYeWeiZhi at{.page = Fy.CurrentPage(),
+                                .recordInAPage = Fy.RecordInAPage(),
+                                .known = m_countKnown ? Fy.RecordCount() : -1,
+                                .directSkip = fDirectSkip};
+    if (!Dm1 || !DjglSql::ReadPage(*Dm1, Pz, Zbzd(), m_list, at, &page))
         return false;
-    const QString keep = currentLsh();
-    const QString count = m_kept ? DjglSql::KeptCountSql(Pz, m_panel) : m_countSql;
-    const qint64 known = m_countKnown ? Fy.RecordCount() : -1;
-    QString page;
-    QList<MemTable> tables;
-    if (!pageSql(known, &page) || !Dm1->dmGetTables({count, page}, tables, Qx::WuXu) || tables.size() != 2)
-        return false;
-    const qint64 records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
-    if (DjglSql::PageNeedsReread(Fy.CurrentPage(), Fy.RecordInAPage(), known, records)) {
-        QList<MemTable> again;
-        if (!pageSql(records, &page) || !Dm1->dmGetTables({page}, again, Qx::WuXu) || again.size() != 1)
-            return false;
-        tables[1] = again.first();
-    }
-    Fy.SetRecordCount(int(records));
+    Fy.SetRecordCount(int(page.records));
     m_countKnown = true;
-    showPage(tables.at(1), keep);
+    showPage(page.rows, currentLsh());
     return true;
 }
 
@@ -380,33 +344,17 @@ void TFrmDanJuGuanLiBase::ShuaXin()
 
 QString TFrmDanJuGuanLiBase::currentLsh() const
 {
-    return currentValue(QStringLiteral("LSH")).toString();
-}
-
-QVariant TFrmDanJuGuanLiBase::currentValue(const QString &field) const
-{
-    const MemTable &t = DbGrd1->data();
-    const int row = DbGrd1->currentRow();
-    const int col = t.indexOf(field);
-    if (row < 0 || row >= t.rowCount() || col < 0)
-        return {};
-    return t.value(row, col);
+    return CurrentValue(QStringLiteral("LSH")).toString();
 }
 
 bool TFrmDanJuGuanLiBase::needRow()
 {
-    if (DbGrd1->rowCount() > 0 && DbGrd1->currentRow() >= 0)
-        return true;
-    ShowPrompt(QStringLiteral("当前没有可供操作的记录！"));
-    return false;
+    return NeedRow(QStringLiteral("当前没有可供操作的记录！"));
 }
 
 bool TFrmDanJuGuanLiBase::allowed(Qx qx, const QString &action)
 {
-    if (CurrentUser.GetQuanXian(qx))
-        return true;
-    ShowPrompt(DjglSql::NoPermission(Pz, action));
-    return false;
+    return Allowed(qx, DjglSql::NoPermission(Pz, action));
 }
 
 void TFrmDanJuGuanLiBase::openXinXi(XianShiFangShi mode, const QString &lsh)
@@ -435,7 +383,7 @@ void TFrmDanJuGuanLiBase::XiuGai()
 {
     if (!needRow() || !allowed(Pz.DjXgQx, QStringLiteral("修改")))
         return;
-    if (currentValue(QStringLiteral("YSH")).toInt() != 0) {
+    if (CurrentValue(QStringLiteral("YSH")).toInt() != 0) {
         ShowPrompt(QStringLiteral("单据已审核，如需修改请先反审本单！"));
         return;
     }
@@ -459,7 +407,7 @@ void TFrmDanJuGuanLiBase::XiuGaiJinE(DjglSql::JinEXiang xiang)
     const DjglSql::TJinEXiuGai &row = DjglSql::JinEXiuGaiPeiZhi(xiang);
     if (needRow() && allowed(Pz.*row.quanXian, QString::fromUtf8(row.quanXianMin)))
         DanJuCaoZuo::XiuGaiJinE(
-            Pz, Zbzd(), xiang, [this](const QString &f) { return currentValue(f); }, handle());
+            Pz, Zbzd(), xiang, [this](const QString &f) { return CurrentValue(f); }, handle());
 }
 
 void TFrmDanJuGuanLiBase::DaYin()
@@ -497,89 +445,35 @@ void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     }
 }
 
-bool TFrmDanJuGuanLiBase::matches(const QString &lsh, bool *ok)
-{
-    QList<MemTable> tables;
-    *ok = Dm1->dmGetTables({DjglSql::MatchSql(Pz, m_where, lsh)}, tables, Qx::WuXu) && tables.size() == 1
-        && tables.first().rowCount() == 1;
-    return *ok && tables.first().value(0, 0).toInt() > 0;
-}
-
-void TFrmDanJuGuanLiBase::selectLsh(const QString &lsh)
-{
-    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (row >= 0)
-        DbGrd1->setCurrentRow(row);
-}
-
 void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
 {
-    MemTable packet;
-    if (!FirstPacket(cmd.NeiRon, &packet, kErrMerge))
+    const ChangeView change(cmd);
+    const MemTable *rows = FirstRows(change, kErrMerge);
+    if (!rows)
         return;
-    const int pLsh = packet.indexOf(QStringLiteral("LSH"));
-    if (pLsh < 0)
-        return;
-    const QString lsh = packet.value(0, pLsh).toString();
-    const int pYwrq = packet.indexOf(QStringLiteral("YWRQ"));
+    const int pYwrq = rows->indexOf(QStringLiteral("YWRQ"));
     if (pYwrq >= 0)
-        MianBan->EnsureYear(packet.value(0, pYwrq).toDate());
-    const bool own = cmd.CtrlFormHandle == handle();
-    const QString before = currentLsh();
-    int target = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (cmd.MessageID == Cmd::JiLuXiuGai && target < 0)
-        return;   // not on this page
-    if (cmd.MessageID == Cmd::JiLuTianJia && target >= 0)
-        return;   // already shown
-    bool ok = false;
-    const bool inList = matches(lsh, &ok);
-    if (!ok)
+        MianBan->EnsureYear(rows->value(0, pYwrq).toDate());
+    const HeBing done = MergeListRow(
+        *rows, QStringLiteral("LSH"), change.kind() == Cmd::JiLuTianJia, change.from(handle()),
+        [this](const QVariant &lsh) { return DjglSql::InLieBiao(*Dm1, Pz, m_list, lsh.toString()); });
+    if (done == HeBing::Wu)
         return;
-    QString current = own ? lsh : before;
-    m_merging = true;
-    if (!inList) {
-        // Only a note that meets the list's condition is shown or counted.
-        if (target < 0) {
-            m_merging = false;
-            return;
-        }
-        DbGrd1->removeRow(target);
-        Fy.SetRecordCount(Fy.RecordCount() - 1);
-        if (current == lsh)
-            current.clear();
-    } else {
-        if (target < 0)
-            Fy.SetRecordCount(Fy.RecordCount() + 1);
-        DbGrd1->mergeRow(packet, target);
-    }
-    if (!current.isEmpty())
-        selectLsh(current);
-    else if (DbGrd1->rowCount() > 0)
-        DbGrd1->setCurrentRow(0);
-    m_merging = false;
+    if (done != HeBing::XiuGai)
+        Fy.SetRecordCount(Fy.RecordCount() + (done == HeBing::TianJia ? 1 : -1));
     refreshStatus();
     loadLines();
 }
 
 void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
 {
-    const QString lsh = cmd.Par2.toString();
-    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (row < 0) {
+    if (RemoveListRow(QStringLiteral("LSH"), ChangeView(cmd).key()) < 0) {
         // Not on this page: whether it was counted in the list is known only to the
         // database, so the page and its count are read again.
         DbGrd1Fill();
         return;
     }
-    const QString before = currentLsh();
-    m_merging = true;
-    DbGrd1->removeRow(row);
     Fy.SetRecordCount(Fy.RecordCount() - 1);
-    if (before != lsh)
-        selectLsh(before);
-    else if (DbGrd1->rowCount() > 0)
-        DbGrd1->setCurrentRow(qMin(row, DbGrd1->rowCount() - 1));
-    m_merging = false;
     refreshStatus();
     loadLines();
 }

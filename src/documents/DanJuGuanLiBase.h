@@ -4,7 +4,7 @@
 // of the current note in a lower grid, and every command on an existing note. It
 // keeps itself current from the change commands instead of reloading. Each kind of
 // document is a row of the configuration table (DanJuGuanLiPeiZhi).
-#include "DanJuGuanLiSql.h"
+#include "DanJuGuanLiYe.h"
 #include "LieBiaoBase.h"
 
 #include <optional>
@@ -38,7 +38,7 @@ public:
     TCols_kv &Cbzd() { return Lbzd(1); }
     const MemTable &ClientDataSetZb() const;
     const MemTable &ClientDataSetCb() const;
-    QString fSqlTiaoJian() const { return DjglSql::Where(m_where); }
+    QString fSqlTiaoJian() const { return DjglSql::Where(m_list.where); }
     bool Opened() const { return m_opened; }
 
     // The commands of the tool bar and the context menu.
@@ -95,28 +95,19 @@ private:
     void panelChanged();
     void onCurrentRowChanged();
     void loadLines();
-    // The page query of a page of a list of the given count; false when a read failed.
-    bool pageSql(qint64 recordCount, QString *sql);
     void showPage(const MemTable &page, const QString &keepLsh);
     void refreshStatus();
     bool needRow();
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;
-    QVariant currentValue(const QString &field) const;
     void openXinXi(XianShiFangShi mode, const QString &lsh);
-    bool matches(const QString &lsh, bool *ok);
     void mergeRow(const TCommandInfo &cmd);
     void removeRow(const TCommandInfo &cmd);
-    void selectLsh(const QString &lsh);
 
-    QString m_where;             // current condition without " where "
-    QString m_countSql;          // the count of the condition
-    bool m_kept = true;          // the kept counts count the condition (no search, customer, handler)
-    DjglSql::TMianBan m_panel;   // the panel of the condition
-    bool m_countKnown = false;   // Fy's count belongs to m_where
+    DjglSql::TLieBiao m_list;    // the list's condition
+    bool m_countKnown = false;   // Fy's count belongs to m_list
     bool m_opened = false;
     bool m_treeReady = false;
-    bool m_merging = false;     // no line loads while rows are merged
     QSplitter *m_rightSplit = nullptr;
     QSplitter *m_mainSplit = nullptr;
 };

@@ -7,11 +7,13 @@
 // columns on showing, reading widths and order back and writing the file on closing,
 // and the settings change (1138) that brings new decimals to the display formats.
 #include "BaseForm.h"
+#include "ChangeView.h"
 #include "ColInfo.h"
 #include "FenYe.h"
 #include "MemTable.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -20,7 +22,10 @@ class QDateTimeEdit;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 class QToolButton;
 class TKvDbGrid;
 
@@ -72,6 +77,15 @@ public:
 
     // A push button that Enter does not press, added to a layout.
     static QPushButton *ListButton(QLayout *layout, QWidget *parent, const QString &text);
+    // A table of commands by their captions: buttons of a bar, or items of a menu.
+    using Commands = QList<std::pair<const char *, std::function<void()>>>;
+    void AddButtons(QLayout *layout, QWidget *parent, const Commands &commands);
+    void AddMenuItems(QMenu *menu, const Commands &commands);
+    // A list button that pops its menu up below itself.
+    QPushButton *MenuButton(QLayout *layout, QWidget *parent, const QString &text, QMenu *menu);
+    // The right side of a management window's splitter: a widget with a margin-less
+    // column (into column) whose first row, returned, takes the page bar.
+    QBoxLayout *AddRightSide(QSplitter *split, QWidget **right, QVBoxLayout **column);
     // The narrow "<" / ">" button that hides the left panel to give the list the width
     // (of a fixed width when given: set before the layout takes it, so that the panel
     // widths restored on showing count with it).
@@ -93,11 +107,34 @@ public:
     QDateTimeEdit *Dtp1 = nullptr;   // search date
     QPushButton *BtnPaiXu = nullptr;
 
-    // The first packet of a change command's content, false when there is none with a
-    // row; a packet that cannot be read is logged under errorNumber.
-    static bool FirstPacket(const QVariant &neiRon, MemTable *out, qint64 errorNumber);
+    // --- the current row of the first grid
+    // There is one; otherwise the prompt is shown.
+    bool NeedRow(const QString &prompt);
+    QVariant CurrentValue(const QString &field) const;
+    // The operator holds qx; otherwise the refusal is shown.
+    static bool Allowed(Qx qx, const QString &refusal);
+
+    // --- a change command's row merged into the first grid's page, through its model
+    // The rows of a change command's first packet; null when it brings none. A packet
+    // that could not be read is logged under errorNumber.
+    static const MemTable *FirstRows(const ChangeView &change, qint64 errorNumber);
+    enum class HeBing { Wu, TianJia, XiuGai, QuChu };
+    // The first of rows by its key field: an added row goes to the end (one shown
+    // already: nothing), a changed one replaces the row of its key (not on this page:
+    // nothing). inList says whether the row belongs to the list (nullopt: it cannot
+    // tell, nothing happens); one that does not is taken out. The row current before
+    // stays current, the merged one when follow; without either, the first.
+    HeBing MergeListRow(const MemTable &rows, const QString &key, bool added, bool follow,
+                        const std::function<std::optional<bool>(const QVariant &)> &inList = {});
+    // Takes out the row of the key's value: the current row stays, or the one after it
+    // takes its place (the last row when it was the last). The row it was; -1 when the
+    // value is not on this page.
+    int RemoveListRow(const QString &key, const QVariant &value);
 
 protected:
+    // Rows are being merged or shown: a window that reads what belongs to its current
+    // row waits for the end.
+    bool m_merging = false;
     // The search fields: the first grid's columns but the always hidden, the one kept
     // as "Cbb1Text" chosen (the first when none), its conditions offered.
     void LoadSearchFields();
