@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,21 +85,17 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     });
 
     MenuButton(bar, this, QStringLiteral("分类操作"), TreeMenu);
-    AddButtons(bar, this,
-               {
-                   {"查看", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
-                   {"添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
-                   {"刷新", [this] { Refresh(); }},
-                   {"修改", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
-                   {"删除", [this] { DeleteRecord(); }},
-                   {"设置", [this] { ColumnSettings(); }},
-                   {"保存Excel",
-                    [this] {
-                        if (Allowed(Pz.ZlDCQx, noPermission(Pz.ZlDCQx)))
-                            DbGrd1->SaveExcel(this);
-                    }},
-                   {"Excel导入", [this] { ImportExcel(); }},
-               });
+    const Commands tools = {
+        {"查看", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
+        {"添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
+        {"刷新", [this] { Refresh(); }},
+        {"修改", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
+        {"删除", [this] { DeleteRecord(); }},
+        {"设置", [this] { ColumnSettings(); }},
+        {"保存Excel", [this] { SaveExcel(); }},
+        {"Excel导入", [this] { ImportExcel(); }},
+    };
+    AddButtons(bar, this, tools);
 
     AddSearchBar(bar);
     BtnGuanBiCaZhao = ListButton(bar, this, QStringLiteral("关闭查找"));
@@ -140,9 +135,7 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     QBoxLayout *pages = AddRightSide(split, &right, &rightLayout);
     AddPageButtons(pages, right);
     AddSortButton(pages, right)->setToolTip(QStringLiteral("排序方式设置"));
-    LblZhuangTai = new QLabel(right);
-    LblZhuangTai->setAccessibleName(QStringLiteral("状态"));
-    pages->addWidget(LblZhuangTai, 1);
+    LblZhuangTai = AddPageStatus(pages, right, QStringLiteral("状态"));
     auto *gridRow = new QHBoxLayout;
     rightLayout->addLayout(gridRow, 1);
     // The narrow button beside the tree hides it to give the list the whole width.
@@ -165,16 +158,14 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         else
             OpenXinXi(XianShiFangShi::ChaKan);
     });
-    ListMenu = new QMenu(this);
-    AddMenuItems(ListMenu,
-                 {
-                     {"空白添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
-                     {"复制添加", [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); }},
-                     {"查看记录", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
-                     {"修改记录", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
-                     {"删除记录", [this] { DeleteRecord(); }},
-                 });
-    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    const Commands items = {
+        {"空白添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
+        {"复制添加", [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); }},
+        {"查看记录", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
+        {"修改记录", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
+        {"删除记录", [this] { DeleteRecord(); }},
+    };
+    AddListMenu(DbGrd1, items);
     DbGrd1->view()->installEventFilter(this);
     split->setStretchFactor(1, 1);
     resize(900, 560);
@@ -188,18 +179,11 @@ void TFrmJiBenZiLiaoGuanLiBase::ChuShiZhi()
     BtnXuanZe->setVisible(fIsShowModal);
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::FormShow()
+void TFrmJiBenZiLiaoGuanLiBase::ListOpened()
 {
-    TFrmLieBiaoBase::FormShow();
-    // Opening happens once; a tab switch shows the window again as the user left it.
-    if (m_opened)
-        return;
-    m_opened = true;
     ReadRecordInAPage();
-    if (auto *split = findChild<QSplitter *>(QStringLiteral("Splitter1"))) {
-        const int w = qMax(1, IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, 180));
-        split->setSizes({w, qMax(1, width() - w)});
-    }
+    if (auto *split = findChild<QSplitter *>(QStringLiteral("Splitter1")))
+        RestoreLeftWidth(split, 180);
     ShowSortMode();
     m_selecting = true;
     ChkZiFenLei->setChecked(IniReadBool(QStringLiteral("ChkZiFenLei"), sName, fIniFile, true));
@@ -360,18 +344,9 @@ void TFrmJiBenZiLiaoGuanLiBase::planSearch()
 
 void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
 {
-    ShowTable(0, page);
-    DbGrd1->SetSortArrows(Lbzd());
-    refreshStatus();
-    if (page.rowCount() > 0) {
-        DbGrd1->setCurrentRow(0);
+    ShowListPage(page);
+    if (page.rowCount() > 0)
         DbGrd1->view()->setFocus();
-    }
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::refreshStatus()
-{
-    ShowPageStatus(LblZhuangTai, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
@@ -400,21 +375,19 @@ void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
 
 void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
 {
-    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0)
+    const TColInfo_kv *col = nullptr;
+    const std::optional<QString> where = ReadSearch(
+        [](const TColInfo_kv &c, const QString &condition, const QString &text, const QDateTime &picked) {
+            return JbzlSql::SearchCondition(c.DbZdm, c.Sjlx, condition, text, picked);
+        },
+        &col);
+    if (!where)
         return;
-    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
-    const JbzlSql::SearchResult r = JbzlSql::SearchCondition(col.DbZdm, col.Sjlx, Cbb2->currentText(), Edt1->text(),
-                                                             Dtp1->dateTime());
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
     m_search.active = true;
-    m_search.containing = col.Sjlx == sjlxWb && Cbb2->currentText() == SearchConditions(sjlxWb).at(0);
-    m_search.field = col.DbZdm;
+    m_search.containing = col->Sjlx == sjlxWb && Cbb2->currentText() == SearchConditions(sjlxWb).at(0);
+    m_search.field = col->DbZdm;
     m_search.text = Edt1->text();
-    m_search.where = r.where;
+    m_search.where = *where;
     m_wholeTable = false;
     Fy.SetCurrentPage(1);
     m_countKnown = false;
@@ -553,6 +526,12 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(XianShiFangShi mode)
     dialogs().execModal(&form);
 }
 
+void TFrmJiBenZiLiaoGuanLiBase::SaveExcel()
+{
+    if (Allowed(Pz.ZlDCQx, noPermission(Pz.ZlDCQx)))
+        DbGrd1->SaveExcel(this);
+}
+
 void TFrmJiBenZiLiaoGuanLiBase::ImportExcel()
 {
     if (!Allowed(Pz.ZlTjQx, JbzlSql::NoPermission(Pz, QStringLiteral("添加"))))
@@ -664,7 +643,7 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const ChangeView &change)
 {
     if (change.kind() == Cmd::JiLuSanCu) {
         if (RemoveListRow(QStringLiteral("ID"), change.key()) >= 0)
-            refreshStatus();
+            RefreshPageStatus();
         return;
     }
     const MemTable *rows = FirstRows(change, kErrBadPacket);
@@ -674,7 +653,7 @@ void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const ChangeView &change)
     // Every field copied by name; one the list lacks or cannot take is skipped.
     if (MergeListRow(*rows, QStringLiteral("ID"), change.kind() == Cmd::JiLuTianJia, change.from(handle()))
         != HeBing::Wu)
-        refreshStatus();
+        RefreshPageStatus();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::FormClose()

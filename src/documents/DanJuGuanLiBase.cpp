@@ -6,19 +6,16 @@
 #include "DanJuCaoZuo.h"
 #include "DanJuDaYin.h"
 #include "DanJuGuanLiMianBan.h"
+#include "DanJuGuanLiMinXi.h"
 #include "DanJuGuanLiYe.h"
-#include "IniCaoZuo.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
 
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -30,7 +27,6 @@ constexpr qint64 kErrMerge = 201103041323;
 // Closing could not write a setting or a column file: logged under this number, and
 // the box names the close site.
 constexpr qint64 kErrCloseWrite = 33333;
-constexpr int kMinLeft = TFraDanJuMianBan::kMinLeft;
 
 }   // namespace
 
@@ -50,23 +46,25 @@ void TFrmDanJuGuanLiBase::buildUi()
     auto *main = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     main->addLayout(bar);
-    AddButtons(bar, this,
-               {
-                   {"查看", [this] { ChaKan(); }},
-                   {"添加", [this] { TianJia(); }},
-                   {"修改", [this] { XiuGai(); }},
-                   {"刷新", [this] { ShuaXin(); }},
-                   {"删除", [this] { ShanChu(); }},
-                   {"审核", [this] { ShenHe(true); }},
-                   {"反审", [this] { ShenHe(false); }},
-                   {"批量结账", [this] { PiLiangJieZang(); }},
-                   {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
-                   {"打印", [this] { DaYin(); }},
-               });
+    const Commands tools = {
+        {"查看", [this] { ChaKan(); }},
+        {"添加", [this] { TianJia(); }},
+        {"修改", [this] { XiuGai(); }},
+        {"刷新", [this] { ShuaXin(); }},
+        {"删除", [this] { ShanChu(); }},
+        {"审核", [this] { ShenHe(true); }},
+        {"反审", [this] { ShenHe(false); }},
+        {"批量结账", [this] { PiLiangJieZang(); }},
+        {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+        {"打印", [this] { DaYin(); }},
+    };
+    AddButtons(bar, this, tools);
     SetMenu = new QMenu(this);
-    AddMenuItems(SetMenu, {{"主表列显示设置", [this] { ColumnSettings(0); }}, {"明细列显示设置", [this] {
-                                                                                   ColumnSettings(1);
-                                                                               }}});
+    const Commands columns = {
+        {"主表列显示设置", [this] { ColumnSettings(0); }},
+        {"明细列显示设置", [this] { ColumnSettings(1); }},
+    };
+    AddMenuItems(SetMenu, columns);
     MenuButton(bar, this, QStringLiteral("设置"), SetMenu);
     bar->addStretch();
     AddSearchBar(bar);
@@ -83,51 +81,36 @@ void TFrmDanJuGuanLiBase::buildUi()
     QBoxLayout *pages = AddRightSide(m_mainSplit, &right, &rightLayout);
     AddLeftToggle(pages, right, PnlLeft)->setAccessibleName(QStringLiteral("收起左侧"));
     AddPageButtons(pages, right);
-    REdt1 = new QLabel(right);
-    REdt1->setAccessibleName(QStringLiteral("分页信息"));
-    pages->addWidget(REdt1, 1);
+    REdt1 = AddPageStatus(pages, right, QStringLiteral("分页信息"));
     AddSortButton(pages, right);
 
     m_rightSplit = new QSplitter(Qt::Vertical, right);
     rightLayout->addWidget(m_rightSplit, 1);
     DbGrd1 = new TKvDbGrid(m_rightSplit);
     DbGrd1->setAccessibleName(QStringLiteral("单据列表"));
-    auto *lower = new QWidget(m_rightSplit);
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    BtnCb = new QPushButton(QStringLiteral("∨"), lower);
-    BtnCb->setAutoDefault(false);
-    BtnCb->setAccessibleName(QStringLiteral("明细显示"));
-    BtnCb->setFixedHeight(14);
-    lowerLayout->addWidget(BtnCb, 0, Qt::AlignHCenter);
-    DbGrd2 = new TKvDbGrid(lower);
-    DbGrd2->setAccessibleName(QStringLiteral("单据明细"));
-    DbGrd2->setMinimumHeight(49);
-    DbGrd2->setFooterVisible(true);
-    DbGrd2->setTitleButtons(false);
-    lowerLayout->addWidget(DbGrd2, 1);
-    connect(BtnCb, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleLines);
+    m_minXi = new TFraDanJuMinXi(m_rightSplit);
+    DbGrd2 = m_minXi->DbGrd2;
+    BtnCb = m_minXi->BtnCb;
+    connect(m_minXi, &TFraDanJuMinXi::unfolded, this, &TFrmDanJuGuanLiBase::loadLines);
     m_rightSplit->setStretchFactor(0, 1);
     m_mainSplit->setStretchFactor(1, 1);
 
     connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmLieBiaoBase::TitleClicked);
     connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, &TFrmDanJuGuanLiBase::onCurrentRowChanged);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
-    ListMenu = new QMenu(this);
-    AddMenuItems(ListMenu,
-                 {
-                     {"查看单据", [this] { ChaKan(); }},
-                     {"打印单据", [this] { DaYin(); }},
-                     {"添加单据", [this] { TianJia(); }},
-                     {"修改单据", [this] { XiuGai(); }},
-                     {"删除单据", [this] { ShanChu(); }},
-                     {"审核单据", [this] { ShenHe(true); }},
-                     {"反审单据", [this] { ShenHe(false); }},
-                     {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
-                     {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},
-                     {"批量结账", [this] { PiLiangJieZang(); }},
-                 });
-    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    const Commands items = {
+        {"查看单据", [this] { ChaKan(); }},
+        {"打印单据", [this] { DaYin(); }},
+        {"添加单据", [this] { TianJia(); }},
+        {"修改单据", [this] { XiuGai(); }},
+        {"删除单据", [this] { ShanChu(); }},
+        {"审核单据", [this] { ShenHe(true); }},
+        {"反审单据", [this] { ShenHe(false); }},
+        {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+        {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},
+        {"批量结账", [this] { PiLiangJieZang(); }},
+    };
+    AddListMenu(DbGrd1, items);
     resize(1024, 600);
 }
 
@@ -140,23 +123,12 @@ void TFrmDanJuGuanLiBase::ChuShiZhi()
 
 // --- opening
 
-void TFrmDanJuGuanLiBase::FormShow()
+void TFrmDanJuGuanLiBase::ListOpened()
 {
-    TFrmLieBiaoBase::FormShow();
-    if (m_opened)
-        return;
-    m_opened = true;
     ReadRecordInAPage();
     if (!fIniFile.isEmpty()) {
-        int w = IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, kMinLeft);
-        if (w < kMinLeft || w > width() - 100)
-            w = kMinLeft;
-        m_mainSplit->setSizes({w, qMax(1, width() - w)});
-        const bool linesShown = IniReadBool(QStringLiteral("DbGrdCbVisible"), sName, fIniFile, true);
-        const int h = IniReadInt(QStringLiteral("DbGrdCbHeight"), sName, fIniFile, 400);
-        m_rightSplit->setSizes({qMax(1, m_rightSplit->height() - h), h});
-        if (!linesShown)
-            ToggleLines();
+        RestoreLeftWidth(m_mainSplit, TFraDanJuMianBan::kMinLeft, TFraDanJuMianBan::kMinLeft);
+        m_minXi->Restore(m_rightSplit, sName, fIniFile);
     }
     ShowSortMode();
     LoadSearchFields();
@@ -217,16 +189,13 @@ void TFrmDanJuGuanLiBase::panelChanged()
 
 void TFrmDanJuGuanLiBase::SearchNow()
 {
-    const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0)
+    const std::optional<QString> where = ReadSearch(
+        [this](const TColInfo_kv &col, const QString &condition, const QString &text, const QDateTime &picked) {
+            return DjglSql::SearchWhere(Pz, col, condition, text, picked);
+        });
+    if (!where)
         return;
-    const DjglSql::SearchResult r = DjglSql::SearchWhere(Pz, Zbzd().ColInfos.at(i), Cbb2->currentText(), Edt1->text(),
-                                                         Dtp1->dateTime());
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
-    m_list = DjglSql::SearchLieBiao(Pz, r.where, m_list.panel);
+    m_list = DjglSql::SearchLieBiao(Pz, *where, m_list.panel);
     m_countKnown = false;
     Fy.SetCurrentPage(1);
     MianBan->ShowSearchNode();
@@ -252,25 +221,8 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 
 void TFrmDanJuGuanLiBase::showPage(const MemTable &page, const QString &keepLsh)
 {
-    m_merging = true;
-    ShowTable(0, page);
-    DbGrd1->SetSortArrows(Zbzd());
-    m_merging = false;
-    refreshStatus();
-    if (page.rowCount() == 0) {
-        loadLines();
-        return;
-    }
-    const int keep = keepLsh.isEmpty() ? -1 : page.findRow(QStringLiteral("LSH"), keepLsh);
-    m_merging = true;   // the lines are read once, below
-    DbGrd1->setCurrentRow(keep < 0 ? 0 : keep);
-    m_merging = false;
+    ShowListPage(page, QStringLiteral("LSH"), keepLsh);
     loadLines();
-}
-
-void TFrmDanJuGuanLiBase::refreshStatus()
-{
-    ShowPageStatus(REdt1, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmDanJuGuanLiBase::ClientDataSetZb() const
@@ -292,7 +244,7 @@ void TFrmDanJuGuanLiBase::onCurrentRowChanged()
 
 void TFrmDanJuGuanLiBase::loadLines()
 {
-    if (!DbGrd2->isVisibleTo(this))
+    if (!m_minXi->LinesShown())
         return;
     const QString lsh = currentLsh();
     if (lsh.isEmpty() || Pz.cSt().isEmpty()) {
@@ -302,24 +254,18 @@ void TFrmDanJuGuanLiBase::loadLines()
         SetHeJiRow();
         return;
     }
-    QList<MemTable> tables;
-    if (!Dm1->dmGetTables({DjglSql::LinesSql(Pz, Cbzd(), lsh)}, tables, Qx::WuXu) || tables.size() != 1) {
+    MemTable lines;
+    if (!DjglSql::ReadLines(*Dm1, Pz, Cbzd(), lsh, &lines)) {
         ShowPrompt(QStringLiteral("取得单据详情时出错！"));
         return;
     }
-    ShowTable(1, tables.first());
+    ShowTable(1, lines);
     SetHeJiRow();
 }
 
 void TFrmDanJuGuanLiBase::ToggleLines()
 {
-    auto *lower = DbGrd2->parentWidget();
-    const bool show = !DbGrd2->isVisibleTo(this);
-    DbGrd2->setVisible(show);
-    BtnCb->setText(show ? QStringLiteral("∨") : QStringLiteral("∧"));
-    lower->setMaximumHeight(show ? QWIDGETSIZE_MAX : BtnCb->height() + 2);
-    if (show)
-        loadLines();
+    m_minXi->Toggle();
 }
 
 // --- sorting and columns
@@ -426,28 +372,27 @@ void TFrmDanJuGuanLiBase::PiLiangJieZang()
 void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
 {
     TFrmLieBiaoBase::ExecuteCmd(cmd);
-    if (cmd.MessageID != Cmd::JiLuTianJia && cmd.MessageID != Cmd::JiLuXiuGai && cmd.MessageID != Cmd::JiLuSanCu
-        && cmd.MessageID != Cmd::PiLiangJieZang)
+    const ChangeView change(cmd);
+    if (!change.isTable(Pz.zSt()) || !m_treeReady)
         return;
-    if (cmd.Par1.toString().compare(Pz.zSt(), Qt::CaseInsensitive) != 0 || !m_treeReady)
-        return;
-    switch (cmd.MessageID) {
+    switch (change.kind()) {
     case Cmd::JiLuTianJia:
     case Cmd::JiLuXiuGai:
-        mergeRow(cmd);
+        mergeRow(change);
         break;
     case Cmd::JiLuSanCu:
-        removeRow(cmd);
+        removeRow(change);
+        break;
+    case Cmd::PiLiangJieZang:
+        DbGrd1Fill();   // a settlement: the page again, the current note kept
         break;
     default:
-        DbGrd1Fill();   // a settlement: the page again, the current note kept
         break;
     }
 }
 
-void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
+void TFrmDanJuGuanLiBase::mergeRow(const ChangeView &change)
 {
-    const ChangeView change(cmd);
     const MemTable *rows = FirstRows(change, kErrMerge);
     if (!rows)
         return;
@@ -461,20 +406,20 @@ void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
         return;
     if (done != HeBing::XiuGai)
         Fy.SetRecordCount(Fy.RecordCount() + (done == HeBing::TianJia ? 1 : -1));
-    refreshStatus();
+    RefreshPageStatus();
     loadLines();
 }
 
-void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
+void TFrmDanJuGuanLiBase::removeRow(const ChangeView &change)
 {
-    if (RemoveListRow(QStringLiteral("LSH"), ChangeView(cmd).key()) < 0) {
+    if (RemoveListRow(QStringLiteral("LSH"), change.key()) < 0) {
         // Not on this page: whether it was counted in the list is known only to the
         // database, so the page and its count are read again.
         DbGrd1Fill();
         return;
     }
     Fy.SetRecordCount(Fy.RecordCount() - 1);
-    refreshStatus();
+    RefreshPageStatus();
     loadLines();
 }
 
@@ -482,12 +427,9 @@ void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
 
 void TFrmDanJuGuanLiBase::FormClose()
 {
-    if (!fIniFile.isEmpty() && m_opened) {
-        const bool linesShown = DbGrd2->isVisibleTo(this);
-        bool ok = IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
-        if (linesShown)
-            ok = IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile) && ok;
-        ok = SaveListSettings(PnlLeft) && ok;
+    if (!fIniFile.isEmpty() && Opened()) {
+        const bool lines = m_minXi->Save(sName, fIniFile);
+        const bool ok = SaveListSettings(PnlLeft) && lines;
         if (!ok)
             CloseWriteFailed(QStringLiteral("settings of ") + sName + QStringLiteral(" in ") + fIniFile);
     }

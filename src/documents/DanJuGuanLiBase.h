@@ -9,19 +9,12 @@
 
 #include <optional>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFraDanJuMianBan;
+class TFraDanJuMinXi;
 class TKvDbGrid;
 
 class TFrmDanJuGuanLiBase : public TFrmLieBiaoBase {
@@ -39,7 +32,6 @@ public:
     const MemTable &ClientDataSetZb() const;
     const MemTable &ClientDataSetCb() const;
     QString fSqlTiaoJian() const { return DjglSql::Where(m_list.where); }
-    bool Opened() const { return m_opened; }
 
     // The commands of the tool bar and the context menu.
     void ChaKan();
@@ -77,13 +69,12 @@ public:
     QLabel *REdt1 = nullptr;        // page text
     QPushButton *BtnCb = nullptr;   // "∨" / "∧"
     QMenu *SetMenu = nullptr;
-    QMenu *ListMenu = nullptr;
     QWidget *PnlLeft = nullptr;
 
 protected:
     // The totals row of the line grid; the base has none.
     virtual void SetHeJiRow() {}
-    void FormShow() override;
+    void ListOpened() override;
     void FormClose() override;
     void CloseWriteFailed(const QString &detail) override;
     void LoadPage() override { DbGrd1Fill(); }
@@ -96,18 +87,17 @@ private:
     void onCurrentRowChanged();
     void loadLines();
     void showPage(const MemTable &page, const QString &keepLsh);
-    void refreshStatus();
     bool needRow();
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;
     void openXinXi(XianShiFangShi mode, const QString &lsh);
-    void mergeRow(const TCommandInfo &cmd);
-    void removeRow(const TCommandInfo &cmd);
+    void mergeRow(const ChangeView &change);
+    void removeRow(const ChangeView &change);
 
     DjglSql::TLieBiao m_list;    // the list's condition
     bool m_countKnown = false;   // Fy's count belongs to m_list
-    bool m_opened = false;
     bool m_treeReady = false;
     QSplitter *m_rightSplit = nullptr;
+    TFraDanJuMinXi *m_minXi = nullptr;   // the lines pane
     QSplitter *m_mainSplit = nullptr;
 };

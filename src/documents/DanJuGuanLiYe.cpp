@@ -66,6 +66,15 @@ bool ReadPage(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, cons
     return true;
 }
 
+bool ReadLines(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh, MemTable *out)
+{
+    QList<MemTable> tables;
+    if (!dm.dmGetTables({LinesSql(pz, cbzd, lsh)}, tables, Qx::WuXu) || tables.size() != 1)
+        return false;
+    *out = tables.first();
+    return true;
+}
+
 std::optional<bool> InLieBiao(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TLieBiao &list, const QString &lsh)
 {
     QList<MemTable> tables;

@@ -35,6 +35,8 @@ struct TYe {
 // Reads a page and the count; false when a read failed.
 bool ReadPage(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const TLieBiao &list, const TYeWeiZhi &at,
               TYe *out);
+// The lines of the note lsh; false when the read failed.
+bool ReadLines(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh, MemTable *out);
 // Whether the note lsh belongs to the list; nullopt when the read failed.
 std::optional<bool> InLieBiao(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TLieBiao &list, const QString &lsh);
 

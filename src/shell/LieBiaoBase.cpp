@@ -57,6 +57,7 @@ void TFrmLieBiaoBase::FormShow()
         g.cols.SetSortByXh();
         FillDbgrdCol(g.cols, g.grid, g.plain);
     }
+    ListOpened();
 }
 
 bool TFrmLieBiaoBase::SaveColumnSets()
@@ -164,6 +165,34 @@ void TFrmLieBiaoBase::ShowPageStatus(QLabel *label, int rowsOnPage) const
     label->setAccessibleDescription(Fy.StatusText(rowsOnPage));
 }
 
+QLabel *TFrmLieBiaoBase::AddPageStatus(QBoxLayout *layout, QWidget *parent, const QString &name)
+{
+    m_pageStatus = new QLabel(parent);
+    m_pageStatus->setAccessibleName(name);
+    layout->addWidget(m_pageStatus, 1);
+    return m_pageStatus;
+}
+
+void TFrmLieBiaoBase::RefreshPageStatus()
+{
+    if (m_pageStatus)
+        ShowPageStatus(m_pageStatus, m_grids.at(0).grid->rowCount());
+}
+
+void TFrmLieBiaoBase::ShowListPage(const MemTable &page, const QString &key, const QVariant &keep)
+{
+    TKvDbGrid *grid = m_grids.at(0).grid;
+    m_merging = true;   // the current row is set once, below
+    ShowTable(0, page);
+    grid->SetSortArrows(Lbzd());
+    RefreshPageStatus();
+    if (page.rowCount() > 0) {
+        const int kept = keep.toString().isEmpty() ? -1 : page.findRow(key, keep);
+        grid->setCurrentRow(kept < 0 ? 0 : kept);
+    }
+    m_merging = false;
+}
+
 // --- the shared chrome
 
 QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const QString &text)
@@ -191,6 +220,14 @@ QPushButton *TFrmLieBiaoBase::MenuButton(QLayout *layout, QWidget *parent, const
     QPushButton *b = ListButton(layout, parent, text);
     connect(b, &QPushButton::clicked, this, [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
     return b;
+}
+
+QMenu *TFrmLieBiaoBase::AddListMenu(TKvDbGrid *grid, const Commands &items)
+{
+    ListMenu = new QMenu(this);
+    AddMenuItems(ListMenu, items);
+    connect(grid, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    return ListMenu;
 }
 
 QBoxLayout *TFrmLieBiaoBase::AddRightSide(QSplitter *split, QWidget **right, QVBoxLayout **column)
@@ -307,6 +344,31 @@ void TFrmLieBiaoBase::searchFieldChanged()
     Edt1->setVisible(!date);
     Edt1->setEnabled(col.Sjlx != sjlxLj);
     Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QString> TFrmLieBiaoBase::ReadSearch(const SearchBuilder &build, const TColInfo_kv **column)
+{
+    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
+    if (i < 0)
+        return std::nullopt;
+    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
+    const TSouSuoTiaoJian r = build(col, Cbb2->currentText(), Edt1->text(), Dtp1->dateTime());
+    if (!r.refusal.isEmpty()) {
+        ShowPrompt(r.refusal);
+        return std::nullopt;
+    }
+    if (column)
+        *column = &col;
+    return r.where;
+}
+
+void TFrmLieBiaoBase::RestoreLeftWidth(QSplitter *split, int fallback, int minimum)
+{
+    int w = IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, fallback);
+    if (minimum > 0 && (w < minimum || w > width() - 100))
+        w = fallback;
+    w = qMax(1, w);
+    split->setSizes({w, qMax(1, width() - w)});
 }
 
 bool TFrmLieBiaoBase::SaveListSettings(const QWidget *left)

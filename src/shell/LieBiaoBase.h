@@ -10,6 +10,7 @@
 #include "ChangeView.h"
 #include "ColInfo.h"
 #include "FenYe.h"
+#include "LieSouSuo.h"
 #include "MemTable.h"
 
 #include <functional>
@@ -70,6 +71,13 @@ public:
     // the bold marks, go to its accessible description, since a screen reader reads
     // the label's name ("分页信息") and not its rich text.
     void ShowPageStatus(QLabel *label, int rowsOnPage) const;
+    // The status label of a management list, in a layout, under the name a screen
+    // reader says; RefreshPageStatus shows the first grid's page in it.
+    QLabel *AddPageStatus(QBoxLayout *layout, QWidget *parent, const QString &name);
+    void RefreshPageStatus();
+    // A page in the first grid with the sort arrows of its set and its status: the
+    // row of key's value keep current when it is there, the first otherwise.
+    void ShowListPage(const MemTable &page, const QString &key = QString(), const QVariant &keep = QVariant());
 
     void ExecuteCmd(const TCommandInfo &cmd) override;
 
@@ -83,6 +91,9 @@ public:
     void AddMenuItems(QMenu *menu, const Commands &commands);
     // A list button that pops its menu up below itself.
     QPushButton *MenuButton(QLayout *layout, QWidget *parent, const QString &text, QMenu *menu);
+    // The context menu of a list's grid, from its commands.
+    QMenu *AddListMenu(TKvDbGrid *grid, const Commands &items);
+    QMenu *ListMenu = nullptr;
     // The right side of a management window's splitter: a widget with a margin-less
     // column (into column) whose first row, returned, takes the page bar.
     QBoxLayout *AddRightSide(QSplitter *split, QWidget **right, QVBoxLayout **column);
@@ -101,6 +112,12 @@ public:
     // The search bar: field, condition, text (or date) and "查找", which runs SearchNow.
     void AddSearchBar(QBoxLayout *bar);
     virtual void SearchNow() {}
+    // The bar read through a family's condition builder (the field's column, the
+    // condition, the text, the date): the condition, or nothing when no field is
+    // chosen or once the builder's refusal is shown. column: the field's column.
+    using SearchBuilder = std::function<TSouSuoTiaoJian(const TColInfo_kv &col, const QString &condition,
+                                                        const QString &text, const QDateTime &picked)>;
+    std::optional<QString> ReadSearch(const SearchBuilder &build, const TColInfo_kv **column = nullptr);
     QComboBox *Cbb1 = nullptr;       // search field
     QComboBox *Cbb2 = nullptr;       // search condition
     QLineEdit *Edt1 = nullptr;       // search text
@@ -141,7 +158,15 @@ protected:
     // Writes what a list keeps between openings: the left panel's width (when the user
     // has it shown), the records per page, the search field. False when a write failed.
     bool SaveListSettings(const QWidget *left);
+    // Gives the left panel of the splitter the width the list kept, fallback when none;
+    // with a minimum, a width below it or leaving the list less than 100 pixels takes
+    // the fallback.
+    void RestoreLeftWidth(QSplitter *split, int fallback, int minimum = 0);
 
+    // The first showing, after the grids' columns are built: what a list does once
+    // (a tab switch shows it again as the user left it).
+    virtual void ListOpened() {}
+    bool Opened() const { return m_columnsBuilt; }
     // Loads the current page (Fy.CurrentPage()); lists without paging ignore it.
     virtual void LoadPage() {}
     // Builds every registered grid's columns from its column file (once: a child
@@ -162,6 +187,7 @@ private:
     std::vector<ListGrid> m_grids;
     bool m_columnsBuilt = false;
     bool m_loadingSearchFields = false;
+    QLabel *m_pageStatus = nullptr;
     void pageMove(const QString &refusal);
     void searchFieldChanged();
 };
