@@ -8,6 +8,7 @@
 #include "AppState.h"
 #include "BaoBiaoDaYinBase.h"
 #include "BenchSupport.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "DanJuMuBanXuanZe.h"
 #include "DefaultColInfos.h"
 #include "DialogSeam.h"
@@ -102,7 +103,7 @@ double notePreview(BenchDialogs &seam, const QString &lsh)
     QElapsedTimer clock;
     seam.clock = &clock;
     clock.start();
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     TCols_kv zb, cb;
     SonHuoDanZbzdSet(zb);
     SonHuoDanCbzdSet(cb);
@@ -113,7 +114,7 @@ double notePreview(BenchDialogs &seam, const QString &lsh)
                           tables, Qx::SonHuoDanDaYin))
         die(QStringLiteral("note query failed"));
     TFrmSonHuoDanDaYin w;
-    w.MuBanLeiXin = QStringLiteral("ShdMb");
+    w.MuBanLeiXin = SonHuoDanGuanLiPeiZhi().muBanName();
     w.MuBanMin = choice.name;
     w.MuBanFile = choice.file;
     w.SetZhuBiao(tables[0]);

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "JiBenZiLiaoSql.h"
 #include "My_DlgBox.h"
+#include "SouSuoJieDian.h"
 #include "SuJuMuKuai.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 namespace FenLeiShu {
 
 const char *const RootText = "(所有)";
-const char *const SearchText = "(查找结果)";
 
 namespace {
 constexpr int kCodeRole = Qt::UserRole;
@@ -23,13 +23,6 @@ QTreeWidgetItem *NewCategoryNode(const QString &name, const QString &code)
     auto *node = new QTreeWidgetItem({name});
     node->setData(0, kCodeRole, code);
     node->setData(0, kKindRole, CategoryNode);
-    return node;
-}
-
-QTreeWidgetItem *AppendSearchNode(QTreeWidget *tree)
-{
-    auto *node = new QTreeWidgetItem(tree, {QString::fromUtf8(SearchText)});
-    node->setData(0, kKindRole, SearchNode);
     return node;
 }
 
@@ -64,6 +57,8 @@ QString CodeOf(const QTreeWidgetItem *node)
 
 int KindOf(const QTreeWidgetItem *node)
 {
+    if (SouSuoJieDian::Is(node))
+        return SearchNode;
     return node ? node->data(0, kKindRole).toInt() : RootNode;
 }
 

@@ -15,16 +15,14 @@ namespace FenLeiShu {
 
 enum NodeKind { RootNode = 0, CategoryNode = 1, SearchNode = 2 };
 
-extern const char *const RootText;     // "(所有)"
-extern const char *const SearchText;   // "(查找结果)"
+extern const char *const RootText;   // "(所有)"
 
 // Rebuilds the tree from category rows (LBBH, LBMC, FLBH in order of level); each
 // row read is reported to progress (rows so far). Returns the root.
 QTreeWidgetItem *Build(QTreeWidget *tree, const MemTable &categories, const std::function<void(int)> &progress = {});
 QTreeWidgetItem *NewCategoryNode(const QString &name, const QString &code);
-// Appends the node "(查找结果)" at the end of the top level.
-QTreeWidgetItem *AppendSearchNode(QTreeWidget *tree);
 QString CodeOf(const QTreeWidgetItem *node);
+// SearchNode for the list's search node (SouSuoJieDian).
 int KindOf(const QTreeWidgetItem *node);
 // 0 for the root and the search node, 1 for a top-level category, and so on.
 int LevelOf(const QTreeWidgetItem *node);

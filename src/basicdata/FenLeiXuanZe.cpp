@@ -129,9 +129,7 @@ void TfrmFenLeiXuanZe::AddCategory(bool sibling)
     parent->addChild(added);
     parent->setExpanded(true);
     Tv1->setCurrentItem(added);
-    ShowPrompt(QStringLiteral("分类添加成功！"));
-    if (!notice.isEmpty())
-        ShowPrompt(notice);
+    ShowSaved(QStringLiteral("分类添加成功！"), notice);
 }
 
 std::optional<TTiaoJianFenLei> XuanZeTiaoJianFenLei(const QString &flTb, const QString &current, QWidget *parent)

@@ -13,11 +13,11 @@
 #include "KvDbGrid.h"
 #include "LieSouSuo.h"
 #include "My_DlgBox.h"
+#include "SouSuoJieDian.h"
 #include "SuJuMuKuai.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,15 +43,6 @@ constexpr int kMaxCategoryName = 10;
 QString noPermission(Qx index)
 {
     return QStringLiteral("当前用户没有“") + QuanXianMinCen(index) + QStringLiteral("”权限！");
-}
-
-// A sync notice from the data service means the write is stored; it follows the
-// success message instead of replacing it.
-void showSaved(const QString &success, const QString &notice)
-{
-    ShowPrompt(success);
-    if (!notice.isEmpty())
-        ShowPrompt(notice);
 }
 
 QString cellOf(const MemTable &t, int row, const char *field)
@@ -93,30 +84,18 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         remove->setEnabled(CurrentUser.GetQuanXian(Pz.ZlScQx));
     });
 
-    QPushButton *flCz = ListButton(bar, this, QStringLiteral("分类操作"));
-    connect(flCz, &QPushButton::clicked, this,
-            [this, flCz] { TreeMenu->popup(flCz->mapToGlobal(QPoint(0, flCz->height()))); });
-    connect(ListButton(bar, this, QStringLiteral("查看")), &QPushButton::clicked, this,
-            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
-    connect(ListButton(bar, this, QStringLiteral("添加")), &QPushButton::clicked, this,
-            [this] { OpenXinXi(XianShiFangShi::TianJia); });
-    connect(ListButton(bar, this, QStringLiteral("刷新")), &QPushButton::clicked, this,
-            &TFrmJiBenZiLiaoGuanLiBase::Refresh);
-    connect(ListButton(bar, this, QStringLiteral("修改")), &QPushButton::clicked, this,
-            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
-    connect(ListButton(bar, this, QStringLiteral("删除")), &QPushButton::clicked, this,
-            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
-    connect(ListButton(bar, this, QStringLiteral("设置")), &QPushButton::clicked, this,
-            &TFrmJiBenZiLiaoGuanLiBase::ColumnSettings);
-    connect(ListButton(bar, this, QStringLiteral("保存Excel")), &QPushButton::clicked, this, [this] {
-        if (!CurrentUser.GetQuanXian(Pz.ZlDCQx)) {
-            ShowPrompt(noPermission(Pz.ZlDCQx));
-            return;
-        }
-        DbGrd1->SaveExcel(this);
-    });
-    connect(ListButton(bar, this, QStringLiteral("Excel导入")), &QPushButton::clicked, this,
-            &TFrmJiBenZiLiaoGuanLiBase::ImportExcel);
+    MenuButton(bar, this, QStringLiteral("分类操作"), TreeMenu);
+    const Commands tools = {
+        {"查看", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
+        {"添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
+        {"刷新", [this] { Refresh(); }},
+        {"修改", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
+        {"删除", [this] { DeleteRecord(); }},
+        {"设置", [this] { ColumnSettings(); }},
+        {"保存Excel", [this] { SaveExcel(); }},
+        {"Excel导入", [this] { ImportExcel(); }},
+    };
+    AddButtons(bar, this, tools);
 
     AddSearchBar(bar);
     BtnGuanBiCaZhao = ListButton(bar, this, QStringLiteral("关闭查找"));
@@ -151,16 +130,12 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
     leftLayout->addWidget(Tv1);
     leftLayout->addWidget(ChkZiFenLei);
 
-    auto *right = new QWidget(split);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *pages = new QHBoxLayout;
-    rightLayout->addLayout(pages);
+    QWidget *right = nullptr;
+    QVBoxLayout *rightLayout = nullptr;
+    QBoxLayout *pages = AddRightSide(split, &right, &rightLayout);
     AddPageButtons(pages, right);
     AddSortButton(pages, right)->setToolTip(QStringLiteral("排序方式设置"));
-    LblZhuangTai = new QLabel(right);
-    LblZhuangTai->setAccessibleName(QStringLiteral("状态"));
-    pages->addWidget(LblZhuangTai, 1);
+    LblZhuangTai = AddPageStatus(pages, right, QStringLiteral("状态"));
     auto *gridRow = new QHBoxLayout;
     rightLayout->addLayout(gridRow, 1);
     // The narrow button beside the tree hides it to give the list the whole width.
@@ -183,18 +158,14 @@ void TFrmJiBenZiLiaoGuanLiBase::buildUi()
         else
             OpenXinXi(XianShiFangShi::ChaKan);
     });
-    ListMenu = new QMenu(this);
-    connect(ListMenu->addAction(QStringLiteral("空白添加")), &QAction::triggered, this,
-            [this] { OpenXinXi(XianShiFangShi::TianJia); });
-    connect(ListMenu->addAction(QStringLiteral("复制添加")), &QAction::triggered, this,
-            [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); });
-    connect(ListMenu->addAction(QStringLiteral("查看记录")), &QAction::triggered, this,
-            [this] { OpenXinXi(XianShiFangShi::ChaKan); });
-    connect(ListMenu->addAction(QStringLiteral("修改记录")), &QAction::triggered, this,
-            [this] { OpenXinXi(XianShiFangShi::XiuGai); });
-    connect(ListMenu->addAction(QStringLiteral("删除记录")), &QAction::triggered, this,
-            &TFrmJiBenZiLiaoGuanLiBase::DeleteRecord);
-    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    const Commands items = {
+        {"空白添加", [this] { OpenXinXi(XianShiFangShi::TianJia); }},
+        {"复制添加", [this] { OpenXinXi(XianShiFangShi::FuZhiTianJia); }},
+        {"查看记录", [this] { OpenXinXi(XianShiFangShi::ChaKan); }},
+        {"修改记录", [this] { OpenXinXi(XianShiFangShi::XiuGai); }},
+        {"删除记录", [this] { DeleteRecord(); }},
+    };
+    AddListMenu(DbGrd1, items);
     DbGrd1->view()->installEventFilter(this);
     split->setStretchFactor(1, 1);
     resize(900, 560);
@@ -208,18 +179,11 @@ void TFrmJiBenZiLiaoGuanLiBase::ChuShiZhi()
     BtnXuanZe->setVisible(fIsShowModal);
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::FormShow()
+void TFrmJiBenZiLiaoGuanLiBase::ListOpened()
 {
-    TFrmLieBiaoBase::FormShow();
-    // Opening happens once; a tab switch shows the window again as the user left it.
-    if (m_opened)
-        return;
-    m_opened = true;
     ReadRecordInAPage();
-    if (auto *split = findChild<QSplitter *>(QStringLiteral("Splitter1"))) {
-        const int w = qMax(1, IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, 180));
-        split->setSizes({w, qMax(1, width() - w)});
-    }
+    if (auto *split = findChild<QSplitter *>(QStringLiteral("Splitter1")))
+        RestoreLeftWidth(split, 180);
     ShowSortMode();
     m_selecting = true;
     ChkZiFenLei->setChecked(IniReadBool(QStringLiteral("ChkZiFenLei"), sName, fIniFile, true));
@@ -262,19 +226,9 @@ QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::rootNode() const
     return Tv1->topLevelItemCount() ? Tv1->topLevelItem(0) : nullptr;
 }
 
-QTreeWidgetItem *TFrmJiBenZiLiaoGuanLiBase::searchNode() const
-{
-    const int n = Tv1->topLevelItemCount();
-    for (int i = 0; i < n; ++i)
-        if (KindOf(Tv1->topLevelItem(i)) == SearchNode)
-            return Tv1->topLevelItem(i);
-    return nullptr;
-}
-
 bool TFrmJiBenZiLiaoGuanLiBase::SearchShown() const
 {
-    QTreeWidgetItem *s = searchNode();
-    return s && Tv1->currentItem() == s;
+    return SouSuoJieDian::Shown(Tv1);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::SetSql()
@@ -287,11 +241,9 @@ void TFrmJiBenZiLiaoGuanLiBase::SetSql()
     fCdsDbGrd1CountSql = JbzlSql::CountSql(Pz.ZlSt(), cond);
     m_wholeTable = cond.isEmpty();
     m_search.active = false;
-    if (QTreeWidgetItem *s = searchNode()) {
-        m_selecting = true;
-        delete s;
-        m_selecting = false;
-    }
+    m_selecting = true;
+    SouSuoJieDian::Drop(Tv1);
+    m_selecting = false;
     BtnGuanBiCaZhao->hide();
     Fy.SetCurrentPage(1);
     m_countKnown = false;
@@ -392,18 +344,9 @@ void TFrmJiBenZiLiaoGuanLiBase::planSearch()
 
 void TFrmJiBenZiLiaoGuanLiBase::showList(const MemTable &page)
 {
-    ShowTable(0, page);
-    DbGrd1->SetSortArrows(Lbzd());
-    refreshStatus();
-    if (page.rowCount() > 0) {
-        DbGrd1->setCurrentRow(0);
+    ShowListPage(page);
+    if (page.rowCount() > 0)
         DbGrd1->view()->setFocus();
-    }
-}
-
-void TFrmJiBenZiLiaoGuanLiBase::refreshStatus()
-{
-    ShowPageStatus(LblZhuangTai, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
@@ -414,11 +357,6 @@ const MemTable &TFrmJiBenZiLiaoGuanLiBase::ClientDataSetZb() const
 int TFrmJiBenZiLiaoGuanLiBase::CurrentRow() const
 {
     return DbGrd1->currentRow();
-}
-
-bool TFrmJiBenZiLiaoGuanLiBase::hasRecords() const
-{
-    return DbGrd1->rowCount() > 0 && DbGrd1->currentRow() >= 0;
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::Refresh()
@@ -437,30 +375,24 @@ void TFrmJiBenZiLiaoGuanLiBase::ColumnSettings()
 
 void TFrmJiBenZiLiaoGuanLiBase::SearchNow()
 {
-    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0)
+    const TColInfo_kv *col = nullptr;
+    const std::optional<QString> where = ReadSearch(
+        [](const TColInfo_kv &c, const QString &condition, const QString &text, const QDateTime &picked) {
+            return JbzlSql::SearchCondition(c.DbZdm, c.Sjlx, condition, text, picked);
+        },
+        &col);
+    if (!where)
         return;
-    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
-    const JbzlSql::SearchResult r = JbzlSql::SearchCondition(col.DbZdm, col.Sjlx, Cbb2->currentText(), Edt1->text(),
-                                                             Dtp1->dateTime());
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
     m_search.active = true;
-    m_search.containing = col.Sjlx == sjlxWb && Cbb2->currentText() == SearchConditions(sjlxWb).at(0);
-    m_search.field = col.DbZdm;
+    m_search.containing = col->Sjlx == sjlxWb && Cbb2->currentText() == SearchConditions(sjlxWb).at(0);
+    m_search.field = col->DbZdm;
     m_search.text = Edt1->text();
-    m_search.where = r.where;
+    m_search.where = *where;
     m_wholeTable = false;
     Fy.SetCurrentPage(1);
     m_countKnown = false;
     m_selecting = true;
-    QTreeWidgetItem *s = searchNode();
-    if (!s) {
-        s = AppendSearchNode(Tv1);
-    }
-    Tv1->setCurrentItem(s);
+    SouSuoJieDian::Show(Tv1);
     m_selecting = false;
     if (DbGrd1Fill())
         BtnGuanBiCaZhao->show();
@@ -480,15 +412,13 @@ void TFrmJiBenZiLiaoGuanLiBase::AddCategory(bool sibling)
     QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
     QString code, notice;
     if (FenLeiShu::AddCategory(node, sibling, Pz.FlSt(), Pz.FlTjQx, handle(), &code, &notice))
-        showSaved(QStringLiteral("分类添加成功！"), notice);
+        ShowSaved(QStringLiteral("分类添加成功！"), notice);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
 {
-    if (!CurrentUser.GetQuanXian(Pz.FlXgQx)) {
-        ShowPrompt(noPermission(Pz.FlXgQx));
+    if (!Allowed(Pz.FlXgQx, noPermission(Pz.FlXgQx)))
         return;
-    }
     QTreeWidgetItem *node = Tv1->currentItem();
     if (!node || KindOf(node) != CategoryNode) {
         ShowPrompt(QStringLiteral("此为系统分类，不可修改！"));
@@ -507,15 +437,13 @@ void TFrmJiBenZiLiaoGuanLiBase::RenameCategory()
         ShowPrompt(JbzlSql::RenameCategoryFailure(reStr));
         return;
     }
-    showSaved(QStringLiteral("分类修改成功！"), reStr);
+    ShowSaved(QStringLiteral("分类修改成功！"), reStr);
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
 {
-    if (!CurrentUser.GetQuanXian(Pz.ZlScQx)) {
-        ShowPrompt(noPermission(Pz.ZlScQx));
+    if (!Allowed(Pz.ZlScQx, noPermission(Pz.ZlScQx)))
         return;
-    }
     QTreeWidgetItem *node = Tv1->currentItem() ? Tv1->currentItem() : rootNode();
     const int kind = KindOf(node);
     // The search node stands for a result list, not for the tree: deleting "all" from
@@ -543,21 +471,16 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteCategory()
         ShowPrompt(JbzlSql::DeleteCategoryFailure(reStr));
         return;
     }
-    showSaved(QStringLiteral("分类删除成功！"), reStr);
+    ShowSaved(QStringLiteral("分类删除成功！"), reStr);
 }
 
 // --- records
 
 void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
 {
-    if (!hasRecords()) {
-        ShowPrompt(QStringLiteral("当前没有记录供操作！"));
+    if (!NeedRow(QStringLiteral("当前没有记录供操作！"))
+        || !Allowed(Pz.ZlScQx, JbzlSql::NoPermission(Pz, QStringLiteral("删除"))))
         return;
-    }
-    if (!CurrentUser.GetQuanXian(Pz.ZlScQx)) {
-        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("删除")));
-        return;
-    }
     if (AskYesNo(QStringLiteral("此操作将彻底删除本记录！")) == Answer::No)
         return;
     const QString id = currentId();
@@ -567,32 +490,25 @@ void TFrmJiBenZiLiaoGuanLiBase::DeleteRecord()
         ShowPrompt(JbzlSql::DeleteRecordFailure(reStr));
         return;
     }
-    showSaved(QStringLiteral("删除成功！"), reStr);
+    ShowSaved(QStringLiteral("删除成功！"), reStr);
 }
 
 QString TFrmJiBenZiLiaoGuanLiBase::currentId() const
 {
-    const MemTable &t = DbGrd1->data();
-    return t.value(DbGrd1->currentRow(), t.indexOf(QStringLiteral("ID"))).toString();
+    return CurrentValue(QStringLiteral("ID")).toString();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(XianShiFangShi mode)
 {
     using enum XianShiFangShi;
     const bool adding = mode == TianJia || mode == FuZhiTianJia;
-    if (mode != TianJia && !hasRecords()) {
-        ShowPrompt(mode == FuZhiTianJia ? QStringLiteral("当前没有记录供复制！")
-                                        : QStringLiteral("当前没有记录供操作！"));
+    if (mode != TianJia
+        && !NeedRow(mode == FuZhiTianJia ? QStringLiteral("当前没有记录供复制！")
+                                         : QStringLiteral("当前没有记录供操作！")))
         return;
-    }
-    if (adding && !CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
-        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+    if ((adding && !Allowed(Pz.ZlTjQx, JbzlSql::NoPermission(Pz, QStringLiteral("添加"))))
+        || (mode == XiuGai && !Allowed(Pz.ZlXgQx, JbzlSql::NoPermission(Pz, QStringLiteral("修改")))))
         return;
-    }
-    if (mode == XiuGai && !CurrentUser.GetQuanXian(Pz.ZlXgQx)) {
-        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("修改")));
-        return;
-    }
     TFrmJiBenZiLiaoXinXiBase form(Pz, this);
     form.DanJuXianShiFangShi = mode;
     form.CmdFormHwnd = handle();
@@ -610,12 +526,16 @@ void TFrmJiBenZiLiaoGuanLiBase::OpenXinXi(XianShiFangShi mode)
     dialogs().execModal(&form);
 }
 
+void TFrmJiBenZiLiaoGuanLiBase::SaveExcel()
+{
+    if (Allowed(Pz.ZlDCQx, noPermission(Pz.ZlDCQx)))
+        DbGrd1->SaveExcel(this);
+}
+
 void TFrmJiBenZiLiaoGuanLiBase::ImportExcel()
 {
-    if (!CurrentUser.GetQuanXian(Pz.ZlTjQx)) {
-        ShowPrompt(JbzlSql::NoPermission(Pz, QStringLiteral("添加")));
+    if (!Allowed(Pz.ZlTjQx, JbzlSql::NoPermission(Pz, QStringLiteral("添加"))))
         return;
-    }
     TFrmExcelImport dlg(this);
     dlg.Lbzd = &Lbzd();
     dlg.TbName = Pz.ZlSt();
@@ -630,10 +550,8 @@ void TFrmJiBenZiLiaoGuanLiBase::ImportExcel()
 
 void TFrmJiBenZiLiaoGuanLiBase::ChooseRecord()
 {
-    if (!hasRecords()) {
-        ShowPrompt(QStringLiteral("没有可供选择的记录！"));
+    if (!NeedRow(QStringLiteral("没有可供选择的记录！")))
         return;
-    }
     HadSelect = true;
     accept();
 }
@@ -655,17 +573,18 @@ bool TFrmJiBenZiLiaoGuanLiBase::eventFilter(QObject *watched, QEvent *event)
 void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
 {
     TFrmLieBiaoBase::ExecuteCmd(cmd);
-    switch (cmd.MessageID) {
+    const ChangeView change(cmd);
+    switch (change.kind()) {
     case Cmd::FenLeiTianJia:
     case Cmd::FenLeiXiuGai:
     case Cmd::FenLeiSanCu:
-        if (cmd.Par2.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) == 0) {
+        if (change.keyIs(Pz.FlSt())) {
             m_countKnown = false;   // a deleted category takes its records along
-            applyCategoryCommand(cmd);
+            applyCategoryCommand(change);
         }
         return;
     case Cmd::GenFenLeiQingKong:
-        if (cmd.Par1.toString().compare(Pz.FlSt(), Qt::CaseInsensitive) != 0)
+        if (!change.isTable(Pz.FlSt()))
             return;
         buildTree(MemTable());
         m_selecting = true;
@@ -677,13 +596,13 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
     case Cmd::JiLuTianJia:
     case Cmd::JiLuXiuGai:
     case Cmd::JiLuSanCu:
-        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0) {
+        if (change.isTable(Pz.ZlSt())) {
             m_countKnown = false;   // the next page read counts again (a change may move a record)
-            applyRecordCommand(cmd);
+            applyRecordCommand(change);
         }
         return;
     case Cmd::ExcelDaoRu:
-        if (cmd.Par1.toString().compare(Pz.ZlSt(), Qt::CaseInsensitive) == 0)
+        if (change.isTable(Pz.ZlSt()))
             m_countKnown = false;
         return;
     default:
@@ -692,18 +611,18 @@ void TFrmJiBenZiLiaoGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
 }
 
 // Applied also while the tree panel is folded away: it shows the same tree again
-// when it opens.
-void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
+// when it opens. A category command names the category first, its table second.
+void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const ChangeView &change)
 {
-    const QString code = cmd.Par1.toString();
-    if (cmd.MessageID == Cmd::FenLeiSanCu) {
+    const QString code = change.table();
+    if (change.kind() == Cmd::FenLeiSanCu) {
         delete NodeOfCode(Tv1, code);   // the tree selects another node, which reloads the list
         return;
     }
-    MemTable row;
-    if (!FirstPacket(cmd.NeiRon, &row, kErrBadPacket))
+    const MemTable *row = FirstRows(change, kErrBadPacket);
+    if (!row)
         return;
-    const bool added = cmd.MessageID == Cmd::FenLeiTianJia;
+    const bool added = change.kind() == Cmd::FenLeiTianJia;
     QTreeWidgetItem *node = NodeOfCode(Tv1, code);
     if (!node) {
         LogError(QStringLiteral("no node of category ") + code, AppInfo.LogFile, kErrTreeUpdate);
@@ -712,51 +631,29 @@ void TFrmJiBenZiLiaoGuanLiBase::applyCategoryCommand(const TCommandInfo &cmd)
         return;
     }
     if (!added) {
-        node->setText(0, cellOf(row, 0, "LBMC"));
+        node->setText(0, cellOf(*row, 0, "LBMC"));
         return;
     }
-    node->addChild(NewCategoryNode(cellOf(row, 0, "LBMC"), cellOf(row, 0, "LBBH")));
-    if (cmd.CtrlFormHandle == handle())
+    node->addChild(NewCategoryNode(cellOf(*row, 0, "LBMC"), cellOf(*row, 0, "LBBH")));
+    if (change.from(handle()))
         node->setExpanded(true);
 }
 
-void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const TCommandInfo &cmd)
+void TFrmJiBenZiLiaoGuanLiBase::applyRecordCommand(const ChangeView &change)
 {
-    const MemTable &list = DbGrd1->data();
-    if (list.indexOf(QStringLiteral("ID")) < 0)
+    if (change.kind() == Cmd::JiLuSanCu) {
+        if (RemoveListRow(QStringLiteral("ID"), change.key()) >= 0)
+            RefreshPageStatus();
         return;
-    const bool own = cmd.CtrlFormHandle == handle();
-    int current = DbGrd1->currentRow();
-    if (cmd.MessageID == Cmd::JiLuSanCu) {
-        const int row = list.findRow(QStringLiteral("ID"), cmd.Par2);
-        if (row < 0)
-            return;
-        DbGrd1->removeRow(row);
-        if (current > row || current >= DbGrd1->rowCount())
-            --current;
-    } else {
-        MemTable packet;
-        if (!FirstPacket(cmd.NeiRon, &packet, kErrBadPacket))
-            return;
-        if (cmd.MessageID == Cmd::JiLuTianJia && SearchShown())
-            return;
-        const int pid = packet.indexOf(QStringLiteral("ID"));
-        int target = -1;
-        if (cmd.MessageID == Cmd::JiLuXiuGai) {
-            if (pid < 0 || list.rowCount() == 0)
-                return;
-            target = list.findRow(QStringLiteral("ID"), packet.value(0, pid));
-            if (target < 0)
-                return;
-        }
-        // Every field copied by name; one the list lacks or cannot take is skipped.
-        target = DbGrd1->mergeRow(packet, target);
-        if (own)
-            current = target;
     }
-    if (current >= 0 && current < DbGrd1->rowCount())
-        DbGrd1->setCurrentRow(current);
-    refreshStatus();
+    const MemTable *rows = FirstRows(change, kErrBadPacket);
+    // a search shows what it found: a new record waits for the next search
+    if (!rows || (change.kind() == Cmd::JiLuTianJia && SearchShown()))
+        return;
+    // Every field copied by name; one the list lacks or cannot take is skipped.
+    if (MergeListRow(*rows, QStringLiteral("ID"), change.kind() == Cmd::JiLuTianJia, change.from(handle()))
+        != HeBing::Wu)
+        RefreshPageStatus();
 }
 
 void TFrmJiBenZiLiaoGuanLiBase::FormClose()

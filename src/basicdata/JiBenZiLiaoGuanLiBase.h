@@ -43,6 +43,8 @@ public:
     void ChooseRecord();
     // View, add, copy-add or change through the kind's edit form.
     void OpenXinXi(XianShiFangShi mode);
+    // "保存Excel": the list as a spreadsheet, when the operator may export.
+    void SaveExcel();
     // "Excel导入": the import window, when the operator may add records.
     void ImportExcel();
     void Refresh();
@@ -58,14 +60,13 @@ public:
     QPushButton *BtnXuanZe = nullptr;
     QLabel *LblZhuangTai = nullptr;   // status line
     QMenu *TreeMenu = nullptr;
-    QMenu *ListMenu = nullptr;
 
     // Rows a page of the whole table may skip before it is placed from the in-memory
     // index (a test lowers it to reach the deep pages of a small table).
     qint64 DeepPageFrom;
 
 protected:
-    void FormShow() override;
+    void ListOpened() override;
     void FormClose() override;
     void LoadPage() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,7 +76,6 @@ private:
     void firstLoad();
     void buildTree(const MemTable &categories);
     QTreeWidgetItem *rootNode() const;
-    QTreeWidgetItem *searchNode() const;
     void SetSql();
     void onNodeSelected();
     // Loads the current page; false (the previous page stays) when the read failed.
@@ -86,11 +86,9 @@ private:
     bool readCount();
     QString pageSql() const;
     void showList(const MemTable &page);
-    void refreshStatus();
-    bool hasRecords() const;
     QString currentId() const;
-    void applyRecordCommand(const TCommandInfo &cmd);
-    void applyCategoryCommand(const TCommandInfo &cmd);
+    void applyRecordCommand(const ChangeView &change);
+    void applyCategoryCommand(const ChangeView &change);
 
     QString fCdsDbgrd1Sql;
     QString fCdsDbGrd1CountSql;
@@ -103,8 +101,7 @@ private:
         bool containing = false;   // "包含" on a text field
         QString field, text, where;
     } m_search;
-    bool m_selecting = false;
-    bool m_opened = false;   // selection made by the window itself, not the user
+    bool m_selecting = false;   // selection made by the window itself, not the user
 };
 
 // Runs the management window of a kind as a chooser, owned by parent: the chosen

@@ -4,6 +4,7 @@
 // controls, calls these and hands the statements to the data service.
 #include "ColInfo.h"
 #include "JiBenZiLiaoPeiZhi.h"
+#include "LieSouSuo.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,11 +26,7 @@ QStringList FirstLoadSqls(const TJiBenZiLiaoPeiZhi &row, const QString &selectLi
                           int recordInAPage);
 
 // --- search (the conditions offered: LieSouSuo)
-// The condition of a search, or the refusal to show (and nothing is searched).
-struct SearchResult {
-    QString where;   // without " where "
-    QString refusal;
-};
+using SearchResult = TSouSuoTiaoJian;
 SearchResult SearchCondition(const QString &field, int type, const QString &condition, const QString &text,
                              const QDateTime &picked);
 QString SearchListSql(const QString &selectList, const QString &table, const QString &where);

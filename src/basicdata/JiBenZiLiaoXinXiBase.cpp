@@ -278,9 +278,7 @@ bool TFrmJiBenZiLiaoXinXiBase::SaveToDb()
         ShowPrompt(JbzlXxSql::SaveFailure(reStr));
         return false;
     }
-    ShowPrompt(QStringLiteral("保存成功！"));
-    if (!reStr.isEmpty())
-        ShowPrompt(reStr);
+    ShowSaved(QStringLiteral("保存成功！"), reStr);
     HadSave = true;
     IDValue = id;
     if (Pz.Lei == JbzlLei::YuanGon && CurrentUser.ID == IDValue)

@@ -16,15 +16,6 @@ Currency currencyOf(const QVariant &v)
     return Currency::fromDouble(v.toDouble()).value_or(Currency());
 }
 
-// A notice of the data service (the write is stored, its synchronisation failed)
-// follows the success message.
-void showDone(const QString &success, const QString &notice)
-{
-    ShowPrompt(success);
-    if (!notice.isEmpty())
-        ShowPrompt(notice);
-}
-
 }   // namespace
 
 namespace DanJuCaoZuo {
@@ -38,7 +29,7 @@ void ShanChu(const TDanJuGuanLiPeiZhi &pz, const QString &lsh, quintptr handle)
         ShowPrompt(QStringLiteral("单据删除失败！") + reStr);
         return;
     }
-    showDone(QStringLiteral("单据删除成功！"), reStr);
+    ShowSaved(QStringLiteral("单据删除成功！"), reStr);
 }
 
 void ShenHe(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &lsh, bool audit, quintptr handle)
@@ -51,7 +42,7 @@ void ShenHe(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString &l
         ShowPrompt(word + QStringLiteral("失败！") + reStr);
         return;
     }
-    showDone(word + QStringLiteral("成功！"), reStr);
+    ShowSaved(word + QStringLiteral("成功！"), reStr);
 }
 
 void XiuGaiJinE(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, DjglSql::JinEXiang xiang,
@@ -80,7 +71,7 @@ void XiuGaiJinE(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, DjglSql::Jin
         ShowPrompt(QStringLiteral("修改") + name + QStringLiteral("失败！") + reStr);
         return;
     }
-    showDone(QStringLiteral("修改") + name + QStringLiteral("成功！"), reStr);
+    ShowSaved(QStringLiteral("修改") + name + QStringLiteral("成功！"), reStr);
 }
 
 void PiLiangJieZang(const TDanJuGuanLiPeiZhi &pz, quintptr handle, QWidget *parent)
@@ -105,7 +96,7 @@ void PiLiangJieZang(const TDanJuGuanLiPeiZhi &pz, quintptr handle, QWidget *pare
         ShowPrompt(QStringLiteral("批量结账失败！错误：") + reStr);
         return;
     }
-    showDone(QStringLiteral("批量结账成功！共结账%1张单据。").arg(n), reStr);
+    ShowSaved(QStringLiteral("批量结账成功！共结账%1张单据。").arg(n), reStr);
 }
 
 }   // namespace DanJuCaoZuo

@@ -6,18 +6,16 @@
 #include "DanJuCaoZuo.h"
 #include "DanJuDaYin.h"
 #include "DanJuGuanLiMianBan.h"
-#include "IniCaoZuo.h"
+#include "DanJuGuanLiMinXi.h"
+#include "DanJuGuanLiYe.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
 
-#include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -29,7 +27,6 @@ constexpr qint64 kErrMerge = 201103041323;
 // Closing could not write a setting or a column file: logged under this number, and
 // the box names the close site.
 constexpr qint64 kErrCloseWrite = 33333;
-constexpr int kMinLeft = TFraDanJuMianBan::kMinLeft;
 
 }   // namespace
 
@@ -49,7 +46,7 @@ void TFrmDanJuGuanLiBase::buildUi()
     auto *main = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     main->addLayout(bar);
-    const QList<std::pair<const char *, std::function<void()>>> tools = {
+    const Commands tools = {
         {"查看", [this] { ChaKan(); }},
         {"添加", [this] { TianJia(); }},
         {"修改", [this] { XiuGai(); }},
@@ -61,16 +58,14 @@ void TFrmDanJuGuanLiBase::buildUi()
         {"收款", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
         {"打印", [this] { DaYin(); }},
     };
-    for (const auto &[text, run] : tools)
-        connect(ListButton(bar, this, QString::fromUtf8(text)), &QPushButton::clicked, this, run);
-    QPushButton *set = ListButton(bar, this, QStringLiteral("设置"));
+    AddButtons(bar, this, tools);
     SetMenu = new QMenu(this);
-    connect(SetMenu->addAction(QStringLiteral("主表列显示设置")), &QAction::triggered, this,
-            [this] { ColumnSettings(0); });
-    connect(SetMenu->addAction(QStringLiteral("明细列显示设置")), &QAction::triggered, this,
-            [this] { ColumnSettings(1); });
-    connect(set, &QPushButton::clicked, this,
-            [this, set] { SetMenu->popup(set->mapToGlobal(QPoint(0, set->height()))); });
+    const Commands columns = {
+        {"主表列显示设置", [this] { ColumnSettings(0); }},
+        {"明细列显示设置", [this] { ColumnSettings(1); }},
+    };
+    AddMenuItems(SetMenu, columns);
+    MenuButton(bar, this, QStringLiteral("设置"), SetMenu);
     bar->addStretch();
     AddSearchBar(bar);
 
@@ -81,54 +76,41 @@ void TFrmDanJuGuanLiBase::buildUi()
     connect(MianBan, &TFraDanJuMianBan::changed, this, &TFrmDanJuGuanLiBase::panelChanged);
     m_mainSplit->addWidget(PnlLeft);
 
-    auto *right = new QWidget(m_mainSplit);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *pages = new QHBoxLayout;
-    rightLayout->addLayout(pages);
+    QWidget *right = nullptr;
+    QVBoxLayout *rightLayout = nullptr;
+    QBoxLayout *pages = AddRightSide(m_mainSplit, &right, &rightLayout);
     AddLeftToggle(pages, right, PnlLeft)->setAccessibleName(QStringLiteral("收起左侧"));
     AddPageButtons(pages, right);
-    REdt1 = new QLabel(right);
-    REdt1->setAccessibleName(QStringLiteral("分页信息"));
-    pages->addWidget(REdt1, 1);
+    REdt1 = AddPageStatus(pages, right, QStringLiteral("分页信息"));
     AddSortButton(pages, right);
 
     m_rightSplit = new QSplitter(Qt::Vertical, right);
     rightLayout->addWidget(m_rightSplit, 1);
     DbGrd1 = new TKvDbGrid(m_rightSplit);
     DbGrd1->setAccessibleName(QStringLiteral("单据列表"));
-    auto *lower = new QWidget(m_rightSplit);
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    BtnCb = new QPushButton(QStringLiteral("∨"), lower);
-    BtnCb->setAutoDefault(false);
-    BtnCb->setAccessibleName(QStringLiteral("明细显示"));
-    BtnCb->setFixedHeight(14);
-    lowerLayout->addWidget(BtnCb, 0, Qt::AlignHCenter);
-    DbGrd2 = new TKvDbGrid(lower);
-    DbGrd2->setAccessibleName(QStringLiteral("单据明细"));
-    DbGrd2->setMinimumHeight(49);
-    DbGrd2->setFooterVisible(true);
-    DbGrd2->setTitleButtons(false);
-    lowerLayout->addWidget(DbGrd2, 1);
-    connect(BtnCb, &QPushButton::clicked, this, &TFrmDanJuGuanLiBase::ToggleLines);
+    m_minXi = new TFraDanJuMinXi(m_rightSplit);
+    DbGrd2 = m_minXi->DbGrd2;
+    BtnCb = m_minXi->BtnCb;
+    connect(m_minXi, &TFraDanJuMinXi::unfolded, this, &TFrmDanJuGuanLiBase::loadLines);
     m_rightSplit->setStretchFactor(0, 1);
     m_mainSplit->setStretchFactor(1, 1);
 
     connect(DbGrd1, &TKvDbGrid::titleClicked, this, &TFrmLieBiaoBase::TitleClicked);
     connect(DbGrd1, &TKvDbGrid::currentRowChanged, this, &TFrmDanJuGuanLiBase::onCurrentRowChanged);
     connect(DbGrd1, &TKvDbGrid::rowDoubleClicked, this, &TFrmDanJuGuanLiBase::ChaKan);
-    ListMenu = new QMenu(this);
-    const QList<std::pair<const char *, std::function<void()>>> items = {
-        {"查看单据", [this] { ChaKan(); }},      {"打印单据", [this] { DaYin(); }},
-        {"添加单据", [this] { TianJia(); }},     {"修改单据", [this] { XiuGai(); }},
-        {"删除单据", [this] { ShanChu(); }},     {"审核单据", [this] { ShenHe(true); }},
-        {"反审单据", [this] { ShenHe(false); }}, {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
-        {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},  {"批量结账", [this] { PiLiangJieZang(); }},
+    const Commands items = {
+        {"查看单据", [this] { ChaKan(); }},
+        {"打印单据", [this] { DaYin(); }},
+        {"添加单据", [this] { TianJia(); }},
+        {"修改单据", [this] { XiuGai(); }},
+        {"删除单据", [this] { ShanChu(); }},
+        {"审核单据", [this] { ShenHe(true); }},
+        {"反审单据", [this] { ShenHe(false); }},
+        {"修改已收金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::ShouKuan); }},
+        {"修改优惠金额", [this] { XiuGaiJinE(DjglSql::JinEXiang::YouHui); }},
+        {"批量结账", [this] { PiLiangJieZang(); }},
     };
-    for (const auto &[text, run] : items)
-        connect(ListMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
-    connect(DbGrd1, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    AddListMenu(DbGrd1, items);
     resize(1024, 600);
 }
 
@@ -141,23 +123,12 @@ void TFrmDanJuGuanLiBase::ChuShiZhi()
 
 // --- opening
 
-void TFrmDanJuGuanLiBase::FormShow()
+void TFrmDanJuGuanLiBase::ListOpened()
 {
-    TFrmLieBiaoBase::FormShow();
-    if (m_opened)
-        return;
-    m_opened = true;
     ReadRecordInAPage();
     if (!fIniFile.isEmpty()) {
-        int w = IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, kMinLeft);
-        if (w < kMinLeft || w > width() - 100)
-            w = kMinLeft;
-        m_mainSplit->setSizes({w, qMax(1, width() - w)});
-        const bool linesShown = IniReadBool(QStringLiteral("DbGrdCbVisible"), sName, fIniFile, true);
-        const int h = IniReadInt(QStringLiteral("DbGrdCbHeight"), sName, fIniFile, 400);
-        m_rightSplit->setSizes({qMax(1, m_rightSplit->height() - h), h});
-        if (!linesShown)
-            ToggleLines();
+        RestoreLeftWidth(m_mainSplit, TFraDanJuMianBan::kMinLeft, TFraDanJuMianBan::kMinLeft);
+        m_minXi->Restore(m_rightSplit, sName, fIniFile);
     }
     ShowSortMode();
     LoadSearchFields();
@@ -181,18 +152,12 @@ void TFrmDanJuGuanLiBase::firstLoad()
     m_treeReady = true;
 }
 
-// --- date tree
-
 // --- condition
 
 void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
 {
     MianBan->DropSearchNode();
-    const DjglSql::TMianBan panel = MianBan->Read();
-    m_where = DjglSql::PanelWhere(Pz, panel);
-    m_countSql = DjglSql::PanelCountSql(Pz, panel);
-    m_kept = !DjglSql::KeptCountExpr(panel).isEmpty();
-    m_panel = panel;
+    m_list = DjglSql::PanelLieBiao(Pz, MianBan->Read());
     m_countKnown = false;
     Fy.SetCurrentPage(1);
 }
@@ -224,18 +189,13 @@ void TFrmDanJuGuanLiBase::panelChanged()
 
 void TFrmDanJuGuanLiBase::SearchNow()
 {
-    const int i = Zbzd().IndexOfCxXsm(Cbb1->currentText());
-    if (i < 0)
+    const std::optional<QString> where = ReadSearch(
+        [this](const TColInfo_kv &col, const QString &condition, const QString &text, const QDateTime &picked) {
+            return DjglSql::SearchWhere(Pz, col, condition, text, picked);
+        });
+    if (!where)
         return;
-    const DjglSql::SearchResult r = DjglSql::SearchWhere(Pz, Zbzd().ColInfos.at(i), Cbb2->currentText(), Edt1->text(),
-                                                         Dtp1->dateTime());
-    if (!r.refusal.isEmpty()) {
-        ShowPrompt(r.refusal);
-        return;
-    }
-    m_where = r.where;
-    m_countSql = DjglSql::CountSql(Pz, m_where);
-    m_kept = false;
+    m_list = DjglSql::SearchLieBiao(Pz, *where, m_list.panel);
     m_countKnown = false;
     Fy.SetCurrentPage(1);
     MianBan->ShowSearchNode();
@@ -244,69 +204,25 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 // --- loading
 
-bool TFrmDanJuGuanLiBase::pageSql(qint64 recordCount, QString *sql)
-{
-    DjglSql::TYeJiHua plan = DjglSql::PagePlan(Fy.CurrentPage(), Fy.RecordInAPage(), recordCount, m_kept, m_panel,
-                                               Zbzd(), fDirectSkip);
-    QString where = m_where;
-    if (plan.by != DjglSql::TYeQiDian::None) {
-        QList<MemTable> counts;
-        if (!Dm1->dmGetTables({DjglSql::YeQiDianSql(Pz, plan.by, m_panel, plan.readDesc)}, counts, Qx::WuXu)
-            || counts.size() != 1)
-            return false;
-        QString bound;
-        if (DjglSql::NarrowTo(plan.by, counts.first(), plan.readDesc, recordCount, plan.w, &bound))
-            where = where.isEmpty() ? bound : where + QStringLiteral(" and ") + bound;
-    }
-    *sql = DjglSql::PageSql(Pz, Zbzd(), where, plan.w);
-    return true;
-}
-
 bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 {
-    if (!Dm1)
+    DjglSql::TYe page;
+    const DjglSql::TYeWeiZhi at{.page = Fy.CurrentPage(),
+                                .recordInAPage = Fy.RecordInAPage(),
+                                .known = m_countKnown ? Fy.RecordCount() : -1,
+                                .directSkip = fDirectSkip};
+    if (!Dm1 || !DjglSql::ReadPage(*Dm1, Pz, Zbzd(), m_list, at, &page))
         return false;
-    const QString keep = currentLsh();
-    const QString count = m_kept ? DjglSql::KeptCountSql(Pz, m_panel) : m_countSql;
-    const qint64 known = m_countKnown ? Fy.RecordCount() : -1;
-    QString page;
-    QList<MemTable> tables;
-    if (!pageSql(known, &page) || !Dm1->dmGetTables({count, page}, tables, Qx::WuXu) || tables.size() != 2)
-        return false;
-    const qint64 records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
-    if (DjglSql::PageNeedsReread(Fy.CurrentPage(), Fy.RecordInAPage(), known, records)) {
-        QList<MemTable> again;
-        if (!pageSql(records, &page) || !Dm1->dmGetTables({page}, again, Qx::WuXu) || again.size() != 1)
-            return false;
-        tables[1] = again.first();
-    }
-    Fy.SetRecordCount(int(records));
+    Fy.SetRecordCount(int(page.records));
     m_countKnown = true;
-    showPage(tables.at(1), keep);
+    showPage(page.rows, currentLsh());
     return true;
 }
 
 void TFrmDanJuGuanLiBase::showPage(const MemTable &page, const QString &keepLsh)
 {
-    m_merging = true;
-    ShowTable(0, page);
-    DbGrd1->SetSortArrows(Zbzd());
-    m_merging = false;
-    refreshStatus();
-    if (page.rowCount() == 0) {
-        loadLines();
-        return;
-    }
-    const int keep = keepLsh.isEmpty() ? -1 : page.findRow(QStringLiteral("LSH"), keepLsh);
-    m_merging = true;   // the lines are read once, below
-    DbGrd1->setCurrentRow(keep < 0 ? 0 : keep);
-    m_merging = false;
+    ShowListPage(page, QStringLiteral("LSH"), keepLsh);
     loadLines();
-}
-
-void TFrmDanJuGuanLiBase::refreshStatus()
-{
-    ShowPageStatus(REdt1, DbGrd1->rowCount());
 }
 
 const MemTable &TFrmDanJuGuanLiBase::ClientDataSetZb() const
@@ -328,7 +244,7 @@ void TFrmDanJuGuanLiBase::onCurrentRowChanged()
 
 void TFrmDanJuGuanLiBase::loadLines()
 {
-    if (!DbGrd2->isVisibleTo(this))
+    if (!m_minXi->LinesShown())
         return;
     const QString lsh = currentLsh();
     if (lsh.isEmpty() || Pz.cSt().isEmpty()) {
@@ -338,24 +254,18 @@ void TFrmDanJuGuanLiBase::loadLines()
         SetHeJiRow();
         return;
     }
-    QList<MemTable> tables;
-    if (!Dm1->dmGetTables({DjglSql::LinesSql(Pz, Cbzd(), lsh)}, tables, Qx::WuXu) || tables.size() != 1) {
+    MemTable lines;
+    if (!DjglSql::ReadLines(*Dm1, Pz, Cbzd(), lsh, &lines)) {
         ShowPrompt(QStringLiteral("取得单据详情时出错！"));
         return;
     }
-    ShowTable(1, tables.first());
+    ShowTable(1, lines);
     SetHeJiRow();
 }
 
 void TFrmDanJuGuanLiBase::ToggleLines()
 {
-    auto *lower = DbGrd2->parentWidget();
-    const bool show = !DbGrd2->isVisibleTo(this);
-    DbGrd2->setVisible(show);
-    BtnCb->setText(show ? QStringLiteral("∨") : QStringLiteral("∧"));
-    lower->setMaximumHeight(show ? QWIDGETSIZE_MAX : BtnCb->height() + 2);
-    if (show)
-        loadLines();
+    m_minXi->Toggle();
 }
 
 // --- sorting and columns
@@ -380,33 +290,17 @@ void TFrmDanJuGuanLiBase::ShuaXin()
 
 QString TFrmDanJuGuanLiBase::currentLsh() const
 {
-    return currentValue(QStringLiteral("LSH")).toString();
-}
-
-QVariant TFrmDanJuGuanLiBase::currentValue(const QString &field) const
-{
-    const MemTable &t = DbGrd1->data();
-    const int row = DbGrd1->currentRow();
-    const int col = t.indexOf(field);
-    if (row < 0 || row >= t.rowCount() || col < 0)
-        return {};
-    return t.value(row, col);
+    return CurrentValue(QStringLiteral("LSH")).toString();
 }
 
 bool TFrmDanJuGuanLiBase::needRow()
 {
-    if (DbGrd1->rowCount() > 0 && DbGrd1->currentRow() >= 0)
-        return true;
-    ShowPrompt(QStringLiteral("当前没有可供操作的记录！"));
-    return false;
+    return NeedRow(QStringLiteral("当前没有可供操作的记录！"));
 }
 
 bool TFrmDanJuGuanLiBase::allowed(Qx qx, const QString &action)
 {
-    if (CurrentUser.GetQuanXian(qx))
-        return true;
-    ShowPrompt(DjglSql::NoPermission(Pz, action));
-    return false;
+    return Allowed(qx, DjglSql::NoPermission(Pz, action));
 }
 
 void TFrmDanJuGuanLiBase::openXinXi(XianShiFangShi mode, const QString &lsh)
@@ -435,7 +329,7 @@ void TFrmDanJuGuanLiBase::XiuGai()
 {
     if (!needRow() || !allowed(Pz.DjXgQx, QStringLiteral("修改")))
         return;
-    if (currentValue(QStringLiteral("YSH")).toInt() != 0) {
+    if (CurrentValue(QStringLiteral("YSH")).toInt() != 0) {
         ShowPrompt(QStringLiteral("单据已审核，如需修改请先反审本单！"));
         return;
     }
@@ -459,7 +353,7 @@ void TFrmDanJuGuanLiBase::XiuGaiJinE(DjglSql::JinEXiang xiang)
     const DjglSql::TJinEXiuGai &row = DjglSql::JinEXiuGaiPeiZhi(xiang);
     if (needRow() && allowed(Pz.*row.quanXian, QString::fromUtf8(row.quanXianMin)))
         DanJuCaoZuo::XiuGaiJinE(
-            Pz, Zbzd(), xiang, [this](const QString &f) { return currentValue(f); }, handle());
+            Pz, Zbzd(), xiang, [this](const QString &f) { return CurrentValue(f); }, handle());
 }
 
 void TFrmDanJuGuanLiBase::DaYin()
@@ -478,109 +372,54 @@ void TFrmDanJuGuanLiBase::PiLiangJieZang()
 void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
 {
     TFrmLieBiaoBase::ExecuteCmd(cmd);
-    if (cmd.MessageID != Cmd::JiLuTianJia && cmd.MessageID != Cmd::JiLuXiuGai && cmd.MessageID != Cmd::JiLuSanCu
-        && cmd.MessageID != Cmd::PiLiangJieZang)
+    const ChangeView change(cmd);
+    if (!change.isTable(Pz.zSt()) || !m_treeReady)
         return;
-    if (cmd.Par1.toString().compare(Pz.zSt(), Qt::CaseInsensitive) != 0 || !m_treeReady)
-        return;
-    switch (cmd.MessageID) {
+    switch (change.kind()) {
     case Cmd::JiLuTianJia:
     case Cmd::JiLuXiuGai:
-        mergeRow(cmd);
+        mergeRow(change);
         break;
     case Cmd::JiLuSanCu:
-        removeRow(cmd);
+        removeRow(change);
         break;
-    default:
+    case Cmd::PiLiangJieZang:
         DbGrd1Fill();   // a settlement: the page again, the current note kept
         break;
+    default:
+        break;
     }
 }
 
-bool TFrmDanJuGuanLiBase::matches(const QString &lsh, bool *ok)
+void TFrmDanJuGuanLiBase::mergeRow(const ChangeView &change)
 {
-    QList<MemTable> tables;
-    *ok = Dm1->dmGetTables({DjglSql::MatchSql(Pz, m_where, lsh)}, tables, Qx::WuXu) && tables.size() == 1
-        && tables.first().rowCount() == 1;
-    return *ok && tables.first().value(0, 0).toInt() > 0;
-}
-
-void TFrmDanJuGuanLiBase::selectLsh(const QString &lsh)
-{
-    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (row >= 0)
-        DbGrd1->setCurrentRow(row);
-}
-
-void TFrmDanJuGuanLiBase::mergeRow(const TCommandInfo &cmd)
-{
-    MemTable packet;
-    if (!FirstPacket(cmd.NeiRon, &packet, kErrMerge))
+    const MemTable *rows = FirstRows(change, kErrMerge);
+    if (!rows)
         return;
-    const int pLsh = packet.indexOf(QStringLiteral("LSH"));
-    if (pLsh < 0)
-        return;
-    const QString lsh = packet.value(0, pLsh).toString();
-    const int pYwrq = packet.indexOf(QStringLiteral("YWRQ"));
+    const int pYwrq = rows->indexOf(QStringLiteral("YWRQ"));
     if (pYwrq >= 0)
-        MianBan->EnsureYear(packet.value(0, pYwrq).toDate());
-    const bool own = cmd.CtrlFormHandle == handle();
-    const QString before = currentLsh();
-    int target = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (cmd.MessageID == Cmd::JiLuXiuGai && target < 0)
-        return;   // not on this page
-    if (cmd.MessageID == Cmd::JiLuTianJia && target >= 0)
-        return;   // already shown
-    bool ok = false;
-    const bool inList = matches(lsh, &ok);
-    if (!ok)
+        MianBan->EnsureYear(rows->value(0, pYwrq).toDate());
+    const HeBing done = MergeListRow(
+        *rows, QStringLiteral("LSH"), change.kind() == Cmd::JiLuTianJia, change.from(handle()),
+        [this](const QVariant &lsh) { return DjglSql::InLieBiao(*Dm1, Pz, m_list, lsh.toString()); });
+    if (done == HeBing::Wu)
         return;
-    QString current = own ? lsh : before;
-    m_merging = true;
-    if (!inList) {
-        // Only a note that meets the list's condition is shown or counted.
-        if (target < 0) {
-            m_merging = false;
-            return;
-        }
-        DbGrd1->removeRow(target);
-        Fy.SetRecordCount(Fy.RecordCount() - 1);
-        if (current == lsh)
-            current.clear();
-    } else {
-        if (target < 0)
-            Fy.SetRecordCount(Fy.RecordCount() + 1);
-        DbGrd1->mergeRow(packet, target);
-    }
-    if (!current.isEmpty())
-        selectLsh(current);
-    else if (DbGrd1->rowCount() > 0)
-        DbGrd1->setCurrentRow(0);
-    m_merging = false;
-    refreshStatus();
+    if (done != HeBing::XiuGai)
+        Fy.SetRecordCount(Fy.RecordCount() + (done == HeBing::TianJia ? 1 : -1));
+    RefreshPageStatus();
     loadLines();
 }
 
-void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
+void TFrmDanJuGuanLiBase::removeRow(const ChangeView &change)
 {
-    const QString lsh = cmd.Par2.toString();
-    const int row = DbGrd1->data().findRow(QStringLiteral("LSH"), lsh);
-    if (row < 0) {
+    if (RemoveListRow(QStringLiteral("LSH"), change.key()) < 0) {
         // Not on this page: whether it was counted in the list is known only to the
         // database, so the page and its count are read again.
         DbGrd1Fill();
         return;
     }
-    const QString before = currentLsh();
-    m_merging = true;
-    DbGrd1->removeRow(row);
     Fy.SetRecordCount(Fy.RecordCount() - 1);
-    if (before != lsh)
-        selectLsh(before);
-    else if (DbGrd1->rowCount() > 0)
-        DbGrd1->setCurrentRow(qMin(row, DbGrd1->rowCount() - 1));
-    m_merging = false;
-    refreshStatus();
+    RefreshPageStatus();
     loadLines();
 }
 
@@ -588,12 +427,9 @@ void TFrmDanJuGuanLiBase::removeRow(const TCommandInfo &cmd)
 
 void TFrmDanJuGuanLiBase::FormClose()
 {
-    if (!fIniFile.isEmpty() && m_opened) {
-        const bool linesShown = DbGrd2->isVisibleTo(this);
-        bool ok = IniWriteBool(QStringLiteral("DbGrdCbVisible"), sName, linesShown, fIniFile);
-        if (linesShown)
-            ok = IniWriteInt(QStringLiteral("DbGrdCbHeight"), sName, DbGrd2->parentWidget()->height(), fIniFile) && ok;
-        ok = SaveListSettings(PnlLeft) && ok;
+    if (!fIniFile.isEmpty() && Opened()) {
+        const bool lines = m_minXi->Save(sName, fIniFile);
+        const bool ok = SaveListSettings(PnlLeft) && lines;
         if (!ok)
             CloseWriteFailed(QStringLiteral("settings of ") + sName + QStringLiteral(" in ") + fIniFile);
     }

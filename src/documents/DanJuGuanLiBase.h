@@ -4,24 +4,17 @@
 // of the current note in a lower grid, and every command on an existing note. It
 // keeps itself current from the change commands instead of reloading. Each kind of
 // document is a row of the configuration table (DanJuGuanLiPeiZhi).
-#include "DanJuGuanLiSql.h"
+#include "DanJuGuanLiYe.h"
 #include "LieBiaoBase.h"
 
 #include <optional>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 class QSplitter;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TFraDanJuMianBan;
+class TFraDanJuMinXi;
 class TKvDbGrid;
 
 class TFrmDanJuGuanLiBase : public TFrmLieBiaoBase {
@@ -38,8 +31,7 @@ public:
     TCols_kv &Cbzd() { return Lbzd(1); }
     const MemTable &ClientDataSetZb() const;
     const MemTable &ClientDataSetCb() const;
-    QString fSqlTiaoJian() const { return DjglSql::Where(m_where); }
-    bool Opened() const { return m_opened; }
+    QString fSqlTiaoJian() const { return DjglSql::Where(m_list.where); }
 
     // The commands of the tool bar and the context menu.
     void ChaKan();
@@ -77,13 +69,12 @@ public:
     QLabel *REdt1 = nullptr;        // page text
     QPushButton *BtnCb = nullptr;   // "∨" / "∧"
     QMenu *SetMenu = nullptr;
-    QMenu *ListMenu = nullptr;
     QWidget *PnlLeft = nullptr;
 
 protected:
     // The totals row of the line grid; the base has none.
     virtual void SetHeJiRow() {}
-    void FormShow() override;
+    void ListOpened() override;
     void FormClose() override;
     void CloseWriteFailed(const QString &detail) override;
     void LoadPage() override { DbGrd1Fill(); }
@@ -95,28 +86,18 @@ private:
     void panelChanged();
     void onCurrentRowChanged();
     void loadLines();
-    // The page query of a page of a list of the given count; false when a read failed.
-    bool pageSql(qint64 recordCount, QString *sql);
     void showPage(const MemTable &page, const QString &keepLsh);
-    void refreshStatus();
     bool needRow();
     bool allowed(Qx qx, const QString &action);
     QString currentLsh() const;
-    QVariant currentValue(const QString &field) const;
     void openXinXi(XianShiFangShi mode, const QString &lsh);
-    bool matches(const QString &lsh, bool *ok);
-    void mergeRow(const TCommandInfo &cmd);
-    void removeRow(const TCommandInfo &cmd);
-    void selectLsh(const QString &lsh);
+    void mergeRow(const ChangeView &change);
+    void removeRow(const ChangeView &change);
 
-    QString m_where;             // current condition without " where "
-    QString m_countSql;          // the count of the condition
-    bool m_kept = true;          // the kept counts count the condition (no search, customer, handler)
-    DjglSql::TMianBan m_panel;   // the panel of the condition
-    bool m_countKnown = false;   // Fy's count belongs to m_where
-    bool m_opened = false;
+    DjglSql::TLieBiao m_list;    // the list's condition
+    bool m_countKnown = false;   // Fy's count belongs to m_list
     bool m_treeReady = false;
-    bool m_merging = false;     // no line loads while rows are merged
     QSplitter *m_rightSplit = nullptr;
+    TFraDanJuMinXi *m_minXi = nullptr;   // the lines pane
     QSplitter *m_mainSplit = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "CaKanXuanZeBase.h"
 #include "DialogSeam.h"
+#include "SouSuoJieDian.h"
 #include "SuJuMuKuai.h"
 
 #include <QButtonGroup>
@@ -19,12 +20,11 @@
 namespace {
 
 // Node kinds of the date tree, kept on each node.
-enum { NodeRoot = 0, NodeYear = 1, NodeMonth = 2, NodeSearch = 3 };
+enum { NodeRoot = 0, NodeYear = 1, NodeMonth = 2 };
 constexpr int KindRole = Qt::UserRole;
 constexpr int YearRole = Qt::UserRole + 1;
 constexpr int MonthRole = Qt::UserRole + 2;
 const QString kRootText = QStringLiteral("(所有日期)");
-const QString kSearchText = QStringLiteral("(查找结果)");
 
 int kindOf(const QTreeWidgetItem *n)
 {
@@ -82,7 +82,7 @@ TFraDanJuMianBan::TFraDanJuMianBan(const TDanJuGuanLiPeiZhi &row, QWidget *paren
     caption->setBuddy(Tv1);
     layout->addWidget(Tv1, 1);
     connect(Tv1, &QTreeWidget::currentItemChanged, this, [this] {
-        if (m_selecting || kindOf(Tv1->currentItem()) == NodeSearch)
+        if (m_selecting || SouSuoJieDian::Is(Tv1->currentItem()))
             return;
         emit changed();
     });
@@ -204,18 +204,9 @@ void TFraDanJuMianBan::EnsureYear(const QDate &date)
     m_selecting = false;
 }
 
-QTreeWidgetItem *TFraDanJuMianBan::searchNode() const
-{
-    for (int i = 0; i < Tv1->topLevelItemCount(); ++i)
-        if (kindOf(Tv1->topLevelItem(i)) == NodeSearch)
-            return Tv1->topLevelItem(i);
-    return nullptr;
-}
-
 bool TFraDanJuMianBan::SearchShown() const
 {
-    QTreeWidgetItem *s = searchNode();
-    return s && Tv1->currentItem() == s;
+    return SouSuoJieDian::Shown(Tv1);
 }
 
 DjglSql::TMianBan TFraDanJuMianBan::Read() const
@@ -299,23 +290,13 @@ void TFraDanJuMianBan::SelectRoot()
 void TFraDanJuMianBan::ShowSearchNode()
 {
     m_selecting = true;
-    QTreeWidgetItem *s = searchNode();
-    if (!s) {
-        s = new QTreeWidgetItem(Tv1, {kSearchText});
-        s->setData(0, KindRole, NodeSearch);
-    }
-    Tv1->setCurrentItem(s);
+    SouSuoJieDian::Show(Tv1);
     m_selecting = false;
 }
 
 void TFraDanJuMianBan::DropSearchNode()
 {
-    QTreeWidgetItem *s = searchNode();
-    if (!s)
-        return;
     m_selecting = true;
-    if (Tv1->currentItem() == s)
-        Tv1->setCurrentItem(Tv1->topLevelItem(0));
-    delete s;
+    SouSuoJieDian::Drop(Tv1);
     m_selecting = false;
 }

@@ -70,7 +70,6 @@ private:
     QWidget *buildGroup(bool keHu);
     void enableGroups();
     void addYearNode(int year, int at);
-    QTreeWidgetItem *searchNode() const;
     void groupTicked(bool keHu, bool on);
     bool chooseView(bool keHu);
     void showView(bool keHu, const DjglSql::TCaKanFangShi &x);

@@ -10,6 +10,7 @@
 #include "ColInfo.h"
 #include "Currency.h"
 #include "DanJuGuanLiPeiZhi.h"
+#include "LieSouSuo.h"
 #include "MemTable.h"
 
 #include <QDate>
@@ -58,12 +59,8 @@ QString PanelCountSql(const TDanJuGuanLiPeiZhi &pz, const TMianBan &p);
 // " where " + where, or nothing.
 QString Where(const QString &where);
 
-// The search box: the condition over the header table (without " where "), or the
-// refusal to show.
-struct SearchResult {
-    QString where;
-    QString refusal;
-};
+// The search box: the condition over the header table.
+using SearchResult = TSouSuoTiaoJian;
 SearchResult SearchWhere(const TDanJuGuanLiPeiZhi &pz, const TColInfo_kv &col, const QString &condition,
                          const QString &text, const QDateTime &picked);
 

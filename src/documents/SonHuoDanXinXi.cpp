@@ -1021,11 +1021,14 @@ void XinZenSonHuoDan(QWidget *parent)
 
 void RegisterSonHuoDanMenu()
 {
-    TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengSonHuoDan, [](QWidget *p) -> TFrmBase * {
-        auto *w = new TFrmSonHuoDanXinXi(p);
-        w->DanJuXianShiFangShi = XianShiFangShi::TianJia;
-        return w;
-    });
+    TFrmZuCuangKou::setWindowFactory(
+        CaiDanXiang::XinZengSonHuoDan,
+        [](QWidget *p) -> TFrmBase * {
+            auto *w = new TFrmSonHuoDanXinXi(p);
+            w->DanJuXianShiFangShi = XianShiFangShi::TianJia;
+            return w;
+        },
+        SonHuoDanGuanLiPeiZhi().xinXiName());
     // the management window opens its notes here for viewing, adding and editing
     SetDanJuXinXiOpener(SonHuoDanGuanLiPeiZhi(),
                         [](const TDanJuGuanLiPeiZhi &, XianShiFangShi mode, const QString &lsh, quintptr cmdFormHwnd,

@@ -15,6 +15,13 @@ void ShowPrompt(const QString &text)
     dialogs().message(kPromptCaption, text, MessageIcon::None);
 }
 
+void ShowSaved(const QString &success, const QString &notice)
+{
+    ShowPrompt(success);
+    if (!notice.isEmpty())
+        ShowPrompt(notice);
+}
+
 Answer AskYesNo(const QString &text)
 {
     return dialogs().question(kPromptCaption, text);

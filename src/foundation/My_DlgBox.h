@@ -8,6 +8,10 @@
 
 // Box "友情提示：" with the text and an OK button, no icon.
 void ShowPrompt(const QString &text);
+// A stored change: the success, then the data service's notice when the change was
+// stored but could not be shown everywhere (a failed synchronisation), as a box of its
+// own after the success rather than in its place.
+void ShowSaved(const QString &success, const QString &notice);
 // Box "友情提示：" with Yes and No. Callers treat only Answer::No as refusal.
 Answer AskYesNo(const QString &text);
 // A small modal input dialog "友情提示" with the prompt, an edit box holding value

@@ -11,5 +11,11 @@
 QStringList SearchConditions(TSuJuLeiXin_kv type);
 // The index of the condition preselected: "包含" for texts, "=真" for logicals, "=" else.
 int DefaultSearchCondition(TSuJuLeiXin_kv type);
+// A search's condition (without " where ") as a family's SQL builds it from the bar,
+// or the refusal to show: then nothing is searched.
+struct TSouSuoTiaoJian {
+    QString where;
+    QString refusal;
+};
 // What a list says of a column type it has no conditions for.
 QString UnknownSearchTypeMessage();

@@ -1,6 +1,7 @@
 #include "DaYinPeiZhi.h"
 
 #include "Currency.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "My_WenBenCuLi.h"
 
 #include <array>
@@ -91,9 +92,11 @@ const std::array<const BaoBiaoDaYinPeiZhi *, 9> kBaoBiao{
     &BaoBiaoDaYin::XiaoSouZenTiAnRiQi, &BaoBiaoDaYin::XiaoSouZenTiAnKeHu,      &BaoBiaoDaYin::XiaoSouZenTiAnJinSouRen,
 };
 
-// The delivery note type has no row here: the note's own print window serves it.
-constexpr std::array<MuBanLeiXinInfo, 14> kLeiXin{{
-    {.mblx = "ShdMb", .printout = "送货单", .printWindow = nullptr},
+// The delivery note's type is its row's; no row here: the note's own print window
+// serves it. The note row is constant-initialised, so reading it here is safe at any
+// point of the start.
+const std::array<MuBanLeiXinInfo, 14> kLeiXin{{
+    {.mblx = SonHuoDanGuanLiPeiZhi().DanJuMuBanName, .printout = "送货单", .printWindow = nullptr},
     {.mblx = "ShMxTjMb", .printout = "送货明细对账单", .printWindow = &BaoBiaoDaYin::SonHuoMinXiDuiZang},
     {.mblx = "ShdjTjMb", .printout = "送货单对账单", .printWindow = &BaoBiaoDaYin::SonHuoDanJuDuiZang},
     {.mblx = "XsMxtjAnRMb", .printout = "销售明细按日", .printWindow = &BaoBiaoDaYin::XiaoSouMinXiAnRiQi},

@@ -1,8 +1,8 @@
 #include "LieBiaoBase.h"
 
 #include "AppInfo.h"
+#include "AppState.h"
 #include "ColInfoGrid.h"
-#include "DataPacket.h"
 #include "IniCaoZuo.h"
 #include "KvClasses.h"
 #include "KvDbGrid.h"
@@ -15,7 +15,9 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 
 TFrmLieBiaoBase::TFrmLieBiaoBase(QWidget *parent) : TFrmBase(parent) {}
@@ -55,6 +57,7 @@ void TFrmLieBiaoBase::FormShow()
         g.cols.SetSortByXh();
         FillDbgrdCol(g.cols, g.grid, g.plain);
     }
+    ListOpened();
 }
 
 bool TFrmLieBiaoBase::SaveColumnSets()
@@ -162,6 +165,34 @@ void TFrmLieBiaoBase::ShowPageStatus(QLabel *label, int rowsOnPage) const
     label->setAccessibleDescription(Fy.StatusText(rowsOnPage));
 }
 
+QLabel *TFrmLieBiaoBase::AddPageStatus(QBoxLayout *layout, QWidget *parent, const QString &name)
+{
+    m_pageStatus = new QLabel(parent);
+    m_pageStatus->setAccessibleName(name);
+    layout->addWidget(m_pageStatus, 1);
+    return m_pageStatus;
+}
+
+void TFrmLieBiaoBase::RefreshPageStatus()
+{
+    if (m_pageStatus)
+        ShowPageStatus(m_pageStatus, m_grids.at(0).grid->rowCount());
+}
+
+void TFrmLieBiaoBase::ShowListPage(const MemTable &page, const QString &key, const QVariant &keep)
+{
+    TKvDbGrid *grid = m_grids.at(0).grid;
+    m_merging = true;   // the current row is set once, below
+    ShowTable(0, page);
+    grid->SetSortArrows(Lbzd());
+    RefreshPageStatus();
+    if (page.rowCount() > 0) {
+        const int kept = keep.toString().isEmpty() ? -1 : page.findRow(key, keep);
+        grid->setCurrentRow(kept < 0 ? 0 : kept);
+    }
+    m_merging = false;
+}
+
 // --- the shared chrome
 
 QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const QString &text)
@@ -170,6 +201,43 @@ QPushButton *TFrmLieBiaoBase::ListButton(QLayout *layout, QWidget *parent, const
     b->setAutoDefault(false);
     layout->addWidget(b);
     return b;
+}
+
+void TFrmLieBiaoBase::AddButtons(QLayout *layout, QWidget *parent, const Commands &commands)
+{
+    for (const auto &[text, run] : commands)
+        connect(ListButton(layout, parent, QString::fromUtf8(text)), &QPushButton::clicked, this, run);
+}
+
+void TFrmLieBiaoBase::AddMenuItems(QMenu *menu, const Commands &commands)
+{
+    for (const auto &[text, run] : commands)
+        connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, run);
+}
+
+QPushButton *TFrmLieBiaoBase::MenuButton(QLayout *layout, QWidget *parent, const QString &text, QMenu *menu)
+{
+    QPushButton *b = ListButton(layout, parent, text);
+    connect(b, &QPushButton::clicked, this, [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
+    return b;
+}
+
+QMenu *TFrmLieBiaoBase::AddListMenu(TKvDbGrid *grid, const Commands &items)
+{
+    ListMenu = new QMenu(this);
+    AddMenuItems(ListMenu, items);
+    connect(grid, &TKvDbGrid::contextMenuRequested, this, [this](const QPoint &p) { ListMenu->popup(p); });
+    return ListMenu;
+}
+
+QBoxLayout *TFrmLieBiaoBase::AddRightSide(QSplitter *split, QWidget **right, QVBoxLayout **column)
+{
+    *right = new QWidget(split);
+    *column = new QVBoxLayout(*right);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    auto *pages = new QHBoxLayout;
+    (*column)->addLayout(pages);
+    return pages;
 }
 
 QToolButton *TFrmLieBiaoBase::AddLeftToggle(QLayout *layout, QWidget *parent, QWidget *left, int fixedWidth)
@@ -278,6 +346,31 @@ void TFrmLieBiaoBase::searchFieldChanged()
     Dtp1->setDisplayFormat(col.Sjlx == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+std::optional<QString> TFrmLieBiaoBase::ReadSearch(const SearchBuilder &build, const TColInfo_kv **column)
+{
+    const int i = Lbzd().IndexOfCxXsm(Cbb1->currentText());
+    if (i < 0)
+        return std::nullopt;
+    const TColInfo_kv &col = Lbzd().ColInfos.at(i);
+    const TSouSuoTiaoJian r = build(col, Cbb2->currentText(), Edt1->text(), Dtp1->dateTime());
+    if (!r.refusal.isEmpty()) {
+        ShowPrompt(r.refusal);
+        return std::nullopt;
+    }
+    if (column)
+        *column = &col;
+    return r.where;
+}
+
+void TFrmLieBiaoBase::RestoreLeftWidth(QSplitter *split, int fallback, int minimum)
+{
+    int w = IniReadInt(QStringLiteral("PnlLeftWidth"), sName, fIniFile, fallback);
+    if (minimum > 0 && (w < minimum || w > width() - 100))
+        w = fallback;
+    w = qMax(1, w);
+    split->setSizes({w, qMax(1, width() - w)});
+}
+
 bool TFrmLieBiaoBase::SaveListSettings(const QWidget *left)
 {
     bool ok = true;
@@ -289,15 +382,100 @@ bool TFrmLieBiaoBase::SaveListSettings(const QWidget *left)
     return ok;
 }
 
-bool TFrmLieBiaoBase::FirstPacket(const QVariant &neiRon, MemTable *out, qint64 errorNumber)
+// --- the current row and change commands
+
+bool TFrmLieBiaoBase::NeedRow(const QString &prompt)
 {
-    const QVariantList packets = neiRon.toList();
-    if (packets.isEmpty())
-        return false;
-    QString error;
-    if (!DataPacket::fromVariant(packets.first(), out, &error)) {
-        LogError(error, AppInfo.LogFile, errorNumber);
-        return false;
+    const TKvDbGrid *grid = m_grids.at(0).grid;
+    if (grid->rowCount() > 0 && grid->currentRow() >= 0)
+        return true;
+    ShowPrompt(prompt);
+    return false;
+}
+
+QVariant TFrmLieBiaoBase::CurrentValue(const QString &field) const
+{
+    const TKvDbGrid *grid = m_grids.at(0).grid;
+    const MemTable &t = grid->data();
+    const int row = grid->currentRow();
+    const int col = t.indexOf(field);
+    if (row < 0 || row >= t.rowCount() || col < 0)
+        return {};
+    return t.value(row, col);
+}
+
+bool TFrmLieBiaoBase::Allowed(Qx qx, const QString &refusal)
+{
+    if (CurrentUser.GetQuanXian(qx))
+        return true;
+    ShowPrompt(refusal);
+    return false;
+}
+
+const MemTable *TFrmLieBiaoBase::FirstRows(const ChangeView &change, qint64 errorNumber)
+{
+    if (!change.readable())
+        LogError(change.error(), AppInfo.LogFile, errorNumber);
+    return change.has(0) && change.rows(0).rowCount() > 0 ? &change.rows(0) : nullptr;
+}
+
+namespace {
+// The row of the key's value becomes current; without a value, the first row when
+// firstWhenNone.
+void selectKept(TKvDbGrid *grid, const QString &key, const QVariant &value, bool firstWhenNone)
+{
+    const bool none = value.toString().isEmpty();
+    const int row = none ? (firstWhenNone && grid->rowCount() > 0 ? 0 : -1) : grid->data().findRow(key, value);
+    if (row >= 0)
+        grid->setCurrentRow(row);
+}
+}   // namespace
+
+TFrmLieBiaoBase::HeBing
+TFrmLieBiaoBase::MergeListRow(const MemTable &rows, const QString &key, bool added, bool follow,
+                              const std::function<std::optional<bool>(const QVariant &)> &inList)
+{
+    TKvDbGrid *grid = m_grids.at(0).grid;
+    const int pKey = rows.indexOf(key);
+    if (rows.rowCount() == 0 || pKey < 0 || grid->data().indexOf(key) < 0)
+        return HeBing::Wu;
+    const QVariant value = rows.value(0, pKey);
+    const int target = grid->data().findRow(key, value);
+    if (added == (target >= 0))
+        return HeBing::Wu;   // an addition shown already, or a change of a row on another page
+    const std::optional<bool> belongs = inList ? inList(value) : std::optional<bool>(true);
+    if (!belongs || (!*belongs && target < 0))
+        return HeBing::Wu;
+    QVariant keep = follow ? value : CurrentValue(key);
+    m_merging = true;
+    HeBing done = added ? HeBing::TianJia : HeBing::XiuGai;
+    if (*belongs) {
+        grid->mergeRow(rows, target);
+    } else {
+        // Only a row that meets the list's condition is shown.
+        grid->removeRow(target);
+        if (keep.toString() == value.toString())
+            keep = QVariant();
+        done = HeBing::QuChu;
     }
-    return out->rowCount() > 0;
+    selectKept(grid, key, keep, true);
+    m_merging = false;
+    return done;
+}
+
+int TFrmLieBiaoBase::RemoveListRow(const QString &key, const QVariant &value)
+{
+    TKvDbGrid *grid = m_grids.at(0).grid;
+    const int row = grid->data().findRow(key, value);
+    if (row < 0)
+        return -1;
+    const QVariant before = CurrentValue(key);
+    m_merging = true;
+    grid->removeRow(row);
+    if (before.toString() != value.toString())
+        selectKept(grid, key, before, false);
+    else if (grid->rowCount() > 0)
+        grid->setCurrentRow(qMin(row, grid->rowCount() - 1));
+    m_merging = false;
+    return row;
 }

@@ -7,11 +7,14 @@
 // columns on showing, reading widths and order back and writing the file on closing,
 // and the settings change (1138) that brings new decimals to the display formats.
 #include "BaseForm.h"
+#include "ChangeView.h"
 #include "ColInfo.h"
 #include "FenYe.h"
+#include "LieSouSuo.h"
 #include "MemTable.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -20,7 +23,10 @@ class QDateTimeEdit;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 class QToolButton;
 class TKvDbGrid;
 
@@ -65,6 +71,13 @@ public:
     // the bold marks, go to its accessible description, since a screen reader reads
     // the label's name ("分页信息") and not its rich text.
     void ShowPageStatus(QLabel *label, int rowsOnPage) const;
+    // The status label of a management list, in a layout, under the name a screen
+    // reader says; RefreshPageStatus shows the first grid's page in it.
+    QLabel *AddPageStatus(QBoxLayout *layout, QWidget *parent, const QString &name);
+    void RefreshPageStatus();
+    // A page in the first grid with the sort arrows of its set and its status: the
+    // row of key's value keep current when it is there, the first otherwise.
+    void ShowListPage(const MemTable &page, const QString &key = QString(), const QVariant &keep = QVariant());
 
     void ExecuteCmd(const TCommandInfo &cmd) override;
 
@@ -72,6 +85,18 @@ public:
 
     // A push button that Enter does not press, added to a layout.
     static QPushButton *ListButton(QLayout *layout, QWidget *parent, const QString &text);
+    // A table of commands by their captions: buttons of a bar, or items of a menu.
+    using Commands = QList<std::pair<const char *, std::function<void()>>>;
+    void AddButtons(QLayout *layout, QWidget *parent, const Commands &commands);
+    void AddMenuItems(QMenu *menu, const Commands &commands);
+    // A list button that pops its menu up below itself.
+    QPushButton *MenuButton(QLayout *layout, QWidget *parent, const QString &text, QMenu *menu);
+    // The context menu of a list's grid, from its commands.
+    QMenu *AddListMenu(TKvDbGrid *grid, const Commands &items);
+    QMenu *ListMenu = nullptr;
+    // The right side of a management window's splitter: a widget with a margin-less
+    // column (into column) whose first row, returned, takes the page bar.
+    QBoxLayout *AddRightSide(QSplitter *split, QWidget **right, QVBoxLayout **column);
     // The narrow "<" / ">" button that hides the left panel to give the list the width
     // (of a fixed width when given: set before the layout takes it, so that the panel
     // widths restored on showing count with it).
@@ -87,24 +112,61 @@ public:
     // The search bar: field, condition, text (or date) and "查找", which runs SearchNow.
     void AddSearchBar(QBoxLayout *bar);
     virtual void SearchNow() {}
+    // The bar read through a family's condition builder (the field's column, the
+    // condition, the text, the date): the condition, or nothing when no field is
+    // chosen or once the builder's refusal is shown. column: the field's column.
+    using SearchBuilder = std::function<TSouSuoTiaoJian(const TColInfo_kv &col, const QString &condition,
+                                                        const QString &text, const QDateTime &picked)>;
+    std::optional<QString> ReadSearch(const SearchBuilder &build, const TColInfo_kv **column = nullptr);
     QComboBox *Cbb1 = nullptr;       // search field
     QComboBox *Cbb2 = nullptr;       // search condition
     QLineEdit *Edt1 = nullptr;       // search text
     QDateTimeEdit *Dtp1 = nullptr;   // search date
     QPushButton *BtnPaiXu = nullptr;
 
-    // The first packet of a change command's content, false when there is none with a
-    // row; a packet that cannot be read is logged under errorNumber.
-    static bool FirstPacket(const QVariant &neiRon, MemTable *out, qint64 errorNumber);
+    // --- the current row of the first grid
+    // There is one; otherwise the prompt is shown.
+    bool NeedRow(const QString &prompt);
+    QVariant CurrentValue(const QString &field) const;
+    // The operator holds qx; otherwise the refusal is shown.
+    static bool Allowed(Qx qx, const QString &refusal);
+
+    // --- a change command's row merged into the first grid's page, through its model
+    // The rows of a change command's first packet; null when it brings none. A packet
+    // that could not be read is logged under errorNumber.
+    static const MemTable *FirstRows(const ChangeView &change, qint64 errorNumber);
+    enum class HeBing { Wu, TianJia, XiuGai, QuChu };
+    // The first of rows by its key field: an added row goes to the end (one shown
+    // already: nothing), a changed one replaces the row of its key (not on this page:
+    // nothing). inList says whether the row belongs to the list (nullopt: it cannot
+    // tell, nothing happens); one that does not is taken out. The row current before
+    // stays current, the merged one when follow; without either, the first.
+    HeBing MergeListRow(const MemTable &rows, const QString &key, bool added, bool follow,
+                        const std::function<std::optional<bool>(const QVariant &)> &inList = {});
+    // Takes out the row of the key's value: the current row stays, or the one after it
+    // takes its place (the last row when it was the last). The row it was; -1 when the
+    // value is not on this page.
+    int RemoveListRow(const QString &key, const QVariant &value);
 
 protected:
+    // Rows are being merged or shown: a window that reads what belongs to its current
+    // row waits for the end.
+    bool m_merging = false;
     // The search fields: the first grid's columns but the always hidden, the one kept
     // as "Cbb1Text" chosen (the first when none), its conditions offered.
     void LoadSearchFields();
     // Writes what a list keeps between openings: the left panel's width (when the user
     // has it shown), the records per page, the search field. False when a write failed.
     bool SaveListSettings(const QWidget *left);
+    // Gives the left panel of the splitter the width the list kept, fallback when none;
+    // with a minimum, a width below it or leaving the list less than 100 pixels takes
+    // the fallback.
+    void RestoreLeftWidth(QSplitter *split, int fallback, int minimum = 0);
 
+    // The first showing, after the grids' columns are built: what a list does once
+    // (a tab switch shows it again as the user left it).
+    virtual void ListOpened() {}
+    bool Opened() const { return m_columnsBuilt; }
     // Loads the current page (Fy.CurrentPage()); lists without paging ignore it.
     virtual void LoadPage() {}
     // Builds every registered grid's columns from its column file (once: a child
@@ -125,6 +187,7 @@ private:
     std::vector<ListGrid> m_grids;
     bool m_columnsBuilt = false;
     bool m_loadingSearchFields = false;
+    QLabel *m_pageStatus = nullptr;
     void pageMove(const QString &refusal);
     void searchFieldChanged();
 };

@@ -57,7 +57,6 @@ constexpr TTuXinAnNiu kAnNiu[] = {
      .kind = K::NewNote,
      .window = C::XinZengSonHuoDan,
      .permission = Qx::SonHuoDanTianJia,
-     .settings = "ShdXxSname",
      .tuBiao = T::Note,
      .cell = {1, 1}},
     {.page = 1,

@@ -24,7 +24,6 @@ struct TTuXinAnNiu {
     Kind kind;
     CaiDanXiang window;               // MenuItem: the main menu's item; New...: the registered window
     Qx permission = Qx::WuXu;         // New...: what the operator needs
-    const char *settings = nullptr;   // NewNote: the entry window's settings section
     TxTuBiao tuBiao;
     QPoint cell;                   // column and row in the chart; (-1, -1): side panel
     const char *group = nullptr;   // side panel group box

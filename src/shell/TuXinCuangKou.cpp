@@ -274,7 +274,7 @@ void TFrmTuXinCanDan::CreateDanJuXinXi(const TTuXinAnNiu &row)
     const auto create = TFrmZuCuangKou::windowFactory(row.window);
     if (!create)
         return;
-    TFrmZuCuangKou::OpenDialogOrTab(create, QString::fromUtf8(row.settings), this);
+    TFrmZuCuangKou::OpenDialogOrTab(create, TFrmZuCuangKou::windowSection(row.window), this);
 }
 
 void TFrmTuXinCanDan::CreateZiLiaoXinXi(const TTuXinAnNiu &row)

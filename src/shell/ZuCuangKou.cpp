@@ -116,11 +116,23 @@ QHash<CaiDanXiang, TFrmZuCuangKou::WindowFactory> &windowFactories()
     static QHash<CaiDanXiang, TFrmZuCuangKou::WindowFactory> factories;
     return factories;
 }
+
+QHash<CaiDanXiang, QString> &windowSections()
+{
+    static QHash<CaiDanXiang, QString> sections;
+    return sections;
+}
 }   // namespace
 
-void TFrmZuCuangKou::setWindowFactory(CaiDanXiang id, WindowFactory create)
+void TFrmZuCuangKou::setWindowFactory(CaiDanXiang id, WindowFactory create, const QString &section)
 {
     windowFactories().insert(id, std::move(create));
+    windowSections().insert(id, section);
+}
+
+QString TFrmZuCuangKou::windowSection(CaiDanXiang id)
+{
+    return windowSections().value(id);
 }
 
 TFrmZuCuangKou::WindowFactory TFrmZuCuangKou::windowFactory(CaiDanXiang id)

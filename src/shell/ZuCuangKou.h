@@ -38,8 +38,11 @@ public:
     // Windows of libraries above the shell, by id: the program registers them before
     // the main window builds its menu; an item without one stays disabled.
     using WindowFactory = std::function<TFrmBase *(QWidget *)>;
-    static void setWindowFactory(CaiDanXiang id, WindowFactory create);
+    // section: the settings section of a window that opens as a dialog or a tab as
+    // its user chose ("IsShowModal", OpenDialogOrTab); the window's own row names it.
+    static void setWindowFactory(CaiDanXiang id, WindowFactory create, const QString &section = QString());
     static WindowFactory windowFactory(CaiDanXiang id);
+    static QString windowSection(CaiDanXiang id);
 
     // The start-up sequence (normally run by the 1 ms timer after the first show).
     void RunStartUp();

@@ -23,7 +23,6 @@ public:
 
     const TDuiZangPeiZhi &Pz;
     QString StName;
-    QString DanJuXinXiSname = QStringLiteral("ShdXxSname");
 
     void ChuShiZhi() override;
 

@@ -196,7 +196,7 @@ void tst_TuXinCanDan::newNoteAsDialogOrTab()
     QCOMPARE(mode, int(TFrmDanJuXinXiBase::TianJia));
     QCOMPARE(m_frame->Pgc1->count(), 1);
     // "IsShowModal" no: a new tab
-    IniWriteBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSname"), false, ZtInfo.IniFile);
+    IniWriteBool(QStringLiteral("IsShowModal"), SonHuoDanGuanLiPeiZhi().xinXiName(), false, ZtInfo.IniFile);
     newNote->click();
     QCOMPARE(m_frame->Pgc1->count(), 2);
     QVERIFY(m_dialogs->modalHandlers.isEmpty());

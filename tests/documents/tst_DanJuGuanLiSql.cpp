@@ -3,6 +3,7 @@
 // past the middle (read from the other end) included; the batch settlement changes
 // exactly the notes it names; amounts, date shortcuts and the tree's years.
 #include "DanJuGuanLiSql.h"
+#include "DanJuGuanLiYe.h"
 #include "DefaultColInfos.h"
 #include "GuanLiFixtures.h"
 #include "PiLiangJieZang.h"
@@ -153,6 +154,9 @@ void tst_DanJuGuanLiSql::panelConditions()
     const QStringList expected = viewLsh(plain, QStringLiteral(" order by lsh desc"));
     QCOMPARE(m_zt->scalar(DjglSql::CountSql(pz(), where)), QString::number(expected.size()));
     QCOMPARE(m_zt->scalar(DjglSql::PanelCountSql(pz(), panel)), QString::number(expected.size()));
+    // the list counts by the kept counts where they count the panel, else by its condition
+    const DjglSql::TLieBiao list = DjglSql::PanelLieBiao(pz(), panel);
+    QCOMPARE(m_zt->scalar(DjglSql::LieBiaoCountSql(pz(), list)), QString::number(expected.size()));
     DjglSql::TYeChuang all;
     all.Last = 1000;
     QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), m_zbzd, where, all))), expected);
@@ -361,6 +365,9 @@ void tst_DanJuGuanLiSql::searchConditions()
     all.Last = 1000;
     QCOMPARE(lshOf(m_zt->read(DjglSql::PageSql(pz(), m_zbzd, r.where, all))), expected);
     QCOMPARE(m_zt->scalar(DjglSql::CountSql(pz(), r.where)), QString::number(expected.size()));
+    // a search over a panel the kept counts count is counted by its own condition
+    const DjglSql::TLieBiao list = DjglSql::SearchLieBiao(pz(), r.where, DjglSql::TMianBan());
+    QCOMPARE(m_zt->scalar(DjglSql::LieBiaoCountSql(pz(), list)), QString::number(expected.size()));
 }
 
 // The plain condition on the header view of each panel the kept counts count.

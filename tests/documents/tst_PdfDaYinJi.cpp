@@ -5,6 +5,7 @@
 // the file remembered per template type; the messages when even our printer is off.
 #include "AccessibleFind.h"
 #include "DaYinShuChu.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "DanJuMuBanXuanZe.h"
 #include "EntryPrinting.h"
 #include "IniCaoZuo.h"
@@ -163,8 +164,8 @@ void tst_PdfDaYinJi::noteThroughThePdfPrinter()
     QCOMPARE(m_fx.dialogs->offeredFiles, QStringList{printed + QStringLiteral(".pdf")});
     QCOMPARE(m_fx.missingFromNote(pdfText(again)), QString());
     QVERIFY(!m_fx.w->isVisible());   // printed in view mode: the window closes
-    QCOMPARE(IniReadStr(PdfFileKey(QStringLiteral("ShdMb")), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile,
-                        QString()),
+    QCOMPARE(IniReadStr(PdfFileKey(SonHuoDanGuanLiPeiZhi().muBanName()), QStringLiteral("frmDanJuMuBanXuanZe"),
+                        ZtInfo.IniFile, QString()),
              again);
     QCOMPARE(IniReadStr(PdfFileKey(QStringLiteral("XstjAnRMb")), QStringLiteral("frmDanJuMuBanXuanZe"), ZtInfo.IniFile,
                         QStringLiteral("-")),
@@ -192,7 +193,7 @@ void tst_PdfDaYinJi::pdfPrinterSwitchedOff()
     IniWriteBool(QStringLiteral("PdfDaYinJi"), QStringLiteral("frmDanJuMuBanXuanZe"), false, AppInfo.IniFile);
     QVERIFY(DaYinJiLieBiao().isEmpty());
     TfrmDanJuMuBanXuanZe c;
-    c.MuBanLeiXin = QStringLiteral("ShdMb");
+    c.MuBanLeiXin = SonHuoDanGuanLiPeiZhi().muBanName();
     c.LoadList();
     QCOMPARE(m_fx.dialogs->texts(), QStringList{QStringLiteral("您电脑未安装打印机！")});
     QCOMPARE(c.printerList()->count(), 0);
@@ -211,10 +212,10 @@ void tst_PdfDaYinJi::pdfPrinterSwitchedOff()
     const QString tpl = m_out->filePath(QStringLiteral("t.fr3"));
     QFile f(tpl);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(defaultTemplate(*m_fx.zt, QStringLiteral("ShdMb")));
+    f.write(defaultTemplate(*m_fx.zt, SonHuoDanGuanLiPeiZhi().muBanName()));
     f.close();
     TFrmSonHuoDanDaYin w;
-    w.MuBanLeiXin = QStringLiteral("ShdMb");
+    w.MuBanLeiXin = SonHuoDanGuanLiPeiZhi().muBanName();
     w.MuBanFile = tpl;
     m_fx.dialogs->clear();
     QVERIFY(!w.ZhiJieDaYin());

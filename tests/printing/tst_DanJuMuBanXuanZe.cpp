@@ -1,6 +1,7 @@
 // The template store and the chooser on a real account set: list, memory of the
 // last template and printer, print / preview / cancel, import with the naming
 // rule, rename, delete and the permission they need.
+#include "DanJuGuanLiPeiZhi.h"
 #include "DanJuMuBanXuanZe.h"
 #include "IniCaoZuo.h"
 #include "MuBanCunChu.h"
@@ -117,7 +118,7 @@ QString tst_DanJuMuBanXuanZe::writeFile(const QString &name, const QByteArray &b
 
 void tst_DanJuMuBanXuanZe::addLocal(const QString &mblx, const QString &mbm)
 {
-    const QByteArray tpl = defaultTemplate(*m_zt, QStringLiteral("ShdMb"));
+    const QByteArray tpl = defaultTemplate(*m_zt, SonHuoDanGuanLiPeiZhi().muBanName());
     QString error;
     QVERIFY2(ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(), MuBanSql::insert(mblx, mbm), &tpl, &error), qPrintable(error));
 }
@@ -167,12 +168,12 @@ void tst_DanJuMuBanXuanZe::renameRefusal()
 
 void tst_DanJuMuBanXuanZe::opensOnLastTemplateAndPrinter()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("A模板"));
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("Z模板"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("A模板"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("Z模板"));
     addLocal(QStringLiteral("XstjAnRMb"), QStringLiteral("其他"));
     IniWriteStr(QStringLiteral("ShdMbLastTemp"), kSection, QStringLiteral("Z模板"), ZtInfo.IniFile);
     IniWriteStr(QStringLiteral("Cbb1Text"), kSection, PdfDaYinJiMin(), ZtInfo.IniFile);
-    auto c = chooser(QStringLiteral("ShdMb"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(c->windowTitle(), QStringLiteral("请选择打印模板"));
     QCOMPARE(listed(*c), (QStringList{QStringLiteral("A模板"), QStringLiteral("Z模板"), QStringLiteral("默认模板")}));
     QCOMPARE(c->templateList()->currentItem()->text(), QStringLiteral("Z模板"));
@@ -182,10 +183,10 @@ void tst_DanJuMuBanXuanZe::opensOnLastTemplateAndPrinter()
 
 void tst_DanJuMuBanXuanZe::fallbacksForVanishedTemplateAndPrinter()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("A模板"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("A模板"));
     IniWriteStr(QStringLiteral("ShdMbLastTemp"), kSection, QStringLiteral("已删除"), ZtInfo.IniFile);
     IniWriteStr(QStringLiteral("Cbb1Text"), kSection, QStringLiteral("已卸载打印机"), ZtInfo.IniFile);
-    auto c = chooser(QStringLiteral("ShdMb"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(c->templateList()->currentItem()->text(), QStringLiteral("A模板"));
     QCOMPARE(c->printerList()->currentText(), DangQianDaYinJi());                           // the current printer
     QCOMPARE(c->printerList()->itemText(c->printerList()->count() - 1), PdfDaYinJiMin());   // ours, always
@@ -209,7 +210,7 @@ void tst_DanJuMuBanXuanZe::emptyType()
 
 void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("A模板"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("A模板"));
     QFile::remove(MuBanTempFile());
     m_dialogs->modalHandlers.enqueue([](QDialog *dlg) {
         dlg->show();
@@ -221,13 +222,13 @@ void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
         button(c, QStringLiteral("预览"))->click();
         return dlg->result();
     });
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(choice.result, MbXzYl);
     QCOMPARE(choice.name, QStringLiteral("默认模板"));
     QCOMPARE(choice.file, ZtInfo.Path + QStringLiteral("temp.fr3"));
     QFile f(choice.file);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), defaultTemplate(*m_zt, QStringLiteral("ShdMb")));
+    QCOMPARE(f.readAll(), defaultTemplate(*m_zt, SonHuoDanGuanLiPeiZhi().muBanName()));
     QCOMPARE(DangQianDaYinJi(), PdfDaYinJiMin());
     QCOMPARE(IniReadStr(QStringLiteral("ShdMbLastTemp"), kSection, ZtInfo.IniFile, {}), QStringLiteral("默认模板"));
     QCOMPARE(IniReadStr(QStringLiteral("Cbb1Text"), kSection, ZtInfo.IniFile, {}), PdfDaYinJiMin());
@@ -238,12 +239,13 @@ void tst_DanJuMuBanXuanZe::previewExtractsTemplateAndRemembers()
 
 void tst_DanJuMuBanXuanZe::printNeedsPrinterAndTemplateStillThere()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("A模板"));
-    auto c = chooser(QStringLiteral("ShdMb"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("A模板"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     // the template vanished after the list was read
     QString error;
     QVERIFY(ExecMuBanSql(Dm1->SqlConXiangGuanSeZhi(),
-                         MuBanSql::remove(QStringLiteral("ShdMb"), QStringLiteral("A模板")), nullptr, &error));
+                         MuBanSql::remove(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("A模板")), nullptr,
+                         &error));
     button(c.get(), QStringLiteral("打印"))->click();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("打印模板不存在！")});
     QVERIFY(c->isVisible());
@@ -266,14 +268,14 @@ void tst_DanJuMuBanXuanZe::cancelChoosesNothing()
         button(c, QStringLiteral("取消"))->click();
         return dlg->result();
     });
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(choice.result, MbXzQx);
     QVERIFY(choice.file.isEmpty());
     QVERIFY(m_dialogs->shown.isEmpty());
     QCOMPARE(IniReadStr(QStringLiteral("ShdMbLastTemp"), kSection, ZtInfo.IniFile, QStringLiteral("-")),
              QStringLiteral("-"));
     // closed any other way: the same
-    auto c = chooser(QStringLiteral("ShdMb"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     c->close();
     QCOMPARE(c->XuanZeJieGuo, MbXzQx);
     QVERIFY(c->MubanFileName.isEmpty());
@@ -281,10 +283,10 @@ void tst_DanJuMuBanXuanZe::cancelChoosesNothing()
 
 void tst_DanJuMuBanXuanZe::importStoresUnderFreeNameInBothDatabases()
 {
-    const QByteArray tpl = defaultTemplate(*m_zt, QStringLiteral("ShdMb"));
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("送货单"));
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("送货单(1)"));
-    auto c = chooser(QStringLiteral("ShdMb"));
+    const QByteArray tpl = defaultTemplate(*m_zt, SonHuoDanGuanLiPeiZhi().muBanName());
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("送货单"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("送货单(1)"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     m_dialogs->fileNames.enqueue(writeFile(QStringLiteral("送货单.fr3"), tpl));
     m_dialogs->fileNames.enqueue(writeFile(QStringLiteral("O'Neil.fr3.fr3"), tpl));
     button(c.get(), QStringLiteral("加入模板"))->click();
@@ -305,7 +307,7 @@ void tst_DanJuMuBanXuanZe::importStoresUnderFreeNameInBothDatabases()
 
 void tst_DanJuMuBanXuanZe::importRefusesWhatTheEngineCannotLoad()
 {
-    auto c = chooser(QStringLiteral("ShdMb"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     const int before = m_zt->scalar(QStringLiteral("select count(*) from dymb")).toInt();
     for (const QByteArray &junk : {QByteArray("not a template"), QByteArray(), QByteArray("<TfrxReport><broken")}) {
         m_dialogs->clear();
@@ -319,8 +321,8 @@ void tst_DanJuMuBanXuanZe::importRefusesWhatTheEngineCannotLoad()
 
 void tst_DanJuMuBanXuanZe::renameAndItsRefusals()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("甲"));
-    auto c = chooser(QStringLiteral("ShdMb"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("甲"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     c->templateList()->setCurrentRow(0);   // 甲
     QStringList prompts;
     int maxLength = -1;
@@ -344,8 +346,8 @@ void tst_DanJuMuBanXuanZe::renameAndItsRefusals()
 
 void tst_DanJuMuBanXuanZe::deleteAsksFirst()
 {
-    addLocal(QStringLiteral("ShdMb"), QStringLiteral("甲"));
-    auto c = chooser(QStringLiteral("ShdMb"));
+    addLocal(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("甲"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     c->templateList()->setCurrentRow(0);
     m_dialogs->answers.enqueue(Answer::No);
     m_dialogs->answers.enqueue(Answer::Yes);
@@ -361,7 +363,7 @@ void tst_DanJuMuBanXuanZe::managementNeedsPermission()
 {
     const int stored = m_zt->scalar(QStringLiteral("select count(*) from dymb")).toInt();
     QVERIFY(m_zt->withdrawTemplatePermission());
-    auto c = chooser(QStringLiteral("ShdMb"));
+    auto c = chooser(SonHuoDanGuanLiPeiZhi().muBanName());
     const QString refusal = QStringLiteral("此操作需要：打印模板管理 权限！");
     for (const QString &action : {QStringLiteral("加入模板"), QStringLiteral("修改名称"), QStringLiteral("删除模板")}) {
         m_dialogs->clear();

@@ -3,6 +3,7 @@
 // direct print read back from the PDF; blank rows and the minimum per template;
 // the program's functions; the designer's save-back.
 #include "DaYinPeiZhi.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "DanJuMuBanXuanZe.h"
 #include "DefaultColInfos.h"
 #include "IniCaoZuo.h"
@@ -191,7 +192,7 @@ void tst_SonHuoDanDaYin::fill(TFrmSonHuoDanDaYin &w, const QString &lsh, const M
         tables, Qx::SonHuoDanDaYin));
     QCOMPARE(tables[0].rowCount(), 1);
     QCOMPARE(tables[0].value(0, QStringLiteral("ysh")).toInt(), 1);
-    w.MuBanLeiXin = QStringLiteral("ShdMb");
+    w.MuBanLeiXin = SonHuoDanGuanLiPeiZhi().muBanName();
     w.MuBanMin = choice.name;
     w.MuBanFile = choice.file;
     w.SetZhuBiao(tables[0]);
@@ -225,7 +226,7 @@ void tst_SonHuoDanDaYin::previewAndExportShowTheWholeNote()
     const QString lsh = saveNote(3);
     QVERIFY(!lsh.isEmpty());
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("预览")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(choice.result, MbXzYl);
 
     TFrmSonHuoDanDaYin w;
@@ -264,7 +265,7 @@ void tst_SonHuoDanDaYin::directPrintToAPdfPrinter()
 {
     const QString lsh = saveNote(12);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("打印")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     QCOMPARE(choice.result, MbXzDy);
     const QString pdf = m_out->filePath(QStringLiteral("printed.pdf"));
     SheZhiDangQianDaYinJi(PdfDaYinJiMin());
@@ -281,7 +282,7 @@ void tst_SonHuoDanDaYin::directPrintFailuresSayWhy()
 {
     const QString lsh = saveNote(2);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("打印")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     TFrmSonHuoDanDaYin w;
     fill(w, lsh, choice);
 
@@ -312,10 +313,11 @@ void tst_SonHuoDanDaYin::minimumCountPerTemplate()
 {
     const QString lsh = saveNote(3);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("预览")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     const QString section = QStringLiteral("FrmSonHuoDanDaYin");
-    IniWriteInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("默认模板")), section, 5, ZtInfo.IniFile);
-    IniWriteInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("别的模板")), section, 30, ZtInfo.IniFile);
+    IniWriteInt(MinNumKey(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("默认模板")), section, 5, ZtInfo.IniFile);
+    IniWriteInt(MinNumKey(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("别的模板")), section, 30,
+                ZtInfo.IniFile);
     TFrmSonHuoDanDaYin w;
     fill(w, lsh, choice);
     QList<int> shown, redisplayed;
@@ -334,8 +336,11 @@ void tst_SonHuoDanDaYin::minimumCountPerTemplate()
     QCOMPARE(shown, (QList<int>{4, 5}));
     QCOMPARE(redisplayed, (QList<int>{4, 5, 6}));
     QVERIFY(w.prepared().texts(0).contains(QStringLiteral("6")));
-    QCOMPARE(IniReadInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("默认模板")), section, ZtInfo.IniFile, 0), 6);
-    QCOMPARE(IniReadInt(MinNumKey(QStringLiteral("ShdMb"), QStringLiteral("别的模板")), section, ZtInfo.IniFile, 0),
+    QCOMPARE(IniReadInt(MinNumKey(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("默认模板")), section,
+                        ZtInfo.IniFile, 0),
+             6);
+    QCOMPARE(IniReadInt(MinNumKey(SonHuoDanGuanLiPeiZhi().muBanName(), QStringLiteral("别的模板")), section,
+                        ZtInfo.IniFile, 0),
              30);
     QCOMPARE(w.minRowsBox()->minimum(), 1);
     QCOMPARE(w.minRowsBox()->maximum(), 50);
@@ -406,7 +411,7 @@ void tst_SonHuoDanDaYin::designerWritesOnlyWhatChanged()
 {
     const QString lsh = saveNote(1);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("预览")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     const QString sql = QStringLiteral("select mb from dymb where mblx = 'ShdMb' and mbm = '默认模板'");
     const QByteArray local = m_zt->scalar(sql).toByteArray();
     const QByteArray master = m_zt->scalar(sql, true).toByteArray();
@@ -451,7 +456,7 @@ void tst_SonHuoDanDaYin::designerNeedsPermission()
 {
     const QString lsh = saveNote(1);
     m_dialogs->modalHandlers.enqueue(chooseTemplate(QStringLiteral("默认模板"), QStringLiteral("预览")));
-    const MuBanXuanZe choice = XuanZeMuBan(QStringLiteral("ShdMb"));
+    const MuBanXuanZe choice = XuanZeMuBan(SonHuoDanGuanLiPeiZhi().muBanName());
     QVERIFY(m_zt->withdrawTemplatePermission());
     TFrmSonHuoDanDaYin w;
     fill(w, lsh, choice);

@@ -29,6 +29,7 @@
 // "name = value unit" lines and exits 1 when anything disagrees.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "DanJuGuanLiPeiZhi.h"
 #include "DialogSeam.h"
 #include "FbConnection.h"
 #include "Md5Routines.h"
@@ -281,7 +282,7 @@ int setup(const QString &dir)
         die(QStringLiteral("cannot open dymb.mdb"));
     if (qgetenv("KILLTRIAL_KILL_AT") == "template-between")
         MuBanTongBu::SetJieFengHook([] { std::raise(SIGKILL); });
-    const QString mblx = QStringLiteral("ShdMb");
+    const QString mblx = SonHuoDanGuanLiPeiZhi().muBanName();
     const QString tempFile = MuBanTempFile();
     if (!GetDyMb(dm.SqlConXiangGuanSeZhi(), mblx, QStringLiteral("默认模板"), tempFile))
         die(QStringLiteral("no default template"));
