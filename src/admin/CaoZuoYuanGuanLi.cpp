@@ -8,6 +8,7 @@
 #include "Md5Routines.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,17 @@ bool askNewPassword(const QString &firstPrompt, QString &password)
 }
 
 }   // namespace
+
+bool DuQuCaoZuoYuan(const QString &sql, CaoZuoYuanHang &hang)
+{
+    QList<MemTable> tables;
+    if (!Dm1 || !Dm1->dmGetTables({sql}, tables, Qx::CaoZuoYuanGuanLi) || tables.first().rowCount() != 1)
+        return false;
+    const MemTable &t = tables.first();
+    const auto text = [&t](const char *field) { return t.value(0, t.fieldIndex(QString::fromLatin1(field))).toString(); };
+    hang = {text("ID"), text("YGXM"), text("QX"), text("DBYH").trimmed()};
+    return true;
+}
 
 TFrmCaoZuoYuanGuanLi::TFrmCaoZuoYuanGuanLi(QWidget *parent) : TFrmBase(parent)
 {
@@ -144,8 +156,21 @@ void TFrmCaoZuoYuanGuanLi::AddOperator()
     cmd.MessageID = Cmd::CaoZuoYuanTianJia;
     cmd.Par1 = name;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::TianJia(name)}, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
-                       Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        // the employee by its key (names need not be unique), made an operator with a user
+        CaoZuoYuanHang hang;
+        const QString id = t.value(chooser.CurrentRow(), t.fieldIndex(QStringLiteral("ID"))).toString();
+        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YuanGong(id), hang))
+            return;
+        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, hang.id, hang.qx);
+        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
+                                       Qx::CaoZuoYuanGuanLi);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::TianJia(name)}, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
+                             Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("添加操作员失败!错误：") + reStr, reStr, AppInfo.LogFile, CaoZuoYuanErr::TianJia);
         return;
     }
@@ -165,7 +190,17 @@ void TFrmCaoZuoYuanGuanLi::RemoveOperator()
     cmd.MessageID = Cmd::CaoZuoYuanSanCu;
     cmd.Par1 = name;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::SanCu(name)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        CaoZuoYuanHang hang;
+        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(name), hang))
+            return;
+        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::SanCuYongHu(name, hang.dbyh);
+        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::SanCu(name)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("删除操作员失败!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return;
@@ -211,12 +246,16 @@ bool TFrmCaoZuoYuanGuanLi::changeOwnPassword()
     TCommandInfo none;
     none.MessageID = Cmd::None;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::MiMa(CurrentUser.Name, password)}, {}, reStr, none, Qx::WuXu)) {
+    // the networked edition changes the server's password in the same transaction
+    const QStringList sqls = FuWuQi.WangLuoBan() ? CaoZuoYuanSql::ZiJiMiMa(CurrentUser.Name, password)
+                                                 : QStringList{CaoZuoYuanSql::MiMa(CurrentUser.Name, password)};
+    if (!Dm1->dmExcSql(sqls, {}, reStr, none, Qx::WuXu)) {
         ShowError(QStringLiteral("修改用户密码失败!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return false;
     }
     CurrentUser.Pass = StrToMd5(password);
+    Dm1->dmZiJiMiMaGaiBian(password);
     return true;
 }
 
@@ -230,7 +269,17 @@ bool TFrmCaoZuoYuanGuanLi::changeOtherPassword(const QString &name)
     TCommandInfo none;
     none.MessageID = Cmd::None;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::MiMa(name, password)}, {}, reStr, none, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        CaoZuoYuanHang hang;
+        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(name), hang))
+            return false;
+        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::MiMaYongHu(name, hang.dbyh, password);
+        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, none, Qx::CaoZuoYuanGuanLi);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::MiMa(name, password)}, {}, reStr, none, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return false;

@@ -5,6 +5,14 @@
 // operator who lost the permission while the dialog was open is refused there.
 #include "BaseForm.h"
 
+struct CaoZuoYuanHang {
+    QString id, ygxm, qx, dbyh;
+};
+// One employee's row and database user (the networked edition), read with
+// "操作员管理" by a statement of CaoZuoYuanSql (YuanGong, YongHu); false when the
+// read failed or found no such row.
+bool DuQuCaoZuoYuan(const QString &sql, CaoZuoYuanHang &hang);
+
 class QListWidget;
 class QPushButton;
 

@@ -1,10 +1,12 @@
 #include "CaoZuoYuanQuanXianGuanLi.h"
 
 #include "AppState.h"
+#include "CaoZuoYuanGuanLi.h"
 #include "CaoZuoYuanSql.h"
 #include "My_DlgBox.h"
 #include "QuanXianXiang.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -103,7 +105,18 @@ bool TFrmCaoZuoYuanQuanXianGuanLi::SavePermissions()
     cmd.Par1 = CtrlMemberName;
     cmd.Par2 = qx;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::QuanXian(CtrlMemberName, qx)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        // the server's grants follow the text in the same step
+        CaoZuoYuanHang hang;
+        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(CtrlMemberName), hang))
+            return false;
+        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::QuanXianYongHu(CtrlMemberName, hang.dbyh, qx);
+        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::QuanXian(CtrlMemberName, qx)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowPrompt(QStringLiteral("修改权限出错！") + reStr);
         return false;
     }

@@ -23,6 +23,10 @@ public:
 
     // Opens the file at path (closing what was open). On failure errorText() says why.
     bool open(const QString &path);
+    // The server login of this connection's later opens, in place of the program's
+    // (setServerLogin): the guest's for the lists before a login, an operator's with
+    // the role RDB$ADMIN for the work on database users. Empty user: the program's.
+    void setOwnLogin(const QString &user, const QString &password, const QString &role = {});
     // Opens a second, independent attachment with the same parameters as source.
     bool cloneFrom(const QSqlDatabase &source);
     void close();
@@ -35,7 +39,11 @@ public:
     // The user and password of every later attachment to the server (the operator's,
     // after login). Before any login the guest, which may only list account sets and
     // operators. Not used by the standalone edition.
-    static void setServerLogin(const QString &user, const QString &password);
+    // An operator logs in with the role that holds an operator's table privileges.
+    static void setServerLogin(const QString &user, const QString &password, const QString &role = {});
+    static QString serverUser();
+    static inline const QString OperatorRole = QStringLiteral("SHDGL_OPERATOR");
+    static inline const QString AdminRole = QStringLiteral("RDB$ADMIN");
     static inline const QString GuestName = QStringLiteral("SHDGL_GUEST");
     static inline const QString GuestPassword = QStringLiteral("shdgl-guest");
 
@@ -48,6 +56,7 @@ private:
 
     QString m_name;
     QString m_error;
+    QString m_ownUser, m_ownPassword, m_ownRole;
 };
 
 // Text of a failed query or connection: the database's words, then the driver's.
