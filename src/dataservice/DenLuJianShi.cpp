@@ -49,7 +49,7 @@ bool TDenLuJianShi::start(const QString &dataPath, QString *error)
 
 void TDenLuJianShi::stop()
 {
-    if (m_listening && m_con.isOpen())
+    if (m_con.isOpen() && m_con.database().driver()->subscribedToNotifications().contains(m_event))
         m_con.database().driver()->unsubscribeFromNotification(m_event);
     m_listening = false;
     m_con.close();
@@ -68,6 +68,8 @@ void TDenLuJianShi::onNotification(const QString &name, QSqlDriver::Notification
 {
     if (!m_listening || name != m_event || stillHere())
         return;
-    stop();
+    // the driver subscribes again once this returns: the attachment closes afterwards
+    m_listening = false;
+    QMetaObject::invokeMethod(this, &TDenLuJianShi::stop, Qt::QueuedConnection);
     emit loggedInElsewhere();
 }

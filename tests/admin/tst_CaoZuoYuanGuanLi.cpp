@@ -13,6 +13,7 @@
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
 #include "TestZangTao.h"
+#include "YuanGongXuanZe.h"
 #include "ZuCuangKou.h"
 
 #include <QCheckBox>
@@ -27,26 +28,6 @@ namespace {
 
 const QString kAdmin = QStringLiteral("默认员工");
 const QString kClerk = QStringLiteral("张三");
-
-// The employee chooser: the row of name picked with Enter, or with "选择".
-int pickEmployee(QDialog *dlg, const QString &name, bool withButton)
-{
-    auto *chooser = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(dlg);
-    if (!chooser)
-        return QDialog::Rejected;
-    chooser->show();
-    if (!QTest::qWaitFor([&] { return chooser->ClientDataSetZb().rowCount() >= 2; }, 5000))
-        return QDialog::Rejected;
-    const MemTable &t = chooser->ClientDataSetZb();
-    for (int r = 0; r < t.rowCount(); ++r)
-        if (t.value(r, t.indexOf(QStringLiteral("YGXM"))).toString() == name)
-            chooser->DbGrd1->setCurrentRow(r);
-    if (withButton)
-        chooser->BtnXuanZe->click();
-    else
-        QTest::keyClick(chooser->DbGrd1->view(), Qt::Key_Return);
-    return chooser->result();
-}
 
 }   // namespace
 
