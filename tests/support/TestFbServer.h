@@ -4,6 +4,7 @@
 // program makes them, and statements sent through isql-fb with anyone's credentials.
 // Without a server the tests skip, unless SHDGL_REQUIRE_FBSERVER says the run must have one.
 #include "FbConnection.h"
+#include "FuWuQiJieGou.h"
 #include "SchemaUpgrade.h"
 #include "WangLuoBan.h"
 
@@ -50,11 +51,12 @@ public:
         *why = QString::fromLocal8Bit(isql.readAllStandardError()).trimmed();
         return isql.exitCode() == 0 && why->isEmpty();
     }
-    // A database of the kind on the server, made by the schema steps as the program
-    // makes one (as the administrator: loginAsAdmin first).
+    // A database of the kind on the server, made by the schema steps and the server's
+    // own part as a server's are made (as the administrator: loginAsAdmin first).
     bool createNew(const QString &file, SchemaKind kind, QString *why) const
     {
-        return createEmpty(file, why) && RunSchemaSteps(onServer(file), kind, {}, why);
+        return createEmpty(file, why) && RunSchemaSteps(onServer(file), kind, {}, why)
+            && RunServerSchema(onServer(file), kind, why);
     }
 
     // Runs statements through isql-fb on the server with a user's own credentials:
