@@ -52,7 +52,9 @@ bool DuQuCaoZuoYuan(const QString &sql, CaoZuoYuanHang &hang)
     if (!Dm1 || !Dm1->dmGetTables({sql}, tables, Qx::CaoZuoYuanGuanLi) || tables.first().rowCount() != 1)
         return false;
     const MemTable &t = tables.first();
-    const auto text = [&t](const char *field) { return t.value(0, t.fieldIndex(QString::fromLatin1(field))).toString(); };
+    const auto text = [&t](const char *field) {
+        return t.value(0, t.fieldIndex(QString::fromLatin1(field))).toString();
+    };
     hang = {text("ID"), text("YGXM"), text("QX"), text("DBYH").trimmed()};
     return true;
 }

@@ -1,8 +1,8 @@
 #include "CaoZuoYuanSql.h"
 
 #include "CaoZuoYuanYongHu.h"
-#include "Md5Routines.h"
 #include "FbConnection.h"
+#include "Md5Routines.h"
 #include "SqlQuote.h"
 
 namespace CaoZuoYuanSql {

@@ -20,8 +20,8 @@ struct YongHuBuZhou {
     QStringList data;
     QStringList dymb;
 };
-QString YuanGong(const QString &id);                    // id, ygxm, qx and database user of an employee
-QString YongHu(const QString &ygxm);                    // the same of an operator, by name
+QString YuanGong(const QString &id);   // id, ygxm, qx and database user of an employee
+QString YongHu(const QString &ygxm);   // the same of an operator, by name
 // A new operator's user, with the empty password (the row's digest goes with it) and
 // the grants of the permission text the row holds.
 YongHuBuZhou TianJiaYongHu(const QString &ztDir, const QString &id, const QString &qx);

@@ -27,7 +27,8 @@ QString ZtDbFolder(const TZtInfo &zt)
 
 QString ZangTaoLieBiaoDb()
 {
-    return FuWuQi.WangLuoBan() ? FuWuQi.Folder + QStringLiteral("/main.mdb") : AppInfo.DataPath + QStringLiteral("main.mdb");
+    return FuWuQi.WangLuoBan() ? FuWuQi.Folder + QStringLiteral("/main.mdb")
+                               : AppInfo.DataPath + QStringLiteral("main.mdb");
 }
 
 TXtszInfo DefaultXtszInfo()

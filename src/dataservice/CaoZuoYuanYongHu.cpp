@@ -73,17 +73,18 @@ QStringList ShouQuan(SchemaKind kind, const QString &user, const QString &qx)
                      grantOrRevoke(admin, FbConnection::AdminRole, user)};
     switch (kind) {
     case SchemaKind::Data: {
-        const bool tongJi = QuanXianGranted(qx, Qx::SenChenDuiZangDan) || QuanXianGranted(qx, Qx::XiaoSouQingKuangTonJi);
+        const bool tongJi = QuanXianGranted(qx, Qx::SenChenDuiZangDan)
+            || QuanXianGranted(qx, Qx::XiaoSouQingKuangTonJi);
         for (const QString &object : TongJiDuiXiang())
             sqls << grantOrRevoke(tongJi, QStringLiteral("select on ") + object, user);
         // the server's user administration lives in its security database
-        sqls << QStringLiteral("alter user %1 %2 admin role").arg(user, admin ? QStringLiteral("grant")
-                                                                              : QStringLiteral("revoke"));
+        sqls << QStringLiteral("alter user %1 %2 admin role")
+                    .arg(user, admin ? QStringLiteral("grant") : QStringLiteral("revoke"));
         break;
     }
     case SchemaKind::Dymb:
-        sqls << grantOrRevoke(QuanXianGranted(qx, Qx::DaYinMuBanGuanLi), QStringLiteral("insert, update, delete on dymb"),
-                              user);
+        sqls << grantOrRevoke(QuanXianGranted(qx, Qx::DaYinMuBanGuanLi),
+                              QStringLiteral("insert, update, delete on dymb"), user);
         break;
     case SchemaKind::Main:
         break;

@@ -256,7 +256,8 @@ bool FbConnection::open(const QString &path)
     db.setDatabaseName(FbAttachName(FuWuQi, path));
     QString options = ConnectOptions;
     if (FuWuQi.WangLuoBan()) {
-        const ServerLogin login = m_ownUser.isEmpty() ? serverLogin() : ServerLogin{m_ownUser, m_ownPassword, m_ownRole};
+        const ServerLogin login = m_ownUser.isEmpty() ? serverLogin()
+                                                      : ServerLogin{m_ownUser, m_ownPassword, m_ownRole};
         db.setUserName(login.user);
         db.setPassword(login.password);
         // a clone takes the options along, and with them the role

@@ -8,7 +8,7 @@
 bool RunServerSchema(const QString &dbPath, SchemaKind kind, QString *error)
 {
     const QString name = kind == SchemaKind::Main ? QStringLiteral("main")
-                       : kind == SchemaKind::Dymb ? QStringLiteral("dymb")
+        : kind == SchemaKind::Dymb                ? QStringLiteral("dymb")
                                                   : QString();
     if (name.isEmpty())
         return true;

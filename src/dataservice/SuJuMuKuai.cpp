@@ -13,9 +13,9 @@
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
-#include "WriteTransaction.h"
 #include "TonJiHeBing.h"
 #include "WangLuoBan.h"
+#include "WriteTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -157,8 +157,7 @@ public:
     // own database user (found through czy_public) with the typed password; every
     // later attachment of the account set uses that login, and a login of the same
     // operator on another workstation is told by yiZaiQiTaWeiZhiDenLu.
-    bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr,
-                       const QString &password = {});
+    bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr, const QString &password = {});
     // After the logged-in operator changed their own password: later attachments
     // log in with the new one (networked edition; nothing to do standalone).
     void dmZiJiMiMaGaiBian(const QString &password);
@@ -245,7 +244,6 @@ signals:
     void closeRequested();
     // 1142: the logged-in operator has logged in on another workstation.
     void yiZaiQiTaWeiZhiDenLu();
-
 };
 
 // The one data service of the program (null until the main window creates it).

@@ -99,8 +99,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(QWidget *parent) : QMainWindow(parent)
     TFrmBase::setHost(this);
     if (Dm1) {
         connect(Dm1, &TDm1::closeRequested, this, &QWidget::close);
-        connect(Dm1, &TDm1::yiZaiQiTaWeiZhiDenLu, this, &TFrmZuCuangKou::YiZaiQiTaWeiZhiDenLu,
-                Qt::QueuedConnection);
+        connect(Dm1, &TDm1::yiZaiQiTaWeiZhiDenLu, this, &TFrmZuCuangKou::YiZaiQiTaWeiZhiDenLu, Qt::QueuedConnection);
     }
 }
 

@@ -27,4 +27,3 @@ inline int pickEmployee(QDialog *dlg, const QString &name, bool withButton)
         QTest::keyClick(chooser->DbGrd1->view(), Qt::Key_Return);
     return chooser->result();
 }
-

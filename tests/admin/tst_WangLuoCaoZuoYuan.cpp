@@ -93,13 +93,15 @@ void tst_WangLuoCaoZuoYuan::initTestCase()
              qPrintable(why));
     QString clerk(44, u'0');
     clerk[7] = clerk[8] = u'1';   // 送货单添加, 送货单修改
-    QStringList data{QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('M1', '%1', 0, '%2')")
-                         .arg(kAdmin, QString(44, u'1')),
-                     QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('C1', '%1', 0, '%2')").arg(kClerk, clerk),
-                     QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E3', '%1', 0)").arg(kNew),
-                     QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E4', '%1', 0)").arg(kSpare)};
+    QStringList data{
+        QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('M1', '%1', 0, '%2')")
+            .arg(kAdmin, QString(44, u'1')),
+        QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('C1', '%1', 0, '%2')").arg(kClerk, clerk),
+        QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E3', '%1', 0)").arg(kNew),
+        QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E4', '%1', 0)").arg(kSpare)};
     QStringList dymb;
-    for (const auto &[id, qx] : {std::pair{QStringLiteral("M1"), QString(44, u'1')}, std::pair{QStringLiteral("C1"), clerk}}) {
+    for (const auto &[id, qx] :
+         {std::pair{QStringLiteral("M1"), QString(44, u'1')}, std::pair{QStringLiteral("C1"), clerk}}) {
         const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::TianJiaYongHu(kDir, id, qx);
         data += step.data;
         dymb += step.dymb;
@@ -164,7 +166,8 @@ void tst_WangLuoCaoZuoYuan::runOperatorDialog(const std::function<void(TFrmCaoZu
         ran = true;
         return int(QDialog::Rejected);
     });
-    const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"), QStringLiteral("操作员管理"));
+    const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"),
+                                                                QStringLiteral("操作员管理"));
     QVERIFY(entry && entry->create);
     m_frame->openMenuEntry(*entry);
     QVERIFY(ran);
@@ -266,8 +269,8 @@ void tst_WangLuoCaoZuoYuan::ownPasswordChangesTheServerLogin()
     QCOMPARE(m_dialogs->lastText(), QStringLiteral("密码修改成功！"));
     TNetCon clone(m_dm->SqlCon1());
     QVERIFY2(clone.SqlCon.isOpen(), qPrintable(clone.SqlCon.errorText()));
-    QVERIFY(asOperator(QStringLiteral("C1"), QString(), QStringLiteral("select 1 from rdb$database")).contains(
-        QStringLiteral("not defined")));
+    QVERIFY(asOperator(QStringLiteral("C1"), QString(), QStringLiteral("select 1 from rdb$database"))
+                .contains(QStringLiteral("not defined")));
     QVERIFY2(login(kClerk, QStringLiteral("新密码1"), &reStr), qPrintable(reStr));
     QVERIFY(!login(kClerk, QString(), &reStr));
     QCOMPARE(reStr, QStringLiteral("用户密码错误！"));
@@ -324,10 +327,10 @@ void tst_WangLuoCaoZuoYuan::operatorManagementKeepsUserAndRow()
         QCOMPARE(scalar(QStringLiteral("select count(*) from ygdbyh where id = 'E3'")), QStringLiteral("0"));
     });
     // an operator without "操作员管理" cannot make users, whatever role they ask for
-    const QString refused = m_fb.isql(userOf(QStringLiteral("C1")), CaoZuoYuanYongHu::FuWuQiMiMa(QStringLiteral("新密码1")),
-                                      kDir + QStringLiteral("/data.mdb"),
-                                      CaoZuoYuanYongHu::ChuangJian(userOf(QStringLiteral("X9")), QStringLiteral("x")),
-                                      FbConnection::AdminRole);
+    const QString refused = m_fb.isql(
+        userOf(QStringLiteral("C1")), CaoZuoYuanYongHu::FuWuQiMiMa(QStringLiteral("新密码1")),
+        kDir + QStringLiteral("/data.mdb"),
+        CaoZuoYuanYongHu::ChuangJian(userOf(QStringLiteral("X9")), QStringLiteral("x")), FbConnection::AdminRole);
     QVERIFY2(refused.contains(QStringLiteral("no permission")), qPrintable(refused));
 }
 
@@ -344,7 +347,8 @@ void tst_WangLuoCaoZuoYuan::aFailedStepLeavesNoUser()
     cmd.MessageID = Cmd::CaoZuoYuanTianJia;
     QVERIFY(!m_dm->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi));
     QVERIFY2(reStr.contains(QStringLiteral("FOREIGN KEY")), qPrintable(reStr));
-    QVERIFY(asOperator(e4, QString(), QStringLiteral("select 1 from rdb$database")).contains(QStringLiteral("not defined")));
+    QVERIFY(asOperator(e4, QString(), QStringLiteral("select 1 from rdb$database"))
+                .contains(QStringLiteral("not defined")));
     QCOMPARE(scalar(QStringLiteral("select kdl from ygzl where id = 'E4'")), QStringLiteral("0"));
     QCOMPARE(m_dm->commands().CmdCount(), 0);
     step = CaoZuoYuanSql::TianJiaYongHu(kDir, e4, QString());

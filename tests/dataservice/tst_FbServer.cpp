@@ -113,31 +113,30 @@ void tst_FbServer::serverRefusesWhatThePermissionsLack_data()
     const QString note = QStringLiteral("insert into shdzb (lsh, djbh, ywrq, ysh) values ('N9', 'No-9', '2024-03-05', 0)");
     QTest::newRow("送货单添加") << 8 << note << QList<int>{} << false << trigger;
     QTest::newRow("送货单删除") << 10 << QStringLiteral("delete from shdzb where lsh = 'A1'") << QList<int>{} << false
-                                 << trigger;
+                                << trigger;
     QTest::newRow("送货单审核") << 11 << QStringLiteral("update shdzb set ysh = 1 where lsh = 'A1'") << QList<int>{}
-                                 << false << trigger;
-    QTest::newRow("送货单收款") << 16 << QStringLiteral("update shdzb set yjje = 5 where lsh = 'S1'")
-                                 << QList<int>{18} << false << trigger;   // a settlement receives too
+                                << false << trigger;
+    QTest::newRow("送货单收款") << 16 << QStringLiteral("update shdzb set yjje = 5 where lsh = 'S1'") << QList<int>{18}
+                                << false << trigger;   // a settlement receives too
     QTest::newRow("送货单优惠") << 17 << QStringLiteral("update shdzb set yhje = 1 where lsh = 'S1'") << QList<int>{}
-                                 << false << trigger;
+                                << false << trigger;
     QTest::newRow("商品资料删除") << 23 << QStringLiteral("delete from spzl where id = 'P1'") << QList<int>{} << false
-                                   << trigger;
+                                  << trigger;
     QTest::newRow("往来单位资料删除") << 29 << QStringLiteral("delete from wldwzl where id = 'W1'") << QList<int>{}
-                                       << false << trigger;
+                                      << false << trigger;
     QTest::newRow("操作员管理") << 4 << QStringLiteral("update ygzl set qx = '1' where id = 'E1'") << QList<int>{}
-                                 << false << trigger;
+                                << false << trigger;
     QTest::newRow("系统设置") << 3 << QStringLiteral("update xtsz set djxsw = 3") << QList<int>{} << false << trigger;
     QTest::newRow("单据编号规则设置") << 5 << QStringLiteral("delete from bhgz") << QList<int>{} << false << trigger;
     // reading: the statistics and statements read the kept totals and their views
-    QTest::newRow("销售情况统计: 商品合计") << 38 << QStringLiteral("select count(*) from shdtjsp") << QList<int>{37}
-                                             << false << grant;
-    QTest::newRow("销售情况统计: 明细视图") << 38 << QStringLiteral("select count(*) from shdmxtj")
-                                             << QList<int>{37} << false << grant;
-    QTest::newRow("打印模板管理: dymb.mdb") << 39
-                                            << QStringLiteral("update dymb set mb = null where mblx = 'ShdMb'")
-                                            << QList<int>{} << true << grant;
-    QTest::newRow("打印模板管理: 母版") << 39 << QStringLiteral("delete from dymb where mblx = 'ShdMb'")
-                                        << QList<int>{} << false << trigger;
+    QTest::newRow("销售情况统计: 商品合计")
+        << 38 << QStringLiteral("select count(*) from shdtjsp") << QList<int>{37} << false << grant;
+    QTest::newRow("销售情况统计: 明细视图")
+        << 38 << QStringLiteral("select count(*) from shdmxtj") << QList<int>{37} << false << grant;
+    QTest::newRow("打印模板管理: dymb.mdb")
+        << 39 << QStringLiteral("update dymb set mb = null where mblx = 'ShdMb'") << QList<int>{} << true << grant;
+    QTest::newRow("打印模板管理: 母版") << 39 << QStringLiteral("delete from dymb where mblx = 'ShdMb'") << QList<int>{}
+                                        << false << trigger;
 }
 
 // The account set of the permission cases, made once: its data.mdb and dymb.mdb and
@@ -150,15 +149,14 @@ bool tst_FbServer::permissionsAccountSet(QString *why)
         return true;
     if (!createNew(m_permFile, SchemaKind::Data, why) || !createNew(m_permDymb, SchemaKind::Dymb, why))
         return false;
-    const QString setup = QStringLiteral(
-        "create or alter user %1 password 'pw-yes' using plugin Srp;\n"
-        "create or alter user %2 password 'pw-no' using plugin Srp;\n"
-        "commit;\n"
-        "insert into ygzl (id, ygxm, kdl) values ('Y1', '有权操作员', 1);\n"
-        "insert into ygzl (id, ygxm, kdl) values ('Y2', '无权操作员', 1);\n"
-        "insert into ygdbyh (id, dbyh) values ('Y1', '%1');\n"
-        "insert into ygdbyh (id, dbyh) values ('Y2', '%2');\n")
-        .arg(m_yes, m_no);
+    const QString setup = QStringLiteral("create or alter user %1 password 'pw-yes' using plugin Srp;\n"
+                                         "create or alter user %2 password 'pw-no' using plugin Srp;\n"
+                                         "commit;\n"
+                                         "insert into ygzl (id, ygxm, kdl) values ('Y1', '有权操作员', 1);\n"
+                                         "insert into ygzl (id, ygxm, kdl) values ('Y2', '无权操作员', 1);\n"
+                                         "insert into ygdbyh (id, dbyh) values ('Y1', '%1');\n"
+                                         "insert into ygdbyh (id, dbyh) values ('Y2', '%2');\n")
+                              .arg(m_yes, m_no);
     m_permissionsReady = asAdmin(m_permFile, setup, why);
     return m_permissionsReady;
 }

@@ -64,7 +64,8 @@ public:
     QString isql(const QString &user, const QString &password, const QString &file, const QString &sql,
                  const QString &role = {}) const
     {
-        QStringList args{QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), user,
+        QStringList args{QStringLiteral("-q"),        QStringLiteral("-bail"),
+                         QStringLiteral("-user"),     user,
                          QStringLiteral("-password"), password};
         if (!role.isEmpty())
             args << QStringLiteral("-role") << role;
@@ -95,11 +96,11 @@ public:
 };
 
 // Skips the test (or fails it where a server is required) without one.
-#define SKIP_WITHOUT_FBSERVER(fixture)                                                                       \
-    do {                                                                                                     \
-        if (!(fixture).read()) {                                                                             \
-            if (TestFbServer::required())                                                                   \
-                QFAIL("no Firebird server: start one with scripts/fb-server.sh");                           \
-            QSKIP("no Firebird server (scripts/fb-server.sh starts one)");                                  \
-        }                                                                                                    \
+#define SKIP_WITHOUT_FBSERVER(fixture)                                                                                 \
+    do {                                                                                                               \
+        if (!(fixture).read()) {                                                                                       \
+            if (TestFbServer::required())                                                                              \
+                QFAIL("no Firebird server: start one with scripts/fb-server.sh");                                      \
+            QSKIP("no Firebird server (scripts/fb-server.sh starts one)");                                             \
+        }                                                                                                              \
     } while (false)
