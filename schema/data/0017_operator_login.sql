@@ -1,8 +1,9 @@
 -- The networked edition's login. Before anyone has logged in, the guest
--- (SHDGL_GUEST, whose password is public) reads the operators' names and the
--- database users they log in as, through this view and nothing else.
+-- (SHDGL_GUEST, whose password is public) reads the names of the operators who
+-- can log in (those with a database user) and their users, through this view and
+-- nothing else.
 CREATE VIEW czy_public (ygxm, dbyh) AS
-  SELECT y.ygxm, d.dbyh FROM ygzl y LEFT JOIN ygdbyh d ON d.id = y.id WHERE y.kdl = 1;
+  SELECT y.ygxm, d.dbyh FROM ygzl y JOIN ygdbyh d ON d.id = y.id WHERE y.kdl = 1;
 
 GRANT SELECT ON czy_public TO USER SHDGL_GUEST;
 

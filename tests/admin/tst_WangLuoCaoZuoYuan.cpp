@@ -21,6 +21,9 @@
 #include "ZuCuangKou.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
@@ -49,6 +52,7 @@ private slots:
     void guestSeesOnlyTheLists_data();
     void guestSeesOnlyTheLists();
     void operatorsLogInAsTheirOwnUsers();
+    void loginWindowSendsTheTypedPassword();
     void sameOperatorElsewhereGets1142();
     void ownPasswordChangesTheServerLogin();
     void operatorManagementKeepsUserAndRow();
@@ -234,6 +238,31 @@ void tst_WangLuoCaoZuoYuan::operatorsLogInAsTheirOwnUsers()
     TCommandInfo none;
     QVERIFY(!m_dm->dmExcSql({QStringLiteral("insert into xtsz (djxsw) values (3)")}, {}, why, none, Qx::WuXu));
     QVERIFY2(why.contains(QStringLiteral("没有权限：系统设置")), qPrintable(why));
+}
+
+// The login window lists the operators through the guest's view and hands the typed
+// password to the server.
+void tst_WangLuoCaoZuoYuan::loginWindowSendsTheTypedPassword()
+{
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_dm = std::make_unique<TDm1>();
+    Dm1 = m_dm.get();
+    ZtInfo = ZtInfoOf(kZt, kDir);
+    TFrmDenLu dlg(m_dm.get());
+    dlg.show();
+    // the schema's own operator has no user on the server: nobody can log in as it
+    QTRY_COMPARE(dlg.cbb1->count(), 2);
+    QVERIFY(dlg.cbb1->findText(kAdmin) >= 0 && dlg.cbb1->findText(kClerk) >= 0);
+    dlg.cbb1->setCurrentText(kAdmin);
+    dlg.edt2->setText(QStringLiteral("wrong"));
+    dlg.btn1->click();
+    QVERIFY(!dlg.CanLogin);
+    QCOMPARE(m_dialogs->lastText(), QStringLiteral("用户密码错误！"));
+    dlg.edt2->clear();
+    dlg.btn1->click();
+    QVERIFY(dlg.CanLogin);
+    QCOMPARE(CurrentUser.Name, kAdmin);
+    QCOMPARE(FbConnection::serverUser(), userOf(QStringLiteral("M1")));
 }
 
 // Where the same operator logs in last, they work: the workstation before hears it at
