@@ -46,17 +46,23 @@ bool askNewPassword(const QString &firstPrompt, QString &password)
 
 }   // namespace
 
-bool DuQuCaoZuoYuan(const QString &sql, CaoZuoYuanHang &hang)
+bool YongHuBuZhouZhiXing(const QString &readSql,
+                         const std::function<CaoZuoYuanSql::YongHuBuZhou(const CaoZuoYuanHang &)> &build,
+                         const QStringList &syncSqls, const TCommandInfo &cmd, QString &reStr)
 {
     QList<MemTable> tables;
-    if (!Dm1 || !Dm1->dmGetTables({sql}, tables, Qx::CaoZuoYuanGuanLi) || tables.first().rowCount() != 1)
-        return false;
+    if (!Dm1 || !Dm1->dmGetTables({readSql}, tables, Qx::CaoZuoYuanGuanLi))
+        return false;   // the read has said why
     const MemTable &t = tables.first();
+    if (t.rowCount() != 1) {
+        reStr = QStringLiteral("操作员不存在！");
+        return false;
+    }
     const auto text = [&t](const char *field) {
         return t.value(0, t.fieldIndex(QString::fromLatin1(field))).toString();
     };
-    hang = {text("ID"), text("YGXM"), text("QX"), text("DBYH").trimmed()};
-    return true;
+    const CaoZuoYuanSql::YongHuBuZhou step = build({text("ID"), text("YGXM"), text("QX"), text("DBYH").trimmed()});
+    return Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, syncSqls, reStr, cmd, Qx::CaoZuoYuanGuanLi);
 }
 
 TFrmCaoZuoYuanGuanLi::TFrmCaoZuoYuanGuanLi(QWidget *parent) : TFrmBase(parent)
@@ -161,13 +167,11 @@ void TFrmCaoZuoYuanGuanLi::AddOperator()
     bool done = false;
     if (FuWuQi.WangLuoBan()) {
         // the employee by its key (names need not be unique), made an operator with a user
-        CaoZuoYuanHang hang;
         const QString id = t.value(chooser.CurrentRow(), t.fieldIndex(QStringLiteral("ID"))).toString();
-        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YuanGong(id), hang))
-            return;
-        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, hang.id, hang.qx);
-        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
-                                       Qx::CaoZuoYuanGuanLi);
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YuanGong(id),
+            [](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, h.id, h.qx); },
+            {CaoZuoYuanSql::TianJiaTonBu(name)}, cmd, reStr);
     } else {
         done = Dm1->dmExcSql({CaoZuoYuanSql::TianJia(name)}, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
                              Qx::CaoZuoYuanGuanLi);
@@ -194,11 +198,9 @@ void TFrmCaoZuoYuanGuanLi::RemoveOperator()
     QString reStr;
     bool done = false;
     if (FuWuQi.WangLuoBan()) {
-        CaoZuoYuanHang hang;
-        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(name), hang))
-            return;
-        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::SanCuYongHu(name, hang.dbyh);
-        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(name),
+            [&name](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::SanCuYongHu(name, h.dbyh); }, {}, cmd, reStr);
     } else {
         done = Dm1->dmExcSql({CaoZuoYuanSql::SanCu(name)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
     }
@@ -273,11 +275,10 @@ bool TFrmCaoZuoYuanGuanLi::changeOtherPassword(const QString &name)
     QString reStr;
     bool done = false;
     if (FuWuQi.WangLuoBan()) {
-        CaoZuoYuanHang hang;
-        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(name), hang))
-            return false;
-        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::MiMaYongHu(name, hang.dbyh, password);
-        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, none, Qx::CaoZuoYuanGuanLi);
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(name),
+            [&](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::MiMaYongHu(name, h.dbyh, password); }, {}, none,
+            reStr);
     } else {
         done = Dm1->dmExcSql({CaoZuoYuanSql::MiMa(name, password)}, {}, reStr, none, Qx::CaoZuoYuanGuanLi);
     }

@@ -108,11 +108,10 @@ bool TFrmCaoZuoYuanQuanXianGuanLi::SavePermissions()
     bool done = false;
     if (FuWuQi.WangLuoBan()) {
         // the server's grants follow the text in the same step
-        CaoZuoYuanHang hang;
-        if (!DuQuCaoZuoYuan(CaoZuoYuanSql::YongHu(CtrlMemberName), hang))
-            return false;
-        const CaoZuoYuanSql::YongHuBuZhou step = CaoZuoYuanSql::QuanXianYongHu(CtrlMemberName, hang.dbyh, qx);
-        done = Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(CtrlMemberName),
+            [&](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::QuanXianYongHu(CtrlMemberName, h.dbyh, qx); }, {},
+            cmd, reStr);
     } else {
         done = Dm1->dmExcSql({CaoZuoYuanSql::QuanXian(CtrlMemberName, qx)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
     }

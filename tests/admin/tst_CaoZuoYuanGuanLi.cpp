@@ -3,6 +3,7 @@
 // chooser, a password reset and a login with it, removal, the permission editor,
 // the open session following the permission command, and the refusals.
 #include "AppState.h"
+#include "CaoZuoYuanFixtures.h"
 #include "CaoZuoYuanGuanLi.h"
 #include "CaoZuoYuanQuanXianGuanLi.h"
 #include "GuanLiChuangKou.h"
@@ -13,7 +14,6 @@
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
 #include "TestZangTao.h"
-#include "YuanGongXuanZe.h"
 #include "ZuCuangKou.h"
 
 #include <QCheckBox>
@@ -90,23 +90,7 @@ void tst_CaoZuoYuanGuanLi::write(const QStringList &sqls)
 
 void tst_CaoZuoYuanGuanLi::runOperatorDialog(const std::function<void(TFrmCaoZuoYuanGuanLi *)> &work)
 {
-    bool ran = false;
-    m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-        auto *w = qobject_cast<TFrmCaoZuoYuanGuanLi *>(dlg);
-        if (!w)
-            return int(QDialog::Rejected);
-        w->show();
-        // the list loads right after showing
-        if (!QTest::qWaitFor([w] { return !w->Operators().isEmpty(); }, 5000))
-            return int(QDialog::Rejected);   // never loaded: "ran" stays false
-        work(w);
-        ran = true;
-        return int(QDialog::Rejected);
-    });
-    const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"), QStringLiteral("操作员管理"));
-    QVERIFY(entry && entry->create);
-    m_frame->openMenuEntry(*entry);
-    QVERIFY(ran);
+    ::runOperatorDialog(*m_dialogs, *m_frame, work);
 }
 
 void tst_CaoZuoYuanGuanLi::addResetLoginRemove()

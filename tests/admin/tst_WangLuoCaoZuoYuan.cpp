@@ -4,6 +4,7 @@
 // database user with the employee row, through the real dialogs. Runs against the
 // private server of scripts/fb-server.sh; skipped without one.
 #include "AppState.h"
+#include "CaoZuoYuanFixtures.h"
 #include "CaoZuoYuanGuanLi.h"
 #include "CaoZuoYuanQuanXianGuanLi.h"
 #include "CaoZuoYuanSql.h"
@@ -17,7 +18,6 @@
 #include "SuJuMuKuai.h"
 #include "TestFbServer.h"
 #include "TestInstall.h"
-#include "YuanGongXuanZe.h"
 #include "ZuCuangKou.h"
 
 #include <QCheckBox>
@@ -158,23 +158,7 @@ QString tst_WangLuoCaoZuoYuan::scalar(const QString &sql)
 
 void tst_WangLuoCaoZuoYuan::runOperatorDialog(const std::function<void(TFrmCaoZuoYuanGuanLi *)> &work)
 {
-    bool ran = false;
-    m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-        auto *w = qobject_cast<TFrmCaoZuoYuanGuanLi *>(dlg);
-        if (!w)
-            return int(QDialog::Rejected);
-        w->show();
-        if (!QTest::qWaitFor([w] { return !w->Operators().isEmpty(); }, 5000))
-            return int(QDialog::Rejected);
-        work(w);
-        ran = true;
-        return int(QDialog::Rejected);
-    });
-    const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"),
-                                                                QStringLiteral("操作员管理"));
-    QVERIFY(entry && entry->create);
-    m_frame->openMenuEntry(*entry);
-    QVERIFY(ran);
+    ::runOperatorDialog(*m_dialogs, *m_frame, work);
 }
 
 void tst_WangLuoCaoZuoYuan::guestSeesOnlyTheLists_data()
