@@ -61,7 +61,9 @@ security.db = $dir/security3.fdb
 	RemoteAccess = false
 }
 EOF
-  # the administrator of this server, with a password made up for the run
+  # the administrator of this server, with a password made up for the run, and the
+  # guest every workstation lists account sets and operators as (its grants come
+  # with the schema)
   # (made by the machine's configuration: this server's own restricts it to db/)
   FIREBIRD_LOCK="$dir/lock" isql-fb -q -user SYSDBA >/dev/null <<EOF \
     || { echo "fb-server: no security database" >&2; stop "$dir"; exit 1; }
@@ -70,6 +72,7 @@ EOF
   FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" isql-fb -q -user SYSDBA "$dir/security3.fdb" <<EOF \
     || { echo "fb-server: the administrator could not be made" >&2; stop "$dir"; exit 1; }
 create user SYSDBA password '$password' using plugin Srp;
+create user SHDGL_GUEST password 'shdgl-guest' using plugin Srp;
 commit;
 EOF
   chmod 600 "$dir/security3.fdb"

@@ -81,13 +81,15 @@ fi
 . /etc/firebird/3.0/SYSDBA.password
 for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.2; done
 
-# 6. the guest: it may read the account-set list, nothing else
+# 6. the guest: it reads the account-set names and folders (ztlb_public, made here)
+# and each account set's operator names (czy_public, made by the schema steps),
+# nothing else
 isql-fb -q -user SYSDBA -password "$ISC_PASSWORD" "127.0.0.1/$port:$folder/main.mdb" <<EOF
 create or alter user SHDGL_GUEST password 'shdgl-guest' using plugin Srp;
 commit;
-grant select on ztlb to user SHDGL_GUEST;
-commit;
 EOF
+isql-fb -q -bail -user SYSDBA -password "$ISC_PASSWORD" -i "$here/schema/server/main.sql" \
+  "127.0.0.1/$port:$folder/main.mdb"
 
 cat <<EOF
 The server is ready. Each workstation writes into the [Server] section of its

@@ -8,6 +8,7 @@
 #include "Md5Routines.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,25 @@ bool askNewPassword(const QString &firstPrompt, QString &password)
 }
 
 }   // namespace
+
+bool YongHuBuZhouZhiXing(const QString &readSql,
+                         const std::function<CaoZuoYuanSql::YongHuBuZhou(const CaoZuoYuanHang &)> &build,
+                         const QStringList &syncSqls, const TCommandInfo &cmd, QString &reStr)
+{
+    QList<MemTable> tables;
+    if (!Dm1 || !Dm1->dmGetTables({readSql}, tables, Qx::CaoZuoYuanGuanLi))
+        return false;   // the read has said why
+    const MemTable &t = tables.first();
+    if (t.rowCount() != 1) {
+        reStr = QStringLiteral("操作员不存在！");
+        return false;
+    }
+    const auto text = [&t](const char *field) {
+        return t.value(0, t.fieldIndex(QString::fromLatin1(field))).toString();
+    };
+    const CaoZuoYuanSql::YongHuBuZhou step = build({text("ID"), text("YGXM"), text("QX"), text("DBYH").trimmed()});
+    return Dm1->dmCaoZuoYuanYongHu(step.data, step.dymb, syncSqls, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+}
 
 TFrmCaoZuoYuanGuanLi::TFrmCaoZuoYuanGuanLi(QWidget *parent) : TFrmBase(parent)
 {
@@ -144,8 +164,19 @@ void TFrmCaoZuoYuanGuanLi::AddOperator()
     cmd.MessageID = Cmd::CaoZuoYuanTianJia;
     cmd.Par1 = name;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::TianJia(name)}, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
-                       Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        // the employee by its key (names need not be unique), made an operator with a user
+        const QString id = t.value(chooser.CurrentRow(), t.fieldIndex(QStringLiteral("ID"))).toString();
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YuanGong(id),
+            [](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, h.id, h.qx); },
+            {CaoZuoYuanSql::TianJiaTonBu(name)}, cmd, reStr);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::TianJia(name)}, {CaoZuoYuanSql::TianJiaTonBu(name)}, reStr, cmd,
+                             Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("添加操作员失败!错误：") + reStr, reStr, AppInfo.LogFile, CaoZuoYuanErr::TianJia);
         return;
     }
@@ -165,7 +196,15 @@ void TFrmCaoZuoYuanGuanLi::RemoveOperator()
     cmd.MessageID = Cmd::CaoZuoYuanSanCu;
     cmd.Par1 = name;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::SanCu(name)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(name),
+            [&name](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::SanCuYongHu(name, h.dbyh); }, {}, cmd, reStr);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::SanCu(name)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("删除操作员失败!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return;
@@ -211,12 +250,16 @@ bool TFrmCaoZuoYuanGuanLi::changeOwnPassword()
     TCommandInfo none;
     none.MessageID = Cmd::None;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::MiMa(CurrentUser.Name, password)}, {}, reStr, none, Qx::WuXu)) {
+    // the networked edition changes the server's password in the same transaction
+    const QStringList sqls = FuWuQi.WangLuoBan() ? CaoZuoYuanSql::ZiJiMiMa(CurrentUser.Name, password)
+                                                 : QStringList{CaoZuoYuanSql::MiMa(CurrentUser.Name, password)};
+    if (!Dm1->dmExcSql(sqls, {}, reStr, none, Qx::WuXu)) {
         ShowError(QStringLiteral("修改用户密码失败!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return false;
     }
     CurrentUser.Pass = StrToMd5(password);
+    Dm1->dmZiJiMiMaGaiBian(password);
     return true;
 }
 
@@ -230,7 +273,16 @@ bool TFrmCaoZuoYuanGuanLi::changeOtherPassword(const QString &name)
     TCommandInfo none;
     none.MessageID = Cmd::None;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::MiMa(name, password)}, {}, reStr, none, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(name),
+            [&](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::MiMaYongHu(name, h.dbyh, password); }, {}, none,
+            reStr);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::MiMa(name, password)}, {}, reStr, none, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowError(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile,
                   CaoZuoYuanErr::SanCuHuoMiMa);
         return false;

@@ -4,6 +4,21 @@
 // editor. Every write passes the data service's gate with "操作员管理" again, so an
 // operator who lost the permission while the dialog was open is refused there.
 #include "BaseForm.h"
+#include "CaoZuoYuanSql.h"
+#include "KvClasses.h"
+
+#include <functional>
+
+struct CaoZuoYuanHang {
+    QString id, ygxm, qx, dbyh;
+};
+// The networked edition's step on an operator and their database user: reads the
+// employee's row and user with "操作员管理" (readSql: CaoZuoYuanSql::YuanGong or
+// YongHu), builds the step from it and runs it through TDm1::dmCaoZuoYuanYongHu.
+// False with the reason in reStr ("操作员不存在！" when the row is gone).
+bool YongHuBuZhouZhiXing(const QString &readSql,
+                         const std::function<CaoZuoYuanSql::YongHuBuZhou(const CaoZuoYuanHang &)> &build,
+                         const QStringList &syncSqls, const TCommandInfo &cmd, QString &reStr);
 
 class QListWidget;
 class QPushButton;

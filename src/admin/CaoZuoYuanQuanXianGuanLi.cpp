@@ -1,10 +1,12 @@
 #include "CaoZuoYuanQuanXianGuanLi.h"
 
 #include "AppState.h"
+#include "CaoZuoYuanGuanLi.h"
 #include "CaoZuoYuanSql.h"
 #include "My_DlgBox.h"
 #include "QuanXianXiang.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -103,7 +105,17 @@ bool TFrmCaoZuoYuanQuanXianGuanLi::SavePermissions()
     cmd.Par1 = CtrlMemberName;
     cmd.Par2 = qx;
     QString reStr;
-    if (!Dm1->dmExcSql({CaoZuoYuanSql::QuanXian(CtrlMemberName, qx)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi)) {
+    bool done = false;
+    if (FuWuQi.WangLuoBan()) {
+        // the server's grants follow the text in the same step
+        done = YongHuBuZhouZhiXing(
+            CaoZuoYuanSql::YongHu(CtrlMemberName),
+            [&](const CaoZuoYuanHang &h) { return CaoZuoYuanSql::QuanXianYongHu(CtrlMemberName, h.dbyh, qx); }, {},
+            cmd, reStr);
+    } else {
+        done = Dm1->dmExcSql({CaoZuoYuanSql::QuanXian(CtrlMemberName, qx)}, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi);
+    }
+    if (!done) {
         ShowPrompt(QStringLiteral("修改权限出错！") + reStr);
         return false;
     }

@@ -2,6 +2,7 @@
 // The statements of the operator dialogs. Names go in quoted; the digest of a
 // password is made here so no window forgets to hash.
 #include <QString>
+#include <QStringList>
 
 namespace CaoZuoYuanSql {
 QString LieBiao();                                      // the operators, by name
@@ -11,6 +12,24 @@ QString SanCu(const QString &ygxm);                     // the employee stays, w
 QString MiMa(const QString &ygxm, const QString &password);
 QString QuanXian(const QString &ygxm, const QString &qx);
 QString DuQu(const QString &ygxm);                      // one operator, for the editor
+
+// The networked edition: each step on an operator is also a step on their database
+// user (CaoZuoYuanYongHu.h), in the same transaction as the employee row; the
+// statements on data.mdb, and the grants in the template database dymb.mdb.
+struct YongHuBuZhou {
+    QStringList data;
+    QStringList dymb;
+};
+QString YuanGong(const QString &id);   // id, ygxm, qx and database user of an employee
+QString YongHu(const QString &ygxm);   // the same of an operator, by name
+// A new operator's user, with the empty password (the row's digest goes with it) and
+// the grants of the permission text the row holds.
+YongHuBuZhou TianJiaYongHu(const QString &ztDir, const QString &id, const QString &qx);
+YongHuBuZhou SanCuYongHu(const QString &ygxm, const QString &user);
+YongHuBuZhou MiMaYongHu(const QString &ygxm, const QString &user, const QString &password);
+YongHuBuZhou QuanXianYongHu(const QString &ygxm, const QString &user, const QString &qx);
+// One's own password: the row and the server's, on the operator's own attachment.
+QStringList ZiJiMiMa(const QString &ygxm, const QString &password);
 }
 
 // Error numbers the operator dialogs log under.

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "AppInfo.h"
+#include "WangLuoBan.h"
 
 TZtInfo ZtInfo;
 TXtszInfo XtszInfo = DefaultXtszInfo();
@@ -14,7 +15,32 @@ TZtInfo ZtInfoOf(const QString &name, const QString &dirName)
     info.DirName = dirName;
     info.Path = AppInfo.DataPath + dirName + u'/';
     info.IniFile = info.Path + QStringLiteral("Set.Ini");
+    if (FuWuQi.WangLuoBan())
+        info.Con = FuWuQi.Folder + u'/' + dirName + u'/';
     return info;
+}
+
+QString ZtDbFolder(const TZtInfo &zt)
+{
+    return FuWuQi.WangLuoBan() ? zt.Con : zt.Path;
+}
+
+QString ZtDataDb(const TZtInfo &zt)
+{
+    if (FuWuQi.WangLuoBan() && zt.Con.endsWith(QLatin1String(".mdb")))
+        return zt.Con;
+    return ZtDbFolder(zt) + QStringLiteral("data.mdb");
+}
+
+bool ZtDymbOnServer(const TZtInfo &zt)
+{
+    return FuWuQi.WangLuoBan() && !zt.Con.endsWith(QLatin1String(".mdb"));
+}
+
+QString ZangTaoLieBiaoDb()
+{
+    return FuWuQi.WangLuoBan() ? FuWuQi.Folder + QStringLiteral("/main.mdb")
+                               : AppInfo.DataPath + QStringLiteral("main.mdb");
 }
 
 TXtszInfo DefaultXtszInfo()

@@ -7,15 +7,27 @@
 
 // The current account set. Paths end with "/".
 struct TZtInfo {
-    QString Con;      // unused by the standalone edition
+    QString Con;      // the networked edition: the account set's folder on the server, ending with "/"
     QString Name;     // ztm
     QString Path;     // DataPath + DirName + "/"
     QString DirName;  // ztdir
     QString IniFile;  // Path + "Set.Ini"
 };
 
-// The account set of that name in that folder under AppInfo.DataPath, with its paths.
+// The account set of that name in that folder under AppInfo.DataPath, with its paths
+// (and in the networked edition its folder on the server: the settings and column
+// files stay on the workstation).
 TZtInfo ZtInfoOf(const QString &name, const QString &dirName);
+// Where the account set's databases are opened: its folder, or on the server.
+QString ZtDbFolder(const TZtInfo &zt);
+// The account set's data.mdb: in its folder, or on the server, where the list may name
+// the file itself (account sets the program made there: ZtFuWuQi.h) in Con.
+QString ZtDataDb(const TZtInfo &zt);
+// Whether the account set has a template database of its own on the server (an
+// account set set up in a folder of its own there).
+bool ZtDymbOnServer(const TZtInfo &zt);
+// The account-set list database (main.mdb), here or on the server.
+QString ZangTaoLieBiaoDb();
 
 // The account set's settings (xtsz and the "sys" section of its settings file).
 struct TXtszInfo {

@@ -21,9 +21,13 @@ QMutex &serverLoginMutex()
     return m;
 }
 
-std::pair<QString, QString> &serverLoginSlot()
+struct ServerLogin {
+    QString user, password, role;
+};
+
+ServerLogin &serverLoginSlot()
 {
-    static std::pair<QString, QString> login{FbConnection::GuestName, FbConnection::GuestPassword};
+    static ServerLogin login{FbConnection::GuestName, FbConnection::GuestPassword, {}};
     return login;
 }
 
@@ -31,10 +35,10 @@ std::pair<QString, QString> &serverLoginSlot()
 thread_local std::optional<std::pair<QString, QString>> threadLogin;
 
 // Worker threads open attachments too: the login is read under the lock.
-std::pair<QString, QString> serverLogin()
+ServerLogin serverLogin()
 {
     if (threadLogin)
-        return *threadLogin;
+        return {threadLogin->first, threadLogin->second, {}};
     QMutexLocker lock(&serverLoginMutex());
     return serverLoginSlot();
 }
@@ -255,15 +259,20 @@ bool FbConnection::open(const QString &path)
     // on a server "host/port:path" with the server's path, as FbAttachName writes it
     // for every tool (the driver's own host and port would not bracket an IPv6 address)
     db.setDatabaseName(FbAttachName(FuWuQi, path));
+    QString options = ConnectOptions;
     if (FuWuQi.WangLuoBan()) {
-        const std::pair<QString, QString> login = serverLogin();
-        db.setUserName(login.first);
-        db.setPassword(login.second);
+        const ServerLogin login = m_ownUser.isEmpty() ? serverLogin()
+                                                      : ServerLogin{m_ownUser, m_ownPassword, m_ownRole};
+        db.setUserName(login.user);
+        db.setPassword(login.password);
+        // a clone takes the options along, and with them the role
+        if (!login.role.isEmpty())
+            options += QStringLiteral(";ISC_DPB_SQL_ROLE_NAME=") + login.role;
     } else {
         db.setUserName(UserName);
         db.setPassword(Password);
     }
-    db.setConnectOptions(ConnectOptions);
+    db.setConnectOptions(options);
     return openPrepared(db);
 }
 
@@ -279,10 +288,22 @@ bool FbConnection::openLocal(const QString &path)
     return openPrepared(db);
 }
 
-void FbConnection::setServerLogin(const QString &user, const QString &password)
+void FbConnection::setOwnLogin(const QString &user, const QString &password, const QString &role)
+{
+    m_ownUser = user;
+    m_ownPassword = password;
+    m_ownRole = role;
+}
+
+void FbConnection::setServerLogin(const QString &user, const QString &password, const QString &role)
 {
     QMutexLocker lock(&serverLoginMutex());
-    serverLoginSlot() = {user, password};
+    serverLoginSlot() = {user, password, role};
+}
+
+QString FbConnection::serverUser()
+{
+    return serverLogin().user;
 }
 
 FbConnection::AdminLogin::AdminLogin(const QString &user, const QString &password) : m_previous(threadLogin)

@@ -29,6 +29,10 @@ public:
     // Opens a file of this workstation with the embedded engine in either edition
     // (the networked edition's template cache).
     bool openLocal(const QString &path);
+    // The server login of this connection's later opens, in place of the program's
+    // (setServerLogin): the guest's for the lists before a login, an operator's with
+    // the role RDB$ADMIN for the work on database users. Empty user: the program's.
+    void setOwnLogin(const QString &user, const QString &password, const QString &role = {});
     // Opens a second, independent attachment with the same parameters as source.
     bool cloneFrom(const QSqlDatabase &source);
     void close();
@@ -41,7 +45,11 @@ public:
     // The user and password of every later attachment to the server (the operator's,
     // after login). Before any login the guest, which may only list account sets and
     // operators. Not used by the standalone edition.
-    static void setServerLogin(const QString &user, const QString &password);
+    // An operator logs in with the role that holds an operator's table privileges.
+    static void setServerLogin(const QString &user, const QString &password, const QString &role = {});
+    static QString serverUser();
+    static inline const QString OperatorRole = QStringLiteral("SHDGL_OPERATOR");
+    static inline const QString AdminRole = QStringLiteral("RDB$ADMIN");
     // For its lifetime, attachments opened on this thread use the given login: the
     // server administrator's, typed for one account-set step (create, restore) and
     // forgotten after it. Other threads (the upkeep, the journal) keep the operator's.
@@ -67,6 +75,7 @@ private:
 
     QString m_name;
     QString m_error;
+    QString m_ownUser, m_ownPassword, m_ownRole;
 };
 
 // Text of a failed query or connection: the database's words, then the driver's.

@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanYongHu.h"
 #include "ChangeView.h"
 #include "Clock.h"
 #include "CmdReceiver.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 #include <QMutexLocker>
 
@@ -81,6 +83,7 @@ constexpr qint64 kErrDocStatement = 201102131138;
 constexpr qint64 kErrDocSync = 201102131429;
 constexpr qint64 kErrDocState = 201102131527;
 constexpr qint64 kErrDocWrite = 201102151218;
+constexpr qint64 kErrLogin = 201101241450;
 
 const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
 const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
@@ -142,30 +145,48 @@ TDm1::~TDm1()
 
 // --- connections
 
-bool TDm1::dmConToZtDb()
+bool TDm1::connectZtDb(QString *error, bool *held)
 {
     fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
-    if (fSession.begin(ZtInfo.Path + QStringLiteral("data.mdb")).inUse) {
-        ShowPrompt(AlreadyRunningText());
+    *held = false;
+    const QString dataDb = ZtDataDb(ZtInfo);
+    // on a server the server keeps its files; here the settings folder must exist
+    if (FuWuQi.WangLuoBan())
+        QDir().mkpath(ZtInfo.Path);
+    else if (fSession.begin(dataDb).inUse) {
+        *held = true;
         return false;
     }
-    if (!fSqlCon1.open(ZtInfo.Path + QStringLiteral("data.mdb"))) {
-        ShowPrompt(isHeldByAnotherProcess(fSqlCon1.errorText()) ? AlreadyRunningText()
-                                                                : QStringLiteral("连接到账套数据库失败！"));
+    if (!fSqlCon1.open(dataDb)) {
+        *error = fSqlCon1.errorText();
+        *held = isHeldByAnotherProcess(*error);
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
-    fWeiHu = std::make_unique<THouTaiWeiHu>(ZtInfo.Path + QStringLiteral("data.mdb"));
+    fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb);
     return true;
+}
+
+bool TDm1::dmConToZtDb()
+{
+    QString error;
+    bool held = false;
+    if (connectZtDb(&error, &held))
+        return true;
+    ShowPrompt(held ? AlreadyRunningText() : QStringLiteral("连接到账套数据库失败！"));
+    return false;
 }
 
 bool TDm1::ConToZangTaoLieBiao()
 {
     fSqlConZangTaoLieBiao.close();
-    const QString mainDb = AppInfo.DataPath + QStringLiteral("main.mdb");
-    if (fMainSession.begin(mainDb).inUse) {
+    const QString mainDb = ZangTaoLieBiaoDb();
+    // the networked edition reads the list as the guest, before and after a login
+    if (FuWuQi.WangLuoBan())
+        fSqlConZangTaoLieBiao.setOwnLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    else if (fMainSession.begin(mainDb).inUse) {
         ShowPrompt(AlreadyRunningText());
         return false;
     }
@@ -184,9 +205,9 @@ bool TDm1::ConToDyMbDb()
     fSqlConXiangGuanSeZhi.close();
     if (FuWuQi.WangLuoBan())
         return conToMuBanHuanCun();
+    const QString dymbDb = ZtDbFolder(ZtInfo) + QStringLiteral("dymb.mdb");
     // Another process's session on the file ends here as a refused open does.
-    if (fDymbSession.begin(ZtInfo.Path + QStringLiteral("dymb.mdb")).inUse
-        || !fSqlConXiangGuanSeZhi.open(ZtInfo.Path + QStringLiteral("dymb.mdb"))) {
+    if ((!FuWuQi.WangLuoBan() && fDymbSession.begin(dymbDb).inUse) || !fSqlConXiangGuanSeZhi.open(dymbDb)) {
         ShowError(QStringLiteral("读取系统设置库失败!请注意, 同一时刻只能运行本程序的一个实例, 不可运行多个！"),
                   fSqlConXiangGuanSeZhi.errorText(), AppInfo.LogFile, kErrDymb);
         return false;
@@ -223,6 +244,7 @@ bool TDm1::conToMuBanHuanCun()
 
 void TDm1::CloseDm()
 {
+    fDenLu.reset();
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
     fWeiHu.reset();
@@ -331,13 +353,32 @@ bool readXmlPacket(const QSqlDatabase &con, const QString &sql, qint64 errorNo, 
 
 bool TDm1::dmGetZtList(QString &xmlData)
 {
-    return ConToZangTaoLieBiao()
-        && readXmlPacket(fSqlConZangTaoLieBiao.database(), QStringLiteral("select * from ZTLB order by jlrq asc"),
-                         kErrZtList, xmlData);
+    // the networked edition's guest reads the names and folders only
+    const QString sql = FuWuQi.WangLuoBan() ? QStringLiteral("select * from ztlb_public order by jlrq asc")
+                                            : QStringLiteral("select * from ZTLB order by jlrq asc");
+    return ConToZangTaoLieBiao() && readXmlPacket(fSqlConZangTaoLieBiao.database(), sql, kErrZtList, xmlData);
 }
+
+namespace {
+// The account set's data.mdb as the guest, for what is read before a login.
+bool openAsGuest(FbConnection &guest)
+{
+    guest.setOwnLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    if (guest.open(ZtDataDb(ZtInfo)))
+        return true;
+    ShowPrompt(QStringLiteral("连接到账套数据库失败！"));
+    return false;
+}
+}   // namespace
 
 bool TDm1::dmGetUserNameList(QString &xmlData)
 {
+    if (FuWuQi.WangLuoBan()) {
+        FbConnection guest;
+        return openAsGuest(guest)
+            && readXmlPacket(guest.database(), QStringLiteral("select ygxm from czy_public order by ygxm asc"),
+                             kErrUserList, xmlData);
+    }
     return dmConToZtDb()
         && readXmlPacket(fSqlCon1.database(), QStringLiteral("Select ygxm from ygzl where kdl = 1 order by ygxm asc"),
                          kErrUserList, xmlData);
@@ -694,10 +735,10 @@ bool TDm1::dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool au
 
 // --- login
 
-bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr)
+bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr, const QString &password)
 {
     reStr.clear();
-    if (!dmConToZtDb())
+    if (FuWuQi.WangLuoBan() ? !networkedLogin(userName, password, reStr) : !dmConToZtDb())
         return false;
     TUser user;
     user.Name = userName;
@@ -707,6 +748,116 @@ bool TDm1::dmDenLuYanZen(const QString &userName, const QString &userPass, QStri
     if (!YongHuYanZen(con, ole, reStr))
         return false;
     CurrentUser.FromOle(ole);
+    if (FuWuQi.WangLuoBan()) {
+        // the mark of this workstation; without it the login still stands
+        fDenLu = std::make_unique<TDenLuJianShi>();
+        connect(fDenLu.get(), &TDenLuJianShi::loggedInElsewhere, this, &TDm1::yiZaiQiTaWeiZhiDenLu);
+        QString error;
+        if (!fDenLu->start(ZtDataDb(ZtInfo), &error))
+            LogError(error, AppInfo.LogFile, kErrLogin);
+    }
+    return true;
+}
+
+// The operator's database user, through the guest's view, then the account set's
+// database as that user with the typed password: the server checks it (SRP).
+bool TDm1::networkedLogin(const QString &userName, const QString &password, QString &reStr)
+{
+    fDenLu.reset();
+    QString user;
+    {
+        FbConnection guest;
+        if (!openAsGuest(guest))
+            return false;
+        QSqlQuery q(guest.database());
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("select dbyh from czy_public where ygxm = ") + QuotedStr(userName);
+        if (!q.exec(sql)) {
+            reStr = QStringLiteral("用户验证失败！");
+            LogError(sqlErrorText(q.lastError()) + QStringLiteral(" Sql:") + sql, AppInfo.LogFile, kErrLogin);
+            return false;
+        }
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            user = q.value(0).toString().trimmed();
+        }
+        if (rows != 1 || !CaoZuoYuanYongHu::ShiYongHuMin(user)) {
+            reStr = QStringLiteral("此用户不存在！");
+            return false;
+        }
+    }
+    FbConnection::setServerLogin(user, CaoZuoYuanYongHu::FuWuQiMiMa(password), FbConnection::OperatorRole);
+    QString error;
+    bool held = false;
+    if (connectZtDb(&error, &held))
+        return true;
+    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    // the server's words for a wrong password (or a user it does not know)
+    if (error.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))
+        reStr = QStringLiteral("用户密码错误！");
+    else
+        ShowPrompt(QStringLiteral("连接到账套数据库失败！"));
+    return false;
+}
+
+void TDm1::dmZiJiMiMaGaiBian(const QString &password)
+{
+    if (!FuWuQi.WangLuoBan())
+        return;
+    const QString serverPassword = CaoZuoYuanYongHu::FuWuQiMiMa(password);
+    FbConnection::setServerLogin(FbConnection::serverUser(), serverPassword, FbConnection::OperatorRole);
+    // the pool clones SqlCon1 with the password it was opened with
+    QSqlDatabase con = fSqlCon1.database();
+    con.setPassword(serverPassword);
+}
+
+bool TDm1::dmCaoZuoYuanYongHu(const QStringList &dataSqls, const QStringList &dymbSqlsGiven, const QStringList &syncSqls,
+                              QString &reStr, const TCommandInfo &cmd, Qx index)
+{
+    if (!FuWuQi.WangLuoBan())
+        return dmExcSql(dataSqls, syncSqls, reStr, cmd, index);
+    reStr.clear();
+    if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
+        return false;
+    // the operator's own login with the role that may make users and grant
+    const QString user = FbConnection::serverUser();
+    QString password = fSqlCon1.database().password();
+    FbConnection dataAdmin, dymbAdmin;
+    for (FbConnection *c : {&dataAdmin, &dymbAdmin})
+        c->setOwnLogin(user, password, FbConnection::AdminRole);
+    const auto fail = [&](const QString &error, const QString &sql) {
+        reStr = QString::number(kErrRead) + error;
+        LogError(error + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
+        return false;
+    };
+    if (!dataAdmin.open(ZtDataDb(ZtInfo)))
+        return fail(dataAdmin.errorText(), QString());
+    // an account set the program made on the server keeps its templates in data.mdb
+    // alone (guarded there by the permission trigger): no grants elsewhere to keep
+    const QStringList &dymbSqls = ZtDymbOnServer(ZtInfo) ? dymbSqlsGiven : QStringList();
+    if (!dymbSqls.isEmpty() && !dymbAdmin.open(ZtDbFolder(ZtInfo) + QStringLiteral("dymb.mdb")))
+        return fail(dymbAdmin.errorText(), QString());
+    WriteTransaction data(dataAdmin.database());
+    std::optional<WriteTransaction> dymb;
+    if (!dymbSqls.isEmpty())
+        dymb.emplace(dymbAdmin.database());
+    for (const QString &sql : dataSqls)
+        if (!data.isActive() || !data.exec(sql))
+            return fail(data.errorText(), sql);
+    for (const QString &sql : dymbSqls)
+        if (!dymb->isActive() || !dymb->exec(sql))
+            return fail(dymb->errorText(), sql);
+    if (dymb && !dymb->commit())
+        return fail(dymb->errorText(), QStringLiteral("commit"));
+    if (!commitWrite(data, reStr))
+        return false;
+    TCommandInfo queued = cmd;
+    if (!SuJuTonBu(queued, syncSqls)) {
+        reStr = kSyncBrokeExc;
+        return true;
+    }
+    fCmdList.AddCommand(queued);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
 // the one data-service object TDm1 through which every window reads and writes.
+#include "DenLuJianShi.h"
 #include "FbConnection.h"
 #include "HouTaiWeiHu.h"
 #include "KvClasses.h"
@@ -155,8 +156,24 @@ public:
     // The local template database (dymb.mdb), open after ConToDyMbDb.
     QSqlDatabase SqlConXiangGuanSeZhi() const { return fSqlConXiangGuanSeZhi.database(); }
 
-    // --- login
-    bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr);
+    // --- login. In the networked edition the operator logs in to the server as their
+    // own database user (found through czy_public) with the typed password; every
+    // later attachment of the account set uses that login, and a login of the same
+    // operator on another workstation is told by yiZaiQiTaWeiZhiDenLu.
+    bool dmDenLuYanZen(const QString &userName, const QString &userPass, QString &reStr, const QString &password = {});
+    // After the logged-in operator changed their own password: later attachments
+    // log in with the new one (networked edition; nothing to do standalone).
+    void dmZiJiMiMaGaiBian(const QString &password);
+
+    // --- operator management. The statements on data.mdb (database users, their
+    // grants, the employee rows) run in one transaction on an attachment of the
+    // logged-in operator with the server's administrator role, and those on
+    // dymb.mdb (grants) in one on that database; the template grants commit first,
+    // as they are brought up to the permission text again by any later change,
+    // then the rest, so a failure leaves users and rows as they were. After the gate
+    // with index. The standalone edition runs dataSqls as dmExcSql does.
+    bool dmCaoZuoYuanYongHu(const QStringList &dataSqls, const QStringList &dymbSqls, const QStringList &syncSqls,
+                            QString &reStr, const TCommandInfo &cmd, Qx index);
 
     // Serial key of a new document: the clock as yyyymmddhhnnsszzz, stepped past the
     // last key this process issued so two saves within one millisecond never collide.
@@ -192,6 +209,10 @@ private:
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
     bool conToMuBanHuanCun();
+    // Opens SqlCon1 and the pool on the account set's data.mdb; false with the
+    // connection's words in *error (the caller tells the user).
+    bool connectZtDb(QString *error, bool *held);
+    bool networkedLogin(const QString &userName, const QString &password, QString &reStr);
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void onTimer();
     void afterWrite(bool batch = false);
@@ -202,6 +223,7 @@ private:
     QTimer tmr1;
     std::unique_ptr<TNetConClass> fNetCon;
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
+    std::unique_ptr<TDenLuJianShi> fDenLu;
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
@@ -224,7 +246,8 @@ public:
 signals:
     // The program must end now (after a restore): the main window closes itself.
     void closeRequested();
-
+    // 1142: the logged-in operator has logged in on another workstation.
+    void yiZaiQiTaWeiZhiDenLu();
 };
 
 // The one data service of the program (null until the main window creates it).

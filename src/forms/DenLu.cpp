@@ -2,12 +2,14 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanYongHu.h"
 #include "DataPacket.h"
 #include "IniCaoZuo.h"
 #include "Md5Routines.h"
 #include "My_DlgBox.h"
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -107,7 +109,7 @@ void TFrmDenLu::btn1Click()
 {
     // neither the name nor the password is trimmed
     QString reStr;
-    if (!m_dm->dmDenLuYanZen(cbb1->currentText(), StrToMd5(edt2->text()), reStr)) {
+    if (!m_dm->dmDenLuYanZen(cbb1->currentText(), StrToMd5(edt2->text()), reStr, edt2->text())) {
         if (!reStr.isEmpty())   // an unreachable database has already said so
             ShowPrompt(reStr);
         return;
@@ -139,13 +141,17 @@ bool XiuGaiDangQianYongHuMiMa(TDm1 &dm)
     TCommandInfo cmd;
     cmd.MessageID = Cmd::None;
     QString reStr;
-    const QString sql = QStringLiteral("update ygzl set mm = ") + QuotedStr(digest) + QStringLiteral(" where ygxm = ")
-        + QuotedStr(CurrentUser.Name);
-    if (!dm.dmExcSql({sql}, {}, reStr, cmd, Qx::WuXu)) {
+    QStringList sqls{QStringLiteral("update ygzl set mm = ") + QuotedStr(digest) + QStringLiteral(" where ygxm = ")
+                     + QuotedStr(CurrentUser.Name)};
+    // the networked edition changes the server's password in the same transaction
+    if (FuWuQi.WangLuoBan())
+        sqls << CaoZuoYuanYongHu::XiuGaiZiJiMiMa(first);
+    if (!dm.dmExcSql(sqls, {}, reStr, cmd, Qx::WuXu)) {
         ShowError(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile, kErrChangePassword);
         return false;
     }
     CurrentUser.Pass = digest;
+    dm.dmZiJiMiMaGaiBian(first);
     ShowPrompt(QStringLiteral("密码修改成功！"));
     return true;
 }

@@ -56,8 +56,10 @@ public:
             rows->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
         return true;
     }
-    // The server file of an account set; empty (with the failure shown) when unknown.
-    QString sjkOf(const QString &column, const QString &value)
+    // Where an account set's books lie on the server: the file the list names, or
+    // data.mdb in a folder of its own for one set up so. Empty (with the failure
+    // shown) when the row cannot be read; *sjk receives the list's file name.
+    QString serverDb(const QString &column, const QString &value, QString *sjk = nullptr)
     {
         QSqlQuery q(m_con.database());
         if (!q.exec(QStringLiteral("select ztdir, sjk from ztlb where %1 = %2").arg(column, QuotedStr(value)))
@@ -65,9 +67,11 @@ public:
             failed(q, QStringLiteral("取得账套列表时失败！"));
             return {};
         }
-        const QString sjk = q.value(1).toString();
-        // every row this edition makes names its file; one without is generation 0
-        return sjk.isEmpty() ? ZtFuWuQi::KuMin(q.value(0).toString(), 0) : sjk;
+        const QString file = q.value(1).toString();
+        if (sjk)
+            *sjk = file;
+        return file.isEmpty() ? FuWuQi.Folder + u'/' + q.value(0).toString() + QStringLiteral("/data.mdb")
+                              : ZtFuWuQi::LuJing(FuWuQi, file);
     }
     bool exec(const QString &sql, QString *error)
     {
@@ -162,12 +166,12 @@ bool SanCu(TDm1 &, const QString &ztm)
     if (AskYesNo(QStringLiteral("此操作将会彻底删除所选择账套的一切数据，且不可撤消，请谨慎操作！！")) == Answer::No)
         return false;
     LieBiao list(*admin);
-    const QString sjk = list.isOpen() ? list.sjkOf(QStringLiteral("ztm"), ztm) : QString();
-    if (sjk.isEmpty())
+    const QString db = list.isOpen() ? list.serverDb(QStringLiteral("ztm"), ztm) : QString();
+    if (db.isEmpty())
         return false;
     // the file first: one that is still in use stays, and so does its row
     QString error;
-    if (!FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, sjk), &error)
+    if (!FbServerDrop(*admin, db, &error)
         || !list.exec(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm), &error)) {
         ShowError(QStringLiteral("删除账套失败！"), error, AppInfo.LogFile, ZangTaoGuanLi::ErrSanCuZangTao);
         return false;
@@ -189,18 +193,18 @@ void BeiFen()
         return;
     }
     LieBiao list(*admin);
-    const QString sjk = list.isOpen() ? list.sjkOf(QStringLiteral("ztdir"), ZtInfo.DirName) : QString();
-    if (sjk.isEmpty())
+    const QString db = list.isOpen() ? list.serverDb(QStringLiteral("ztdir"), ZtInfo.DirName) : QString();
+    if (db.isEmpty())
         return;
     QString error;
     bool ok = false;
     {
         JinDu progress(QStringLiteral("正在备份账套数据……"));
-        ok = FbServerBackup(*admin, ZtFuWuQi::LuJing(FuWuQi, sjk), file,
+        ok = FbServerBackup(*admin, db, file,
                             progress.onBytes(QStringLiteral("正在从服务器取回备份")), &error);
     }
     if (!ok) {
-        LogError(error + QStringLiteral(" db:") + sjk + QStringLiteral(" file:") + file, AppInfo.LogFile,
+        LogError(error + QStringLiteral(" db:") + db + QStringLiteral(" file:") + file, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrBackup);
         ShowPrompt(QStringLiteral("账套数据备份失败！错误信息如下:") + u'\n' + error);
         return;
@@ -221,10 +225,11 @@ void HuiFu(TDm1 &dm)
         return;
     }
     LieBiao list(*admin);
-    const QString old = list.isOpen() ? list.sjkOf(QStringLiteral("ztdir"), ZtInfo.DirName) : QString();
+    QString sjk;
+    const QString old = list.isOpen() ? list.serverDb(QStringLiteral("ztdir"), ZtInfo.DirName, &sjk) : QString();
     if (old.isEmpty())
         return;
-    const QString next = ZtFuWuQi::XiaYiGe(ZtInfo.DirName, old);
+    const QString next = ZtFuWuQi::XiaYiGe(ZtInfo.DirName, sjk);
     QString error;
     bool ok = false;
     {
@@ -248,7 +253,7 @@ void HuiFu(TDm1 &dm)
         return failure(error);
     }
     dm.CloseDm();
-    if (!FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, old), &error))
+    if (!FbServerDrop(*admin, old, &error))
         LogError(QStringLiteral("恢复前的账套数据库未能删除：") + old + u' ' + error, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrRestore);
     ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));

@@ -11,7 +11,9 @@
 #include "StartUp.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "WangLuoBan.h"
 #include "ZangTaoGuanLi.h"
+#include "ZtFuWuQi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -165,8 +167,13 @@ void TFrmZangTaoXuanZe::btn1Click()
         ShowPrompt(QStringLiteral("没有登录的账套"));
         return;
     }
-    const TZtInfo info = ZtInfoOf(Cds1.value(row, QStringLiteral("ZTM")).toString(),
-                                  Cds1.value(row, QStringLiteral("ZTDIR")).toString());
+    TZtInfo info = ZtInfoOf(Cds1.value(row, QStringLiteral("ZTM")).toString(),
+                            Cds1.value(row, QStringLiteral("ZTDIR")).toString());
+    // on a server the list names the file of an account set the program made there
+    const QString sjk = Cds1.indexOf(QStringLiteral("SJK")) >= 0 ? Cds1.value(row, QStringLiteral("SJK")).toString()
+                                                                 : QString();
+    if (FuWuQi.WangLuoBan() && !sjk.isEmpty())
+        info.Con = ZtFuWuQi::LuJing(FuWuQi, sjk);
     // A folder removed by hand comes back as a copy of the template.
     if (!QFileInfo(info.Path).isDir() && !CopyZtFolder(AppInfo.AppPath + QStringLiteral("defzt"), info.Path)) {
         ShowPrompt(QStringLiteral("写入文件失败，请查看软件是否具有当前目录读写权限！"));

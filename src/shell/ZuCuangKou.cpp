@@ -97,8 +97,20 @@ TFrmZuCuangKou::TFrmZuCuangKou(QWidget *parent) : QMainWindow(parent)
     };
     buildMenu();
     TFrmBase::setHost(this);
-    if (Dm1)
+    if (Dm1) {
         connect(Dm1, &TDm1::closeRequested, this, &QWidget::close);
+        connect(Dm1, &TDm1::yiZaiQiTaWeiZhiDenLu, this, &TFrmZuCuangKou::YiZaiQiTaWeiZhiDenLu, Qt::QueuedConnection);
+    }
+}
+
+void TFrmZuCuangKou::YiZaiQiTaWeiZhiDenLu()
+{
+    ShowPrompt(QStringLiteral("当前操作员已在其他位置登录！"));
+    if (!login || !login(this)) {
+        endProgram();
+        return;
+    }
+    SetState();
 }
 
 TFrmZuCuangKou::~TFrmZuCuangKou()

@@ -64,6 +64,9 @@ public:
     // of its settings section says no, otherwise (and without a main window) a dialog.
     static void OpenDialogOrTab(const WindowFactory &create, const QString &section, QWidget *owner);
     void ClearAllData();
+    // 1142: the operator has logged in on another workstation. Says so and asks for a
+    // login again; the windows stay as they are, and cancelling ends the program.
+    void YiZaiQiTaWeiZhiDenLu();
     // The graphic menu, the first tab: made once (by the start-up), never closed.
     TFrmTuXinCanDan *OpenTuXinCanDan();
     TFrmTuXinCanDan *tuXinCanDan() const { return m_tuXin; }

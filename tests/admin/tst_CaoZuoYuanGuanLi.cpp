@@ -3,6 +3,7 @@
 // chooser, a password reset and a login with it, removal, the permission editor,
 // the open session following the permission command, and the refusals.
 #include "AppState.h"
+#include "CaoZuoYuanFixtures.h"
 #include "CaoZuoYuanGuanLi.h"
 #include "CaoZuoYuanQuanXianGuanLi.h"
 #include "GuanLiChuangKou.h"
@@ -27,26 +28,6 @@ namespace {
 
 const QString kAdmin = QStringLiteral("默认员工");
 const QString kClerk = QStringLiteral("张三");
-
-// The employee chooser: the row of name picked with Enter, or with "选择".
-int pickEmployee(QDialog *dlg, const QString &name, bool withButton)
-{
-    auto *chooser = qobject_cast<TFrmJiBenZiLiaoGuanLiBase *>(dlg);
-    if (!chooser)
-        return QDialog::Rejected;
-    chooser->show();
-    if (!QTest::qWaitFor([&] { return chooser->ClientDataSetZb().rowCount() >= 2; }, 5000))
-        return QDialog::Rejected;
-    const MemTable &t = chooser->ClientDataSetZb();
-    for (int r = 0; r < t.rowCount(); ++r)
-        if (t.value(r, t.indexOf(QStringLiteral("YGXM"))).toString() == name)
-            chooser->DbGrd1->setCurrentRow(r);
-    if (withButton)
-        chooser->BtnXuanZe->click();
-    else
-        QTest::keyClick(chooser->DbGrd1->view(), Qt::Key_Return);
-    return chooser->result();
-}
 
 }   // namespace
 
@@ -109,23 +90,7 @@ void tst_CaoZuoYuanGuanLi::write(const QStringList &sqls)
 
 void tst_CaoZuoYuanGuanLi::runOperatorDialog(const std::function<void(TFrmCaoZuoYuanGuanLi *)> &work)
 {
-    bool ran = false;
-    m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-        auto *w = qobject_cast<TFrmCaoZuoYuanGuanLi *>(dlg);
-        if (!w)
-            return int(QDialog::Rejected);
-        w->show();
-        // the list loads right after showing
-        if (!QTest::qWaitFor([w] { return !w->Operators().isEmpty(); }, 5000))
-            return int(QDialog::Rejected);   // never loaded: "ran" stays false
-        work(w);
-        ran = true;
-        return int(QDialog::Rejected);
-    });
-    const TFrmZuCuangKou::MenuEntry *entry = m_frame->menuEntry(QStringLiteral("系统维护"), QStringLiteral("操作员管理"));
-    QVERIFY(entry && entry->create);
-    m_frame->openMenuEntry(*entry);
-    QVERIFY(ran);
+    ::runOperatorDialog(*m_dialogs, *m_frame, work);
 }
 
 void tst_CaoZuoYuanGuanLi::addResetLoginRemove()

@@ -3,12 +3,13 @@
 // the private server of scripts/fb-server.sh (the test command starts it); without
 // one the test is skipped, unless SHDGL_REQUIRE_FBSERVER says the run must have it.
 #include "BianGengRiZhi.h"
+#include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
 #include "SchemaUpgrade.h"
+#include "TestFbServer.h"
 #include "WangLuoBan.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -25,87 +26,31 @@ private slots:
     void otherWorkstationsHearOfACommit();
 
 private:
-    QString onServer(const QString &file) const { return m_server.Folder + u'/' + file; }
-    bool createEmpty(const QString &file, QString *why) const;
-    // A database of the kind on the server, made by the schema steps as the program makes one.
-    bool createNew(const QString &file, SchemaKind kind, QString *why) const
-    {
-        return createEmpty(file, why) && RunSchemaSteps(onServer(file), kind, {}, why);
-    }
-    QString isql(const QString &user, const QString &password, const QString &file, const QString &sql) const;
-    bool asAdmin(const QString &file, const QString &sql, QString *why) const;
-    QString admin() const { return qEnvironmentVariable("SHDGL_TEST_FB_ADMIN_PASSWORD"); }
+    QString onServer(const QString &file) const { return m_fb.onServer(file); }
+    bool createEmpty(const QString &file, QString *why) const { return m_fb.createEmpty(file, why); }
+    bool createNew(const QString &file, SchemaKind kind, QString *why) const { return m_fb.createNew(file, kind, why); }
+    bool asAdmin(const QString &file, const QString &sql, QString *why) const { return m_fb.asAdmin(file, sql, why); }
 
     bool permissionsAccountSet(QString *why);
 
-    TFuWuQi m_server;
+    TestFbServer m_fb;
     const QString m_permFile = QStringLiteral("permissions.mdb");
+    const QString m_permDymb = QStringLiteral("permissions_dymb.mdb");
+    const QString m_yes = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("perm"), QStringLiteral("Y1"));
+    const QString m_no = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("perm"), QStringLiteral("Y2"));
     bool m_permissionsReady = false;
 };
 
 void tst_FbServer::initTestCase()
 {
-    m_server.Host = qEnvironmentVariable("SHDGL_TEST_FB_HOST");
-    m_server.Port = qEnvironmentVariableIntValue("SHDGL_TEST_FB_PORT");
-    m_server.Folder = qEnvironmentVariable("SHDGL_TEST_FB_FOLDER");
-    if (!m_server.WangLuoBan()) {
-        if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
-            QFAIL("no Firebird server: start one with scripts/fb-server.sh");
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
-    }
-    FuWuQi = m_server;
-    // as the person who sets a server up: the administrator makes the databases
-    FbConnection::setServerLogin(QStringLiteral("SYSDBA"), admin());
+    SKIP_WITHOUT_FBSERVER(m_fb);
+    m_fb.loginAsAdmin();
 }
 
 void tst_FbServer::cleanupTestCase()
 {
     FuWuQi = TFuWuQi();
     FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
-}
-
-// An empty database on the server, made as isql makes one (the driver cannot create).
-bool tst_FbServer::createEmpty(const QString &file, QString *why) const
-{
-    QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-    if (!isql.waitForStarted(10000)) {
-        *why = QStringLiteral("isql-fb did not start");
-        return false;
-    }
-    isql.write(QStringLiteral("create database '%1' user 'SYSDBA' password '%2' default character set UTF8;\n")
-                   .arg(FbAttachName(m_server, onServer(file)), admin())
-                   .toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(60000);
-    *why = QString::fromLocal8Bit(isql.readAllStandardError()).trimmed();
-    return isql.exitCode() == 0 && why->isEmpty();
-}
-
-// Runs statements through isql-fb on the server with a user's own credentials: what
-// it printed on its error channel, empty when every statement went through.
-QString tst_FbServer::isql(const QString &user, const QString &password, const QString &file,
-                           const QString &sql) const
-{
-    QProcess p;
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), user,
-                                        QStringLiteral("-password"), password,
-                                        FbAttachName(m_server, onServer(file))});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("isql-fb did not start");
-    const QString text = sql.trimmed().endsWith(u';') ? sql : sql + u';';
-    p.write(text.toUtf8() + "\ncommit;\n");
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        return QStringLiteral("isql-fb did not finish");
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return err.isEmpty() && p.exitCode() != 0 ? QStringLiteral("isql-fb failed") : err;
-}
-
-bool tst_FbServer::asAdmin(const QString &file, const QString &sql, QString *why) const
-{
-    *why = isql(QStringLiteral("SYSDBA"), admin(), file, sql);
-    return why->isEmpty();
 }
 
 void tst_FbServer::schemaStepsRunOnTheServer_data()
@@ -161,66 +106,72 @@ void tst_FbServer::serverRefusesWhatThePermissionsLack_data()
     QTest::addColumn<int>("position");   // the permission the statement needs
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QList<int>>("alternatives");   // other permissions that allow it as well
+    QTest::addColumn<bool>("templates");            // on the template database dymb.mdb
+    QTest::addColumn<QString>("refusal");           // the server's words
+    const QString trigger = QStringLiteral("SHD_NO_PERMISSION");   // with "没有权限：" and the permission
+    const QString grant = QStringLiteral("no permission for");     // a privilege the user lacks
     const QString note = QStringLiteral("insert into shdzb (lsh, djbh, ywrq, ysh) values ('N9', 'No-9', '2024-03-05', 0)");
-    QTest::newRow("送货单添加") << 8 << note << QList<int>{};
-    QTest::newRow("送货单删除") << 10 << QStringLiteral("delete from shdzb where lsh = 'A1'") << QList<int>{};
-    QTest::newRow("送货单审核") << 11 << QStringLiteral("update shdzb set ysh = 1 where lsh = 'A1'") << QList<int>{};
-    QTest::newRow("送货单收款") << 16 << QStringLiteral("update shdzb set yjje = 5 where lsh = 'S1'")
-                                 << QList<int>{18};   // a settlement receives too
-    QTest::newRow("送货单优惠") << 17 << QStringLiteral("update shdzb set yhje = 1 where lsh = 'S1'") << QList<int>{};
-    QTest::newRow("商品资料删除") << 23 << QStringLiteral("delete from spzl where id = 'P1'") << QList<int>{};
-    QTest::newRow("往来单位资料删除") << 29 << QStringLiteral("delete from wldwzl where id = 'W1'") << QList<int>{};
-    QTest::newRow("操作员管理") << 4 << QStringLiteral("update ygzl set qx = '1' where id = 'E1'") << QList<int>{};
-    QTest::newRow("系统设置") << 3 << QStringLiteral("update xtsz set djxsw = 3") << QList<int>{};
-    QTest::newRow("单据编号规则设置") << 5 << QStringLiteral("delete from bhgz") << QList<int>{};
+    QTest::newRow("送货单添加") << 8 << note << QList<int>{} << false << trigger;
+    QTest::newRow("送货单删除") << 10 << QStringLiteral("delete from shdzb where lsh = 'A1'") << QList<int>{} << false
+                                << trigger;
+    QTest::newRow("送货单审核") << 11 << QStringLiteral("update shdzb set ysh = 1 where lsh = 'A1'") << QList<int>{}
+                                << false << trigger;
+    QTest::newRow("送货单收款") << 16 << QStringLiteral("update shdzb set yjje = 5 where lsh = 'S1'") << QList<int>{18}
+                                << false << trigger;   // a settlement receives too
+    QTest::newRow("送货单优惠") << 17 << QStringLiteral("update shdzb set yhje = 1 where lsh = 'S1'") << QList<int>{}
+                                << false << trigger;
+    QTest::newRow("商品资料删除") << 23 << QStringLiteral("delete from spzl where id = 'P1'") << QList<int>{} << false
+                                  << trigger;
+    QTest::newRow("往来单位资料删除") << 29 << QStringLiteral("delete from wldwzl where id = 'W1'") << QList<int>{}
+                                      << false << trigger;
+    QTest::newRow("操作员管理") << 4 << QStringLiteral("update ygzl set qx = '1' where id = 'E1'") << QList<int>{}
+                                << false << trigger;
+    QTest::newRow("系统设置") << 3 << QStringLiteral("update xtsz set djxsw = 3") << QList<int>{} << false << trigger;
+    QTest::newRow("单据编号规则设置") << 5 << QStringLiteral("delete from bhgz") << QList<int>{} << false << trigger;
+    // reading: the statistics and statements read the kept totals and their views
+    QTest::newRow("销售情况统计: 商品合计")
+        << 38 << QStringLiteral("select count(*) from shdtjsp") << QList<int>{37} << false << grant;
+    QTest::newRow("销售情况统计: 明细视图")
+        << 38 << QStringLiteral("select count(*) from shdmxtj") << QList<int>{37} << false << grant;
+    QTest::newRow("打印模板管理: dymb.mdb")
+        << 39 << QStringLiteral("update dymb set mb = null where mblx = 'ShdMb'") << QList<int>{} << true << grant;
+    QTest::newRow("打印模板管理: 母版") << 39 << QStringLiteral("delete from dymb where mblx = 'ShdMb'") << QList<int>{}
+                                        << false << trigger;
 }
 
-// The account set of the permission cases, made once: two operators with users of
-// their own and the rights of their work on every table, procedure, generator and
-// exception; their permission texts decide the rest.
+// The account set of the permission cases, made once: its data.mdb and dymb.mdb and
+// two operators with database users of their own, each granted the operator role.
+// Each case gives them their permission texts and the grants operator management
+// gives for them; the texts and grants decide the rest.
 bool tst_FbServer::permissionsAccountSet(QString *why)
 {
     if (m_permissionsReady)
         return true;
-    if (!createNew(m_permFile, SchemaKind::Data, why))
+    if (!createNew(m_permFile, SchemaKind::Data, why) || !createNew(m_permDymb, SchemaKind::Dymb, why))
         return false;
-    const QString setup = QStringLiteral(
-        "create or alter user S_YES password 'pw-yes' using plugin Srp;\n"
-        "create or alter user S_NO password 'pw-no' using plugin Srp;\n"
-        "commit;\n"
-        "insert into ygzl (id, ygxm, kdl) values ('Y1', '有权操作员', 1);\n"
-        "insert into ygzl (id, ygxm, kdl) values ('Y2', '无权操作员', 1);\n"
-        "insert into ygdbyh (id, dbyh) values ('Y1', 'S_YES');\n"
-        "insert into ygdbyh (id, dbyh) values ('Y2', 'S_NO');\n"
-        "commit;\n"
-        "set term ^;\n"
-        "execute block as declare n varchar(63); declare k varchar(20); begin\n"
-        "  for select trim(rdb$relation_name), 'all on ' from rdb$relations where rdb$system_flag = 0\n"
-        "      union all select trim(rdb$procedure_name), 'execute on procedure ' from rdb$procedures\n"
-        "        where rdb$system_flag = 0\n"
-        "      union all select trim(rdb$function_name), 'execute on function ' from rdb$functions\n"
-        "        where rdb$system_flag = 0\n"
-        "      union all select trim(rdb$generator_name), 'usage on generator ' from rdb$generators\n"
-        "        where rdb$system_flag = 0\n"
-        "      union all select trim(rdb$exception_name), 'usage on exception ' from rdb$exceptions\n"
-        "        where rdb$system_flag = 0\n"
-        "    into :n, :k do\n"
-        "    execute statement 'grant ' || k || '\"' || n || '\" to user S_YES, user S_NO';\n"
-        "end^\n"
-        "set term ;^\n");
+    const QString setup = QStringLiteral("create or alter user %1 password 'pw-yes' using plugin Srp;\n"
+                                         "create or alter user %2 password 'pw-no' using plugin Srp;\n"
+                                         "commit;\n"
+                                         "insert into ygzl (id, ygxm, kdl) values ('Y1', '有权操作员', 1);\n"
+                                         "insert into ygzl (id, ygxm, kdl) values ('Y2', '无权操作员', 1);\n"
+                                         "insert into ygdbyh (id, dbyh) values ('Y1', '%1');\n"
+                                         "insert into ygdbyh (id, dbyh) values ('Y2', '%2');\n")
+                              .arg(m_yes, m_no);
     m_permissionsReady = asAdmin(m_permFile, setup, why);
     return m_permissionsReady;
 }
 
 // Two operators, one whose permission text grants the position and one whose text
 // grants everything else (but what would allow the statement as well): the same
-// statement, sent through isql-fb with each one's own credentials on the same rows,
-// goes through for the first only.
+// statement, sent through isql-fb with each one's own credentials and role on the
+// same rows, goes through for the first only.
 void tst_FbServer::serverRefusesWhatThePermissionsLack()
 {
     QFETCH(int, position);
     QFETCH(QString, sql);
     QFETCH(QList<int>, alternatives);
+    QFETCH(bool, templates);
+    QFETCH(QString, refusal);
     QString why;
     QVERIFY2(permissionsAccountSet(&why), qPrintable(why));
     QString without(44, u'1');
@@ -239,12 +190,28 @@ void tst_FbServer::serverRefusesWhatThePermissionsLack()
         "insert into shdzb (lsh, djbh, ywrq, ysh) values ('S1', 'No-2', '2024-03-05', 1);\n"
         "delete from xtsz;\n"
         "insert into xtsz (djxsw) values (2);\n"
-        "update or insert into bhgz (stm, qz, bhw) values ('SHDZBST', 'No-', '4204') matching (stm);\n");
-    QVERIFY2(asAdmin(m_permFile, rows.arg(with, without), &why), qPrintable(why));
-    const QString refused = isql(QStringLiteral("S_NO"), QStringLiteral("pw-no"), m_permFile, sql);
-    QVERIFY2(refused.contains(QStringLiteral("SHD_NO_PERMISSION")), qPrintable(refused));
-    QVERIFY2(refused.contains(QStringLiteral("没有权限")), qPrintable(refused));
-    const QString done = isql(QStringLiteral("S_YES"), QStringLiteral("pw-yes"), m_permFile, sql);
+        "update or insert into bhgz (stm, qz, bhw) values ('SHDZBST', 'No-', '4204') matching (stm);\n"
+        "update or insert into dymb (mblx, mbm) values ('ShdMb', '模板甲') matching (mblx, mbm);\n");
+    // the grants operator management gives for the two texts (command 1140)
+    const auto grants = [&](SchemaKind kind) {
+        return (CaoZuoYuanYongHu::ShouQuan(kind, m_yes, with) + CaoZuoYuanYongHu::ShouQuan(kind, m_no, without))
+                   .join(QStringLiteral(";\n"))
+            + u';';
+    };
+    QVERIFY2(asAdmin(m_permFile, rows.arg(with, without) + grants(SchemaKind::Data), &why), qPrintable(why));
+    QVERIFY2(asAdmin(m_permDymb,
+                     QStringLiteral("update or insert into dymb (mblx, mbm) values ('ShdMb', '模板甲') "
+                                    "matching (mblx, mbm);\n")
+                         + grants(SchemaKind::Dymb),
+                     &why),
+             qPrintable(why));
+    const QString file = templates ? m_permDymb : m_permFile;
+    const QString role = FbConnection::OperatorRole;
+    const QString refused = m_fb.isql(m_no, QStringLiteral("pw-no"), file, sql, role);
+    QVERIFY2(refused.contains(refusal), qPrintable(refused));
+    if (refusal == QLatin1String("SHD_NO_PERMISSION"))
+        QVERIFY2(refused.contains(QStringLiteral("没有权限")), qPrintable(refused));
+    const QString done = m_fb.isql(m_yes, QStringLiteral("pw-yes"), file, sql, role);
     QVERIFY2(done.isEmpty(), qPrintable(done));
 }
 

@@ -5,7 +5,7 @@
 #include "FbConnection.h"
 #include "FbServerService.h"
 #include "FbServiceReply.h"
-#include "FbTestServer.h"
+#include "TestFbServer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +31,7 @@ private slots:
     void restoreNeverReplaces();
 
 private:
+    TestFbServer m_fb;
     QString onServer(const QString &file) const { return m_login.server.Folder + u'/' + file; }
     qint64 rowsOf(const QString &file);
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -93,20 +94,20 @@ void tst_FbServerService::replies()
 
 void tst_FbServerService::initTestCase()
 {
-    m_login.server = FbTestServer::fromEnvironment();
+    m_login.server = (m_fb.read() ? m_fb.server : TFuWuQi());
     if (!m_login.server.WangLuoBan()) {
         if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
             QFAIL("no Firebird server: start one with scripts/fb-server.sh");
         QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
     }
     m_login.user = QStringLiteral("SYSDBA");
-    m_login.password = FbTestServer::adminPassword();
+    m_login.password = m_fb.admin();
     FuWuQi = m_login.server;
     FbConnection::setServerLogin(m_login.user, m_login.password);
     QString why;
-    QVERIFY2(FbTestServer::createEmpty(m_login.server, m_source, &why), qPrintable(why));
+    QVERIFY2(m_fb.createEmpty(m_source, &why), qPrintable(why));
     // enough rows that a backup takes many round trips
-    why = FbTestServer::isql(m_login.server, m_login.user, m_login.password, m_source,
+    why = m_fb.isql(m_login.user, m_login.password, m_source,
                              QStringLiteral("create table t (id integer not null primary key, s varchar(100));\n"
                                             "commit;\n"
                                             "set term ^;\n"

@@ -2,7 +2,7 @@
 // and left as it was by a copy that fails. Runs against the private server of
 // scripts/fb-server.sh; skipped without one unless SHDGL_REQUIRE_FBSERVER is set.
 #include "FbConnection.h"
-#include "FbTestServer.h"
+#include "TestFbServer.h"
 #include "MuBanHuanCun.h"
 #include "SchemaUpgrade.h"
 
@@ -50,6 +50,7 @@ private slots:
     void failedCopyLeavesTheCache();
 
 private:
+    TestFbServer m_fb;
     QString emptyDymb() const { return qEnvironmentVariable("SHDGL_STAGE_DIR") + QStringLiteral("/defzt/dymb.mdb"); }
 
     TFuWuQi m_server;
@@ -60,17 +61,17 @@ private:
 
 void tst_MuBanHuanCun::initTestCase()
 {
-    m_server = FbTestServer::fromEnvironment();
+    m_server = (m_fb.read() ? m_fb.server : TFuWuQi());
     if (!m_server.WangLuoBan()) {
         if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
             QFAIL("no Firebird server: start one with scripts/fb-server.sh");
         QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
     }
     FuWuQi = m_server;
-    FbConnection::setServerLogin(QStringLiteral("SYSDBA"), FbTestServer::adminPassword());
+    FbConnection::setServerLogin(QStringLiteral("SYSDBA"), m_fb.admin());
     const QString file = QStringLiteral("templates_data.mdb");
     QString why;
-    QVERIFY2(FbTestServer::createEmpty(m_server, file, &why), qPrintable(why));
+    QVERIFY2(m_fb.createEmpty(file, &why), qPrintable(why));
     QVERIFY2(RunSchemaSteps(m_server.Folder + u'/' + file, SchemaKind::Data, {}, &why), qPrintable(why));
     QVERIFY2(m_data.open(m_server.Folder + u'/' + file), qPrintable(m_data.errorText()));
 

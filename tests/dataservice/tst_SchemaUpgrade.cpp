@@ -305,13 +305,12 @@ private slots:
         }
         QString error;
         QVERIFY2(MakeOldSchemaDb(schema, fillFile, db, &error), qPrintable(error));
-        // the columns the first version had: later steps may add more
-        const QString select = kind == int(SchemaKind::Main) ? QStringLiteral("select ztm, ztdir, bz, jlrq from ztlb")
-                                                             : QStringLiteral("select * from dymb");
+        const QString table = kind == int(SchemaKind::Main) ? QStringLiteral("ztlb") : QStringLiteral("dymb");
         auto rows = [&] {
             FbConnection con;
-            return con.open(db) ? rowsOf(con.database(), select + QStringLiteral(" order by 1, 2"))
-                                : QStringList{con.errorText()};
+            return con.open(db)
+                ? rowsOf(con.database(), QStringLiteral("select * from ") + table + QStringLiteral(" order by 1, 2"))
+                : QStringList{con.errorText()};
         };
         const QStringList before = rows();
         QCOMPARE(before.size(), 1);

@@ -3,7 +3,7 @@
 // restored and brings an earlier version's books up to date. Runs against the private
 // server of scripts/fb-server.sh; the name rules run without one.
 #include "FbConnection.h"
-#include "FbTestServer.h"
+#include "TestFbServer.h"
 #include "OldSchemaFixture.h"
 #include "SchemaUpgrade.h"
 #include "SuJuKuCaoZuo.h"
@@ -27,6 +27,7 @@ private slots:
     void restoreRefusesWhatIsNoAccountSet();
 
 private:
+    TestFbServer m_fb;
     bool needServer();
     QString path(const QString &file) const { return ZtFuWuQi::LuJing(m_admin.server, file); }
     QVariant scalar(const QString &file, const QString &sql);
@@ -64,9 +65,9 @@ void tst_ZtFuWuQi::names()
 
 void tst_ZtFuWuQi::initTestCase()
 {
-    m_admin.server = FbTestServer::fromEnvironment();
+    m_admin.server = (m_fb.read() ? m_fb.server : TFuWuQi());
     m_admin.user = QStringLiteral("SYSDBA");
-    m_admin.password = FbTestServer::adminPassword();
+    m_admin.password = m_fb.admin();
     if (m_admin.server.WangLuoBan())
         FuWuQi = m_admin.server;
     // the workstation's own login is the guest's: the steps must use the administrator's
@@ -122,13 +123,13 @@ void tst_ZtFuWuQi::restoreMakesANewDatabase()
         QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
     QString why;
     QVERIFY2(ZtFuWuQi::XinJian(m_admin, templateDb(), path(QStringLiteral("books.1.mdb")), {}, &why), qPrintable(why));
-    why = FbTestServer::isql(m_admin.server, m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
                              QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     const QString backup = m_local.filePath(QStringLiteral("books.KvBak"));
     QVERIFY2(FbServerBackup(m_admin, path(QStringLiteral("books.1.mdb")), backup, {}, &why), qPrintable(why));
     // later work the restore takes back
-    why = FbTestServer::isql(m_admin.server, m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
                              QStringLiteral("delete from ygzl where id = 7"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
 
@@ -171,8 +172,8 @@ void tst_ZtFuWuQi::restoreRefusesWhatIsNoAccountSet()
     if (!needServer())
         QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
     QString why;
-    QVERIFY2(FbTestServer::createEmpty(m_admin.server, QStringLiteral("other.mdb"), &why), qPrintable(why));
-    why = FbTestServer::isql(m_admin.server, m_admin.user, m_admin.password, QStringLiteral("other.mdb"),
+    QVERIFY2(m_fb.createEmpty(QStringLiteral("other.mdb"), &why), qPrintable(why));
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("other.mdb"),
                              QStringLiteral("create table t (a integer)"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     const QString backup = m_local.filePath(QStringLiteral("other.KvBak"));

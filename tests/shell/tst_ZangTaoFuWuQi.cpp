@@ -5,7 +5,8 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "FbConnection.h"
-#include "FbTestServer.h"
+#include "FuWuQiJieGou.h"
+#include "TestFbServer.h"
 #include "PromptAnswers.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedDialogs.h"
@@ -35,6 +36,7 @@ private slots:
     void wholeLifeOfAnAccountSet();
 
 private:
+    TestFbServer m_fb;
     QString list(const QString &sql);
     QString onBooks(const QString &sjk, const QString &sql);
     bool exists(const QString &sjk) const
@@ -51,7 +53,7 @@ private:
 
 void tst_ZangTaoFuWuQi::initTestCase()
 {
-    m_admin.server = FbTestServer::fromEnvironment();
+    m_admin.server = (m_fb.read() ? m_fb.server : TFuWuQi());
     if (!m_admin.server.WangLuoBan()) {
         if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
             QFAIL("no Firebird server: start one with scripts/fb-server.sh");
@@ -63,12 +65,14 @@ void tst_ZangTaoFuWuQi::initTestCase()
     m_admin.server.Folder += QStringLiteral("/accountsets");
     QVERIFY(QDir().mkpath(m_admin.server.Folder));
     m_admin.user = QStringLiteral("SYSDBA");
-    m_admin.password = FbTestServer::adminPassword();
+    m_admin.password = m_fb.admin();
     FuWuQi = m_admin.server;
+    m_fb.server = m_admin.server;
     QString why;
-    QVERIFY2(FbTestServer::createEmpty(m_admin.server, QStringLiteral("main.mdb"), &why), qPrintable(why));
+    QVERIFY2(m_fb.createEmpty(QStringLiteral("main.mdb"), &why), qPrintable(why));
     const FbConnection::AdminLogin asAdmin(m_admin.user, m_admin.password);
     QVERIFY2(RunSchemaSteps(FuWuQiZangTaoLieBiao(FuWuQi), SchemaKind::Main, {}, &why), qPrintable(why));
+    QVERIFY2(RunServerSchema(FuWuQiZangTaoLieBiao(FuWuQi), SchemaKind::Main, &why), qPrintable(why));
 }
 
 void tst_ZangTaoFuWuQi::cleanupTestCase()
@@ -142,7 +146,7 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     // backed up into a file here, then work the restore takes back
     ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
     const QString file = m_local.filePath(QStringLiteral("zt2.KvBak"));
-    QString why = FbTestServer::isql(m_admin.server, m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
+    QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
                                      QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     m_dialogs->clear();
@@ -153,7 +157,7 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("账套数据备份成功！")});
     QVERIFY(QFileInfo(file).size() > 0);
     QCOMPARE(QFileInfo(file).permissions() & 0x0077, QFile::Permissions());
-    why = FbTestServer::isql(m_admin.server, m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
                              QStringLiteral("delete from ygzl where id = 7"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
 

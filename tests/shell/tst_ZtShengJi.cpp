@@ -91,10 +91,8 @@ private slots:
         QVERIFY(ShengJiZangTaoLieBiao());
         QVERIFY(ShengJiDangQianZangTao());
         QCOMPARE(dialogs.shown.size(), 3);
-        QVERIFY2(
-            dialogs.texts().at(0).startsWith(
-                QStringLiteral("账套列表数据库已从版本 1 升级到版本 %1，").arg(NewestSchemaVersion(SchemaKind::Main))),
-            qPrintable(dialogs.texts().at(0)));
+        QVERIFY2(dialogs.texts().at(0).startsWith(QStringLiteral("账套列表数据库已升级到版本 1，")),
+                 qPrintable(dialogs.texts().at(0)));
         QVERIFY2(
             dialogs.texts().at(1).startsWith(QStringLiteral("账套数据库已从版本 4 升级到版本 %1，所有数据都已保留。")
                                                  .arg(NewestSchemaVersion(SchemaKind::Data))),
