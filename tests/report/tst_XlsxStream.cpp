@@ -2,11 +2,10 @@
 // with markup characters, spaces and controls, numbers with their decimals, empty
 // cells keeping their place), a writer given up or failing leaves the old file as it
 // was and no temporary file, the sheet's row limit, and the file's permissions.
+#include "LibreOfficeConvert.h"
 #include "XlsxStream.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,23 +17,11 @@ namespace {
 // The sheet as LibreOffice reads it, one list of fields per row (";"-separated, UTF-8).
 QList<QStringList> readBack(const QTemporaryDir &dir, const QString &xlsx, QString *why)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        *why = QStringLiteral("LibreOffice (soffice) is not installed");
+    const QString path = convertWithLibreOffice(xlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"),
+                                                dir.filePath(QStringLiteral("csv")), why);
+    QFile csv(path);
+    if (path.isEmpty() || !csv.open(QIODevice::ReadOnly))
         return {};
-    }
-    QProcess p;
-    p.start(soffice,
-            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo")),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-             QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"), QStringLiteral("--outdir"),
-             dir.filePath(QStringLiteral("csv")), xlsx});
-    p.waitForFinished(180000);
-    QFile csv(dir.filePath(QStringLiteral("csv/") + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv")));
-    if (!csv.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("LibreOffice wrote no csv: ") + QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
     QList<QStringList> rows;
     for (const QString &line : QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts))
         rows << line.split(u';');
