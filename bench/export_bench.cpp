@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -78,16 +79,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir work;
-    if (!work.isValid())
-        die(QStringLiteral("cannot make a temporary folder"));
-    const QString lockDir = work.path() + QStringLiteral("/fblock");
-    QDir().mkpath(lockDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-
-    const QString books = cachedBooks(lockDir);
-    FillAppInfo(AppInfo, work.path() + u'/');
-    QDir().mkpath(AppInfo.SetPath);
-    QDir().mkpath(AppInfo.DataPath);
+    useInstallationIn(work);
+    const QString books = cachedBooks(work.path() + QStringLiteral("/fblock"));
     ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     QDir().mkpath(ZtInfo.Path);
     const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
@@ -115,6 +108,66 @@ int main(int argc, char **argv)
         die(QStringLiteral("the statement is not read in batches: ") + seam.shown.join(u'|'));
     print("statement_totals_and_first_batch_ms", shown, "ms");
 
+    // CPU time of the process (the embedded engine's threads included): the machine
+    // may be shared, the wall clock then says more about the neighbours
+    auto cpuMs = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+
+    // the read alone, first: the same statement batch by batch, the rows thrown away
+    // (the engine sorts the statement in its own memory before the first row)
+    qint64 rows = 0;
+    double before = peakMb(), cpu = cpuMs();
+    const double read = timed([&] {
+        dm.dmGetBatches(DuiZangSql(w.Pz, w.Lbzd(), w.fSqlTiaoJian), Qx::WuXu, w.DaoChuPiHangShu,
+                        [&](const MemTable &batch) {
+                            rows += batch.rowCount();
+                            return true;
+                        });
+    });
+    if (rows < Lines * 9 / 10 || rows != w.ZongHangShu())
+        die(QStringLiteral("the statement holds %1 rows").arg(rows));
+    print("statement_rows", double(rows), "rows");
+    print("statement_read_in_batches_ms", read, "ms");
+    print("statement_read_in_batches_cpu_ms", cpuMs() - cpu, "ms");
+    print("statement_read_peak_memory_growth_mb", peakMb() - before, "MB");
+
+    // the same rows read as the window reads its batches, 1 000 notes at a time: each
+    // batch's rows sorted alone
+    rows = 0;
+    cpu = cpuMs();
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2019, 1, 1);
+    c.zhiRi = QDate(2023, 12, 31);
+    SheZhiYinCang(c, unsigned(w.Pz.hiddenPanel));
+    const double byNotes = timed([&] {
+        QDate day;
+        QString lsh;
+        for (;;) {
+            QList<MemTable> keys, lines;
+            if (!dm.dmGetTables({DuiZangJianSql(w.Pz, DuiZangPiCi::RiQi, c, day, lsh, 1000)}, keys, Qx::WuXu))
+                die(QStringLiteral("batch keys failed"));
+            const MemTable &k = keys.first();
+            if (k.rowCount() == 0)
+                break;
+            QStringList lshs;
+            for (int r = 0; r < k.rowCount(); ++r)
+                lshs << k.value(r, 0).toString();
+            lsh = lshs.last();
+            day = k.value(k.rowCount() - 1, 1).toDate();
+            if (!dm.dmGetTables({DuiZangPiCiSql(w.Pz, w.Lbzd(), c, lshs)}, lines, Qx::WuXu))
+                die(QStringLiteral("batch rows failed"));
+            rows += lines.first().rowCount();
+            if (k.rowCount() < 1000)
+                break;
+        }
+    });
+    print("statement_read_by_1000_notes_rows", double(rows), "rows");
+    print("statement_read_by_1000_notes_ms", byNotes, "ms");
+    print("statement_read_by_1000_notes_cpu_ms", cpuMs() - cpu, "ms");
+
     // the progress window's updates: counted by a zero timer that runs whenever the
     // export lets the window repaint
     int updates = 0, lastValue = -1;
@@ -126,39 +179,30 @@ int main(int argc, char **argv)
             ++updates;
         }
     });
-    std::vector<double> runs;
-    double growth = 0;
-    for (int i = 0; i < 3; ++i) {
+    const int runs = argc > 1 ? std::max(0, atoi(argv[1])) : 3;
+    std::vector<double> walls, cpus;
+    before = peakMb();
+    for (int i = 0; i < runs; ++i) {
         QFile::remove(seam.file);
-        const double before = peakMb();
+        cpu = cpuMs();
         watch.start();
-        runs.push_back(timed([&] { action(w, QStringLiteral("保存Excel"))->trigger(); }));
+        walls.push_back(timed([&] { action(w, QStringLiteral("保存Excel"))->trigger(); }));
         watch.stop();
-        growth = std::max(growth, peakMb() - before);
+        cpus.push_back(cpuMs() - cpu);
         if (!seam.shown.isEmpty() || !QFile::exists(seam.file))
             die(QStringLiteral("the export failed: ") + seam.shown.join(u'|'));
     }
-    std::sort(runs.begin(), runs.end());
-    print("export_1m_lines_xlsx_ms", median(runs), "ms");
-    print("export_1m_lines_xlsx_min_ms", runs.front(), "ms");
-    print("export_1m_lines_xlsx_max_ms", runs.back(), "ms");
+    if (runs == 0)
+        return 0;
+    std::sort(walls.begin(), walls.end());
+    print("export_1m_lines_xlsx_ms", median(walls), "ms");
+    print("export_1m_lines_xlsx_min_ms", walls.front(), "ms");
+    print("export_1m_lines_xlsx_max_ms", walls.back(), "ms");
+    print("export_1m_lines_xlsx_cpu_ms", median(cpus), "ms");
     print("export_file_mb", double(QFileInfo(seam.file).size()) / (1024 * 1024), "MB");
-    print("export_progress_updates_per_run", updates / 3.0, "updates");
-    print("export_peak_memory_growth_mb", growth, "MB");
-
-    // the read alone: the same statement, batch by batch, the rows thrown away
-    qint64 rows = 0;
-    const double read = timed([&] {
-        dm.dmGetBatches(DuiZangSql(w.Pz, w.Lbzd(), w.fSqlTiaoJian), Qx::WuXu, w.DaoChuPiHangShu,
-                        [&](const MemTable &batch) {
-                            rows += batch.rowCount();
-                            return true;
-                        });
-    });
-    if (rows < Lines)
-        die(QStringLiteral("the statement holds %1 rows, not the whole books").arg(rows));
-    print("statement_rows", double(rows), "rows");
-    print("statement_read_in_batches_ms", read, "ms");
+    print("export_progress_updates_per_run", double(updates) / runs, "updates");
+    // beyond what the read alone reached: what the writing holds
+    print("export_peak_memory_growth_beyond_read_mb", peakMb() - before, "MB");
     w.close();
     setDialogSeam(nullptr);
     Dm1 = nullptr;

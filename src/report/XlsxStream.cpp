@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <zlib.h>
@@ -234,6 +235,13 @@ struct XlsxStream::Impl {
     void escaped(QStringView text)
     {
         const QByteArray utf8 = text.left(MaxCellText).toUtf8();
+        const bool plain = std::all_of(utf8.cbegin(), utf8.cend(), [](char ch) {
+            return (uchar(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') && ch != '&' && ch != '<' && ch != '>';
+        });
+        if (plain) {   // most texts: taken whole
+            xml += utf8;
+            return;
+        }
         for (char ch : utf8) {
             switch (ch) {
             case '&':

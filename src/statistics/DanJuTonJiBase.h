@@ -38,6 +38,7 @@ public:
     int PiCiDanJuShu = 300;
     QLabel *LblPiCi = nullptr;   // "已读取 n / N 行"
     bool HaiYouPiCi() const { return m_haiYou; }
+    qlonglong ZongHangShu() const { return m_zongHangShu; }   // the statement's rows, from its totals
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
     // Printing and export of a statement not yet read to its end read it whole in one
     // statement, this many rows at a time, behind a progress window with "取消"; the
