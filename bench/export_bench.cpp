@@ -134,40 +134,6 @@ int main(int argc, char **argv)
     print("statement_read_in_batches_cpu_ms", cpuMs() - cpu, "ms");
     print("statement_read_peak_memory_growth_mb", peakMb() - before, "MB");
 
-    // the same rows read as the window reads its batches, 1 000 notes at a time: each
-    // batch's rows sorted alone
-    rows = 0;
-    cpu = cpuMs();
-    TTonJiTiaoJian c;
-    c.qiRi = QDate(2019, 1, 1);
-    c.zhiRi = QDate(2023, 12, 31);
-    SheZhiYinCang(c, unsigned(w.Pz.hiddenPanel));
-    const double byNotes = timed([&] {
-        QDate day;
-        QString lsh;
-        for (;;) {
-            QList<MemTable> keys, lines;
-            if (!dm.dmGetTables({DuiZangJianSql(w.Pz, DuiZangPiCi::RiQi, c, day, lsh, 1000)}, keys, Qx::WuXu))
-                die(QStringLiteral("batch keys failed"));
-            const MemTable &k = keys.first();
-            if (k.rowCount() == 0)
-                break;
-            QStringList lshs;
-            for (int r = 0; r < k.rowCount(); ++r)
-                lshs << k.value(r, 0).toString();
-            lsh = lshs.last();
-            day = k.value(k.rowCount() - 1, 1).toDate();
-            if (!dm.dmGetTables({DuiZangPiCiSql(w.Pz, w.Lbzd(), c, lshs)}, lines, Qx::WuXu))
-                die(QStringLiteral("batch rows failed"));
-            rows += lines.first().rowCount();
-            if (k.rowCount() < 1000)
-                break;
-        }
-    });
-    print("statement_read_by_1000_notes_rows", double(rows), "rows");
-    print("statement_read_by_1000_notes_ms", byNotes, "ms");
-    print("statement_read_by_1000_notes_cpu_ms", cpuMs() - cpu, "ms");
-
     // the progress window's updates: counted by a zero timer that runs whenever the
     // export lets the window repaint
     int updates = 0, lastValue = -1;
