@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 
 namespace {
 
@@ -347,16 +348,20 @@ QSqlDatabase FbConnection::database() const
     return QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false) : QSqlDatabase();
 }
 
-bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
+namespace {
+
+enum class Fetched { Full, Last, Failed };
+
+// Appends up to maxRows rows of the query to table (of the layout's columns): Full
+// when it stopped at maxRows, Last when the rows ran out.
+Fetched fetchRows(QSqlQuery &query, const QueryLayout &layout, MemTable &table, int maxRows, QString *error)
 {
-    const QueryLayout layout = layoutOf(query);
-    MemTable table = layout.columns;
     const int cols = table.columnCount();
     const QList<Load> &load = layout.load;
     const QList<int> &expected = layout.expected;
     if (cols > 0) {
         QList<QVariant> row(cols);
-        while (query.next()) {
+        for (int n = 0; n < maxRows && query.next(); ++n) {
             for (int c = 0; c < cols; ++c) {
                 QVariant v = query.value(c);
                 if (v.isNull()) {
@@ -408,20 +413,53 @@ bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
                 if (!coerceToFieldType(table.column(c).type, v, &row[c])) {
                     if (error)
                         *error = QStringLiteral("字段 %1 的值不能读取").arg(table.column(c).name);
-                    return false;
+                    return Fetched::Failed;
                 }
             }
             table.appendRawRow(row.data());
         }
+        if (table.rowCount() >= maxRows)
+            return Fetched::Full;
     }
     if (query.lastError().isValid()) {
         if (error)
             *error = sqlErrorText(query.lastError());
-        return false;
+        return Fetched::Failed;
     }
+    return Fetched::Last;
+}
+
+}   // namespace
+
+bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error)
+{
+    const QueryLayout layout = layoutOf(query);
+    MemTable table = layout.columns;
+    if (fetchRows(query, layout, table, std::numeric_limits<int>::max(), error) == Fetched::Failed)
+        return false;
     table.first();
     *out = std::move(table);
     return true;
+}
+
+FetchEnd fetchQueryBatches(QSqlQuery &query, int batchRows, const std::function<bool(const MemTable &)> &take,
+                           QString *error)
+{
+    const QueryLayout layout = layoutOf(query);
+    for (;;) {
+        MemTable batch = layout.columns;
+        batch.reserveRows(batchRows);
+        const Fetched f = fetchRows(query, layout, batch, batchRows, error);
+        if (f == Fetched::Failed)
+            return FetchEnd::Failed;
+        if (batch.rowCount() > 0) {
+            batch.first();
+            if (!take(batch))
+                return FetchEnd::Stopped;
+        }
+        if (f == Fetched::Last || batch.columnCount() == 0)
+            return FetchEnd::Done;
+    }
 }
 
 DbErrorKind classifyDbError(const QString &errorText)

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <functional>
 
 #include <optional>
 #include <utility>
@@ -88,6 +89,12 @@ QString sqlErrorText(const QSqlError &error);
 // BLOB -> TextBlob, other BLOB -> BinaryBlob. Returns false with the error text when
 // fetching fails.
 bool fetchQueryResult(QSqlQuery &query, MemTable *out, QString *error = nullptr);
+// The same rows handed on in tables of at most batchRows rows (the last one may be
+// shorter, none when there are no rows), so a result of millions of rows never sits
+// in memory whole. take returns false to stop reading.
+enum class FetchEnd { Done, Stopped, Failed };
+FetchEnd fetchQueryBatches(QSqlQuery &query, int batchRows, const std::function<bool(const MemTable &)> &take,
+                           QString *error = nullptr);
 
 enum class DbErrorKind {
     ForeignKey,              // "violation of FOREIGN KEY constraint"

@@ -275,7 +275,7 @@ bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Q
 
 // --- reads
 
-bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store)
+bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(const QSqlDatabase &)> &read)
 {
     QString message;
     TNetCon *netCon = nullptr;
@@ -299,22 +299,56 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
     // The gate, the statements and the driver's own column lookups share one
     // transaction: outside a transaction every query starts and commits its own.
     ReadTransaction transaction(netCon->SqlCon.database());
-    if (!gateOn(netCon->SqlCon.database(), message, CurrentUser.ToOle(), index))
+    if (!gateOn(netCon->SqlCon.database(), message, CurrentUser.ToOle(), index) || !read(netCon->SqlCon.database()))
         return false;
-    TMyDataSet ds(netCon->SqlCon.database());
-    for (int i = 0; i < sqls.size(); ++i) {
-        ds.Close();
-        ds.setCommandText(sqls.at(i));
-        QString error;
-        if (!ds.Open(&error)) {
-            ShowError(QStringLiteral("数据库查询失败！"), error + QStringLiteral(" ML:") + sqls.at(i),
-                      AppInfo.LogFile, kErrRead);
-            return false;
-        }
-        store(i, ds.Cds());
-    }
     transaction.finish();
     return true;
+}
+
+namespace {
+void showReadError(const QString &error, const QString &sql)
+{
+    ShowError(QStringLiteral("数据库查询失败！"), error + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
+}
+}   // namespace
+
+bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store)
+{
+    return readOn(sqls, index, [&](const QSqlDatabase &con) {
+        TMyDataSet ds(con);
+        for (int i = 0; i < sqls.size(); ++i) {
+            ds.Close();
+            ds.setCommandText(sqls.at(i));
+            QString error;
+            if (!ds.Open(&error)) {
+                showReadError(error, sqls.at(i));
+                return false;
+            }
+            store(i, ds.Cds());
+        }
+        return true;
+    });
+}
+
+TDm1::BatchRead TDm1::dmGetBatches(const QString &sql, Qx index, int batchRows,
+                                   const std::function<bool(const MemTable &)> &take)
+{
+    FetchEnd end = FetchEnd::Failed;
+    readOn({sql}, index, [&](const QSqlDatabase &con) {
+        QSqlQuery q(con);
+        q.setForwardOnly(true);
+        QString error;
+        if (!q.exec(sql)) {
+            error = sqlErrorText(q.lastError());
+        } else {
+            end = fetchQueryBatches(q, batchRows, take, &error);
+            if (end != FetchEnd::Failed)
+                return end == FetchEnd::Done;
+        }
+        showReadError(error.isEmpty() ? QStringLiteral("SQL 语句执行失败") : error, sql);
+        return false;
+    });
+    return end == FetchEnd::Done ? BatchRead::Done : end == FetchEnd::Stopped ? BatchRead::Stopped : BatchRead::Failed;
 }
 
 bool TDm1::dmGetSj1(const QStringList &sqls, QVariantList &packets, Qx index)

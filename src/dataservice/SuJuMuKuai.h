@@ -95,6 +95,14 @@ public:
     bool dmGetSj2(const QStringList &sqls, QVariantList &packets, Qx index);   // XML packets
     // The same read into in-memory tables, for windows that need no packet text.
     bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index);
+    // A result too large to hold whole (a statement printed or exported): the rows of
+    // one statement handed to take in tables of at most batchRows rows, behind the
+    // same gate and in one transaction. take returns false to stop reading (Stopped,
+    // nothing shown); a failing statement shows the read's error box (Failed), a
+    // refusing gate stays silent (Failed).
+    enum class BatchRead { Done, Stopped, Failed };
+    BatchRead dmGetBatches(const QString &sql, Qx index, int batchRows,
+                           const std::function<bool(const MemTable &)> &take);
     bool dmGetZtList(QString &xmlData);
     bool dmGetUserNameList(QString &xmlData);
 
@@ -196,6 +204,8 @@ private:
     enum class StateCheck { Ok, Failed, Missing };
     // The gate on a given connection (inside the caller's transaction).
     bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index);
+    // A read on a pooled connection: the gate and read(con) in one read transaction.
+    bool readOn(const QStringList &sqls, Qx index, const std::function<bool(const QSqlDatabase &)> &read);
     bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
     // Steps shared by the document operations, inside the operation's transaction:

@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <xlsxwriter.h>
+#include "XlsxStream.h"
 
 // ---------------------------------------------------------------------------
 // Display formats
@@ -885,74 +885,75 @@ QString TKvDbGrid::footerText(int position) const
 // ---------------------------------------------------------------------------
 // Export
 
-bool TKvDbGrid::exportToXlsx(const QString &fileName, QString *error) const
+KvXlsxPlan TKvDbGrid::xlsxPlan() const
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *wb = workbook_new(path.constData());
-    if (!wb) {
-        if (error)
-            *error = QStringLiteral("无法创建文件：") + fileName;
-        return false;
-    }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *bold = workbook_add_format(wb);
-    format_set_bold(bold);
-    format_set_align(bold, LXW_ALIGN_CENTER);
-
-    struct Out { int logical; int tableColumn; FieldType type; KvDisplayFormat format; lxw_format *cell; };
-    QList<Out> outs;
+    KvXlsxPlan plan;
     const MemTable &t = m_model->table();
-    lxw_col_t c = 0;
     for (int pos = 0; pos < columnCount(); ++pos) {
         const int l = logical(pos);
         if (m_view->isColumnHidden(l))
             continue;
         const KvGridColumn &col = m_model->columns()[l];
-        Out o{l, m_model->tableColumn(l), FieldType::String, {}, nullptr};
-        if (o.tableColumn >= 0)
-            o.type = t.column(o.tableColumn).type;
-        o.format = KvDisplayFormat::parse(m_formats.value(col.field.toLower()));
-        if (!col.checkBox && isNumericType(o.type) && o.format.kind == KvDisplayFormat::Decimal) {
-            o.cell = workbook_add_format(wb);
-            const QByteArray numFormat =
-                o.format.decimals > 0 ? "0." + QByteArray(o.format.decimals, '0') : QByteArray("0");
-            format_set_num_format(o.cell, numFormat.constData());
-        }
-        worksheet_write_string(ws, 0, c, withoutArrows(col.caption).toUtf8().constData(), bold);
-        worksheet_set_column(ws, c, c, qMax(2.0, columnWidth(pos) / 7.0), nullptr);
-        outs << o;
-        ++c;
+        const int tc = m_model->tableColumn(l);
+        KvXlsxPlan::Column c{col.field, KvDisplayFormat::parse(m_formats.value(col.field.toLower())), col.checkBox};
+        const bool decimal = !c.checkBox && tc >= 0 && isNumericType(t.column(tc).type)
+                             && c.format.kind == KvDisplayFormat::Decimal;
+        plan.columns << c;
+        plan.sheet << report::XlsxColumn{withoutArrows(col.caption), qMax(2.0, columnWidth(pos) / 7.0),
+                                         decimal ? c.format.decimals : -1};
     }
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (int i = 0; i < outs.size(); ++i) {
-            const Out &o = outs[i];
-            if (o.tableColumn < 0)
-                continue;
-            const QVariant &v = t.value(r, o.tableColumn);
-            if (!v.isValid())
-                continue;
+    return plan;
+}
+
+bool TKvDbGrid::writeXlsxRows(report::XlsxStream &x, const KvXlsxPlan &plan, const MemTable &rows, QString *error)
+{
+    struct Source {
+        int column;
+        FieldType type;
+    };
+    QList<Source> sources;
+    for (const KvXlsxPlan::Column &c : plan.columns) {
+        const int i = rows.indexOf(c.field);
+        sources << Source{i, i >= 0 ? rows.column(i).type : FieldType::String};
+    }
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        x.beginRow();
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            const KvXlsxPlan::Column &c = plan.columns[i];
+            const Source &src = sources[i];
+            const QVariant &v = src.column >= 0 ? rows.value(r, src.column) : QVariant();
             Currency num;
-            if (o.cell && numericValue(v, o.type, &num)) {
-                const double d = o.type == FieldType::Double ? v.toDouble() : num.toDouble();
-                worksheet_write_number(ws, row, lxw_col_t(i), d, o.cell);
-            } else if (isNumericType(o.type) && o.format.kind == KvDisplayFormat::None && numericValue(v, o.type, &num)) {
-                worksheet_write_number(ws, row, lxw_col_t(i), o.type == FieldType::Double ? v.toDouble() : num.toDouble(), nullptr);
-            } else {
-                const QString text = m_model->columns()[o.logical].checkBox
-                                         ? v.toString()
-                                         : FormatDisplayValue(v, o.type, o.format);
-                worksheet_write_string(ws, row, lxw_col_t(i), text.toUtf8().constData(), nullptr);
-            }
+            if (!v.isValid())
+                x.addEmpty();
+            else if (!c.checkBox && (plan.sheet[i].decimals >= 0 || c.format.kind == KvDisplayFormat::None)
+                     && isNumericType(src.type) && numericValue(v, src.type, &num))
+                x.addNumber(src.type == FieldType::Double ? v.toDouble() : num.toDouble());
+            else
+                x.addText(c.checkBox ? v.toString() : FormatDisplayValue(v, src.type, c.format));
         }
-    }
-    const lxw_error rc = workbook_close(wb);
-    if (rc != LXW_NO_ERROR) {
-        if (error)
-            *error = QStringLiteral("保存文件失败：") + QString::fromUtf8(lxw_strerror(rc));
-        return false;
+        if (!x.endRow(error))
+            return false;
     }
     return true;
+}
+
+bool TKvDbGrid::exportToXlsx(const QString &fileName, QString *error) const
+{
+    const KvXlsxPlan plan = xlsxPlan();
+    report::XlsxStream x;
+    return x.open(fileName, plan.sheet, error) && writeXlsxRows(x, plan, m_model->table(), error) && x.finish(error);
+}
+
+QString TKvDbGrid::askExcelFileName(QWidget *parent)
+{
+    QString name = dialogs().saveFileName(parent, QString(), QString(), QStringLiteral("Excel文件(*.xlsx)"));
+    if (name.isEmpty())
+        return QString();
+    const QFileInfo info(name);
+    name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".xlsx");
+    if (QFileInfo::exists(name) && AskYesNo(QStringLiteral("目标文件已存在，确认覆盖目标文件吗？")) != Answer::Yes)
+        return QString();
+    return name;
 }
 
 bool TKvDbGrid::SaveExcel(QWidget *parent)
@@ -961,12 +962,8 @@ bool TKvDbGrid::SaveExcel(QWidget *parent)
         ShowPrompt(QStringLiteral("当前没有可供操作的记录！"));
         return false;
     }
-    QString name = dialogs().saveFileName(parent, QString(), QString(), QStringLiteral("Excel文件(*.xlsx)"));
+    const QString name = askExcelFileName(parent);
     if (name.isEmpty())
-        return false;
-    const QFileInfo info(name);
-    name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".xlsx");
-    if (QFileInfo::exists(name) && AskYesNo(QStringLiteral("目标文件已存在，确认覆盖目标文件吗？")) != Answer::Yes)
         return false;
     QString error;
     if (!exportToXlsx(name, &error)) {

@@ -8,6 +8,7 @@
 // hidden columns included; the user may drag titles to reorder columns.
 #include "ColInfo.h"
 #include "MemTable.h"
+#include "XlsxStream.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -37,6 +38,19 @@ struct KvDisplayFormat {
 QString FormatDisplayValue(const QVariant &value, FieldType type, const KvDisplayFormat &format);
 // What a footer shows for a sum beyond what a Currency holds.
 QString FooterOutOfRange();
+
+// What the spreadsheet export takes from a grid once: the visible columns in their
+// order with their display formats, and the sheet's columns (titles without sort
+// arrows, widths, the decimals of numbers shown with a decimal format).
+struct KvXlsxPlan {
+    struct Column {
+        QString field;
+        KvDisplayFormat format;
+        bool checkBox = false;
+    };
+    QList<Column> columns;
+    QList<report::XlsxColumn> sheet;
+};
 
 class KvGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -141,6 +155,14 @@ public:
     // Export of every row, visible columns in their order, titles without sort
     // arrows, numbers and dates as shown. False with a message on failure.
     bool exportToXlsx(const QString &fileName, QString *error = nullptr) const;
+    // The same in parts, for a result too large to hold: the plan once, then the rows
+    // of tables with the grid's fields (batches of its statement) as the grid shows
+    // them. False with the writer's message once the sheet refuses a row.
+    KvXlsxPlan xlsxPlan() const;
+    static bool writeXlsxRows(report::XlsxStream &x, const KvXlsxPlan &plan, const MemTable &rows, QString *error);
+    // The export's file name: asked through the dialog seam, ".xlsx" made sure,
+    // overwriting confirmed; empty when the user gave up.
+    static QString askExcelFileName(QWidget *parent);
     // The user-facing export: refuses an empty grid, asks for the file name through
     // the dialog seam, asks before overwriting, reports a failure. True when written.
     bool SaveExcel(QWidget *parent = nullptr);

@@ -33,21 +33,30 @@ public:
 
     // Years of lines are read in batches of notes while the statement keeps its own
     // order: the totals and the first batch at once, the next batch when the grid is
-    // scrolled to its end, the rest before printing or export. A title sort reads the
-    // whole sorted statement.
+    // scrolled to its end. A title sort reads the whole sorted statement.
     int PiCiDanJuShu = 300;
     QLabel *LblPiCi = nullptr;   // "已读取 n / N 行"
     bool HaiYouPiCi() const { return m_haiYou; }
+    qlonglong ZongHangShu() const { return m_zongHangShu; }   // the statement's rows, from its totals
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
-    bool DuWanJieGuo() override;
+    // Printing and export of a statement not yet read to its end read it whole in one
+    // statement, this many rows at a time, behind a progress window with "取消"; the
+    // spreadsheet is written batch by batch as they come, the grid keeps what it shows.
+    int DaoChuPiHangShu = 5000;
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
     bool OpenDb() override;
     void SetJieGuoCap() override;
     void FormShow() override;
+    bool QuanBuJieGuo(MemTable &all) override;
+    qint64 JieGuoHangShu() const override;
+    bool XieExcel(const QString &file) override;
 
 private:
+    // The whole statement, batch by batch, to take (false stops the read); verb names
+    // the work in the progress window. Done when every row was taken.
+    bool duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take);
     void onTitleClicked(const QString &field);
     void showSortMode();
     bool openInBatches();

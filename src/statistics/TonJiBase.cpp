@@ -6,6 +6,7 @@
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
+#include "TonJiDaoChu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,8 +143,6 @@ void TFrmTonJiBase::DaYinBaoBiao()
         ShowPrompt(kNoRecords);
         return;
     }
-    if (!DuWanJieGuo())
-        return;
     const MuBanXuanZe choice = XuanZeMuBan(DanJuMuBanName, this);
     if (choice.result == MbXzQx)
         return;
@@ -153,10 +152,13 @@ void TFrmTonJiBase::DaYinBaoBiao()
         ShowPrompt(QStringLiteral("没有打印此报表的窗口：") + DanJuMuBanName);
         return;
     }
+    MemTable all;
+    if (!QuanBuJieGuo(all))
+        return;
     report->MuBanLeiXin = DanJuMuBanName;
     report->MuBanMin = choice.name;
     report->MuBanFile = choice.file;
-    report->SetZhuBiao(DbGrd1->data());
+    report->SetZhuBiao(all);
     report->SetTiaoJian(CdsTonJiTiaoJian);
     report->SetOtherCds();
     if (choice.result == MbXzYl)
@@ -165,13 +167,39 @@ void TFrmTonJiBase::DaYinBaoBiao()
         report->ZhiJieDaYin();
 }
 
+bool TFrmTonJiBase::QuanBuJieGuo(MemTable &all)
+{
+    all = DbGrd1->data();
+    return true;
+}
+
+qint64 TFrmTonJiBase::JieGuoHangShu() const
+{
+    return DbGrd1->rowCount();
+}
+
 void TFrmTonJiBase::BaoCunExcel()
 {
     if (DbGrd1->rowCount() == 0) {
         ShowPrompt(kNoRecords);
         return;
     }
-    if (!DuWanJieGuo())
+    // a result the sheet cannot hold is refused before anything is read or written
+    const QString tooMany = TonJi::ExcelChaoXian(JieGuoHangShu());
+    if (!tooMany.isEmpty()) {
+        ShowPrompt(tooMany);
         return;
-    DbGrd1->SaveExcel(this);
+    }
+    const QString file = TKvDbGrid::askExcelFileName(this);
+    if (!file.isEmpty())
+        XieExcel(file);
+}
+
+bool TFrmTonJiBase::XieExcel(const QString &file)
+{
+    QString error;
+    if (DbGrd1->exportToXlsx(file, &error))
+        return true;
+    ShowPrompt(error);
+    return false;
 }

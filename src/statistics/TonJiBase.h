@@ -49,9 +49,15 @@ protected:
     virtual bool SetSqlTiaoJian(const TTonJiTiaoJian &c) = 0;
     virtual bool OpenDb() = 0;
     virtual void SetJieGuoCap() = 0;
-    // Reads what a result read in parts still lacks, before printing or export; false
-    // when a read failed (the data service has said why).
-    virtual bool DuWanJieGuo() { return true; }
+    // The whole result for printing: the grid's rows, unless a result read in parts
+    // reads it; false when the read failed (the data service has said why) or the
+    // user cancelled it.
+    virtual bool QuanBuJieGuo(MemTable &all);
+    // Rows of the whole result, for the spreadsheet's row limit.
+    virtual qint64 JieGuoHangShu() const;
+    // Writes the whole result to the spreadsheet file (asked and confirmed already);
+    // the base writes the grid's rows. A failure is shown; nothing half written stays.
+    virtual bool XieExcel(const QString &file);
 
     // Runs a statement under TonJiQx into the grid; false leaves the old result.
     bool RunQuery(const QString &sql);

@@ -3,6 +3,8 @@
 // or inline strings, number and date formats), hand-made .xlsx packages (a plain
 // stored zip written here) for cells no writer produces (broken string indexes, error
 // values, damaged numbers), and .xls through LibreOffice's converter when installed.
+#include "LibreOfficeConvert.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -368,30 +370,6 @@ inline QByteArray xlsBytes(int sheets, quint32 rows, quint16 columns)
     return header + fat + directory + stream;
 }
 
-// Converts a file with LibreOffice ("xls", "xlsx") into outDir; the new file's path,
-// or empty with *why when LibreOffice is missing or failed.
-inline QString convertWithLibreOffice(const QString &source, const QString &format, const QString &outDir, QString *why)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        *why = QStringLiteral("LibreOffice (soffice) is not installed; run scripts/install-deps.sh --with-tests");
-        return QString();
-    }
-    QProcess p;
-    p.start(soffice,
-            {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir,
-             source});
-    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
-        *why = QStringLiteral("soffice failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return QString();
-    }
-    const QString out = outDir + u'/' + QFileInfo(source).completeBaseName() + u'.' + format;
-    if (!QFileInfo::exists(out)) {
-        *why = QStringLiteral("soffice wrote no ") + out;
-        return QString();
-    }
-    return out;
-}
+using ::convertWithLibreOffice;
 
 }   // namespace ExcelFixtures

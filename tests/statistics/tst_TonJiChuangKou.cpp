@@ -8,13 +8,14 @@
 #include "DanJuTonJiBase.h"
 #include "FenLeiXuanZe.h"
 #include "IniCaoZuo.h"
-#include "PdfText.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
+#include "PdfText.h"
 #include "ScriptedDialogs.h"
 #include "TonJiChuangKou.h"
 #include "TonJiFixtures.h"
 #include "TonJiTuBiao.h"
+#include "TonJiWindowSteps.h"
 #include "XiaoSouTonJiBase.h"
 #include "ZuCuangKou.h"
 
@@ -38,53 +39,6 @@
 #include <QtTest>
 
 namespace {
-
-QAction *byText(const QList<QAction *> &actions, const QString &text)
-{
-    for (QAction *a : actions)
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
-std::function<int(QDialog *)> previewDefaultTemplate()
-{
-    return [](QDialog *dlg) {
-        dlg->show();
-        auto *c = static_cast<TfrmDanJuMuBanXuanZe *>(dlg);
-        if (!QTest::qWaitFor([&] { return c->listLoaded(); }, 5000))
-            return int(QDialog::Rejected);
-        const QList<QListWidgetItem *> hit = c->templateList()->findItems(QStringLiteral("默认模板"), Qt::MatchExactly);
-        if (!hit.isEmpty())
-            c->templateList()->setCurrentItem(hit.first());
-        c->onPreview();
-        return dlg->result();
-    };
-}
-
-// The preview: saved as PDF through the export menu, then closed.
-std::function<int(QDialog *)> saveAsPdf(ScriptedDialogs *dialogs, const QString &pdf)
-{
-    return [dialogs, pdf](QDialog *dlg) {
-        dlg->show();
-        auto *w = static_cast<TFrmDaYinBase *>(dlg);
-        dialogs->fileNames.enqueue(pdf);
-        if (QAction *a = byText(w->exportMenu()->actions(), QStringLiteral("保存PDF格式")))
-            a->trigger();
-        dlg->reject();
-        return dlg->result();
-    };
-}
-
-// "#,##0.00" as the templates print money.
-QString thousands(Currency c)
-{
-    QString s = c.toString(2);
-    const int dot = int(s.indexOf(u'.'));
-    for (int i = dot - 3; i > (s.startsWith(u'-') ? 1 : 0); i -= 3)
-        s.insert(i, u',');
-    return s;
-}
 
 // Typing as a user with a Chinese input method does: Latin keys one by one, the rest
 // committed by the input method.
@@ -656,12 +610,18 @@ void tst_TonJiChuangKou::statementsReadInBatches()
     QVERIFY(w->DbGrd1->rowCount() > before);
     QCOMPARE(w->DbGrd1->currentRow(), before - 1);
 
-    // export reads the rest first
+    // export reads the whole statement for the file alone (tst_DuiZangDaoChu reads it
+    // back); the grid keeps what it shows
     const QString xlsx = m_out->filePath(QStringLiteral("分批.xlsx"));
     m_dialogs->fileNames.enqueue(xlsx);
+    const int shown = w->DbGrd1->rowCount();
     byText(w->Tb->actions(), QStringLiteral("保存Excel"))->trigger();
-    QVERIFY(QFileInfo::exists(xlsx));
-    QVERIFY(!w->HaiYouPiCi());
+    QVERIFY2(QFileInfo::exists(xlsx), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY(w->HaiYouPiCi());
+    QCOMPARE(w->DbGrd1->rowCount(), shown);
+    // reading on to the end
+    while (w->HaiYouPiCi())
+        QVERIFY(w->DuQuXiaYiPi());
     QVERIFY(!w->LblPiCi->isVisible());
     // the same rows in the same order of notes (a sort by serial key alone leaves the
     // lines of a note in no order of their own)
