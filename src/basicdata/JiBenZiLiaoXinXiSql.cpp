@@ -158,4 +158,25 @@ QString SaveFailure(const QString &error)
     return QStringLiteral("保存到数据库失败！a") + error;
 }
 
+TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row)
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [&row](const TRiZhiHang &change) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = row.ZlSt();
+        if (change.op == u'D') {
+            ml.cmd.MessageID = Cmd::JiLuSanCu;
+            ml.cmd.Par2 = change.key;
+            return ml;
+        }
+        ml.cmd.MessageID = change.op == u'I' ? Cmd::JiLuTianJia : Cmd::JiLuXiuGai;
+        TCols_kv cols;
+        row.LbzdSetPro(cols);
+        ml.syncSqls << ReloadSql(row, cols.GetSql(), change.key);
+        return ml;
+    };
+    duFa.many = [&row] { return TCommandInfo{Cmd::ExcelDaoRu, row.ZlSt(), QString(), {}, 0, {}}; };
+    return duFa;
+}
+
 }   // namespace JbzlXxSql

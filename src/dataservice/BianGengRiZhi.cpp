@@ -1,6 +1,7 @@
 #include "BianGengRiZhi.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 const QString kEvent = QStringLiteral("shd_changed");
@@ -28,6 +29,13 @@ bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
         return false;
     }
     m_listening = true;
+    // The driver takes the engine's first answer to a subscription as its start and
+    // tells nothing of it, so a change committed before that answer arrived would wait
+    // for the next one: read once more when the subscription has surely settled.
+    QTimer::singleShot(SettleMs, this, [this] {
+        if (m_listening)
+            readNew();
+    });
     return true;
 }
 
@@ -49,7 +57,7 @@ bool TBianGengRiZhi::readNew(QString *error)
 {
     QSqlQuery q(m_con.database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select id, tbl, k, op, by_user from shd_journal where id > ? order by id"));
+    q.prepare(QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"));
     q.addBindValue(m_last);
     if (!q.exec()) {
         if (error)
@@ -59,9 +67,9 @@ bool TBianGengRiZhi::readNew(QString *error)
     QList<TRiZhiHang> rows;
     while (q.next()) {
         TRiZhiHang r{q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString(),
-                     q.value(3).toString().at(0), q.value(4).toString().trimmed()};
+                     q.value(3).toString().at(0), q.value(4).toString().trimmed(), q.value(5).toLongLong()};
         m_last = r.id;
-        if (m_ownUser.isEmpty() || r.byUser.compare(m_ownUser, Qt::CaseInsensitive) != 0)
+        if (m_ownAtt == 0 || r.att != m_ownAtt)
             rows << r;
     }
     q.finish();

@@ -16,6 +16,7 @@ struct TRiZhiHang {
     QString key;      // the changed row's key
     QChar op;         // 'I', 'U' or 'D'
     QString byUser;   // the database user who changed it
+    qint64 att = 0;   // the attachment that changed it
 };
 
 class TBianGengRiZhi : public QObject {
@@ -28,9 +29,11 @@ public:
     bool start(const QString &dataPath, QString *error);
     void stop();
     bool listening() const { return m_listening; }
+    static constexpr int SettleMs = 500;
     qint64 lastSeen() const { return m_last; }
-    // Rows of this user are the workstation's own changes, distributed already.
-    void setOwnUser(const QString &user) { m_ownUser = user; }
+    // Rows written through this attachment (the workstation's writing connection) are
+    // its own changes, distributed already when they were made.
+    void setOwnAttachment(qint64 att) { m_ownAtt = att; }
     // Reads what came since the last row seen (also called on every event).
     bool readNew(QString *error = nullptr);
 
@@ -42,6 +45,6 @@ private:
 
     FbConnection m_con;
     qint64 m_last = 0;
-    QString m_ownUser;
+    qint64 m_ownAtt = 0;
     bool m_listening = false;
 };

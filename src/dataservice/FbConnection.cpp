@@ -388,6 +388,13 @@ DbErrorKind classifyDbError(const QString &errorText)
     return DbErrorKind::Other;
 }
 
+bool isConcurrentWriteConflict(const QString &errorText)
+{
+    return errorText.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
 bool isHeldByAnotherProcess(const QString &errorText)
 {
     return errorText.contains(QLatin1String("Database already opened with engine instance"))

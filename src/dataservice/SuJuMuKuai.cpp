@@ -9,15 +9,19 @@
 #include "MuBanTongBu.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
+#include "RiZhiMingLing.h"
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
-#include "WriteTransaction.h"
 #include "TonJiHeBing.h"
+#include "WangLuoBan.h"
+#include "WriteTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 
@@ -79,6 +83,7 @@ constexpr qint64 kErrDocStatement = 201102131138;
 constexpr qint64 kErrDocSync = 201102131429;
 constexpr qint64 kErrDocState = 201102131527;
 constexpr qint64 kErrDocWrite = 201102151218;
+constexpr qint64 kErrRiZhi = 202612131940;
 
 const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
 const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
@@ -142,6 +147,7 @@ TDm1::~TDm1()
 
 bool TDm1::dmConToZtDb()
 {
+    fRiZhi.reset();
     fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
@@ -156,7 +162,48 @@ bool TDm1::dmConToZtDb()
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
     fWeiHu = std::make_unique<THouTaiWeiHu>(ZtInfo.Path + QStringLiteral("data.mdb"));
+    startRiZhi();
     return true;
+}
+
+void TDm1::startRiZhi()
+{
+    if (!FuWuQi.WangLuoBan())
+        return;
+    QSqlQuery q(fSqlCon1.database());
+    QString error;
+    if (!q.exec(QStringLiteral("select current_connection from rdb$database")) || !q.next()) {
+        LogError(sqlErrorText(q.lastError()), AppInfo.LogFile, kErrRiZhi);
+        return;
+    }
+    const qint64 own = q.value(0).toLongLong();
+    q.finish();
+    auto riZhi = std::make_unique<TBianGengRiZhi>();
+    if (!riZhi->start(ZtInfo.Path + QStringLiteral("data.mdb"), &error)) {
+        LogError(error, AppInfo.LogFile, kErrRiZhi);
+        return;
+    }
+    riZhi->setOwnAttachment(own);
+    connect(riZhi.get(), &TBianGengRiZhi::changed, this, &TDm1::onRiZhi);
+    fRiZhi = std::move(riZhi);
+}
+
+void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
+{
+    bool queued = false;
+    for (const TRiZhiMingLing &ml : RiZhiFanYi(rows)) {
+        TCommandInfo cmd = ml.cmd;
+        if (!SuJuTonBu(cmd, ml.syncSqls))
+            continue;   // logged; the lists show the change when they read again
+        fCmdList.AddCommand(cmd);
+        queued = true;
+    }
+    // Handed out one by one without the pause between ticks, up to the last one queued
+    // now: the changes have spent their time on the way here already.
+    if (queued) {
+        fSoonCommands = fCmdList.CmdCount();
+        tmr1.start(0);
+    }
 }
 
 bool TDm1::ConToZangTaoLieBiao()
@@ -198,6 +245,7 @@ bool TDm1::ConToDyMbDb()
 
 void TDm1::CloseDm()
 {
+    fRiZhi.reset();
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
     fWeiHu.reset();
@@ -496,13 +544,17 @@ TDm1::StateCheck TDm1::existingDocument(const WriteTransaction &transaction, con
 }
 
 bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
-                                 const std::function<QString(const QString &)> &prepare, QString &reStr)
+                                 const std::function<QString(const QString &)> &prepare, QString &reStr,
+                                 QString *failedSql)
 {
     for (const QString &raw : sqls) {
         const QString sql = prepare(raw.trimmed());
         if (!transaction.exec(sql)) {
             reStr = transaction.errorText();
-            LogError(reStr + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            if (failedSql)
+                *failedSql = sql;   // the caller logs what it does not retry
+            else
+                LogError(reStr + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
             return false;
         }
     }
@@ -536,7 +588,34 @@ void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &sync
 bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*index*/, const TCommandInfo &cmd,
                    const QString &viewName, QString &reStr, QString &lsh)
 {
-    reStr.clear();
+    for (int attempt = 1;; ++attempt) {
+        reStr.clear();
+        QString djbh, failedSql;
+        if (djbcAOnce(sqls, viewName, reStr, lsh, djbh, failedSql))
+            break;
+        // taken meanwhile: the number or key this attempt drew (the engine names the
+        // value), or a row another writer held
+        const bool taken = classifyDbError(reStr) == DbErrorKind::UniqueKey && !djbh.isEmpty()
+            && (reStr.contains(djbh) || reStr.contains(lsh));
+        if ((!taken && !isConcurrentWriteConflict(reStr)) || attempt == SaveAttempts) {
+            if (!failedSql.isEmpty())
+                LogError(reStr + QStringLiteral(" sql: ") + failedSql, AppInfo.LogFile, kErrDocStatement);
+            return false;
+        }
+        // the others are committing what they took: a moment's pause, longer after
+        // each loss, so that the same workstations do not meet again at once
+        QThread::usleep(QRandomGenerator::global()->bounded(200, 1000 + 200 * qMin(attempt, 20)));
+    }
+    QStringList sync = syncSqls;
+    for (QString &q : sync)
+        q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
+    queueDocumentCommand(cmd, sync, reStr, false);
+    return true;
+}
+
+bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
+                     QString &failedSql)
+{
     WriteTransaction transaction(fSqlCon1.database());
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
@@ -548,7 +627,6 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
         reStr = QStringLiteral("取得编号规则失败！");
         return false;
     }
-    QString djbh;
     GetNewBianHao(db, rule, viewName, djbh);
     if (djbh.isEmpty()) {
         reStr = QStringLiteral("取得新编号失败！");
@@ -560,14 +638,8 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
     const auto fill = [&](const QString &sql) {
         return FillSqlPlaceholders(sql, {{kDjbhPlaceholder, djbh}, {kLshPlaceholder, lsh}});
     };
-    if (!runDocumentStatements(transaction, sqls, fill, reStr)
-        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
-        return false;
-    QStringList sync = syncSqls;
-    for (QString &q : sync)
-        q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
-    queueDocumentCommand(cmd, sync, reStr, false);
-    return true;
+    return runDocumentStatements(transaction, sqls, fill, reStr, &failedSql)
+        && commitDocument(transaction, reStr, QString(), kErrDocStatement);
 }
 
 bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
@@ -717,7 +789,8 @@ void TDm1::DistributeOneCommand()
 void TDm1::onTimer()
 {
     DistributeOneCommand();
-    tmr1.start(CmdIntervalMs);
+    fSoonCommands = qMax(0, fSoonCommands - 1);
+    tmr1.start(fSoonCommands > 0 ? 0 : CmdIntervalMs);
 }
 
 // --- account sets

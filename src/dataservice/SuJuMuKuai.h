@@ -1,6 +1,7 @@
 #pragma once
 // The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
 // the one data-service object TDm1 through which every window reads and writes.
+#include "BianGengRiZhi.h"
 #include "FbConnection.h"
 #include "HouTaiWeiHu.h"
 #include "KvClasses.h"
@@ -131,7 +132,11 @@ public:
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
     // The statements write the new number and serial key as bare placeholders
-    // (SqlPlaceholders.h); the synchronisation queries the serial key.
+    // (SqlPlaceholders.h); the synchronisation queries the serial key. Another
+    // workstation that took the number (or the key) meanwhile, or a counter row it
+    // holds, makes the save start again with the next number: up to SaveAttempts
+    // times, never shown to the user.
+    static constexpr int SaveAttempts = 200;
     bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &viewName, QString &reStr, QString &lsh);
     bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
@@ -172,6 +177,11 @@ public:
     // its packets decoded once for all of them (ChangeView.h).
     void DistributeOneCommand();
 
+    // The networked edition's listener on the account set's journal (null in the
+    // standalone edition, or when it could not start: the lists then show other
+    // workstations' changes when they are read again).
+    TBianGengRiZhi *riZhi() const { return fRiZhi.get(); }
+
 private:
     enum class StateCheck { Ok, Failed, Missing };
     // The gate on a given connection (inside the caller's transaction).
@@ -182,8 +192,13 @@ private:
     // a step that fails leaves it to roll back when the operation returns.
     StateCheck existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh, int *ysh,
                                 QString &reStr);
+    // One attempt of dmDjbcA, in a transaction of its own.
+    bool djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
+                   QString &failedSql);
+    // A failing statement is logged, or, with failedSql, handed to the caller to log.
     bool runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
-                               const std::function<QString(const QString &)> &prepare, QString &reStr);
+                               const std::function<QString(const QString &)> &prepare, QString &reStr,
+                               QString *failedSql = nullptr);
     bool execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr);
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
@@ -191,6 +206,10 @@ private:
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void onTimer();
     void afterWrite(bool batch = false);
+    void startRiZhi();
+    // Other workstations' changes become the change commands their windows would
+    // have queued here, their rows read now, and join the queue.
+    void onRiZhi(const QList<TRiZhiHang> &rows);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;
@@ -198,6 +217,8 @@ private:
     QTimer tmr1;
     std::unique_ptr<TNetConClass> fNetCon;
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
+    std::unique_ptr<TBianGengRiZhi> fRiZhi;
+    int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.

@@ -617,4 +617,26 @@ QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action)
     return QStringLiteral("当前用户没有“") + QString::fromUtf8(pz.QuanXianQianZui) + action + QStringLiteral("”权限！");
 }
 
+TRiZhiDuFa RiZhiDuFa(const TDanJuGuanLiPeiZhi &pz)
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [&pz](const TRiZhiHang &row) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = pz.zSt();
+        if (row.op == u'D') {
+            ml.cmd.MessageID = Cmd::JiLuSanCu;
+            ml.cmd.Par2 = row.key;
+            return ml;
+        }
+        ml.cmd.MessageID = row.op == u'I' ? Cmd::JiLuTianJia : Cmd::JiLuXiuGai;
+        TCols_kv zbzd;
+        if (pz.ZbzdSetPro)
+            pz.ZbzdSetPro(zbzd);
+        ml.syncSqls << RowSql(pz, zbzd, row.key);
+        return ml;
+    };
+    duFa.many = [&pz] { return TCommandInfo{Cmd::PiLiangJieZang, pz.zSt(), QString(), {}, 0, {}}; };
+    return duFa;
+}
+
 }   // namespace DjglSql

@@ -7,8 +7,10 @@
 #include "My_DlgBox.h"
 #include "SuJuMuKuai.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -105,7 +107,34 @@ bool TFrmTonJiBase::ShenChengBaoBiao()
     if (!SetSqlTiaoJian(c) || !OpenDb())
         return false;
     SetJieGuoCap();
+    m_jieGuo = true;
     return true;
+}
+
+void TFrmTonJiBase::ExecuteCmd(const TCommandInfo &cmd)
+{
+    TFrmLieBiaoBase::ExecuteCmd(cmd);
+    switch (cmd.MessageID) {
+    case Cmd::JiLuTianJia:
+    case Cmd::JiLuXiuGai:
+    case Cmd::JiLuSanCu:
+    case Cmd::PiLiangJieZang:
+    case Cmd::ExcelDaoRu:
+        break;
+    default:
+        return;
+    }
+    if (!m_jieGuo)
+        return;
+    // read again where the user left it: the focus stays where it was
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const int row = DbGrd1->currentRow();
+    if (OpenDb())
+        SetJieGuoCap();
+    if (row >= 0 && row < DbGrd1->rowCount())
+        DbGrd1->setCurrentRow(row);
+    if (focus)
+        focus->setFocus();
 }
 
 bool TFrmTonJiBase::RunQuery(const QString &sql)
