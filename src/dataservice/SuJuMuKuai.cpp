@@ -642,8 +642,45 @@ bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &
         && commitDocument(transaction, reStr, QString(), kErrDocStatement);
 }
 
+QString TDm1::BanBenSql(const QString &table, const QString &lsh)
+{
+    return QStringLiteral("select rdb$record_version from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+}
+
+bool TDm1::holdVersion(const QString &table, const QString &lsh, qint64 banBen, QString &reStr)
+{
+    // Held until the commit: a writer that comes later waits for this save and then
+    // finds the version moved on; one that is writing now makes this wait and fail.
+    const QString sql = QStringLiteral("select 1 from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh)
+        + QStringLiteral(" and rdb$record_version = ") + QString::number(banBen) + QStringLiteral(" with lock");
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    const bool ok = q.exec(sql);
+    const bool same = ok && q.next();
+    const QString error = ok ? QString() : sqlErrorText(q.lastError());
+    q.finish();
+    if (same)
+        return true;
+    if (!ok && !isConcurrentWriteConflict(error)) {
+        reStr = QStringLiteral("在查询这张单据时失败！");
+        LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrDocState);
+        return false;
+    }
+    reStr = BeiXiuGaiText;
+    LogError(QStringLiteral("%1 %2: ").arg(table, lsh) + (ok ? QStringLiteral("version moved on") : error),
+             AppInfo.LogFile, ErrBeiXiuGai);
+    return false;
+}
+
+qint64 TDm1::versionOf(const QString &table, const QString &lsh)
+{
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    return q.exec(BanBenSql(table, lsh)) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
-                   const QString &table, const QString &lsh, QString &reStr)
+                   const QString &table, const QString &lsh, QString &reStr, qint64 *banBen)
 {
     reStr.clear();
     if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
@@ -663,10 +700,16 @@ bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx inde
         reStr = QStringLiteral("此单据已审核，如需修改请先反审本单！");
         return false;
     }
-    if (!runDocumentStatements(
-            transaction, sqls, [](const QString &sql) { return sql; }, reStr)
-        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
+    if (banBen && *banBen != 0 && !holdVersion(table, lsh, *banBen, reStr))
         return false;
+    if (!runDocumentStatements(
+            transaction, sqls, [](const QString &sql) { return sql; }, reStr))
+        return false;
+    const qint64 saved = banBen ? versionOf(table, lsh) : 0;
+    if (!commitDocument(transaction, reStr, QString(), kErrDocStatement))
+        return false;
+    if (banBen)
+        *banBen = saved;
     queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
 }

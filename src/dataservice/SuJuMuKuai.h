@@ -139,8 +139,17 @@ public:
     static constexpr int SaveAttempts = 200;
     bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &viewName, QString &reStr, QString &lsh);
+    // With banBen, the version of the note's row its window read (BanBenSql): when
+    // another workstation changed the note since, or is writing it, nothing is saved
+    // and reStr is BeiXiuGaiText; after a save *banBen is the new version.
     bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
-                 const QString &table, const QString &lsh, QString &reStr);
+                 const QString &table, const QString &lsh, QString &reStr, qint64 *banBen = nullptr);
+    // The version the engine keeps of a document's row (the transaction that wrote it
+    // last), read with the document by the window that will save it.
+    static QString BanBenSql(const QString &table, const QString &lsh);
+    static inline const QString BeiXiuGaiText = QStringLiteral(
+        "其他工作站已修改或正在修改此单据，本次修改没有保存！您输入的内容仍在窗口中，可对照后关闭窗口，重新打开此单据再修改。");
+    static constexpr qint64 ErrBeiXiuGai = 202612132035;
     bool dmDjSc(Qx index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh);
     bool dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                 const QString &table, const QString &lsh);
@@ -200,6 +209,10 @@ private:
                                const std::function<QString(const QString &)> &prepare, QString &reStr,
                                QString *failedSql = nullptr);
     bool execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr);
+    // Inside the save's transaction: the row is still the version the window read, and
+    // now held by this transaction; false with reStr when another wrote it meanwhile.
+    bool holdVersion(const QString &table, const QString &lsh, qint64 banBen, QString &reStr);
+    qint64 versionOf(const QString &table, const QString &lsh);
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);

@@ -10,6 +10,7 @@
 #include "Md5Routines.h"
 #include "ScriptedDialogs.h"
 #include "SonHuoDanGuanLi.h"
+#include "SonHuoDanXinXi.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
@@ -19,6 +20,9 @@
 
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -60,6 +64,8 @@ private slots:
     void cleanup();
     void aNoteSavedOnAReachesBsOpenWindows();
     void concurrentSavesGetDistinctNumbers();
+    void anEditMeetsAnotherWorkstationsChange_data();
+    void anEditMeetsAnotherWorkstationsChange();
 
 private:
     FbTestServer m_fb;
@@ -244,6 +250,86 @@ void tst_WangLuoGongZuoZhan::concurrentSavesGetDistinctNumbers()
         QVERIFY2(got.at(i).value(0, 0).toString() == got.at(i).value(0, 1).toString(),
                  qPrintable(pairs.at(i) + QStringLiteral(": ") + got.at(i).value(0, 0).toString() + u' '
                             + got.at(i).value(0, 1).toString()));
+}
+
+void tst_WangLuoGongZuoZhan::anEditMeetsAnotherWorkstationsChange_data()
+{
+    QTest::addColumn<bool>("stillWriting");   // A's change is committed only while B saves
+    QTest::newRow("changed and committed") << false;
+    QTest::newRow("being written") << true;
+}
+
+// B edits a note that A changed since B opened it (or is writing at that moment): B is
+// told so, nothing of B's is written over A's change, and B's window stays open with
+// what B typed. Without a change in between, B's edit is saved.
+void tst_WangLuoGongZuoZhan::anEditMeetsAnotherWorkstationsChange()
+{
+    QFETCH(bool, stillWriting);
+    QString why;
+    const QString lsh = saveNote(*m_a, QStringLiteral("老客户"), QDate::currentDate(), QStringLiteral("8"), &why);
+    QVERIFY2(!lsh.isEmpty(), qPrintable(why));
+    const auto edit = [&] {
+        auto w = std::make_unique<TFrmSonHuoDanXinXi>();
+        w->DanJuXianShiFangShi = XianShiFangShi::XiuGai;
+        w->fLSH = lsh;
+        w->ChuShiZhi();
+        w->show();
+        return w;
+    };
+    std::unique_ptr<TFrmSonHuoDanXinXi> w = edit();
+    QTRY_VERIFY(w->loaded());
+    w->EdtBeiZu->setText(QStringLiteral("B 的备注"));
+
+    std::unique_ptr<QThread> writer;
+    std::atomic<bool> writing{false};
+    const QString change = QStringLiteral("update shdzb set bz = 'A 的备注' where lsh = ") + QuotedStr(lsh);
+    if (!stillWriting) {
+        QString reStr;
+        QVERIFY2(m_a->dmExcSql({change}, {}, reStr, TCommandInfo(), Qx::WuXu), qPrintable(reStr));
+    } else {
+        // A's transaction holds the note while B saves, and commits a moment later
+        writer.reset(QThread::create([&] {
+            FbConnection con;
+            if (!con.open(ZtInfo.Path + QStringLiteral("data.mdb")))
+                return;
+            QSqlDatabase db = con.database();
+            db.transaction();
+            QSqlQuery q(db);
+            writing = q.exec(change);
+            QThread::msleep(400);
+            db.commit();
+        }));
+        writer->start();
+        QTRY_VERIFY(writing);
+    }
+    m_dialogs->clear();
+    const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+    const auto save = std::find_if(buttons.cbegin(), buttons.cend(),
+                                   [](QPushButton *b) { return b->text() == QStringLiteral("保存"); });
+    QVERIFY(save != buttons.cend());
+    (*save)->click();
+    if (writer)
+        QVERIFY(writer->wait(10000));
+    QCOMPARE(m_dialogs->texts(), QStringList{TDm1::BeiXiuGaiText});
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->EdtBeiZu->text(), QStringLiteral("B 的备注"));
+    QList<MemTable> got;
+    QVERIFY(m_b->dmGetTables({QStringLiteral("select bz from shdzb where lsh = ") + QuotedStr(lsh)}, got, Qx::WuXu));
+    QCOMPARE(got.first().value(0, 0).toString(), QStringLiteral("A 的备注"));
+
+    // opened again, B's edit goes through
+    w.reset();
+    w = edit();
+    QTRY_VERIFY(w->loaded());
+    w->EdtBeiZu->setText(QStringLiteral("B 的备注"));
+    m_dialogs->clear();
+    const QList<QPushButton *> again = w->findChildren<QPushButton *>();
+    for (QPushButton *b : again)
+        if (b->text() == QStringLiteral("保存"))
+            b->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
+    QVERIFY(m_b->dmGetTables({QStringLiteral("select bz from shdzb where lsh = ") + QuotedStr(lsh)}, got, Qx::WuXu));
+    QCOMPARE(got.first().value(0, 0).toString(), QStringLiteral("B 的备注"));
 }
 
 QTEST_MAIN(tst_WangLuoGongZuoZhan)
