@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDriver>
+#include <QTimer>
 
 struct TRiZhiHang {
     qint64 id = 0;
@@ -37,14 +38,24 @@ public:
     // Reads what came since the last row seen (also called on every event).
     bool readNew(QString *error = nullptr);
 
+    // How often a quiet listener asks the server whether it is still there: the
+    // engine's event channel says nothing when the server goes away, and a
+    // workstation nobody touches must still learn of it. One tiny statement, no rows.
+    static constexpr int LivenessMs = 3000;
+
 signals:
     void changed(const QList<TRiZhiHang> &rows);
+    // The connection to the server is gone (once; start() again after a new login).
+    void connectionLost();
 
 private:
     void onNotification(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
+    void checkAlive();
+    void lost(const QString &error);
 
     FbConnection m_con;
     qint64 m_last = 0;
     qint64 m_ownAtt = 0;
     bool m_listening = false;
+    QTimer m_alive;
 };

@@ -74,5 +74,9 @@ DbErrorKind classifyDbError(const QString &errorText);
 // the two wait on each other. Done again, the write can succeed.
 bool isConcurrentWriteConflict(const QString &errorText);
 
+// Whether a statement failed because the attachment's connection to the server is
+// gone (the server stopped, the network broke): nothing on it works any more.
+bool isConnectionLost(const QString &errorText);
+
 // Whether a connection failed because another process's engine holds the file.
 bool isHeldByAnotherProcess(const QString &errorText);

@@ -162,8 +162,25 @@ bool TDm1::dmConToZtDb()
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
     fWeiHu = std::make_unique<THouTaiWeiHu>(ZtInfo.Path + QStringLiteral("data.mdb"));
+    fDuanKai = false;
     startRiZhi();
     return true;
+}
+
+void TDm1::checkLost(const QString &error)
+{
+    if (FuWuQi.WangLuoBan() && isConnectionLost(error))
+        onLianJieDuanKai();
+}
+
+void TDm1::onLianJieDuanKai()
+{
+    if (fDuanKai)
+        return;
+    fDuanKai = true;
+    fCmdList.AddCommand(Cmd::LianJieDuanKai, {}, {}, {});
+    tmr1.start(0);
+    emit lianJieDuanKai();
 }
 
 void TDm1::startRiZhi()
@@ -185,6 +202,7 @@ void TDm1::startRiZhi()
     }
     riZhi->setOwnAttachment(own);
     connect(riZhi.get(), &TBianGengRiZhi::changed, this, &TDm1::onRiZhi);
+    connect(riZhi.get(), &TBianGengRiZhi::connectionLost, this, &TDm1::onLianJieDuanKai);
     fRiZhi = std::move(riZhi);
 }
 
@@ -308,6 +326,10 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
         ds.setCommandText(sqls.at(i));
         QString error;
         if (!ds.Open(&error)) {
+            if (FuWuQi.WangLuoBan() && isConnectionLost(error)) {
+                onLianJieDuanKai();   // 1129 says it for every window
+                return false;
+            }
             ShowError(QStringLiteral("数据库查询失败！"), error + QStringLiteral(" ML:") + sqls.at(i),
                       AppInfo.LogFile, kErrRead);
             return false;
@@ -412,11 +434,14 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
         if (!transaction.isActive() || !transaction.exec(sql)) {
             reStr = QString::number(kErrRead) + transaction.errorText();
             LogError(transaction.errorText() + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
+            checkLost(transaction.errorText());
             return false;
         }
     }
-    if (!commitWrite(transaction, reStr))
+    if (!commitWrite(transaction, reStr)) {
+        checkLost(reStr);
         return false;
+    }
     afterWrite();
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
@@ -481,8 +506,10 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
         if (progress)
             progress(i);
     }
-    if (!commitWrite(transaction, reStr))
+    if (!commitWrite(transaction, reStr)) {
+        checkLost(reStr);
         return false;
+    }
     afterWrite(true);
     fCmdList.AddCommand(cmd);
     return true;
@@ -522,6 +549,7 @@ TDm1::StateCheck TDm1::queryState(const QString &table, const QString &lsh, int 
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
         reStr = QStringLiteral("在查询这张单据时失败！");
+        checkLost(sqlErrorText(q.lastError()));
         LogError(sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrDocState);
         return StateCheck::Failed;
     }
@@ -538,6 +566,7 @@ TDm1::StateCheck TDm1::existingDocument(const WriteTransaction &transaction, con
 {
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
+        checkLost(reStr);
         return StateCheck::Failed;
     }
     return queryState(table, lsh, ysh, reStr);
@@ -551,6 +580,7 @@ bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringLis
         const QString sql = prepare(raw.trimmed());
         if (!transaction.exec(sql)) {
             reStr = transaction.errorText();
+            checkLost(reStr);
             if (failedSql)
                 *failedSql = sql;   // the caller logs what it does not retry
             else
@@ -568,6 +598,7 @@ bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const Q
         return true;
     }
     LogError(transaction.errorText(), AppInfo.LogFile, errorNo);
+    checkLost(transaction.errorText());
     reStr = failText.isEmpty() ? transaction.errorText() : failText;
     return false;
 }
@@ -619,6 +650,7 @@ bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &
     WriteTransaction transaction(fSqlCon1.database());
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
+        checkLost(reStr);
         return false;
     }
     QSqlDatabase db = transaction.database();

@@ -220,6 +220,9 @@ private:
     void onTimer();
     void afterWrite(bool batch = false);
     void startRiZhi();
+    // A failure of the database: when it says the server is gone, 1129 (once).
+    void checkLost(const QString &error);
+    void onLianJieDuanKai();
     // Other workstations' changes become the change commands their windows would
     // have queued here, their rows read now, and join the queue.
     void onRiZhi(const QList<TRiZhiHang> &rows);
@@ -232,6 +235,7 @@ private:
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
     std::unique_ptr<TBianGengRiZhi> fRiZhi;
     int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
+    bool fDuanKai = false;   // 1129 told; until the next connection
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
@@ -254,6 +258,9 @@ public:
 signals:
     // The program must end now (after a restore): the main window closes itself.
     void closeRequested();
+    // Networked edition: the connection to the server is gone. Told once, and as the
+    // change command 1129 to every window; a new login connects again.
+    void lianJieDuanKai();
 
 };
 

@@ -17,11 +17,15 @@
 #include "TestInstall.h"
 #include "TonJiPeiZhi.h"
 #include "XiaoSouTonJiBase.h"
+#include "ZuCuangKou.h"
 
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -66,6 +70,7 @@ private slots:
     void concurrentSavesGetDistinctNumbers();
     void anEditMeetsAnotherWorkstationsChange_data();
     void anEditMeetsAnotherWorkstationsChange();
+    void theServerGoesAwayAndComesBack();
 
 private:
     FbTestServer m_fb;
@@ -330,6 +335,109 @@ void tst_WangLuoGongZuoZhan::anEditMeetsAnotherWorkstationsChange()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("保存成功！")});
     QVERIFY(m_b->dmGetTables({QStringLiteral("select bz from shdzb where lsh = ") + QuotedStr(lsh)}, got, Qx::WuXu));
     QCOMPARE(got.first().value(0, 0).toString(), QStringLiteral("B 的备注"));
+}
+
+namespace {
+// scripts/fb-server.sh with a subcommand; its standard output, none when it failed.
+std::optional<QString> fbServerScript(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            QStringList{TestInstall::sourceDir() + QStringLiteral("/scripts/fb-server.sh")} + args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A server of the test's own, which it may stop and start again.
+struct OwnServer {
+    FbTestServer fb;
+    QString dir;
+    bool start()
+    {
+        const QString out = fbServerScript({QStringLiteral("start")}).value_or(QString());
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString assignment = line.section(u' ', 1);
+            qputenv(qPrintable(assignment.section(u'=', 0, 0)), assignment.section(u'=', 1).toUtf8());
+        }
+        dir = qEnvironmentVariable("SHDGL_TEST_FB_DIR");
+        return !out.isEmpty() && fb.fromEnvironment();
+    }
+    ~OwnServer()
+    {
+        if (!dir.isEmpty())
+            fbServerScript({QStringLiteral("stop"), dir});
+    }
+};
+}   // namespace
+
+// The server stops: every workstation learns it without doing anything (1129), the
+// frame says "到服务器的连接被断开！" and asks for the login again; the server comes
+// back, the new login connects, nothing committed is lost and the workstations go on
+// (their saves, and the journal between them).
+void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
+{
+    const QByteArray shared = qgetenv("SHDGL_TEST_FB_DIR");
+    OwnServer own;
+    const bool started = own.start();
+    qputenv("SHDGL_TEST_FB_DIR", shared);
+    QVERIFY2(started, "a server of the test's own did not start");
+    // the workstations of init() belong to the shared server: these are the own server's
+    cleanup();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    own.fb.use();
+    const auto back = qScopeGuard([this] { m_fb.use(); });
+    QString why;
+    QVERIFY2(own.fb.putZangTao(m_install->templateDataDb(), QStringLiteral("away"), &why), qPrintable(why));
+    m_a = workstation(&why);
+    QVERIFY2(m_a, qPrintable(why));
+    m_b = workstation(&why);
+    QVERIFY2(m_b, qPrintable(why));
+    Dm1 = m_b.get();
+    QString reStr;
+    QVERIFY2(
+        m_a->dmExcSql({QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0)"),
+                       QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj) values ('s1', '螺栓', '', '只', 1)"),
+                       QStringLiteral("insert into wldwzl (id, dwmc) values ('w1', '老客户')")},
+                      {}, reStr, TCommandInfo(), Qx::WuXu),
+        qPrintable(reStr));
+    QVERIFY2(!saveNote(*m_a, QStringLiteral("老客户"), QDate::currentDate(), QStringLiteral("7"), &why).isEmpty(),
+             qPrintable(why));
+
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    int logins = 0;
+    frame.login = [&](QWidget *) {
+        ++logins;
+        QString reStr;
+        return fbServerScript({QStringLiteral("up"), own.dir})
+            && Dm1->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr);
+    };
+    QSignalSpy lostA(m_a.get(), &TDm1::lianJieDuanKai), lostB(m_b.get(), &TDm1::lianJieDuanKai);
+    QVERIFY(fbServerScript({QStringLiteral("down"), own.dir}));
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(lostA.count() == 1 && lostB.count() == 1, 3 * TBianGengRiZhi::LivenessMs + 2000);
+    qInfo("both workstations knew of the lost server %lld ms after it had stopped", qint64(t.elapsed()));
+    QTRY_VERIFY(logins > 0);
+    QVERIFY(m_dialogs->texts().contains(TFrmZuCuangKou::LianJieDuanKaiText));
+    for (const QString &text : m_dialogs->texts())
+        QCOMPARE(text, TFrmZuCuangKou::LianJieDuanKaiText);   // no other error box
+    QVERIFY(frame.isEnabled());
+
+    // after the new login: what was committed is there, the workstation saves again
+    QTRY_VERIFY(m_b->riZhi() && m_b->riZhi()->listening());
+    QList<MemTable> got;
+    QVERIFY(m_b->dmGetTables({QStringLiteral("select count(*) from shdzb")}, got, Qx::WuXu));
+    QCOMPARE(got.first().value(0, 0).toInt(), 1);
+    QVERIFY(m_a->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
+    QList<TRiZhiHang> heard;
+    connect(m_a->riZhi(), &TBianGengRiZhi::changed, this, [&heard](const QList<TRiZhiHang> &rows) { heard += rows; });
+    QTest::qWait(TBianGengRiZhi::SettleMs + 100);
+    const QString lsh = saveNote(*m_b, QStringLiteral("老客户"), QDate::currentDate(), QStringLiteral("9"), &why);
+    QVERIFY2(!lsh.isEmpty(), qPrintable(why));
+    QTRY_VERIFY(std::any_of(heard.cbegin(), heard.cend(), [&](const TRiZhiHang &r) { return r.key == lsh; }));
+    cleanup();
 }
 
 QTEST_MAIN(tst_WangLuoGongZuoZhan)
