@@ -576,8 +576,14 @@ bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringLis
                                  const std::function<QString(const QString &)> &prepare, QString &reStr,
                                  QString *failedSql)
 {
-    for (const QString &raw : sqls) {
-        const QString sql = prepare(raw.trimmed());
+    QStringList prepared;
+    for (const QString &raw : sqls)
+        prepared << prepare(raw.trimmed());
+    // over the network a note's statements go as few blocks: a round trip or two each
+    // instead of three per statement
+    if (FuWuQi.WangLuoBan())
+        prepared = JoinedStatements(prepared);
+    for (const QString &sql : std::as_const(prepared)) {
         if (!transaction.exec(sql)) {
             reStr = transaction.errorText();
             checkLost(reStr);
