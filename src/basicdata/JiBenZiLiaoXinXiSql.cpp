@@ -160,23 +160,14 @@ QString SaveFailure(const QString &error)
 
 TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row)
 {
-    TRiZhiDuFa duFa;
-    duFa.one = [&row](const TRiZhiHang &change) -> std::optional<TRiZhiMingLing> {
-        TRiZhiMingLing ml;
-        ml.cmd.Par1 = row.ZlSt();
-        if (change.op == u'D') {
-            ml.cmd.MessageID = Cmd::JiLuSanCu;
-            ml.cmd.Par2 = change.key;
-            return ml;
-        }
-        ml.cmd.MessageID = change.op == u'I' ? Cmd::JiLuTianJia : Cmd::JiLuXiuGai;
-        TCols_kv cols;
-        row.LbzdSetPro(cols);
-        ml.syncSqls << ReloadSql(row, cols.GetSql(), change.key);
-        return ml;
-    };
-    duFa.many = [&row] { return TCommandInfo{Cmd::ExcelDaoRu, row.ZlSt(), QString(), {}, 0, {}}; };
-    return duFa;
+    return JiLuDuFa(
+        row.ZlSt(),
+        [&row](const QString &id) {
+            TCols_kv cols;
+            row.LbzdSetPro(cols);
+            return ReloadSql(row, cols.GetSql(), id);
+        },
+        TCommandInfo{Cmd::ExcelDaoRu, row.ZlSt(), QString(), {}, 0, {}});
 }
 
 }   // namespace JbzlXxSql

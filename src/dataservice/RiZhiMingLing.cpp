@@ -24,6 +24,26 @@ TRiZhiDuFa duFaOf(const QString &table)
 }
 }   // namespace
 
+TRiZhiDuFa JiLuDuFa(const QString &view, const std::function<QString(const QString &key)> &rowSql,
+                    const TCommandInfo &many)
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [view, rowSql](const TRiZhiHang &row) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = view;
+        if (row.op == u'D') {
+            ml.cmd.MessageID = Cmd::JiLuSanCu;
+            ml.cmd.Par2 = row.key;
+            return ml;
+        }
+        ml.cmd.MessageID = row.op == u'I' ? Cmd::JiLuTianJia : Cmd::JiLuXiuGai;
+        ml.syncSqls << rowSql(row.key);
+        return ml;
+    };
+    duFa.many = [many] { return many; };
+    return duFa;
+}
+
 void SetRiZhiFanYi(const QString &table, const TRiZhiDuFa &duFa)
 {
     Registry &r = registry();

@@ -27,6 +27,12 @@ struct TRiZhiDuFa {
 };
 constexpr int ManyRiZhiRows = 20;
 
+// The reading of a list's records: an insert 1134 and a change 1135 naming the view,
+// with the record's list row (rowSql of its key), a delete 1136 with its key; many
+// rows at once the command many.
+TRiZhiDuFa JiLuDuFa(const QString &view, const std::function<QString(const QString &key)> &rowSql,
+                    const TCommandInfo &many);
+
 // Registers (or, with an empty reading, removes) the reading of a table's rows
 // (table names compare without regard to case).
 void SetRiZhiFanYi(const QString &table, const TRiZhiDuFa &duFa);

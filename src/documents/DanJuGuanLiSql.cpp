@@ -619,24 +619,15 @@ QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action)
 
 TRiZhiDuFa RiZhiDuFa(const TDanJuGuanLiPeiZhi &pz)
 {
-    TRiZhiDuFa duFa;
-    duFa.one = [&pz](const TRiZhiHang &row) -> std::optional<TRiZhiMingLing> {
-        TRiZhiMingLing ml;
-        ml.cmd.Par1 = pz.zSt();
-        if (row.op == u'D') {
-            ml.cmd.MessageID = Cmd::JiLuSanCu;
-            ml.cmd.Par2 = row.key;
-            return ml;
-        }
-        ml.cmd.MessageID = row.op == u'I' ? Cmd::JiLuTianJia : Cmd::JiLuXiuGai;
-        TCols_kv zbzd;
-        if (pz.ZbzdSetPro)
-            pz.ZbzdSetPro(zbzd);
-        ml.syncSqls << RowSql(pz, zbzd, row.key);
-        return ml;
-    };
-    duFa.many = [&pz] { return TCommandInfo{Cmd::PiLiangJieZang, pz.zSt(), QString(), {}, 0, {}}; };
-    return duFa;
+    return JiLuDuFa(
+        pz.zSt(),
+        [&pz](const QString &lsh) {
+            TCols_kv zbzd;
+            if (pz.ZbzdSetPro)
+                pz.ZbzdSetPro(zbzd);
+            return RowSql(pz, zbzd, lsh);
+        },
+        TCommandInfo{Cmd::PiLiangJieZang, pz.zSt(), QString(), {}, 0, {}});
 }
 
 }   // namespace DjglSql

@@ -33,6 +33,7 @@ private slots:
     void foldsPerKey_data();
     void foldsPerKey();
     void readingsPerTable();
+    void aListsRecords();
 };
 
 void tst_RiZhiMingLing::foldsPerKey_data()
@@ -96,6 +97,27 @@ void tst_RiZhiMingLing::readingsPerTable()
 
     SetRiZhiFanYi(QStringLiteral("t"), {});
     QVERIFY(RiZhiFanYi(rowsOf("t:a:U")).isEmpty());
+}
+
+// The reading of a list's records: what the list's own windows queue for an added,
+// changed and deleted record.
+void tst_RiZhiMingLing::aListsRecords()
+{
+    SetRiZhiFanYi(QStringLiteral("rec"),
+                  JiLuDuFa(
+                      QStringLiteral("RecView"), [](const QString &k) { return QStringLiteral("row of ") + k; },
+                      TCommandInfo{Cmd::ExcelDaoRu, QStringLiteral("RecView"), {}, {}, 0, {}}));
+    const QList<TRiZhiMingLing> out = RiZhiFanYi(rowsOf("rec:a:I rec:b:U rec:c:D"));
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.at(0).cmd.MessageID, Cmd::JiLuTianJia);
+    QCOMPARE(out.at(1).cmd.MessageID, Cmd::JiLuXiuGai);
+    QCOMPARE(out.at(2).cmd.MessageID, Cmd::JiLuSanCu);
+    for (const TRiZhiMingLing &ml : out)
+        QCOMPARE(ml.cmd.Par1.toString(), QStringLiteral("RecView"));
+    QCOMPARE(out.at(1).syncSqls, QStringList{QStringLiteral("row of b")});
+    QCOMPARE(out.at(2).cmd.Par2.toString(), QStringLiteral("c"));
+    QVERIFY(out.at(2).syncSqls.isEmpty());
+    SetRiZhiFanYi(QStringLiteral("rec"), {});
 }
 
 QTEST_GUILESS_MAIN(tst_RiZhiMingLing)
