@@ -141,7 +141,8 @@ private:
                 }
                 std::this_thread::sleep_until(c.due);
                 for (size_t done = 0; done < c.bytes.size();) {
-                    const ssize_t n = ::write(to, c.bytes.data() + done, c.bytes.size() - done);
+                    // a peer that has gone must not end the program with SIGPIPE
+                    const ssize_t n = ::send(to, c.bytes.data() + done, c.bytes.size() - done, MSG_NOSIGNAL);
                     if (n <= 0)
                         return;
                     done += size_t(n);

@@ -62,8 +62,12 @@ Server startServer()
 
 void stopServer(const Server &s)
 {
-    QProcess::execute(QStringLiteral("bash"),
-                      {QStringLiteral(SHDGL_SOURCE_DIR "/scripts/fb-server.sh"), QStringLiteral("stop"), s.dir});
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(SHDGL_SOURCE_DIR "/scripts/fb-server.sh"), QStringLiteral("stop"), s.dir});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        std::fprintf(stderr, "network_bench: the private server %s was not stopped: %s\n", qPrintable(s.dir),
+                     p.readAllStandardError().constData());
 }
 
 QStringList noteSql(const QString &customer, int lines)
