@@ -7,6 +7,7 @@
 #
 #   eval "$(bash scripts/fb-server.sh start)"   # prints the variables the tests read
 #   bash scripts/fb-server.sh stop "$SHDGL_TEST_FB_DIR"
+#   bash scripts/fb-server.sh down|up "$SHDGL_TEST_FB_DIR"   # the server away and back
 #
 # The tests read SHDGL_TEST_FB_HOST and SHDGL_TEST_FB_PORT (where the server
 # listens), SHDGL_TEST_FB_FOLDER (the only folder its databases may lie in) and
@@ -76,13 +77,8 @@ create user SHDGL_GUEST password 'shdgl-guest' using plugin Srp;
 commit;
 EOF
   chmod 600 "$dir/security3.fdb"
-  FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" "$SERVER" >"$dir/server.log" 2>&1 &
-  echo $! >"$dir/server.pid"
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-  done
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "$port" >"$dir/port"
+  if ! launch "$dir"; then
     echo "fb-server: the server did not start (see $dir/server.log)" >&2
     stop "$dir"
     exit 1
@@ -96,21 +92,47 @@ export SHDGL_TEST_FB_ADMIN_PASSWORD=$password
 EOF
 }
 
+# Runs the server of a folder made by start and waits until it listens.
+launch() {
+  local dir=$1 port
+  port=$(cat "$dir/port")
+  FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" "$SERVER" >>"$dir/server.log" 2>&1 &
+  echo $! >"$dir/server.pid"
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Ends the server process and waits until it is gone; its folder stays.
+halt() {
+  local dir=$1 pid
+  [ -f "$dir/server.pid" ] || return 0
+  pid=$(cat "$dir/server.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$dir/server.pid"
+}
+
+private_dir() {
+  case "$1" in /tmp/shdgl-fbserver.*) ;; *) echo "fb-server: not a private server: $1" >&2; exit 2 ;; esac
+}
+
 stop() {
   local dir=${1:?folder of the private server}
-  case "$dir" in /tmp/shdgl-fbserver.*) ;; *) echo "fb-server: not a private server: $dir" >&2; exit 2 ;; esac
-  if [ -f "$dir/server.pid" ]; then
-    local pid
-    pid=$(cat "$dir/server.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
+  private_dir "$dir"
+  halt "$dir"
   rm -rf "$dir"
 }
 
 case "${1:-}" in
   start) start ;;
   stop) stop "${2:-}" ;;
-  *) echo "usage: $0 start | stop <folder>" >&2; exit 2 ;;
+  # the server goes away and comes back on the same port with the same databases, as
+  # a server that is stopped or loses its network does (the networked edition's tests)
+  down) private_dir "${2:-}"; halt "$2" ;;
+  up) private_dir "${2:-}"; [ -f "$2/server.pid" ] || launch "$2" || { echo "fb-server: the server did not start again" >&2; exit 1; } ;;
+  *) echo "usage: $0 start | stop <folder> | down <folder> | up <folder>" >&2; exit 2 ;;
 esac

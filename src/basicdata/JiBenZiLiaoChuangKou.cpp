@@ -1,6 +1,7 @@
 #include "JiBenZiLiaoChuangKou.h"
 
 #include "JiBenZiLiaoXinXiBase.h"
+#include "JiBenZiLiaoXinXiSql.h"
 #include "ZuCuangKou.h"
 
 namespace {
@@ -33,4 +34,7 @@ void RegisterJiBenZiLiaoMenu()
                                      [](QWidget *p) { return newRecordForm(JbzlLei::SangPin, p); });
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengYuanGong,
                                      [](QWidget *p) { return newRecordForm(JbzlLei::YuanGon, p); });
+    // records changed on other workstations reach the lists as this one's own changes
+    for (JbzlLei lei : {JbzlLei::WangLaiDanWei, JbzlLei::YuanGon, JbzlLei::SangPin})
+        SetRiZhiFanYi(JbzlPeiZhi(lei).ZlSt(), JbzlXxSql::RiZhiDuFa(JbzlPeiZhi(lei)));
 }

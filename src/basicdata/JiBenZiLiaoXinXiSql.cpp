@@ -158,4 +158,16 @@ QString SaveFailure(const QString &error)
     return QStringLiteral("保存到数据库失败！a") + error;
 }
 
+TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row)
+{
+    return JiLuDuFa(
+        row.ZlSt(),
+        [&row](const QString &id) {
+            TCols_kv cols;
+            row.LbzdSetPro(cols);
+            return ReloadSql(row, cols.GetSql(), id);
+        },
+        TCommandInfo{Cmd::ExcelDaoRu, row.ZlSt(), QString(), {}, 0, {}});
+}
+
 }   // namespace JbzlXxSql

@@ -2,6 +2,7 @@
 // The fields of the three basic-data edit forms and the statements a save sends.
 // No widgets: the form reads its controls into a value per field and calls these.
 #include "JiBenZiLiaoPeiZhi.h"
+#include "RiZhiMingLing.h"
 
 #include <QDate>
 #include <QList>
@@ -41,5 +42,10 @@ QString SaveFailure(const QString &error);
 // the write instead of the engine's raw error. The note entry window checks its
 // fields with it too.
 QString ChangDuJuJue(const QString &caption, int maxLength, const QString &text);
+
+// How another workstation's change of a record of the kind (a journal row of its
+// record table) reads here: the command its edit form or list would have queued, with
+// the record's list row; many records at once read as an import does.
+TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row);
 
 }   // namespace JbzlXxSql

@@ -1,12 +1,17 @@
 #include "BianGengRiZhi.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 const QString kEvent = QStringLiteral("shd_changed");
 }
 
-TBianGengRiZhi::TBianGengRiZhi(QObject *parent) : QObject(parent) {}
+TBianGengRiZhi::TBianGengRiZhi(QObject *parent) : QObject(parent)
+{
+    m_alive.setInterval(LivenessMs);
+    connect(&m_alive, &QTimer::timeout, this, &TBianGengRiZhi::checkAlive);
+}
 
 bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
 {
@@ -28,11 +33,20 @@ bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
         return false;
     }
     m_listening = true;
+    m_alive.start();
+    // The driver takes the engine's first answer to a subscription as its start and
+    // tells nothing of it, so a change committed before that answer arrived would wait
+    // for the next one: read once more when the subscription has surely settled.
+    QTimer::singleShot(SettleMs, this, [this] {
+        if (m_listening)
+            readNew();
+    });
     return true;
 }
 
 void TBianGengRiZhi::stop()
 {
+    m_alive.stop();
     if (m_listening && m_con.isOpen())
         m_con.database().driver()->unsubscribeFromNotification(kEvent);
     m_listening = false;
@@ -45,23 +59,43 @@ void TBianGengRiZhi::onNotification(const QString &name, QSqlDriver::Notificatio
         readNew();
 }
 
+void TBianGengRiZhi::checkAlive()
+{
+    QSqlQuery q(m_con.database());
+    if (!q.exec(QStringLiteral("select 1 from rdb$database")))
+        lost(sqlErrorText(q.lastError()));
+}
+
+void TBianGengRiZhi::lost(const QString &error)
+{
+    if (!m_listening || !isConnectionLost(error))
+        return;
+    m_alive.stop();
+    m_listening = false;
+    emit connectionLost();
+}
+
 bool TBianGengRiZhi::readNew(QString *error)
 {
     QSqlQuery q(m_con.database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select id, tbl, k, op, by_user from shd_journal where id > ? order by id"));
-    q.addBindValue(m_last);
-    if (!q.exec()) {
+    const bool prepared = q.prepare(
+        QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"));
+    if (prepared)
+        q.addBindValue(m_last);
+    if (!prepared || !q.exec()) {
+        const QString text = sqlErrorText(q.lastError());
         if (error)
-            *error = sqlErrorText(q.lastError());
+            *error = text;
+        lost(text);
         return false;
     }
     QList<TRiZhiHang> rows;
     while (q.next()) {
         TRiZhiHang r{q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString(),
-                     q.value(3).toString().at(0), q.value(4).toString().trimmed()};
+                     q.value(3).toString().at(0), q.value(4).toString().trimmed(), q.value(5).toLongLong()};
         m_last = r.id;
-        if (m_ownUser.isEmpty() || r.byUser.compare(m_ownUser, Qt::CaseInsensitive) != 0)
+        if (m_ownAtt == 0 || r.att != m_ownAtt)
             rows << r;
     }
     q.finish();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDriver>
+#include <QTimer>
 
 struct TRiZhiHang {
     qint64 id = 0;
@@ -16,6 +17,7 @@ struct TRiZhiHang {
     QString key;      // the changed row's key
     QChar op;         // 'I', 'U' or 'D'
     QString byUser;   // the database user who changed it
+    qint64 att = 0;   // the attachment that changed it
 };
 
 class TBianGengRiZhi : public QObject {
@@ -28,20 +30,32 @@ public:
     bool start(const QString &dataPath, QString *error);
     void stop();
     bool listening() const { return m_listening; }
+    static constexpr int SettleMs = 500;
     qint64 lastSeen() const { return m_last; }
-    // Rows of this user are the workstation's own changes, distributed already.
-    void setOwnUser(const QString &user) { m_ownUser = user; }
+    // Rows written through this attachment (the workstation's writing connection) are
+    // its own changes, distributed already when they were made.
+    void setOwnAttachment(qint64 att) { m_ownAtt = att; }
     // Reads what came since the last row seen (also called on every event).
     bool readNew(QString *error = nullptr);
 
+    // How often a quiet listener asks the server whether it is still there: the
+    // engine's event channel says nothing when the server goes away, and a
+    // workstation nobody touches must still learn of it. One tiny statement, no rows.
+    static constexpr int LivenessMs = 3000;
+
 signals:
     void changed(const QList<TRiZhiHang> &rows);
+    // The connection to the server is gone (once; start() again after a new login).
+    void connectionLost();
 
 private:
     void onNotification(const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload);
+    void checkAlive();
+    void lost(const QString &error);
 
     FbConnection m_con;
     qint64 m_last = 0;
-    QString m_ownUser;
+    qint64 m_ownAtt = 0;
     bool m_listening = false;
+    QTimer m_alive;
 };

@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 #include <limits>
 
+#include <algorithm>
+
 namespace {
 
 QMutex &serverLoginMutex()
@@ -472,6 +474,29 @@ DbErrorKind classifyDbError(const QString &errorText)
         || errorText.contains(QLatin1String("UNIQUE KEY constraint"), Qt::CaseInsensitive))
         return DbErrorKind::UniqueKey;
     return DbErrorKind::Other;
+}
+
+bool isConcurrentWriteConflict(const QString &errorText)
+{
+    return errorText.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("deadlock"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
+bool isConnectionLost(const QString &errorText)
+{
+    static const char *const lost[] = {
+        "Error reading data from the connection",
+        "Error writing data to the connection",
+        "Unable to complete network request",
+        "connection shutdown",
+        "Connection lost to database",
+        "connection lost",
+        "Connection reset by peer",
+        "Broken pipe",
+    };
+    return std::any_of(std::begin(lost), std::end(lost),
+                       [&](const char *text) { return errorText.contains(QLatin1String(text), Qt::CaseInsensitive); });
 }
 
 bool isHeldByAnotherProcess(const QString &errorText)

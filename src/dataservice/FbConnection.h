@@ -104,5 +104,14 @@ enum class DbErrorKind {
 };
 DbErrorKind classifyDbError(const QString &errorText);
 
+// Whether a write failed only because another attachment wrote the same row at the
+// same moment: it changed and committed the row while this write waited for it, or
+// the two wait on each other. Done again, the write can succeed.
+bool isConcurrentWriteConflict(const QString &errorText);
+
+// Whether a statement failed because the attachment's connection to the server is
+// gone (the server stopped, the network broke): nothing on it works any more.
+bool isConnectionLost(const QString &errorText);
+
 // Whether a connection failed because another process's engine holds the file.
 bool isHeldByAnotherProcess(const QString &errorText);

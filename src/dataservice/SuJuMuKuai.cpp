@@ -11,6 +11,7 @@
 #include "MuBanTongBu.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
+#include "RiZhiMingLing.h"
 #include "SqlPlaceholders.h"
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
@@ -20,7 +21,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -84,6 +87,7 @@ constexpr qint64 kErrDocSync = 201102131429;
 constexpr qint64 kErrDocState = 201102131527;
 constexpr qint64 kErrDocWrite = 201102151218;
 constexpr qint64 kErrLogin = 201101241450;
+constexpr qint64 kErrRiZhi = 202612131940;
 
 const QString kSyncBrokeExc = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
 const QString kSyncBrokeDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
@@ -147,6 +151,7 @@ TDm1::~TDm1()
 
 bool TDm1::connectZtDb(QString *error, bool *held)
 {
+    fRiZhi.reset();
     fWeiHu.reset();
     fNetCon.reset();
     fSqlCon1.close();
@@ -166,6 +171,8 @@ bool TDm1::connectZtDb(QString *error, bool *held)
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
     fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb);
+    fDuanKai = false;
+    startRiZhi();
     return true;
 }
 
@@ -177,6 +184,63 @@ bool TDm1::dmConToZtDb()
         return true;
     ShowPrompt(held ? AlreadyRunningText() : QStringLiteral("连接到账套数据库失败！"));
     return false;
+}
+
+void TDm1::checkLost(const QString &error)
+{
+    if (FuWuQi.WangLuoBan() && isConnectionLost(error))
+        onLianJieDuanKai();
+}
+
+void TDm1::onLianJieDuanKai()
+{
+    if (fDuanKai)
+        return;
+    fDuanKai = true;
+    fCmdList.AddCommand(Cmd::LianJieDuanKai, {}, {}, {});
+    tmr1.start(0);
+    emit lianJieDuanKai();
+}
+
+void TDm1::startRiZhi()
+{
+    if (!FuWuQi.WangLuoBan())
+        return;
+    QSqlQuery q(fSqlCon1.database());
+    QString error;
+    if (!q.exec(QStringLiteral("select current_connection from rdb$database")) || !q.next()) {
+        LogError(sqlErrorText(q.lastError()), AppInfo.LogFile, kErrRiZhi);
+        return;
+    }
+    const qint64 own = q.value(0).toLongLong();
+    q.finish();
+    auto riZhi = std::make_unique<TBianGengRiZhi>();
+    if (!riZhi->start(ZtDataDb(ZtInfo), &error)) {
+        LogError(error, AppInfo.LogFile, kErrRiZhi);
+        return;
+    }
+    riZhi->setOwnAttachment(own);
+    connect(riZhi.get(), &TBianGengRiZhi::changed, this, &TDm1::onRiZhi);
+    connect(riZhi.get(), &TBianGengRiZhi::connectionLost, this, &TDm1::onLianJieDuanKai);
+    fRiZhi = std::move(riZhi);
+}
+
+void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
+{
+    bool queued = false;
+    for (const TRiZhiMingLing &ml : RiZhiFanYi(rows)) {
+        TCommandInfo cmd = ml.cmd;
+        if (!SuJuTonBu(cmd, ml.syncSqls))
+            continue;   // logged; the lists show the change when they read again
+        fCmdList.AddCommand(cmd);
+        queued = true;
+    }
+    // Handed out one by one without the pause between ticks, up to the last one queued
+    // now: the changes have spent their time on the way here already.
+    if (queued) {
+        fSoonCommands = fCmdList.CmdCount();
+        tmr1.start(0);
+    }
 }
 
 bool TDm1::ConToZangTaoLieBiao()
@@ -245,6 +309,7 @@ bool TDm1::conToMuBanHuanCun()
 void TDm1::CloseDm()
 {
     fDenLu.reset();
+    fRiZhi.reset();
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
     fWeiHu.reset();
@@ -321,7 +386,10 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
             ds.setCommandText(sqls.at(i));
             QString error;
             if (!ds.Open(&error)) {
-                showReadError(error, sqls.at(i));
+                if (FuWuQi.WangLuoBan() && isConnectionLost(error))
+                    onLianJieDuanKai();   // 1129 says it for every window
+                else
+                    showReadError(error, sqls.at(i));
                 return false;
             }
             store(i, ds.Cds());
@@ -345,7 +413,10 @@ TDm1::BatchRead TDm1::dmGetBatches(const QString &sql, Qx index, int batchRows,
             if (end != FetchEnd::Failed)
                 return end == FetchEnd::Done;
         }
-        showReadError(error.isEmpty() ? QStringLiteral("SQL 语句执行失败") : error, sql);
+        if (FuWuQi.WangLuoBan() && isConnectionLost(error))
+            onLianJieDuanKai();
+        else
+            showReadError(error.isEmpty() ? QStringLiteral("SQL 语句执行失败") : error, sql);
         return false;
     });
     return end == FetchEnd::Done ? BatchRead::Done : end == FetchEnd::Stopped ? BatchRead::Stopped : BatchRead::Failed;
@@ -464,11 +535,14 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
         if (!transaction.isActive() || !transaction.exec(sql)) {
             reStr = QString::number(kErrRead) + transaction.errorText();
             LogError(transaction.errorText() + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
+            checkLost(transaction.errorText());
             return false;
         }
     }
-    if (!commitWrite(transaction, reStr))
+    if (!commitWrite(transaction, reStr)) {
+        checkLost(reStr);
         return false;
+    }
     afterWrite();
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
@@ -533,8 +607,10 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
         if (progress)
             progress(i);
     }
-    if (!commitWrite(transaction, reStr))
+    if (!commitWrite(transaction, reStr)) {
+        checkLost(reStr);
         return false;
+    }
     afterWrite(true);
     fCmdList.AddCommand(cmd);
     return true;
@@ -574,6 +650,7 @@ TDm1::StateCheck TDm1::queryState(const QString &table, const QString &lsh, int 
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
         reStr = QStringLiteral("在查询这张单据时失败！");
+        checkLost(sqlErrorText(q.lastError()));
         LogError(sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrDocState);
         return StateCheck::Failed;
     }
@@ -590,19 +667,31 @@ TDm1::StateCheck TDm1::existingDocument(const WriteTransaction &transaction, con
 {
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
+        checkLost(reStr);
         return StateCheck::Failed;
     }
     return queryState(table, lsh, ysh, reStr);
 }
 
 bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
-                                 const std::function<QString(const QString &)> &prepare, QString &reStr)
+                                 const std::function<QString(const QString &)> &prepare, QString &reStr,
+                                 QString *failedSql)
 {
-    for (const QString &raw : sqls) {
-        const QString sql = prepare(raw.trimmed());
+    QStringList prepared;
+    for (const QString &raw : sqls)
+        prepared << prepare(raw.trimmed());
+    // over the network a note's statements go as few blocks: a round trip or two each
+    // instead of three per statement
+    if (FuWuQi.WangLuoBan())
+        prepared = JoinedStatements(prepared);
+    for (const QString &sql : std::as_const(prepared)) {
         if (!transaction.exec(sql)) {
             reStr = transaction.errorText();
-            LogError(reStr + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
+            checkLost(reStr);
+            if (failedSql)
+                *failedSql = sql;   // the caller logs what it does not retry
+            else
+                LogError(reStr + QStringLiteral(" sql: ") + sql, AppInfo.LogFile, kErrDocStatement);
             return false;
         }
     }
@@ -616,6 +705,7 @@ bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const Q
         return true;
     }
     LogError(transaction.errorText(), AppInfo.LogFile, errorNo);
+    checkLost(transaction.errorText());
     reStr = failText.isEmpty() ? transaction.errorText() : failText;
     return false;
 }
@@ -636,10 +726,38 @@ void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &sync
 bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*index*/, const TCommandInfo &cmd,
                    const QString &viewName, QString &reStr, QString &lsh)
 {
-    reStr.clear();
+    for (int attempt = 1;; ++attempt) {
+        reStr.clear();
+        QString djbh, failedSql;
+        if (djbcAOnce(sqls, viewName, reStr, lsh, djbh, failedSql))
+            break;
+        // taken meanwhile: the number or key this attempt drew (the engine names the
+        // value), or a row another writer held
+        const bool taken = classifyDbError(reStr) == DbErrorKind::UniqueKey && !djbh.isEmpty()
+            && (reStr.contains(djbh) || reStr.contains(lsh));
+        if ((!taken && !isConcurrentWriteConflict(reStr)) || attempt == SaveAttempts) {
+            if (!failedSql.isEmpty())
+                LogError(reStr + QStringLiteral(" sql: ") + failedSql, AppInfo.LogFile, kErrDocStatement);
+            return false;
+        }
+        // the others are committing what they took: a moment's pause, longer after
+        // each loss, so that the same workstations do not meet again at once
+        QThread::usleep(QRandomGenerator::global()->bounded(200, 1000 + 200 * qMin(attempt, 20)));
+    }
+    QStringList sync = syncSqls;
+    for (QString &q : sync)
+        q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
+    queueDocumentCommand(cmd, sync, reStr, false);
+    return true;
+}
+
+bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
+                     QString &failedSql)
+{
     WriteTransaction transaction(fSqlCon1.database());
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
+        checkLost(reStr);
         return false;
     }
     QSqlDatabase db = transaction.database();
@@ -648,7 +766,6 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
         reStr = QStringLiteral("取得编号规则失败！");
         return false;
     }
-    QString djbh;
     GetNewBianHao(db, rule, viewName, djbh);
     if (djbh.isEmpty()) {
         reStr = QStringLiteral("取得新编号失败！");
@@ -660,18 +777,49 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
     const auto fill = [&](const QString &sql) {
         return FillSqlPlaceholders(sql, {{kDjbhPlaceholder, djbh}, {kLshPlaceholder, lsh}});
     };
-    if (!runDocumentStatements(transaction, sqls, fill, reStr)
-        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
+    return runDocumentStatements(transaction, sqls, fill, reStr, &failedSql)
+        && commitDocument(transaction, reStr, QString(), kErrDocStatement);
+}
+
+QString TDm1::BanBenSql(const QString &table, const QString &lsh)
+{
+    return QStringLiteral("select rdb$record_version from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+}
+
+bool TDm1::holdVersion(const QString &table, const QString &lsh, qint64 banBen, QString &reStr)
+{
+    // Held until the commit: a writer that comes later waits for this save and then
+    // finds the version moved on; one that is writing now makes this wait and fail.
+    const QString sql = QStringLiteral("select 1 from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh)
+        + QStringLiteral(" and rdb$record_version = ") + QString::number(banBen) + QStringLiteral(" with lock");
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    const bool ok = q.exec(sql);
+    const bool same = ok && q.next();
+    const QString error = ok ? QString() : sqlErrorText(q.lastError());
+    q.finish();
+    if (same)
+        return true;
+    if (!ok && !isConcurrentWriteConflict(error)) {
+        reStr = QStringLiteral("在查询这张单据时失败！");
+        LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrDocState);
         return false;
-    QStringList sync = syncSqls;
-    for (QString &q : sync)
-        q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
-    queueDocumentCommand(cmd, sync, reStr, false);
-    return true;
+    }
+    reStr = BeiXiuGaiText;
+    LogError(QStringLiteral("%1 %2: ").arg(table, lsh) + (ok ? QStringLiteral("version moved on") : error),
+             AppInfo.LogFile, ErrBeiXiuGai);
+    return false;
+}
+
+qint64 TDm1::versionOf(const QString &table, const QString &lsh)
+{
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    return q.exec(BanBenSql(table, lsh)) && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
-                   const QString &table, const QString &lsh, QString &reStr)
+                   const QString &table, const QString &lsh, QString &reStr, qint64 *banBen)
 {
     reStr.clear();
     if (!QuanXianYanZen(reStr, CurrentUser.ToOle(), index))
@@ -691,10 +839,16 @@ bool TDm1::dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx inde
         reStr = QStringLiteral("此单据已审核，如需修改请先反审本单！");
         return false;
     }
-    if (!runDocumentStatements(
-            transaction, sqls, [](const QString &sql) { return sql; }, reStr)
-        || !commitDocument(transaction, reStr, QString(), kErrDocStatement))
+    if (banBen && *banBen != 0 && !holdVersion(table, lsh, *banBen, reStr))
         return false;
+    if (!runDocumentStatements(
+            transaction, sqls, [](const QString &sql) { return sql; }, reStr))
+        return false;
+    const qint64 saved = banBen ? versionOf(table, lsh) : 0;
+    if (!commitDocument(transaction, reStr, QString(), kErrDocStatement))
+        return false;
+    if (banBen)
+        *banBen = saved;
     queueDocumentCommand(cmd, syncSqls, reStr, true);
     return true;
 }
@@ -927,7 +1081,8 @@ void TDm1::DistributeOneCommand()
 void TDm1::onTimer()
 {
     DistributeOneCommand();
-    tmr1.start(CmdIntervalMs);
+    fSoonCommands = qMax(0, fSoonCommands - 1);
+    tmr1.start(fSoonCommands > 0 ? 0 : CmdIntervalMs);
 }
 
 // --- account sets

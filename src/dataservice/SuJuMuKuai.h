@@ -1,6 +1,7 @@
 #pragma once
 // The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
 // the one data-service object TDm1 through which every window reads and writes.
+#include "BianGengRiZhi.h"
 #include "DenLuJianShi.h"
 #include "FbConnection.h"
 #include "HouTaiWeiHu.h"
@@ -140,11 +141,24 @@ public:
     // --- numbering and document operations
     QString dmGetNewBianHao(const QString &stName);
     // The statements write the new number and serial key as bare placeholders
-    // (SqlPlaceholders.h); the synchronisation queries the serial key.
+    // (SqlPlaceholders.h); the synchronisation queries the serial key. Another
+    // workstation that took the number (or the key) meanwhile, or a counter row it
+    // holds, makes the save start again with the next number: up to SaveAttempts
+    // times, never shown to the user.
+    static constexpr int SaveAttempts = 200;
     bool dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
                  const QString &viewName, QString &reStr, QString &lsh);
+    // With banBen, the version of the note's row its window read (BanBenSql): when
+    // another workstation changed the note since, or is writing it, nothing is saved
+    // and reStr is BeiXiuGaiText; after a save *banBen is the new version.
     bool dmDjBcU(const QStringList &sqls, const QStringList &syncSqls, Qx index, const TCommandInfo &cmd,
-                 const QString &table, const QString &lsh, QString &reStr);
+                 const QString &table, const QString &lsh, QString &reStr, qint64 *banBen = nullptr);
+    // The version the engine keeps of a document's row (the transaction that wrote it
+    // last), read with the document by the window that will save it.
+    static QString BanBenSql(const QString &table, const QString &lsh);
+    static inline const QString BeiXiuGaiText = QStringLiteral(
+        "其他工作站已修改或正在修改此单据，本次修改没有保存！您输入的内容仍在窗口中，可对照后关闭窗口，重新打开此单据再修改。");
+    static constexpr qint64 ErrBeiXiuGai = 202612132035;
     bool dmDjSc(Qx index, QString &reStr, const TCommandInfo &cmd, const QString &table, const QString &lsh);
     bool dmDjsh(Qx index, QString &reStr, const QStringList &syncSqls, bool audit, const TCommandInfo &cmd,
                 const QString &table, const QString &lsh);
@@ -200,6 +214,11 @@ public:
     // its packets decoded once for all of them (ChangeView.h).
     void DistributeOneCommand();
 
+    // The networked edition's listener on the account set's journal (null in the
+    // standalone edition, or when it could not start: the lists then show other
+    // workstations' changes when they are read again).
+    TBianGengRiZhi *riZhi() const { return fRiZhi.get(); }
+
 private:
     enum class StateCheck { Ok, Failed, Missing };
     // The gate on a given connection (inside the caller's transaction).
@@ -212,9 +231,18 @@ private:
     // a step that fails leaves it to roll back when the operation returns.
     StateCheck existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh, int *ysh,
                                 QString &reStr);
+    // One attempt of dmDjbcA, in a transaction of its own.
+    bool djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
+                   QString &failedSql);
+    // A failing statement is logged, or, with failedSql, handed to the caller to log.
     bool runDocumentStatements(WriteTransaction &transaction, const QStringList &sqls,
-                               const std::function<QString(const QString &)> &prepare, QString &reStr);
+                               const std::function<QString(const QString &)> &prepare, QString &reStr,
+                               QString *failedSql = nullptr);
     bool execDocumentUpdate(WriteTransaction &transaction, const QString &sql, QString &reStr);
+    // Inside the save's transaction: the row is still the version the window read, and
+    // now held by this transaction; false with reStr when another wrote it meanwhile.
+    bool holdVersion(const QString &table, const QString &lsh, qint64 banBen, QString &reStr);
+    qint64 versionOf(const QString &table, const QString &lsh);
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
                               bool queueAfterBreakdown);
@@ -226,6 +254,13 @@ private:
     bool writeMasterTemplate(const QString &mblx, const QString &mbm, QString &reStr, Qx index, const QVariant &packet);
     void onTimer();
     void afterWrite(bool batch = false);
+    void startRiZhi();
+    // A failure of the database: when it says the server is gone, 1129 (once).
+    void checkLost(const QString &error);
+    void onLianJieDuanKai();
+    // Other workstations' changes become the change commands their windows would
+    // have queued here, their rows read now, and join the queue.
+    void onRiZhi(const QList<TRiZhiHang> &rows);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;
@@ -234,6 +269,9 @@ private:
     std::unique_ptr<TNetConClass> fNetCon;
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
     std::unique_ptr<TDenLuJianShi> fDenLu;
+    std::unique_ptr<TBianGengRiZhi> fRiZhi;
+    int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
+    bool fDuanKai = false;   // 1129 told; until the next connection
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an
     // unclean exit) before SqlCon1 first connects to it, ended by CloseDm.
@@ -258,6 +296,9 @@ signals:
     void closeRequested();
     // 1142: the logged-in operator has logged in on another workstation.
     void yiZaiQiTaWeiZhiDenLu();
+    // Networked edition: the connection to the server is gone. Told once, and as the
+    // change command 1129 to every window; a new login connects again.
+    void lianJieDuanKai();
 };
 
 // The one data service of the program (null until the main window creates it).

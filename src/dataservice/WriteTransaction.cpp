@@ -2,6 +2,7 @@
 
 #include "FbConnection.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 WriteTransaction::WriteTransaction(QSqlDatabase db) : m_db(db)
@@ -47,4 +48,48 @@ void WriteTransaction::rollback()
     m_active = false;
     if (m_db.isOpen())
         m_db.rollback();
+}
+
+namespace {
+bool changesRows(const QString &sql)
+{
+    static const QRegularExpression dml(QStringLiteral("^(insert|update|delete|merge)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return dml.match(sql).hasMatch();
+}
+}   // namespace
+
+QStringList JoinedStatements(const QStringList &sqls, int maxBytes)
+{
+    static const QString head = QStringLiteral("execute block as begin\n");
+    static const QString tail = QStringLiteral("end");
+    QStringList out;
+    QStringList block;
+    qsizetype bytes = 0;
+    const auto flush = [&] {
+        if (block.size() == 1)
+            out << block.first();
+        else if (!block.isEmpty())
+            out << head + block.join(QStringLiteral(";\n")) + QStringLiteral(";\n") + tail;
+        block.clear();
+        bytes = head.size() + tail.size();
+    };
+    flush();
+    for (const QString &raw : sqls) {
+        QString sql = raw.trimmed();
+        while (sql.endsWith(u';'))
+            sql.chop(1);
+        if (!changesRows(sql)) {
+            flush();
+            out << sql;
+            continue;
+        }
+        const qsizetype size = sql.toUtf8().size() + 2;
+        if (!block.isEmpty() && bytes + size > maxBytes)
+            flush();
+        block << sql;
+        bytes += size;
+    }
+    flush();
+    return out;
 }

@@ -33,3 +33,10 @@ private:
     QString m_error;
     bool m_active = false;
 };
+
+// Statements that change rows (insert, update, delete, update or insert, merge) joined
+// into execute blocks of at most maxBytes of text each, in their order; any other
+// statement stays on its own. Over a network each statement costs its own round trips
+// (prepare, execute), a block of them the same as one. The engine undoes a block as it
+// undoes a statement, and its error names the constraint and value as the statement's.
+QStringList JoinedStatements(const QStringList &sqls, int maxBytes = 48 * 1024);

@@ -4,6 +4,7 @@
 #include "FbConnection.h"
 #include "My_DlgBox.h"
 #include "SqlQuote.h"
+#include "WangLuoBan.h"
 #include "ZtBackupFile.h"
 
 #include <QCoreApplication>
@@ -333,6 +334,10 @@ ZtStartReport ZtDbSession::begin(const QString &dbPath)
     if (!m_dbPath.isEmpty() && m_dbPath == dbPath)
         return report;
     end();
+    // on a server the files are the server's: it alone opens, checks and sweeps them,
+    // and a workstation never touches them by path (even when it is that machine)
+    if (FuWuQi.WangLuoBan())
+        return report;
     if (!QFileInfo(dbPath).isFile())
         return report;   // nothing to look after; connecting reports it
     switch (takeLock(dbPath, &m_lockFd)) {

@@ -617,4 +617,17 @@ QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action)
     return QStringLiteral("当前用户没有“") + QString::fromUtf8(pz.QuanXianQianZui) + action + QStringLiteral("”权限！");
 }
 
+TRiZhiDuFa RiZhiDuFa(const TDanJuGuanLiPeiZhi &pz)
+{
+    return JiLuDuFa(
+        pz.zSt(),
+        [&pz](const QString &lsh) {
+            TCols_kv zbzd;
+            if (pz.ZbzdSetPro)
+                pz.ZbzdSetPro(zbzd);
+            return RowSql(pz, zbzd, lsh);
+        },
+        TCommandInfo{Cmd::PiLiangJieZang, pz.zSt(), QString(), {}, 0, {}});
+}
+
 }   // namespace DjglSql

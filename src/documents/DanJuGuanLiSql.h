@@ -12,6 +12,7 @@
 #include "DanJuGuanLiPeiZhi.h"
 #include "LieSouSuo.h"
 #include "MemTable.h"
+#include "RiZhiMingLing.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -198,5 +199,10 @@ QString JieZangCountSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j);
 QString NoPermission(const TDanJuGuanLiPeiZhi &pz, const QString &action);
 // A date as the statements write it: 'yyyy-m-d'.
 QString DateLiteral(const QDate &d);
+
+// How another workstation's change of a note (a journal row of the header table)
+// reads here: the command its entry or management window would have queued, with the
+// note's list row; many changed notes at once read as a settlement does (the page again).
+TRiZhiDuFa RiZhiDuFa(const TDanJuGuanLiPeiZhi &pz);
 
 }   // namespace DjglSql

@@ -277,7 +277,7 @@ bool TFrmDanJuXinXiBase::SaveToDb()
     QString error;
     bool ok = false;
     if (editing) {
-        ok = Dm1->dmDjBcU(sqls, cmdSql, Pz.DjXgQx, cmd, Pz.zTb(), fLSH, error);
+        ok = Dm1->dmDjBcU(sqls, cmdSql, Pz.DjXgQx, cmd, Pz.zTb(), fLSH, error, &fBanBen);
     } else {
         QString lsh;
         ok = Dm1->dmDjbcA(sqls, cmdSql, Pz.DjTjQx, cmd, Pz.zSt(), error, lsh);

@@ -33,6 +33,9 @@ public:
     using enum XianShiFangShi;
     XianShiFangShi DanJuXianShiFangShi = TianJia;
     QString fLSH;
+    // The version of the note's row when it was loaded for editing (TDm1::BanBenSql);
+    // the save is refused when another workstation changed the note since.
+    qint64 fBanBen = 0;
     quintptr CmdFormHwnd = 0;
     QLineEdit *fDjBhEdt = nullptr;
     TCols_kv Zbzd;

@@ -2,6 +2,7 @@
 
 #include "JiSuanJinE.h"
 #include "SqlQuote.h"
+#include "SuJuMuKuai.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,6 +11,8 @@ namespace DjXxSql {
 
 QString SaveFailureMessage(const QString &error)
 {
+    if (error == TDm1::BeiXiuGaiText)
+        return error;   // says all: another workstation's change, the user's input kept
     if (error.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)) {
         if (error.contains(QLatin1String("ygzl"), Qt::CaseInsensitive))
             return QStringLiteral("经手人不存在！");

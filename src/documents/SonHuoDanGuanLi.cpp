@@ -1,5 +1,6 @@
 #include "SonHuoDanGuanLi.h"
 
+#include "DanJuGuanLiSql.h"
 #include "KvDbGrid.h"
 #include "ZuCuangKou.h"
 
@@ -25,4 +26,6 @@ void RegisterDanJuGuanLiMenu()
 {
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::SonHuoDanJuGuanLi,
                                      [](QWidget *p) -> TFrmBase * { return new TFrmSonHuoDanGuanLi(p); });
+    // notes changed on other workstations reach the lists as this one's own changes
+    SetRiZhiFanYi(SonHuoDanGuanLiPeiZhi().zTb(), DjglSql::RiZhiDuFa(SonHuoDanGuanLiPeiZhi()));
 }

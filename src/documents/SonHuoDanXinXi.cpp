@@ -338,10 +338,15 @@ QString TFrmSonHuoDanXinXi::money(const QVariant &v) const
 bool TFrmSonHuoDanXinXi::FillCtrls()
 {
     QList<MemTable> tables;
-    if (!Dm1->dmGetTables({DjglSql::RowSql(Pz, Zbzd, fLSH), DjglSql::LinesSql(Pz, Cbzd, fLSH)}, tables, Qx::WuXu))
+    // the version first: a change committed while the note is read makes it older than
+    // what is shown, so the save is refused rather than overwriting that change
+    if (!Dm1->dmGetTables(
+            {TDm1::BanBenSql(Pz.zTb(), fLSH), DjglSql::RowSql(Pz, Zbzd, fLSH), DjglSql::LinesSql(Pz, Cbzd, fLSH)},
+            tables, Qx::WuXu))
         return false;
-    const MemTable &zb = tables.at(0);
-    const MemTable &cb = tables.at(1);
+    fBanBen = tables.at(0).rowCount() == 1 ? tables.at(0).value(0, 0).toLongLong() : 0;
+    const MemTable &zb = tables.at(1);
+    const MemTable &cb = tables.at(2);
     if (zb.rowCount() != 1) {
         ShowPrompt(QStringLiteral("此记录在数据库中不存在！"));
         return false;

@@ -10,7 +10,7 @@
 class TDm1;
 
 namespace ZangTaoFuWuQi {
-inline constexpr qint64 ErrLieBiao = 202612131940;   // the list on the server could not be read or written
+inline constexpr qint64 ErrLieBiao = 202612132110;   // the list on the server could not be read or written
 
 bool XinJian(TDm1 &dm);
 bool SanCu(TDm1 &dm, const QString &ztm);

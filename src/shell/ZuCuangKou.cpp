@@ -437,6 +437,18 @@ void TFrmZuCuangKou::showEvent(QShowEvent *event)
     }
 }
 
+void TFrmZuCuangKou::ExecuteCmd(const TCommandInfo &cmd)
+{
+    if (cmd.MessageID != Cmd::LianJieDuanKai || m_relogin)
+        return;
+    m_relogin = true;
+    ShowPrompt(LianJieDuanKaiText);
+    const bool again = login && login(this);
+    m_relogin = false;
+    if (!again)
+        endProgram();
+}
+
 void TFrmZuCuangKou::endProgram()
 {
     CloseConfirm = false;

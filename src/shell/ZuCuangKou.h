@@ -3,6 +3,7 @@
 // panel, and the start-up sequence from account-set choice through login to work.
 #include "BaseForm.h"
 #include "CaiDanXiang.h"
+#include "CmdReceiver.h"
 #include "QuanXian.h"
 
 #include <QMainWindow>
@@ -16,7 +17,7 @@ class QToolButton;
 class TMyPageControl;
 class TFrmTuXinCanDan;
 
-class TFrmZuCuangKou : public QMainWindow, public TFrmHost {
+class TFrmZuCuangKou : public QMainWindow, public TFrmHost, public TCmdReceiver {
     Q_OBJECT
 public:
     explicit TFrmZuCuangKou(QWidget *parent = nullptr);
@@ -92,6 +93,11 @@ public:
     QList<MenuEntry> menuEntries() const { return m_entries; }
     QList<TFrmBase *> childForms() const;
 
+    // 1129, the server gone: said once, then the login again; the open windows keep
+    // what they hold and work on after it. No new login ends the program.
+    void ExecuteCmd(const TCommandInfo &cmd) override;
+    static inline const QString LianJieDuanKaiText = QStringLiteral("到服务器的连接被断开！");
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -107,5 +113,6 @@ private:
     QList<MenuEntry> m_entries;
     bool m_started = false;
     bool m_closed = false;
+    bool m_relogin = false;
     TFrmTuXinCanDan *m_tuXin = nullptr;
 };

@@ -8,8 +8,10 @@
 #include "SuJuMuKuai.h"
 #include "TonJiDaoChu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -106,7 +108,34 @@ bool TFrmTonJiBase::ShenChengBaoBiao()
     if (!SetSqlTiaoJian(c) || !OpenDb())
         return false;
     SetJieGuoCap();
+    m_jieGuo = true;
     return true;
+}
+
+void TFrmTonJiBase::ExecuteCmd(const TCommandInfo &cmd)
+{
+    TFrmLieBiaoBase::ExecuteCmd(cmd);
+    switch (cmd.MessageID) {
+    case Cmd::JiLuTianJia:
+    case Cmd::JiLuXiuGai:
+    case Cmd::JiLuSanCu:
+    case Cmd::PiLiangJieZang:
+    case Cmd::ExcelDaoRu:
+        break;
+    default:
+        return;
+    }
+    if (!m_jieGuo)
+        return;
+    // read again where the user left it: the focus stays where it was
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const int row = DbGrd1->currentRow();
+    if (OpenDb())
+        SetJieGuoCap();
+    if (row >= 0 && row < DbGrd1->rowCount())
+        DbGrd1->setCurrentRow(row);
+    if (focus)
+        focus->setFocus();
 }
 
 bool TFrmTonJiBase::RunQuery(const QString &sql)

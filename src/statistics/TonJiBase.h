@@ -36,6 +36,9 @@ public:
     void BaoCunExcel();
     // The narrow button: hides or shows the condition page.
     void QieHuanTiaoJian();
+    // A changed note or record, here or on another workstation: a result on screen is
+    // read again with its conditions, so it never shows what the books no longer say.
+    void ExecuteCmd(const TCommandInfo &cmd) override;
 
     TFraTonJiTiaoJian *Panel = nullptr;
     QTabWidget *PgcTiaoJian = nullptr;
@@ -70,6 +73,7 @@ protected:
     void FormShow() override;
 
 private:
+    bool m_jieGuo = false;   // a result was generated
     QSplitter *m_split = nullptr;
     QWidget *m_right = nullptr;
 };

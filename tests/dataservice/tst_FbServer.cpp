@@ -244,8 +244,11 @@ void tst_FbServer::otherWorkstationsHearOfACommit()
     QCOMPARE(heard.first().tbl, QStringLiteral("spzl"));
     QCOMPARE(heard.first().key, QStringLiteral("P1"));
     QCOMPARE(heard.first().op, QChar(u'I'));
-    // the workstation's own changes are its own: not handed on again
-    b.setOwnUser(QStringLiteral("SYSDBA"));
+    // the workstation's own changes (made through its writing attachment) are its
+    // own: not handed on again
+    QSqlQuery att(db);
+    QVERIFY(att.exec(QStringLiteral("select current_connection from rdb$database")) && att.next());
+    b.setOwnAttachment(att.value(0).toLongLong());
     heard.clear();
     QVERIFY(q.exec(QStringLiteral("update spzl set spmc = '六角螺栓' where id = 'P1'")));
     QTest::qWait(300);

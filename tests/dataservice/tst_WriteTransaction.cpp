@@ -23,6 +23,7 @@ private slots:
     void everyOtherExitRollsBack();
     void failedStatementLeavesTheOthersToCommit();
     void closedConnectionBeginsNothing();
+    void statementsJoinedIntoBlocks();
 
 private:
     bool writeAndLeave(Exit exit);
@@ -147,6 +148,41 @@ void tst_WriteTransaction::closedConnectionBeginsNothing()
     QVERIFY(!transaction.isActive());
     QVERIFY(!transaction.errorText().isEmpty());
     QVERIFY(!transaction.commit());
+}
+
+// A note's statements as execute blocks: the rows are written as by the statements one
+// by one, a select stays on its own, a block never outgrows its size, and a failing
+// statement fails its block with the engine's words for that statement.
+void tst_WriteTransaction::statementsJoinedIntoBlocks()
+{
+    QStringList sqls;
+    for (int i = 0; i < 6; ++i)
+        sqls << QStringLiteral("insert into wldwfl (lbbh, lbmc, flbh, cc) values ('j%1', '分类;%1', null, 1);").arg(i);
+    sqls.insert(3, QStringLiteral("select count(*) from wldwfl"));
+    const QStringList joined = JoinedStatements(sqls, 200);   // two statements a block
+    QCOMPARE(joined.size(), 5);
+    QCOMPARE(joined.at(joined.indexOf(QStringLiteral("select count(*) from wldwfl"))),
+             QStringLiteral("select count(*) from wldwfl"));
+    for (const QString &sql : joined)
+        QVERIFY2(sql.toUtf8().size() <= 200 || !sql.startsWith(QStringLiteral("execute block")), qPrintable(sql));
+    QSqlDatabase db = m_writer.database();
+    {
+        WriteTransaction t(db);
+        for (const QString &sql : JoinedStatements(sqls))
+            QVERIFY2(t.exec(sql), qPrintable(t.errorText()));
+        QVERIFY(t.commit());
+    }
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("select count(*), max(lbmc) from wldwfl where lbbh starting with 'j'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 6);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("分类;5"));
+    q.finish();
+    WriteTransaction t(db);
+    const QStringList again = JoinedStatements({sqls.at(0), sqls.at(1)});
+    QCOMPARE(again.size(), 1);
+    QVERIFY(!t.exec(again.first()));
+    QVERIFY2(classifyDbError(t.errorText()) == DbErrorKind::UniqueKey && t.errorText().contains(QStringLiteral("j0")),
+             qPrintable(t.errorText()));
 }
 
 QTEST_GUILESS_MAIN(tst_WriteTransaction)
