@@ -49,6 +49,13 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The distance between the lowest and the highest run.
+inline double spread(const std::vector<double> &v)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *hi - *lo;
+}
+
 inline void run(QSqlQuery &q)
 {
     if (!q.exec())

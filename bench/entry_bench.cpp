@@ -149,12 +149,6 @@ void fill(const QString &dbPath)
         die(measured.error);
 }
 
-double spread(const std::vector<double> &v)
-{
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *hi - *lo;
-}
-
 double worst(const std::vector<double> &v)
 {
     return *std::max_element(v.begin(), v.end());

@@ -63,6 +63,11 @@ int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64
             break;
         }
         folded += n;
+        // a table that stopped at a bound ends the slice (the engine's clock and this
+        // one need not agree on when the time is up); the next tables wait for a slice
+        // that finds it empty
+        if (left)
+            break;
     }
     if (foldMs)
         *foldMs = clock.elapsed();

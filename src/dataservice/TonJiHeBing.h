@@ -11,8 +11,8 @@ namespace TonJiHeBing {
 
 // Folds at most rows change rows on db for at most ms milliseconds (0: no bound of
 // that kind; the clock is read before each row after the first, so a slice always
-// folds a row of each table that has one) and commits. The tables are folded in turn
-// within the one bound. Returns how many rows it folded, -1 on failure with *error
+// folds a row) and commits. The tables are folded in turn within the one bound, each
+// once the one before it has nothing left to fold. Returns how many rows it folded, -1 on failure with *error
 // set (nothing of the slice stays; another fold working at the same rows gives that).
 // *more tells whether it stopped at a bound with change rows left; *foldMs gets the
 // time the fold itself took, without the commit's wait for the disk.

@@ -206,6 +206,9 @@ private slots:
         QTest::newRow("last price to a customer")
             << ShdSql::LastPriceSql(QStringLiteral("P0000"), QStringLiteral("M"), QStringLiteral("C03"))
             << QStringLiteral("PLAN (SHDJG ORDER IX_SHDJG_SP_WLDW)");
+        // the reference price: the newest date through the index, then that day's lines
+        QTest::newRow("reference price") << ShdSql::CanKaoJiaSql(QStringLiteral("P0000"), QStringLiteral("M"))
+                                         << QStringLiteral("PLAN SORT (JOIN (J INDEX (IX_SHDJG_SP), Z INDEX (PK_SHDZB)))");
         // the detail statistics from each note's totals, and the product view over whole
         // months and the days around them
         const QMap<QByteArray, QString> detail{
