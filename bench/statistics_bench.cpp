@@ -143,7 +143,7 @@ void measureFold(TDm1 &dm)
 
     std::unique_lock own(dm.weiHu()->foldLock());
     addLines(dm, 20000);
-    std::vector<double> fold, whole;
+    std::vector<double> fold, whole, sweep;
     for (bool more = true; more;) {
         QString error;
         qint64 foldMs = 0;
@@ -153,6 +153,11 @@ void measureFold(TDm1 &dm)
                 die(error);
         }));
         fold.push_back(double(foldMs));
+        // as the upkeep thread does after each slice, outside the fold lock
+        sweep.push_back(timed([&] {
+            if (!TonJiHeBing::SaoChu(dm.SqlCon1(), &error))
+                die(error);
+        }));
     }
     print("fold_100000_lines_slices", double(fold.size()), "slices");
     print("fold_slice_median_ms", median(fold), "ms");
@@ -160,6 +165,8 @@ void measureFold(TDm1 &dm)
     print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
     print("fold_slice_with_commit_median_ms", median(whole), "ms");
     print("fold_slice_with_commit_longest_ms", *std::max_element(whole.begin(), whole.end()), "ms");
+    print("fold_sweep_median_ms", median(sweep), "ms");
+    print("fold_sweep_longest_ms", *std::max_element(sweep.begin(), sweep.end()), "ms");
 }
 
 }   // namespace

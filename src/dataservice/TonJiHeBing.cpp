@@ -12,12 +12,13 @@ namespace {
 struct Fold {
     const char *table;
     const char *procedure;
+    const char *changeIndex;   // the index on hb the procedure walks
 };
 // The product totals first: the product view's reads fold a slice themselves.
-constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian"},
-                           {"shdtjkh", "shdtjkh_hb_pian"},
-                           {"shdzbjs", "shdzbjs_hb_pian"},
-                           {"shdzbje", "shdzbje_hb_pian"}};
+constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
+                           {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
+                           {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb"},
+                           {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb"}};
 
 // One table's part of the slice: folded rows, or -1 with *error set.
 int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more, QString *error)
@@ -79,6 +80,25 @@ int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64
         *error = sqlErrorText(db.lastError());
     db.rollback();
     return -1;
+}
+
+bool SaoChu(QSqlDatabase db, QString *error)
+{
+    // Each table in a short transaction of its own; the walk stops at the first change
+    // row still waiting.
+    for (const Fold &f : kFolds) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("select first 1 hb from %1 where hb = 0 plan (%1 order %2) order by hb")
+                                .arg(QLatin1String(f.table), QLatin1String(f.changeIndex));
+        if (!q.exec(sql)) {
+            *error = sqlErrorText(q.lastError());
+            return false;
+        }
+        while (q.next()) {
+        }
+    }
+    return true;
 }
 
 bool DuHeBingBiao(const QString &sql)

@@ -18,6 +18,13 @@ namespace TonJiHeBing {
 // time the fold itself took, without the commit's wait for the disk.
 int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr);
 
+// The change rows a slice deletes stay in the hb index until the engine collects
+// them, and the next slice's walk would pay for that before it folds a row (1.3 s for
+// the first slice after a long fold). SaoChu walks each table's change rows up to the
+// first still waiting, which collects those behind it; the upkeep runs it after each
+// slice, outside the fold lock, so no read waits for it.
+bool SaoChu(QSqlDatabase db, QString *error);
+
 // Whether a statement reads a table the fold writes. A read committed statement sees
 // what commits while it runs: a slice that commits between the total rows and the
 // change rows it walks would be missed or counted twice, so such a read keeps the
