@@ -328,6 +328,10 @@ struct MonthsAndDays {
     const char *dayCount;
 };
 constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count(*)"};
+// the customer and handler month totals (0017_customer_month_totals.sql): of lines
+// with each note's line totals for the days, of notes with the notes
+constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
+constexpr MonthsAndDays kCustomerMonthNotes{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
 
 // A range read from month totals: its whole months from the totals, the days before
 // and after them from the rows of days, joined by "union all". Each part is made by
@@ -370,6 +374,19 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     QString sums;
     for (const char *f : row.sumFields)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+    // without a product condition, the totals per month, customer and handler of the
+    // whole months and the notes (or their line totals) of the days around them
+    if (!productCondition(c) && holdsWholeMonth(c)) {
+        const MonthsAndDays from = isLineStatement(row) ? kCustomerMonthLines : kCustomerMonthNotes;
+        const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
+            return QStringLiteral("select ") + count + QStringLiteral(" n") + sums + QStringLiteral(" from ") + source + w;
+        });
+        QString outer;
+        for (const char *f : row.sumFields)
+            outer += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+        return QStringLiteral("select coalesce(sum(n), 0) n") + outer + QStringLiteral(" from (") + parts
+            + QStringLiteral(") t");
+    }
     if (!isLineStatement(row))
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdzbst") + where;
     if (!productCondition(c))
@@ -527,8 +544,7 @@ QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
     const QString key = QLatin1String(monthKeyOf(row));
-    const MonthsAndDays from = detail ? MonthsAndDays{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"}
-                                      : MonthsAndDays{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
+    const MonthsAndDays from = detail ? kCustomerMonthLines : kCustomerMonthNotes;
     const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
         // a note without lines has no line to count (as XiaoSouSql's note totals)
         const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();
