@@ -143,16 +143,18 @@ void measureFold(TDm1 &dm)
 
     std::unique_lock own(dm.weiHu()->foldLock());
     addLines(dm, 20000);
-    std::vector<double> fold, whole, sweep;
+    std::vector<double> fold, whole, sweep, cpu;
     for (bool more = true; more;) {
         QString error;
         qint64 foldMs = 0;
+        const double cpu0 = threadCpuMs();
         whole.push_back(timed([&] {
             if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs)
                 < 0)
                 die(error);
         }));
         fold.push_back(double(foldMs));
+        cpu.push_back(threadCpuMs() - cpu0);
         // as the upkeep thread does after each slice, outside the fold lock
         sweep.push_back(timed([&] {
             if (!TonJiHeBing::SaoChu(dm.SqlCon1(), &error))
@@ -165,6 +167,8 @@ void measureFold(TDm1 &dm)
     print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
     print("fold_slice_with_commit_median_ms", median(whole), "ms");
     print("fold_slice_with_commit_longest_ms", *std::max_element(whole.begin(), whole.end()), "ms");
+    print("fold_slice_thread_cpu_median_ms", median(cpu), "ms");
+    print("fold_slice_thread_cpu_longest_ms", *std::max_element(cpu.begin(), cpu.end()), "ms");
     print("fold_sweep_median_ms", median(sweep), "ms");
     print("fold_sweep_longest_ms", *std::max_element(sweep.begin(), sweep.end()), "ms");
 }
