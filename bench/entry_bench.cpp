@@ -232,7 +232,7 @@ void measureFold(TDm1 &dm)
         dm.commands().DelFirstCommand();
     };
     // the upkeep thread waits for its own requests: this one is folded here first
-    std::unique_lock own(dm.weiHu()->foldLock());
+    std::unique_lock own(dm.weiHu()->sliceLock());
     addLines(0);
     std::vector<double> fold, commit, sliceCpu;
     for (bool more = true; more;) {

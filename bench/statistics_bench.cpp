@@ -141,7 +141,7 @@ void measureFold(TDm1 &dm)
     print("upkeep_fold_slice_longest_ms", double(upkeep.longestSliceMs), "ms");
     print("upkeep_fold_slice_commit_longest_ms", double(upkeep.longestCommitMs), "ms");
 
-    std::unique_lock own(dm.weiHu()->foldLock());
+    std::unique_lock own(dm.weiHu()->sliceLock());
     addLines(dm, 20000);
     std::vector<double> fold, whole, sweep, cpu;
     for (bool more = true; more;) {
@@ -149,7 +149,8 @@ void measureFold(TDm1 &dm)
         qint64 foldMs = 0;
         const double cpu0 = threadCpuMs();
         whole.push_back(timed([&] {
-            if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs)
+            if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
+                                    &dm.weiHu()->foldLock())
                 < 0)
                 die(error);
         }));

@@ -72,9 +72,10 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
     QElapsedTimer clock;
     int folded;
     {
-        std::lock_guard slice(m_foldLock);
+        std::lock_guard slice(m_sliceLock);
         clock.start();
-        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs);
+        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
+                                     &m_foldLock);
     }
     const qint64 totalMs = clock.elapsed();
     QString sweepError;

@@ -240,8 +240,8 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
         return false;
     }
     NetConLease lease(netCon);
-    // A read of the kept totals or counts waits for a running slice of the fold (tens
-    // of milliseconds) and keeps the next one out until it is done (TonJiHeBing.h).
+    // A read of the kept totals or counts waits for a slice's commit and keeps the next
+    // one out until it is done (TonJiHeBing.h).
     std::unique_lock<std::mutex> noFold;
     if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), TonJiHeBing::DuHeBingBiao))
         noFold = std::unique_lock(fWeiHu->foldLock());
@@ -379,14 +379,15 @@ bool TDm1::dmHeBingTonJi()
 {
     if (!fWeiHu)
         return false;
-    std::unique_lock slice(fWeiHu->foldLock(), std::try_to_lock);
+    std::unique_lock slice(fWeiHu->sliceLock(), std::try_to_lock);
     if (!slice.owns_lock()) {
         fWeiHu->QingQiuHeBing();   // the upkeep is folding: the read gives way
         return true;
     }
     QString error;
     bool more = false;
-    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more);
+    const int folded =
+        TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more, nullptr, &fWeiHu->foldLock());
     if (folded < 0)
         LogError(error, AppInfo.LogFile, kErrRead);
     else if (more)

@@ -38,7 +38,7 @@ int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more
 
 }   // namespace
 
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs)
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs, std::mutex *commitLock)
 {
     if (!db.transaction()) {
         *error = sqlErrorText(db.lastError());
@@ -74,8 +74,11 @@ int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64
         *foldMs = clock.elapsed();
     if (more)
         *more = left;
-    if (folded >= 0 && db.commit())
-        return folded;
+    if (folded >= 0) {
+        std::unique_lock visible = commitLock ? std::unique_lock(*commitLock) : std::unique_lock<std::mutex>();
+        if (db.commit())
+            return folded;
+    }
     if (folded >= 0)
         *error = sqlErrorText(db.lastError());
     db.rollback();

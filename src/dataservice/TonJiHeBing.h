@@ -6,6 +6,7 @@
 // alike, so what the windows show never depends on how far the fold has come.
 #include <QSqlDatabase>
 #include <QString>
+#include <mutex>
 
 namespace TonJiHeBing {
 
@@ -16,7 +17,10 @@ namespace TonJiHeBing {
 // set (nothing of the slice stays; another fold working at the same rows gives that).
 // *more tells whether it stopped at a bound with change rows left; *foldMs gets the
 // time the fold itself took, without the commit's wait for the disk.
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr);
+// commitLock, when given, is held for the commit alone: readers that must not see a
+// slice commit while their statement runs hold it (THouTaiWeiHu::foldLock).
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr,
+           std::mutex *commitLock = nullptr);
 
 // The change rows a slice deletes stay in the hb index until the engine collects
 // them, and the next slice's walk would pay for that before it folds a row (1.3 s for
