@@ -1,19 +1,27 @@
 #pragma once
-// The books of the statistics and repair benches: 200 000 delivery notes with
-// 1 000 000 lines (bench/statistics_bench_data.sql), made by the engine itself
-// through isql-fb once and kept in build/bench/statistics_cache/, keyed by the
-// template database they were made from. A bench that includes this is given
-// ISQL_FB, SHDGL_SOURCE_DIR and SHDGL_BUILD_DIR by bench/CMakeLists.txt.
+// The books of the statistics and repair benches: delivery notes of five lines each
+// over five years with a catalogue of 100 000 products (bench/statistics_bench_data.sql),
+// made by the engine itself through isql-fb once and kept in
+// build/bench/statistics_cache/, keyed by the template database they were made from
+// and their size. A bench that includes this is given ISQL_FB, SHDGL_SOURCE_DIR and
+// SHDGL_BUILD_DIR by bench/CMakeLists.txt.
 #include "BenchSupport.h"
 #include "Md5Routines.h"
 
-// The generated books for the current template database: made once, then copied.
-inline QString cachedBooks(const QString &lockDir)
+// The two sizes: 200 000 notes with 1 000 000 lines, and 1 000 000 with 5 000 000.
+constexpr int BooksNotes = 200000;
+constexpr int LargeBooksNotes = 1000000;
+constexpr int BooksLinesPerNote = 5;
+
+// The generated books of notes notes for the current template database: made once,
+// then copied.
+inline QString cachedBooks(const QString &lockDir, int notes = BooksNotes)
 {
     const QString stageDb = QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb");
     const QString cacheDir = QStringLiteral(SHDGL_BUILD_DIR "/bench/statistics_cache");
     QDir().mkpath(cacheDir);
-    const QString cached = cacheDir + QStringLiteral("/books-") + FileToMd5(stageDb).left(12) + QStringLiteral(".mdb");
+    const QString cached = cacheDir + QStringLiteral("/books-") + FileToMd5(stageDb).left(12) + u'-'
+        + QString::number(notes) + QStringLiteral(".mdb");
     if (QFile::exists(cached))
         return cached;
     const QString making = cached + QStringLiteral(".making");
@@ -24,13 +32,19 @@ inline QString cachedBooks(const QString &lockDir)
     QFile data(QStringLiteral(SHDGL_SOURCE_DIR "/bench/statistics_bench_data.sql"));
     if (!data.open(QIODevice::ReadOnly))
         die(QStringLiteral("cannot read statistics_bench_data.sql"));
-    // The generated lines arrive as change rows of the product month totals; the books
-    // are kept folded, as an account set is once its statistics have been opened, and
-    // the million folded rows are swept by a read here (the first read after a fold
-    // removes the deleted rows: an account set folds a day's rows at a time).
-    const QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + data.readAll()
-        + "\nEXECUTE PROCEDURE shdtjsp_hb;\nCOMMIT;\nSELECT COUNT(*) FROM shdtjsp;\nCOMMIT;\n";
-    std::fprintf(stderr, "generating the books once (a few minutes)...\n");
+    const QByteArray text = data.readAll().replace("@NOTES@", QByteArray::number(notes));
+    const qsizetype part = text.indexOf("-- NOTES");
+    const qsizetype kept = text.indexOf("-- KEPT");
+    QByteArray script = "CONNECT '" + QFile::encodeName(making) + "' USER 'SYSDBA';\n" + text.left(part);
+    // the notes in parts of 50 000, each committed: one transaction would keep the
+    // undo of millions of rows
+    for (int from = 0; from < notes; from += 50000)
+        script += text.mid(part, kept - part)
+                      .replace("@FROM@", QByteArray::number(from))
+                      .replace("@TO@", QByteArray::number(std::min(from + 50000, notes)));
+    // the kept totals made at the end; a read sweeps the change rows their fold deleted
+    script += text.mid(kept) + "SELECT COUNT(*) FROM shdzbje;\nCOMMIT;\n";
+    std::fprintf(stderr, "generating the books of %d notes once (minutes; the large size most of an hour)...\n", notes);
     runIsqlScript(QStringLiteral(ISQL_FB), script, lockDir);
     if (!QFile::rename(making, cached))
         die(QStringLiteral("cannot keep the generated books"));

@@ -149,12 +149,6 @@ void fill(const QString &dbPath)
         die(measured.error);
 }
 
-double spread(const std::vector<double> &v)
-{
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *hi - *lo;
-}
-
 double worst(const std::vector<double> &v)
 {
     return *std::max_element(v.begin(), v.end());
@@ -167,13 +161,6 @@ double cpuMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -245,7 +232,7 @@ void measureFold(TDm1 &dm)
         dm.commands().DelFirstCommand();
     };
     // the upkeep thread waits for its own requests: this one is folded here first
-    std::unique_lock own(dm.weiHu()->foldLock());
+    std::unique_lock own(dm.weiHu()->sliceLock());
     addLines(0);
     std::vector<double> fold, commit, sliceCpu;
     for (bool more = true; more;) {

@@ -1,10 +1,14 @@
 // Speed of the sales statistics and the reconciliation statements on five years of
-// books: 200 000 delivery notes with 1 000 000 lines (bench/statistics_bench_data.sql,
-// made by the engine itself through isql-fb and kept between runs in
-// build/bench/statistics_cache/, keyed by the template database it was made from).
-// Each of the eleven views and both statements run over the whole range through
-// the data service as the windows run them (first run, then the median of three);
-// then the chart of the largest result is bound and drawn offscreen. Run with
+// books: 200 000 delivery notes with 1 000 000 lines, or with --large 1 000 000 notes
+// with 5 000 000 lines, a catalogue of 100 000 products all sold and customers skewed
+// as a real business's (bench/statistics_bench_data.sql, made by the engine itself
+// through isql-fb and kept between runs in build/bench/statistics_cache/, keyed by the
+// template database it was made from and the size). Each of the eleven views and both
+// statements run over the whole range through the data service as the windows run
+// them (first run, then the median and spread of three); then the chart of the
+// largest result is bound and drawn offscreen; then 100 000 new lines arrive: the
+// product view and the views by customer read at once, and the fold's slices are
+// timed, by the session's upkeep thread and one by one here. Run with
 // QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
 //
 // Where the time went, and the plans (schema/data/0006_statistics_views.sql and
@@ -17,7 +21,9 @@
 #include "BenchBooks.h"
 #include "BenchSupport.h"
 #include "Md5Routines.h"
+#include "HouTaiWeiHu.h"
 #include "SuJuMuKuai.h"
+#include "TonJiHeBing.h"
 #include "TonJiPeiZhi.h"
 #include "TonJiTuBiao.h"
 
@@ -35,9 +41,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int Notes = 200000;
-constexpr int Lines = 1000000;
 
 void print(const QString &name, double value, const char *unit)
 {
@@ -75,6 +78,8 @@ int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, i
     }
     print(name + QStringLiteral("_first_ms"), first, "ms");
     print(name + QStringLiteral("_ms"), median(runs), "ms");
+    if (runs.size() > 1)
+        print(name + QStringLiteral("_spread_ms"), spread(runs), "ms");
     print(name + QStringLiteral("_rows"), rows, "rows");
     if (keep) {
         QList<MemTable> t;
@@ -82,6 +87,91 @@ int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, i
         *keep = t.first();
     }
     return rows;
+}
+
+// 100 000 new lines (20 000 notes of five lines, the last days of the books, products
+// across the catalogue) in one save; the serial keys start at from.
+void addLines(TDm1 &dm, int from)
+{
+    QString reStr;
+    const QString block = QStringLiteral(
+        "execute block as declare i integer = %1; declare j integer; declare lsh varchar(32); begin "
+        "while (i < %2) do begin lsh = '20231231' || lpad(:i, 8, '0'); "
+        "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (:lsh, 'New-' || :i, "
+        "'客户' || lpad(mod(:i, 105), 6, '0'), '员工01', dateadd(-mod(:i, 20) day to date '2023-12-31'), 30, 1); "
+        "j = 1; while (j <= 5) do begin insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values (:lsh, :j, "
+        "'商品' || lpad(mod(:i * 5 + :j * 7919, 10000), 5, '0'), 'M' || mod(:i + :j, 10), 2, 3, 6); j = j + 1; end "
+        "i = i + 1; end end")
+                              .arg(from)
+                              .arg(from + 20000);
+    if (!dm.dmExcSql({block}, {}, reStr, TCommandInfo{}, Qx::WuXu))
+        die(QStringLiteral("cannot add the new lines: ") + reStr);
+    dm.commands().DelFirstCommand();
+}
+
+// The views a user opens after a busy day, right after the save: the product view
+// folds one slice first and sums the rest, the views by customer sum the change rows
+// of the month totals. One run each (a second would find them folded).
+void readAfterNewLines(const TTonJiTiaoJian &c)
+{
+    for (const char *view : {"TFrmXiaoSouMinxiTonJiAnSangPin", "TFrmXiaoSouMinxiTonJiAnKeHu",
+                             "TFrmXiaoSouZenTiTonJiAnKeHu"}) {
+        const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(view);
+        TTonJiTiaoJian v = c;
+        SheZhiYinCang(v, YinCangMianBan(row));
+        measure(QString::fromLatin1(row.sName) + QStringLiteral("_after_100000_new_lines"), XiaoSouSql(row, v),
+                nullptr, 0, XuYaoHeBing(row, v));
+    }
+}
+
+// The fold of 100 000 new lines' change rows: by the session's upkeep thread as the
+// program runs it, then (with the upkeep held off) slice by slice here, each slice's
+// fold and its commit timed.
+void measureFold(TDm1 &dm)
+{
+    QElapsedTimer since;
+    since.start();
+    while (dm.weiHu()->stand().busy && since.elapsed() < 1800000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    const THouTaiWeiHu::Stand upkeep = dm.weiHu()->stand();
+    if (upkeep.busy || !upkeep.lastError.isEmpty())
+        die(QStringLiteral("the upkeep thread did not fold the change rows: ") + upkeep.lastError);
+    print("upkeep_fold_slices", double(upkeep.slices), "slices");
+    print("upkeep_fold_rows", double(upkeep.rowsFolded), "rows");
+    print("upkeep_fold_slice_longest_ms", double(upkeep.longestSliceMs), "ms");
+    print("upkeep_fold_slice_commit_longest_ms", double(upkeep.longestCommitMs), "ms");
+
+    std::unique_lock own(dm.weiHu()->sliceLock());
+    addLines(dm, 20000);
+    std::vector<double> fold, whole, sweep, cpu;
+    for (bool more = true; more;) {
+        QString error;
+        qint64 foldMs = 0;
+        const double cpu0 = threadCpuMs();
+        whole.push_back(timed([&] {
+            if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
+                                    &dm.weiHu()->foldLock())
+                < 0)
+                die(error);
+        }));
+        fold.push_back(double(foldMs));
+        cpu.push_back(threadCpuMs() - cpu0);
+        // as the upkeep thread does after each slice, outside the fold lock
+        sweep.push_back(timed([&] {
+            if (!TonJiHeBing::SaoChu(dm.SqlCon1(), &error))
+                die(error);
+        }));
+    }
+    print("fold_100000_lines_slices", double(fold.size()), "slices");
+    print("fold_slice_median_ms", median(fold), "ms");
+    print("fold_slice_spread_ms", spread(fold), "ms");
+    print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
+    print("fold_slice_with_commit_median_ms", median(whole), "ms");
+    print("fold_slice_with_commit_longest_ms", *std::max_element(whole.begin(), whole.end()), "ms");
+    print("fold_slice_thread_cpu_median_ms", median(cpu), "ms");
+    print("fold_slice_thread_cpu_longest_ms", *std::max_element(cpu.begin(), cpu.end()), "ms");
+    print("fold_sweep_median_ms", median(sweep), "ms");
+    print("fold_sweep_longest_ms", *std::max_element(sweep.begin(), sweep.end()), "ms");
 }
 
 }   // namespace
@@ -96,7 +186,9 @@ int main(int argc, char **argv)
     QDir().mkpath(lockDir);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
 
-    const QString books = cachedBooks(lockDir);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
+    const int notes = large ? LargeBooksNotes : BooksNotes;
+    const QString books = cachedBooks(lockDir, notes);
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
     QDir().mkpath(AppInfo.DataPath);
@@ -113,13 +205,15 @@ int main(int argc, char **argv)
     QString reStr;
     if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
         die(QStringLiteral("login failed: ") + reStr);
-    double ms = 0;
-    if (rowsOf(QStringLiteral("select lsh from shdzb"), &ms) != Notes)
-        die(QStringLiteral("the books do not hold %1 notes").arg(Notes));
     QList<MemTable> count;
-    dm.dmGetTables({QStringLiteral("select count(*) from shdcb")}, count, Qx::WuXu);
-    if (count.first().value(0, 0).toInt() != Lines)
-        die(QStringLiteral("the books do not hold %1 lines").arg(Lines));
+    dm.dmGetTables({QStringLiteral("select count(*) from shdzb"), QStringLiteral("select count(*) from shdcb"),
+                    QStringLiteral("select count(distinct spmc || '/' || xhgg) from shdcb")},
+                   count, Qx::WuXu);
+    if (count.size() != 3 || count[0].value(0, 0).toInt() != notes
+        || count[1].value(0, 0).toInt() != notes * BooksLinesPerNote || count[2].value(0, 0).toInt() != 100000)
+        die(QStringLiteral("the books do not hold %1 notes, their lines and every product sold").arg(notes));
+    print("books_notes", notes, "notes");
+    print("books_lines", double(notes) * BooksLinesPerNote, "lines");
 
     TTonJiTiaoJian c;
     c.qiRi = QDate(2019, 1, 1);
@@ -130,24 +224,6 @@ int main(int argc, char **argv)
         SheZhiYinCang(v, YinCangMianBan(row));
         const bool keep = qstrcmp(row.className, "TFrmXiaoSouZenTiTonJiAnRi") == 0;
         measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3, XuYaoHeBing(row, v));
-    }
-    // A day of entry (200 notes, 1 000 lines) leaves 1 000 change rows of the product
-    // month totals: the next product statistics fold them first.
-    {
-        QString reStr;
-        const QString day = QStringLiteral(
-            "execute block as declare i integer = 0; declare j integer; declare lsh varchar(32); begin "
-            "while (i < 200) do begin lsh = 'D' || lpad(:i, 7, '0'); "
-            "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yx) values (:lsh, 'Day-' || :i, "
-            "'客户' || lpad(mod(:i, 200), 3, '0'), '员工01', date '2023-12-31', 0, 1); j = 1; "
-            "while (j <= 5) do begin insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values (:lsh, :j, "
-            "'商品' || lpad(mod(:i + :j * 31, 250), 3, '0'), 'M1', 2, 3, 6); j = j + 1; end i = i + 1; end end");
-        if (!dm.dmExcSql({day}, {}, reStr, TCommandInfo{}, Qx::WuXu))
-            die(QStringLiteral("cannot add a day of notes: ") + reStr);
-        const TXiaoSouPeiZhi &row = XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin");
-        TTonJiTiaoJian v = c;
-        SheZhiYinCang(v, YinCangMianBan(row));
-        measure(QStringLiteral("XsMxtjAnSp_after_1000_new_lines"), XiaoSouSql(row, v), nullptr, 0, true);
     }
     // the chart of the overall view by day: six series over five years of days
     TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);
@@ -168,8 +244,8 @@ int main(int argc, char **argv)
     // a batch from the middle of five years. Then each loaded whole, as printing and
     // export read them (one run).
     QList<MemTable> middle;
-    dm.dmGetTables({QStringLiteral("select lsh, ywrq from shdzb order by ywrq, lsh rows 100000 to 100000")}, middle,
-                   Qx::WuXu);
+    dm.dmGetTables({QStringLiteral("select lsh, ywrq from shdzb order by ywrq, lsh rows %1 to %1").arg(notes / 2)},
+                   middle, Qx::WuXu);
     const QString midLsh = middle.first().value(0, 0).toString();
     const QDate midDay = middle.first().value(0, 1).toDate();
     struct Measured {
@@ -219,18 +295,25 @@ int main(int argc, char **argv)
                 }));
             }
             print(name + QStringLiteral("_totals_and_first_batch_ms"), median(firsts), "ms");
+            print(name + QStringLiteral("_totals_and_first_batch_spread_ms"), spread(firsts), "ms");
             print(name + QStringLiteral("_first_batch_rows"), rows, "rows");
             for (int i = 0; i < 3; ++i)
                 mids.push_back(timed([&] { batch(midDay, midLsh, &rows); }));
             print(name + QStringLiteral("_batch_from_the_middle_ms"), median(mids), "ms");
         }
-        if (m.byModel)
+        // loaded whole (printing, export) at the first size only: five million lines
+        // would not fit the grid's table
+        if (m.byModel || large)
             continue;
         row.zbzdSet(cols);
         // every note or every line of five years, loaded whole: one run is enough
         measure(QString::fromLatin1(row.sName) + QStringLiteral("_whole"),
                 DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr, 0);
     }
+
+    addLines(dm, 0);
+    readAfterNewLines(c);
+    measureFold(dm);
 
     Dm1 = nullptr;
     return 0;

@@ -20,6 +20,8 @@ INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJSP');
 INSERT INTO shd_tongji_dx (mc) VALUES ('SHDMXTJ');
 INSERT INTO shd_tongji_dx (mc) VALUES ('SHDMXHZ');
 INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJSPST');
+INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJKH');
+INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJKHST');
 
 SET TERM ^ ;
 

@@ -53,7 +53,8 @@ QString XiuGaiZiJiMiMa(const QString &password)
 const QStringList &TongJiDuiXiang()
 {
     static const QStringList objects{QStringLiteral("SHDTJDJ"), QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),
-                                     QStringLiteral("SHDMXHZ"), QStringLiteral("SHDTJSPST")};
+                                     QStringLiteral("SHDMXHZ"), QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"),
+                                     QStringLiteral("SHDTJKHST")};
     return objects;
 }
 

@@ -72,12 +72,18 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
     QElapsedTimer clock;
     int folded;
     {
-        std::lock_guard slice(m_foldLock);
+        std::lock_guard slice(m_sliceLock);
         clock.start();
-        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs);
+        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
+                                     &m_foldLock);
     }
     const qint64 totalMs = clock.elapsed();
+    QString sweepError;
+    if (folded > 0)
+        TonJiHeBing::SaoChu(db, &sweepError);
     std::lock_guard lock(m_mutex);
+    if (!sweepError.isEmpty())
+        m_stand.lastError = sweepError;
     if (folded < 0) {
         // another fold held the rows: the next request tries again
         m_stand.lastError = error;

@@ -36,10 +36,13 @@ public:
     void QingQiuHeBing();   // fold the change rows (after a save)
     void QingQiuTongJi();   // look at the index statistics (after an import, a restore, an upgrade)
 
-    // Held while a slice runs: a fold on another connection tries it first and gives
-    // way instead of waiting for the slice's rows, and a read of the product totals
-    // holds it so that no slice commits while it reads.
+    // Held by a read of the kept tables while it runs and by a slice for its commit
+    // (the moment its work becomes visible): no slice commits while such a read runs,
+    // and a read waits for a commit, not for a slice's work.
     std::mutex &foldLock() { return m_foldLock; }
+    // Held for a whole slice: a fold on another connection of the session tries it
+    // first and gives way instead of waiting for the slice's rows.
+    std::mutex &sliceLock() { return m_sliceLock; }
 
     // What the thread did so far, for tests and benchmarks.
     struct Stand {
@@ -71,5 +74,6 @@ private:
     std::atomic<bool> m_stop{false};
     Stand m_stand;
     std::mutex m_foldLock;
+    std::mutex m_sliceLock;
     std::thread m_thread;
 };

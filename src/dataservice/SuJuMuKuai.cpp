@@ -352,14 +352,10 @@ bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(co
         return false;
     }
     NetConLease lease(netCon);
-    // A read committed statement sees what commits while it runs: a slice of the fold
-    // that committed between the total rows and the change rows it walks would be
-    // missed or counted twice. A read of the product totals waits for a running slice
-    // (tens of milliseconds) and keeps the next one out until it is done.
+    // A read of the kept totals or counts waits for a slice's commit and keeps the next
+    // one out until it is done (TonJiHeBing.h).
     std::unique_lock<std::mutex> noFold;
-    if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), [](const QString &sql) {
-            return sql.contains(QLatin1String("shdtjsp"), Qt::CaseInsensitive);
-        }))
+    if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), TonJiHeBing::DuHeBingBiao))
         noFold = std::unique_lock(fWeiHu->foldLock());
     // The gate, the statements and the driver's own column lookups share one
     // transaction: outside a transaction every query starts and commits its own.
@@ -557,14 +553,15 @@ bool TDm1::dmHeBingTonJi()
 {
     if (!fWeiHu)
         return false;
-    std::unique_lock slice(fWeiHu->foldLock(), std::try_to_lock);
+    std::unique_lock slice(fWeiHu->sliceLock(), std::try_to_lock);
     if (!slice.owns_lock()) {
         fWeiHu->QingQiuHeBing();   // the upkeep is folding: the read gives way
         return true;
     }
     QString error;
     bool more = false;
-    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more);
+    const int folded =
+        TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more, nullptr, &fWeiHu->foldLock());
     if (folded < 0)
         LogError(error, AppInfo.LogFile, kErrRead);
     else if (more)

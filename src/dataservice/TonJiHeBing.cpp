@@ -7,35 +7,109 @@
 
 namespace TonJiHeBing {
 
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs)
+namespace {
+
+struct Fold {
+    const char *table;
+    const char *procedure;
+    const char *changeIndex;   // the index on hb the procedure walks
+};
+// The product totals first: the product view's reads fold a slice themselves.
+constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
+                           {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
+                           {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb"},
+                           {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb"}};
+
+// One table's part of the slice: folded rows, or -1 with *error set.
+int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("execute procedure %1(?, ?)").arg(QLatin1String(procedure)));
+    q.addBindValue(rows > 0 ? QVariant(rows) : QVariant(QMetaType::fromType<int>()));
+    q.addBindValue(ms > 0 ? QVariant(ms) : QVariant(QMetaType::fromType<int>()));
+    if (!q.exec() || !q.next()) {
+        *error = sqlErrorText(q.lastError());
+        return -1;
+    }
+    if (q.value(1).toInt() != 0)
+        *more = true;
+    return q.value(0).toInt();
+}
+
+}   // namespace
+
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs, std::mutex *commitLock)
 {
     if (!db.transaction()) {
         *error = sqlErrorText(db.lastError());
         return -1;
     }
-    int folded = -1;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("execute procedure shdtjsp_hb_pian(?, ?)"));
-        q.addBindValue(rows);
-        q.addBindValue(ms > 0 ? QVariant(ms) : QVariant(QMetaType::fromType<int>()));
-        QElapsedTimer clock;
-        clock.start();
-        if (q.exec() && q.next()) {
-            folded = q.value(0).toInt();
-            if (more)
-                *more = q.value(1).toInt() != 0;
-        } else
-            *error = sqlErrorText(q.lastError());
-        if (foldMs)
-            *foldMs = clock.elapsed();
+    int folded = 0;
+    bool left = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Fold &f : kFolds) {
+        const qint64 spent = clock.elapsed();
+        const bool outOfRows = rows > 0 && folded >= rows;
+        const bool outOfTime = ms > 0 && folded > 0 && spent >= ms;
+        if (outOfRows || outOfTime) {
+            // the tables not reached wait for the next slice
+            left = true;
+            break;
+        }
+        const int n = foldOne(db, f.procedure, rows > 0 ? rows - folded : 0,
+                              ms > 0 ? int(qMax<qint64>(1, ms - spent)) : 0, &left, error);
+        if (n < 0) {
+            folded = -1;
+            break;
+        }
+        folded += n;
+        // a table that stopped at a bound ends the slice (the engine's clock and this
+        // one need not agree on when the time is up); the next tables wait for a slice
+        // that finds it empty
+        if (left)
+            break;
     }
-    if (folded >= 0 && db.commit())
-        return folded;
+    if (foldMs)
+        *foldMs = clock.elapsed();
+    if (more)
+        *more = left;
+    if (folded >= 0) {
+        std::unique_lock visible = commitLock ? std::unique_lock(*commitLock) : std::unique_lock<std::mutex>();
+        if (db.commit())
+            return folded;
+    }
     if (folded >= 0)
         *error = sqlErrorText(db.lastError());
     db.rollback();
     return -1;
+}
+
+bool SaoChu(QSqlDatabase db, QString *error)
+{
+    // Each table in a short transaction of its own; the walk stops at the first change
+    // row still waiting.
+    for (const Fold &f : kFolds) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("select first 1 hb from %1 where hb = 0 plan (%1 order %2) order by hb")
+                                .arg(QLatin1String(f.table), QLatin1String(f.changeIndex));
+        if (!q.exec(sql)) {
+            *error = sqlErrorText(q.lastError());
+            return false;
+        }
+        while (q.next()) {
+        }
+    }
+    return true;
+}
+
+bool DuHeBingBiao(const QString &sql)
+{
+    for (const Fold &f : kFolds)
+        if (sql.contains(QLatin1String(f.table), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 }   // namespace TonJiHeBing

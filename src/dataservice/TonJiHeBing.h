@@ -1,26 +1,43 @@
 #pragma once
-// The fold of the product totals' change rows (shdtjsp, schema/data/0014) in slices:
-// each slice folds a bounded number of change rows in a transaction of its own, so
-// the fold never holds the totals long and can run whenever the program has time.
-// The statistics read folded and unfolded rows alike, so what they show never
-// depends on how far the fold has come.
+// The fold of the kept totals' and counts' change rows (shdtjsp, shdtjkh, shdzbjs,
+// shdzbje; schema/data/0014, 0017, 0018) in slices: each slice folds a bounded number
+// of change rows in a transaction of its own, so the fold never holds the totals long
+// and can run whenever the program has time. Every read sums folded and unfolded rows
+// alike, so what the windows show never depends on how far the fold has come.
 #include <QSqlDatabase>
 #include <QString>
+#include <mutex>
 
 namespace TonJiHeBing {
 
 // Folds at most rows change rows on db for at most ms milliseconds (0: no bound of
 // that kind; the clock is read before each row after the first, so a slice always
-// folds a row when there is one) and
-// commits. Returns how many it folded, -1 on failure with *error set (nothing of the
-// slice stays; another fold working at the same rows gives that). *more tells
-// whether it stopped at a bound with change rows left; *foldMs gets the time the
-// fold itself took, without the commit's wait for the disk.
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr);
+// folds a row) and commits. The tables are folded in turn within the one bound, each
+// once the one before it has nothing left to fold. Returns how many rows it folded, -1 on failure with *error
+// set (nothing of the slice stays; another fold working at the same rows gives that).
+// *more tells whether it stopped at a bound with change rows left; *foldMs gets the
+// time the fold itself took, without the commit's wait for the disk.
+// commitLock, when given, is held for the commit alone: readers that must not see a
+// slice commit while their statement runs hold it (THouTaiWeiHu::foldLock).
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr,
+           std::mutex *commitLock = nullptr);
 
-// The upkeep thread's slices: short enough that a fold on another connection, which
-// gives way to a running slice, never waits long, and that the engine is shared
-// with the windows between them.
+// The change rows a slice deletes stay in the hb index until the engine collects
+// them, and the next slice's walk would pay for that before it folds a row (1.3 s for
+// the first slice after a long fold). SaoChu walks each table's change rows up to the
+// first still waiting, which collects those behind it; the upkeep runs it after each
+// slice, outside the fold lock, so no read waits for it.
+bool SaoChu(QSqlDatabase db, QString *error);
+
+// Whether a statement reads a table the fold writes. A read committed statement sees
+// what commits while it runs: a slice that commits between the total rows and the
+// change rows it walks would be missed or counted twice, so such a read keeps the
+// fold out while it runs.
+bool DuHeBingBiao(const QString &sql);
+
+// The upkeep thread's slices: short enough that a read of the kept tables, which
+// waits for a running slice, and a fold on another connection, which gives way to
+// it, never wait long, and that the engine is shared with the windows between them.
 constexpr int SliceMs = 20;
 constexpr int SliceRows = 5000;
 

@@ -369,9 +369,11 @@ bool NarrowToMonth(const MemTable &monthCounts, bool desc, TYeChuang &w, QString
 
 QString AmountCountsSql(const TDanJuGuanLiPeiZhi &pz, bool desc)
 {
-    // Ordered by the amount itself, not by its text.
-    return QStringLiteral("select cast(b.qj as varchar(40)) as qj, b.sl from ") + QString::fromLatin1(pz.JeTb)
-        + QStringLiteral(" b where b.sl <> 0 order by b.qj") + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    // Ordered by the amount itself, not by its text; a band's total and change rows
+    // summed (schema/data/0018_note_count_changes.sql).
+    return QStringLiteral("select cast(b.qj as varchar(40)) as qj, sum(b.sl) as sl from ")
+        + QString::fromLatin1(pz.JeTb) + QStringLiteral(" b group by b.qj having sum(b.sl) <> 0 order by b.qj")
+        + (desc ? QStringLiteral(" desc") : QStringLiteral(" asc"));
 }
 
 bool NarrowToAmount(const MemTable &amountCounts, bool desc, qint64 total, TYeChuang &w, QString *bound)
@@ -586,21 +588,20 @@ QString JieZangSql(const TDanJuGuanLiPeiZhi &pz, const TJieZang &j)
     if (where.isEmpty())
         return QString();
     // The notes' change to settled is added to the kept counts per month and day in
-    // one statement before the update, and the update's trigger is told so through
-    // a transaction context: counting each note from its trigger would write the
-    // counts' rows once per note. One block, so the context never outlives it.
+    // one statement before the update (a change row per month and day), and the
+    // update's trigger is told so through a transaction context: counting each note
+    // from its trigger would write two change rows per note. One block, so the
+    // context never outlives it.
     const QString js = QString::fromLatin1(pz.JsTb);
     const QString flag = QStringLiteral("rdb$set_context('USER_TRANSACTION', '") + js.toUpper()
         + QStringLiteral("_JQ', ");
     return QStringLiteral("execute block as declare r integer; begin r = ") + flag + QStringLiteral("'1'); ")
-        + QStringLiteral("merge into ") + js
-        + QStringLiteral(" j using (select coalesce(extract(year from ywrq) * 100 + extract(month from ywrq), 0) as "
-                         "ny, left(lsh, 8) as lr, count(*) as n, sum(iif(ysh = 1, 1, 0)) as sh, "
-                         "sum(iif(ysh = 0, 1, 0)) as wsh from ")
-        + pz.zTb() + where
-        + QStringLiteral(" group by 1, 2) s on j.ny = s.ny and j.lr = s.lr when matched then update set "
-                         "jqsl = j.jqsl + s.n, shjqsl = j.shjqsl + s.sh, wshjqsl = j.wshjqsl + s.wsh; update ")
-        + pz.zTb() + QStringLiteral(" set yjje = djje - yhje") + where + QStringLiteral("; r = ") + flag
+        + QStringLiteral("insert into ") + js
+        + QStringLiteral(" (ny, lr, sl, shsl, wshsl, jqsl, shjqsl, wshjqsl, hb) "
+                         "select coalesce(extract(year from ywrq) * 100 + extract(month from ywrq), 0), left(lsh, 8), "
+                         "0, 0, 0, count(*), sum(iif(ysh = 1, 1, 0)), sum(iif(ysh = 0, 1, 0)), 0 from ")
+        + pz.zTb() + where + QStringLiteral(" group by 1, 2; update ") + pz.zTb()
+        + QStringLiteral(" set yjje = djje - yhje") + where + QStringLiteral("; r = ") + flag
         + QStringLiteral("null); end");
 }
 

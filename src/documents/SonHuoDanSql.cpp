@@ -179,13 +179,22 @@ QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wl
 
 QString CanKaoJiaSql(const QString &spmc, const QString &xhgg, const QString &wldw)
 {
-    // The lines drive the join (a left join keeps the engine from starting at the
-    // notes): the product's lines come through IX_SHDCB_SPMC_XHGG, each note by its key.
-    QString sql = QStringLiteral("select first 1 c.dj from shdcb c left join shdzb z on z.lsh = c.lsh where c.spmc = ")
-        + QuotedStr(spmc) + QStringLiteral(" and c.xhgg = ") + QuotedStr(xhgg);
-    if (!wldw.isEmpty())
-        sql += QStringLiteral(" and z.wldw = ") + QuotedStr(wldw);
-    return sql + QStringLiteral(" order by z.ywrq desc, z.djbh desc, c.xh desc");
+    // The newest business date of the product's lines comes from shdjg's descending
+    // index as the last price's does (LastPriceSql); only that day's lines are then
+    // sorted by note number and line, so a product of a hundred thousand lines costs
+    // what one of three does.
+    const auto product = [&](const QString &t) {
+        return t + QStringLiteral(".spmc = ") + QuotedStr(spmc) + QStringLiteral(" and ") + t
+            + QStringLiteral(".xhgg = ") + QuotedStr(xhgg)
+            + (wldw.isEmpty() ? QString() : QStringLiteral(" and ") + t + QStringLiteral(".wldw = ") + QuotedStr(wldw));
+    };
+    const QString newest = QStringLiteral("(select first 1 k.ywrq from shdjg k where ") + product(QStringLiteral("k"))
+        + QStringLiteral(" order by k.spmc desc, k.xhgg desc, ")
+        + (wldw.isEmpty() ? QString() : QStringLiteral("k.wldw desc, "))
+        + QStringLiteral("k.ywrq desc, k.lsh desc, k.xh desc)");
+    return QStringLiteral("select first 1 j.dj from shdjg j join shdzb z on z.lsh = j.lsh where ")
+        + product(QStringLiteral("j")) + QStringLiteral(" and j.ywrq is not distinct from ") + newest
+        + QStringLiteral(" order by z.djbh desc, j.xh desc");
 }
 
 }   // namespace ShdSql

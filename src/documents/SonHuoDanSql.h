@@ -48,7 +48,7 @@ QString MingXiChaRu(const QList<TColInfo_kv> &columns, const QStringList &cells,
 QString LastPriceSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 // The reference price dialog's history: the newest business date first, then the
 // highest note number and the last line of a note, so that of two lines of one note
-// the lower one counts.
+// the lower one counts. Read from shdjg (schema/data/0013_last_price.sql).
 QString CanKaoJiaSql(const QString &spmc, const QString &xhgg, const QString &wldw = QString());
 
 // Why the note's texts cannot be stored: the first header field or named line's cell

@@ -304,34 +304,53 @@ bool productCondition(const TTonJiTiaoJian &c)
     return c.sangPinShown && c.sangPin.on;
 }
 
+bool holdsWholeMonth(const TTonJiTiaoJian &c)
+{
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    return m.first <= m.last;
+}
+
 // Whether the product month totals can answer: they know no customer or handler,
 // and the range must hold a whole month.
 bool monthTotalsServe(const TTonJiTiaoJian &c)
 {
     const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
-    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
-    return !byWho && m.first <= m.last;
+    return !byWho && holdsWholeMonth(c);
 }
 
-// A range read from the product month totals: its whole months from shdtjspst, the
-// days before and after them from the lines (shdmxtj), joined by "union all". Each
-// part is made by part(source, the expression counting its lines, its WHERE clause).
-using PartFn = std::function<QString(const QString &source, const QString &lineCount, const QString &where)>;
-QString monthsAndDays(const TTonJiTiaoJian &c, const PartFn &part)
+// Where a range's whole months and the days around them are read: the month totals
+// (ywrq the month's first day) and the rows of single days, each with the expression
+// that counts what makes a group (lines or notes).
+struct MonthsAndDays {
+    const char *months;
+    const char *monthCount;
+    const char *days;
+    const char *dayCount;
+};
+constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count(*)"};
+// the customer and handler month totals (0017_customer_month_totals.sql): of lines
+// with each note's line totals for the days, of notes with the notes
+constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
+constexpr MonthsAndDays kCustomerMonthNotes{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
+
+// A range read from month totals: its whole months from the totals, the days before
+// and after them from the rows of days, joined by "union all". Each part is made by
+// part(source, the expression counting its lines or notes, its WHERE clause).
+using PartFn = std::function<QString(const QString &source, const QString &count, const QString &where)>;
+QString monthsAndDays(const TTonJiTiaoJian &c, const MonthsAndDays &from, const PartFn &part)
 {
     const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
-    auto over = [&](const char *source, const char *lineCount, const QDate &from, const QDate &to) {
+    auto over = [&](const char *source, const char *count, const QDate &first, const QDate &last) {
         TTonJiTiaoJian p = c;
-        p.qiRi = from;
-        p.zhiRi = to;
-        return part(QLatin1String(source), QLatin1String(lineCount),
-                    TonJi::SqlTiaoJian(p, TonJi::WhereKaiTou::RiQiXian));
+        p.qiRi = first;
+        p.zhiRi = last;
+        return part(QLatin1String(source), QLatin1String(count), TonJi::SqlTiaoJian(p, TonJi::WhereKaiTou::RiQiXian));
     };
-    QString parts = over("shdtjspst", "sum(hs)", m.first, QDate(m.last.year(), m.last.month(), 1));
+    QString parts = over(from.months, from.monthCount, m.first, QDate(m.last.year(), m.last.month(), 1));
     if (c.qiRi < m.first)
-        parts += QStringLiteral(" union all ") + over("shdmxtj", "count(*)", c.qiRi, m.first.addDays(-1));
+        parts += QStringLiteral(" union all ") + over(from.days, from.dayCount, c.qiRi, m.first.addDays(-1));
     if (m.last < c.zhiRi)
-        parts += QStringLiteral(" union all ") + over("shdmxtj", "count(*)", m.last.addDays(1), c.zhiRi);
+        parts += QStringLiteral(" union all ") + over(from.days, from.dayCount, m.last.addDays(1), c.zhiRi);
     return parts;
 }
 
@@ -355,6 +374,19 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     QString sums;
     for (const char *f : row.sumFields)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+    // without a product condition, the totals per month, customer and handler of the
+    // whole months and the notes (or their line totals) of the days around them
+    if (!productCondition(c) && holdsWholeMonth(c)) {
+        const MonthsAndDays from = isLineStatement(row) ? kCustomerMonthLines : kCustomerMonthNotes;
+        const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
+            return QStringLiteral("select ") + count + QStringLiteral(" n") + sums + QStringLiteral(" from ") + source + w;
+        });
+        QString outer;
+        for (const char *f : row.sumFields)
+            outer += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+        return QStringLiteral("select coalesce(sum(n), 0) n") + outer + QStringLiteral(" from (") + parts
+            + QStringLiteral(") t");
+    }
     if (!isLineStatement(row))
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdzbst") + where;
     if (!productCondition(c))
@@ -364,9 +396,11 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     // lines of the days around them
     if (!monthTotalsServe(c))
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxtj") + where;
-    const QString parts = monthsAndDays(c, [](const QString &source, const QString &lineCount, const QString &w) {
-        return QStringLiteral("select ") + lineCount + QStringLiteral(" n, sum(sl) sl, sum(je) je from ") + source + w;
-    });
+    const QString parts = monthsAndDays(c, kProductMonths,
+                                        [](const QString &source, const QString &lineCount, const QString &w) {
+                                            return QStringLiteral("select ") + lineCount
+                                                + QStringLiteral(" n, sum(sl) sl, sum(je) je from ") + source + w;
+                                        });
     return QStringLiteral("select sum(n) n") + sums + QStringLiteral(" from (") + parts + QStringLiteral(") t");
 }
 
@@ -478,24 +512,77 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
 // rows of no lines until the next fold: they are left out by their line count.
 QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
-    const QString parts = monthsAndDays(c, [](const QString &source, const QString &lineCount, const QString &w) {
-        return QStringLiteral("select spmc, xhgg, ") + lineCount
-            + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w + QStringLiteral(" group by spmc, xhgg");
-    });
+    const QString parts = monthsAndDays(c, kProductMonths,
+                                        [](const QString &source, const QString &lineCount, const QString &w) {
+                                            return QStringLiteral("select spmc, xhgg, ") + lineCount
+                                                + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w
+                                                + QStringLiteral(" group by spmc, xhgg");
+                                        });
     return QStringLiteral("select ") + QString::fromUtf8(row.rq)
         + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
         + QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
+}
+
+// The column a view's rows are grouped by in the customer and handler month totals
+// (shdtjkhst): the customer, the handler, or for the month and year views the day
+// (there the month's first), which the view's own grouping then takes by month or
+// year. Null for the views those totals cannot answer (by day, by product).
+const char *monthKeyOf(const TXiaoSouPeiZhi &row)
+{
+    const QByteArray rq(row.rq);
+    if (rq == "wldw" || rq == "jsr")
+        return row.rq;
+    return row.riQi == TonJi::RiQiLei::Ri ? nullptr : "ywrq";
+}
+
+// A view's groups from the customer and handler month totals of the whole months and
+// the notes (overall) or the notes' line totals (detail) of the days before and after
+// them. A group whose notes or lines are all gone may keep total or change rows that
+// sum to nothing until the next fold: it is left out by its count.
+QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
+    const QString key = QLatin1String(monthKeyOf(row));
+    const MonthsAndDays from = detail ? kCustomerMonthLines : kCustomerMonthNotes;
+    const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
+        // a note without lines has no line to count (as XiaoSouSql's note totals)
+        const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();
+        // the notes of a few days by customer or handler: left to itself the engine walks
+        // every note in name order through the foreign key's index
+        const QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq")
+            ? QStringLiteral(" " ZT_SORT)
+            : QString();
+        return QStringLiteral("select ") + key + QStringLiteral(", ") + count + QStringLiteral(" n, ")
+            + QLatin1String(f.dayMeasures) + QStringLiteral(" from ") + source + w + lines
+            + QStringLiteral(" group by ") + key + plan;
+    });
+    // the view's grouping with the count's condition before its order
+    QString group = QStringLiteral(" group by ") + key;
+    QString order = QStringLiteral(" order by ") + key + QStringLiteral(" asc");
+    if (key == QLatin1String("ywrq")) {
+        const QString own = QLatin1String(row.groupOrder);
+        const qsizetype at = own.indexOf(QLatin1String(" order by "));
+        group = own.left(at);
+        order = own.mid(at);
+    }
+    return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ") + QLatin1String(f.sumOfDays)
+        + QStringLiteral(" from (") + parts + QStringLiteral(") t") + group + QStringLiteral(" having sum(n) > 0")
+        + order;
 }
 
 }   // namespace
 
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
-    if (row.family == XiaoSouJiaZu::ZenTi)
-        return XiaoSouLaiYuan::DanJu;
     if (isProductView(row))
         return monthTotalsServe(c) ? XiaoSouLaiYuan::SangPinYue : XiaoSouLaiYuan::MinXiHang;
-    return productCondition(c) ? XiaoSouLaiYuan::MinXiHang : XiaoSouLaiYuan::DanJuHeJi;
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    if (detail && productCondition(c))
+        return XiaoSouLaiYuan::MinXiHang;
+    if (monthKeyOf(row) && holdsWholeMonth(c))
+        return XiaoSouLaiYuan::KeHuYue;
+    return detail ? XiaoSouLaiYuan::DanJuHeJi : XiaoSouLaiYuan::DanJu;
 }
 
 QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *error)
@@ -512,6 +599,8 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
         return fromSource(row, QStringLiteral("shdmxhz"), where + QStringLiteral(" and hs > 0"));
     case XiaoSouLaiYuan::SangPinYue:
         return productFromMonths(row, c);
+    case XiaoSouLaiYuan::KeHuYue:
+        return fromCustomerMonths(row, c);
     }
     return QString();
 }

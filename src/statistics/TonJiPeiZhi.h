@@ -93,15 +93,19 @@ std::span<const TXiaoSouPeiZhi> XiaoSouBiao();
 const TXiaoSouPeiZhi &XiaoSouPeiZhi(const char *className);
 // The panels a view hides: its family's and its own (TiaoJianZu flags).
 unsigned YinCangMianBan(const TXiaoSouPeiZhi &row);
-// Where a view's totals come from for a set of conditions. The detail views read
-// the totals the triggers keep (schema/data/0008_statistics_totals.sql) whenever the
-// conditions allow it, and the lines only when they must: a product condition, or
-// a customer or handler condition on the product view.
+// Where a view's totals come from for a set of conditions. The views read the
+// totals the triggers keep (schema/data/0008_statistics_totals.sql,
+// 0017_customer_month_totals.sql) whenever the conditions allow it, the notes and the
+// lines only when they must: a product condition on a detail view, a customer or
+// handler condition on the product view, a range without a whole month.
 enum class XiaoSouLaiYuan {
-    DanJu,       // the notes (shdzbst): the overall family
-    MinXiHang,   // every line (shdmxtj)
-    DanJuHeJi,   // each note's line totals (shdmxhz)
-    SangPinYue   // product totals per month (shdtjsp), lines for the months cut by the range
+    DanJu,        // the notes (shdzbst): the overall family
+    MinXiHang,    // every line (shdmxtj)
+    DanJuHeJi,    // each note's line totals (shdmxhz)
+    SangPinYue,   // product totals per month (shdtjsp), lines for the months cut by the range
+    KeHuYue       // totals per month, customer, handler and state (shdtjkh) for the views by
+                  // customer, handler, month and year; notes (or their line totals) for the
+                  // days of the months cut by the range
 };
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
 // The view's statement for the conditions (hidden panels already marked), empty with

@@ -93,8 +93,8 @@ void checkKeptTotals(const QString &dbPath)
     const QSqlDatabase db = con.database();
 
     QCOMPARE(rowsOf(db,
-                    QStringLiteral("select ny, lr, sl, shsl, wshsl, jqsl, shjqsl, wshjqsl from shdzbjs "
-                                   "where sl <> 0 order by ny, lr")),
+                    QStringLiteral("select ny, lr, sum(sl), sum(shsl), sum(wshsl), sum(jqsl), sum(shjqsl), "
+                                   "sum(wshjqsl) from shdzbjs group by ny, lr having sum(sl) <> 0 order by ny, lr")),
              rowsOf(db,
                     QStringLiteral("select coalesce(extract(year from ywrq) * 100 + extract(month from ywrq), 0), "
                                    "left(lsh, 8), count(*), sum(iif(ysh = 1, 1, 0)), sum(iif(ysh = 0, 1, 0)), "
@@ -115,7 +115,8 @@ void checkKeptTotals(const QString &dbPath)
     QStringList expected;
     for (auto it = bands.cbegin(); it != bands.cend(); ++it)
         expected << QStringLiteral("%1|%2").arg(QString::number(double(it.key()) / 10, 'f', 4)).arg(it.value());
-    QCOMPARE(rowsOf(db, QStringLiteral("select qj, sl from shdzbje where sl <> 0 order by qj")), expected);
+    QCOMPARE(rowsOf(db, QStringLiteral("select qj, sum(sl) from shdzbje group by qj having sum(sl) <> 0 order by qj")),
+             expected);
 
     QCOMPARE(rowsOf(db, QStringLiteral("select lsh, ywrq, wldw, jsr, yx, hs, sl, je from shdmxhz order by lsh")),
              rowsOf(db,

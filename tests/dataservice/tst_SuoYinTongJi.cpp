@@ -174,6 +174,15 @@ private slots:
             << QStringLiteral("update shdtjsp set hs = hs + 1 where ny = date '2023-03-01' and spmc = 'P0001' "
                               "and xhgg = 'M' and hb = 1")
             << QStringLiteral("PLAN (SHDTJSP INDEX (IX_SHDTJSP_NY))");
+        // the other folds' lookups, as their procedures make them
+        QTest::newRow("fold: the total row of a customer's month")
+            << QStringLiteral("update shdtjkh set ds = ds + 1 where ny = date '2023-03-01' and wldw is not distinct "
+                              "from 'C03' and jsr is not distinct from 'H1' and ysh is not distinct from 1 "
+                              "and yjq = 0 and hb = 1")
+            << QStringLiteral("PLAN (SHDTJKH INDEX (IX_SHDTJKH_NY))");
+        QTest::newRow("fold: the total row of a day's note count")
+            << QStringLiteral("update shdzbjs set sl = sl + 1 where ny = 202303 and lr = '20230301' and hb = 1")
+            << QStringLiteral("PLAN (SHDZBJS INDEX (IX_SHDZBJS_NY))");
         // management pages as the list builds them
         QTest::newRow("page: newest notes by number")
             << QStringLiteral("select * from (select shdzb.lsh as lsh, shdzb.djbh as djbh from shdzb "
@@ -197,6 +206,9 @@ private slots:
         QTest::newRow("last price to a customer")
             << ShdSql::LastPriceSql(QStringLiteral("P0000"), QStringLiteral("M"), QStringLiteral("C03"))
             << QStringLiteral("PLAN (SHDJG ORDER IX_SHDJG_SP_WLDW)");
+        // the reference price: the newest date through the index, then that day's lines
+        QTest::newRow("reference price") << ShdSql::CanKaoJiaSql(QStringLiteral("P0000"), QStringLiteral("M"))
+                                         << QStringLiteral("PLAN SORT (JOIN (J INDEX (IX_SHDJG_SP), Z INDEX (PK_SHDZB)))");
         // the detail statistics from each note's totals, and the product view over whole
         // months and the days around them
         const QMap<QByteArray, QString> detail{
@@ -205,14 +217,40 @@ private slots:
             {"TFrmXiaoSouMinXiTonJiAnNian", QStringLiteral("PLAN SORT (SORT (D SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ))")},
             {"TFrmXiaoSouMinxiTonJiAnKeHu", QStringLiteral("PLAN SORT (SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ))")},
             {"TFrmXiaoSouMinxiTonJiAnJinSouRen", QStringLiteral("PLAN SORT (SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ))")}};
+        // by customer, handler, month and year from the month totals and the days around
+        // them; without a whole month from each note's totals or from the notes
+        // (by month and year the month totals and the days are walked in date order)
+        const QMap<QByteArray, QString> monthsAndDays{
+            {"TFrmXiaoSouMinXiTonJiAnYue",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T ORDER IX_SHDTJKH_NY, T SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ, "
+                            "T SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ))")},
+            {"TFrmXiaoSouZenTiTonJiAnYue",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T ORDER IX_SHDTJKH_NY, T SHDZBST Z ORDER IX_SHDZB_YWRQ, "
+                            "T SHDZBST Z ORDER IX_SHDZB_YWRQ))")},
+            {"TFrmXiaoSouMinxiTonJiAnKeHu",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T INDEX (IX_SHDTJKH_NY)), "
+                            "SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)), SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)))")},
+            {"TFrmXiaoSouZenTiTonJiAnKeHu",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T INDEX (IX_SHDTJKH_NY)), "
+                            "SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)), SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)))")}};
         for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
             TTonJiTiaoJian c;
             c.qiRi = QDate(2023, 2, 10);
             c.zhiRi = QDate(2024, 6, 20);
             SheZhiYinCang(c, YinCangMianBan(row));
-            if (LaiYuanOf(row, c) == XiaoSouLaiYuan::DanJuHeJi)
+            TTonJiTiaoJian noMonth = c;
+            noMonth.zhiRi = QDate(2023, 3, 20);
+            if (LaiYuanOf(row, noMonth) == XiaoSouLaiYuan::DanJuHeJi)
                 QTest::addRow("detail view %s", row.className)
-                    << XiaoSouSql(row, c) << detail.value(row.className, QStringLiteral("(no plan named)"));
+                    << XiaoSouSql(row, noMonth) << detail.value(row.className, QStringLiteral("(no plan named)"));
+            if (LaiYuanOf(row, c) == XiaoSouLaiYuan::KeHuYue) {
+                // the same plan by month and by year, by customer and by handler
+                const bool byDate = row.riQi != TonJi::RiQiLei::Ri;
+                const bool detail = row.family == XiaoSouJiaZu::MinXi;
+                const char *like = byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
+                                          : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
+                QTest::addRow("month totals %s", row.className) << XiaoSouSql(row, c) << monthsAndDays.value(like);
+            }
             if (LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue)
                 QTest::addRow("product view %s", row.className)
                     << XiaoSouSql(row, c)

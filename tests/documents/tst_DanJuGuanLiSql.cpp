@@ -482,10 +482,18 @@ void tst_DanJuGuanLiSql::keptCounts()
     check("settled in one batch");
     QVERIFY2(zt.write({QStringLiteral("update shdzb set yjje = 0 where jsr = 'H2'")}, &why), qPrintable(why));
     check("reopened after the batch");
+    while (zt.scalar(QStringLiteral("select count(*) from shdzbjs where hb = 0")) != QStringLiteral("0"))
+        QVERIFY(Dm1->dmHeBingTonJi());
+    check("folded");
     QVERIFY2(zt.write({QStringLiteral("delete from shdzb")}, &why), qPrintable(why));
-    QCOMPARE(zt.scalar(QStringLiteral("select count(*) from shdzbjs where sl <> 0 or shsl <> 0 or wshsl <> 0 or "
-                                      "jqsl <> 0 or shjqsl <> 0 or wshjqsl <> 0")),
-             QStringLiteral("0"));
+    // every key's change rows sum to nothing, and once folded no row is left
+    const QString left = QStringLiteral(
+        "select count(*) from (select ny, lr from shdzbjs group by ny, lr having sum(sl) <> 0 or sum(shsl) <> 0 "
+        "or sum(wshsl) <> 0 or sum(jqsl) <> 0 or sum(shjqsl) <> 0 or sum(wshjqsl) <> 0)");
+    QCOMPARE(zt.scalar(left), QStringLiteral("0"));
+    while (zt.scalar(QStringLiteral("select count(*) from shdzbjs where hb = 0")) != QStringLiteral("0"))
+        QVERIFY(Dm1->dmHeBingTonJi());
+    QCOMPARE(zt.scalar(QStringLiteral("select count(*) from shdzbjs")), QStringLiteral("0"));
 }
 
 void tst_DanJuGuanLiSql::pagesFromTheirDay_data()

@@ -459,6 +459,15 @@ void tst_SonHuoDanSql::referencePriceOrder()
                                         QStringLiteral("华东五金有限公司"))),
              1.50);
     QCOMPARE(price(ShdSql::LastPriceSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"))), 1.10);
+    // an older note with the highest number does not count: the date comes first
+    ShdSql::TShdZhuBiao older = sampleHeader();
+    older.ywrq = older.ywrq.addDays(-3);
+    later.rows[0][3] = QStringLiteral("9.90");
+    const QString olderLsh = saveNote(older, later);
+    QVERIFY(!olderLsh.isEmpty());
+    QVERIFY(m_zt->write({QStringLiteral("update shdzb set djbh = 'ZZZ' where lsh = ") + QuotedStr(olderLsh)}));
+    QCOMPARE(price(ShdSql::CanKaoJiaSql(QStringLiteral("六角螺栓"), QStringLiteral("M8"))), 1.50);
+    QCOMPARE(price(ShdSql::CanKaoJiaSql(QStringLiteral("螺栓'\"%1"), QStringLiteral("M8"))), 0.0);
 }
 
 QTEST_MAIN(tst_SonHuoDanSql)

@@ -1,6 +1,7 @@
 // Totals of every statistics view and of both reconciliation statements on real
 // books, row by row against an aggregate written here over the base tables
 // (shdzb, shdcb and the basic data), under conditions of every panel.
+#include "KeptTotals.h"
 #include "TonJiFixtures.h"
 #include "TonJiPeiZhi.h"
 
@@ -397,8 +398,17 @@ void tst_TonJiHeJi::keptTotalsFollowChanges_data()
         << QStringList{"delete from shdzb where lsh = 'L0011'", "update shdzb set lsh = 'LX12' where lsh = 'L0012'"};
     QTest::newRow("a product renamed carries into the lines")
         << QStringList{"update spzl set spmc = '螺栓' where spmc = '螺丝' and xhgg = 'M4'"};
-    QTest::newRow("settled and audited: totals untouched")
+    QTest::newRow("settled and audited")
         << QStringList{"update shdzb set yjje = djje - yhje, ysh = 1 where lsh = 'L0013'"};
+    QTest::newRow("a part payment, freight and a discount; an audit taken back")
+        << QStringList{"update shdzb set yjje = 1, yf = yf + 4, yhje = yhje + 0.5 where lsh = 'L0014'",
+                       "update shdzb set ysh = 0 where lsh = 'L0015' and ysh = 1",
+                       "update shdzb set ysh = null where lsh = 'L0016'"};
+    QTest::newRow("a customer and a handler renamed carry into the notes")
+        << QStringList{"update wldwzl set dwmc = '华东五金总店' where dwmc = '华东五金'",
+                       "update ygzl set ygxm = '张三丰' where ygxm = '张三'"};
+    QTest::newRow("a settlement in one batch") << QStringList{
+        "update shdzb set yjje = djje - yhje where ywrq between '2011-1-1' and '2011-12-31' and yjje < djje - yhje"};
 }
 
 void tst_TonJiHeJi::keptTotalsFollowChanges()
@@ -409,10 +419,14 @@ void tst_TonJiHeJi::keptTotalsFollowChanges()
     for (const bool fold : {false, true}) {
         if (fold)
             QVERIFY(Dm1->dmHeBingTonJi());
+        // the kept rows themselves, then every view under conditions of each kind they keep
+        const QStringList differ = KeptTotals::mismatches(Dm1->SqlCon1());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
         for (const TXiaoSouPeiZhi &row : XiaoSouBiao())
-            for (const char *name : {"whole range", "mid-month to mid-month"}) {
+            for (const char *name : {"whole range", "mid-month to mid-month", "unsettled and audited",
+                                     "partner category with subcategories", "handler name not containing 三"}) {
                 for (const Case &k : cases())
-                    if (qstrcmp(k.name, name) == 0) {
+                    if (qstrcmp(k.name, name) == 0 && !(YinCangMianBan(row) & k.panel)) {
                         TTonJiTiaoJian c = conditionOf(k);
                         SheZhiYinCang(c, YinCangMianBan(row));
                         checkView(row, c, k.base);

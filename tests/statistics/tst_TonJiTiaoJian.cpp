@@ -445,10 +445,12 @@ void tst_TonJiTiaoJian::shortcutLists()
     }
 }
 
-// September 2012 as a whole month: the detail views read the kept totals of each
-// note (shdmxhz) or of each product and month (shdtjsp); a product condition, a
-// customer or handler condition on the product view, or a range of no whole month
-// sends them back to the lines (shdmxtj). The overall views read the notes.
+// September 2012 as a whole month: the views by customer, handler, month and year
+// read the totals per month, customer and handler (shdtjkhst), the detail view by day
+// each note's line totals (shdmxhz), the product view the totals of each product and
+// month (shdtjsp); a product condition, a customer or handler condition on the
+// product view, or a range of no whole month sends them back to the notes (shdzbst),
+// the note totals or the lines (shdmxtj). The overall view by day reads the notes.
 void tst_TonJiTiaoJian::viewStatements_data()
 {
     QTest::addColumn<QString>("className");
@@ -487,14 +489,70 @@ void tst_TonJiTiaoJian::viewStatements_data()
                               "where ywrq >= '%1' and ywrq <='%2' and yx = 1 group by spmc, xhgg")
             .arg(QLatin1String(from), QLatin1String(to));
     };
+    // the month totals of September, the days of a cut month from the notes or their
+    // line totals (kept(view's select, key, family's part measures and count, days))
+    const QString mxPart = QStringLiteral("sum(hs) n, sum(sl) zsl, sum(je) zje from ");
+    const QString ztPart = QStringLiteral("sum(ds) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
+                                          "yisze, sum(yjye) YSZYE, sum(yf) yfze from ");
+    const QString mxOuter = QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje");
+    const QString ztOuter = QStringLiteral(" rq, sum(djze) djze, sum(yhze) yhze, sum(yinsze) yinsze, sum(yisze) "
+                                           "yisze, sum(YSZYE) YSZYE, sum(yfze) yfze");
+    auto kept = [&](const QString &select, const char *key, bool detail, const QString &group, const QString &days) {
+        const QString k = QLatin1String(key);
+        return select + (detail ? mxOuter : ztOuter) + " from (select " + k + ", " + (detail ? mxPart : ztPart)
+            + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k + days + ") t"
+            + group;
+    };
+    auto having = [](const QString &groupOrder) {
+        return QString(groupOrder)
+            .replace(QStringLiteral(" order by "), QStringLiteral(" having sum(n) > 0 order by "));
+    };
     QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi" << c
                                    << "select ywrq" + mx + " group by ywrq order by ywrq asc";
-    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c << yue + mxDays + yueGo;
-    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c << nian + mxDays + nianGo;
+    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c
+                                     << kept(yue, "ywrq", true, having(yueGo), QString());
+    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c
+                                    << kept(nian, "ywrq", true, having(nianGo), QString());
     QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu" << c
-                                        << "select wldw" + mx + " group by wldw order by wldw asc";
+                                        << kept("select wldw", "wldw", true,
+                                                " group by wldw having sum(n) > 0 order by wldw asc", QString());
     QTest::newRow("detail by handler") << "TFrmXiaoSouMinxiTonJiAnJinSouRen" << c
-                                       << "select jsr" + mx + " group by jsr order by jsr asc";
+                                       << kept("select jsr", "jsr", true,
+                                               " group by jsr having sum(n) > 0 order by jsr asc", QString());
+    TTonJiTiaoJian monthAndADay = c;
+    monthAndADay.zhiRi = QDate(2012, 10, 1);
+    QTest::newRow("detail by customer, a month and a day")
+        << "TFrmXiaoSouMinxiTonJiAnKeHu" << monthAndADay
+        << kept("select wldw", "wldw", true, " group by wldw having sum(n) > 0 order by wldw asc",
+                " union all select wldw, sum(hs) n, sum(sl) zsl, sum(je) zje from shdmxhz where ywrq >= '2012-10-1' "
+                "and ywrq <='2012-10-1' and yx = 1 and hs > 0 group by wldw");
+    QTest::newRow("overall by year, a day and a month")
+        << "TFrmXiaoSouZenTiTonJiAnNian" <<
+        [&] {
+            TTonJiTiaoJian d = c;
+            d.qiRi = QDate(2012, 8, 31);
+            return d;
+        }()
+        << kept(nian, "ywrq", false, having(nianGo),
+                " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
+                "yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' and ywrq <='2012-8-31' "
+                "and yx = 1 group by ywrq");
+    TTonJiTiaoJian noWholeMonth = c;
+    noWholeMonth.qiRi = QDate(2012, 9, 2);
+    const QString from2 = QStringLiteral("'2012-9-1' and ywrq <='2012-9-30'");
+    const QString to2 = QStringLiteral("'2012-9-2' and ywrq <='2012-9-30'");
+    QTest::newRow("detail by month, no whole month: the note totals")
+        << "TFrmXiaoSouMinXiTonJiAnYue" << noWholeMonth << QString(yue + mxDays + yueGo).replace(from2, to2);
+    QTest::newRow("detail by customer, no whole month: the note totals")
+        << "TFrmXiaoSouMinxiTonJiAnKeHu" << noWholeMonth
+        << QString("select wldw" + mx + " group by wldw order by wldw asc").replace(from2, to2);
+    QTest::newRow("detail by handler for one model: the lines") << "TFrmXiaoSouMinxiTonJiAnJinSouRen" << [&] {
+        TTonJiTiaoJian m = c;
+        m.sangPin.on = true;
+        m.sangPin.xinHaoOn = true;
+        m.sangPin.xinHao = QStringLiteral("M3");
+        return m;
+    }() << "select jsr" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by jsr order by jsr asc";
     QTest::newRow("detail by product, a whole month")
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
         << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg" + spTail;
@@ -525,14 +583,26 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << "select ywrq" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by ywrq order by ywrq asc";
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi" << c
                                     << "select ywrq" + zt + " group by ywrq order by ywrq asc";
-    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztDays + yueGo;
-    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztDays + nianGo;
+    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c
+                                      << kept(yue, "ywrq", false, having(yueGo), QString());
+    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c
+                                     << kept(nian, "ywrq", false, having(nianGo), QString());
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
-                                         << "select wldw" + zt
-            + " group by wldw plan sort (shdzbst z index (ix_shdzb_ywrq)) order by wldw asc";
+                                         << kept("select wldw", "wldw", false,
+                                                 " group by wldw having sum(n) > 0 order by wldw asc", QString());
     QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << c
-                                        << "select jsr" + zt
-            + " group by jsr plan sort (shdzbst z index (ix_shdzb_ywrq)) order by jsr asc";
+                                        << kept("select jsr", "jsr", false,
+                                                " group by jsr having sum(n) > 0 order by jsr asc", QString());
+    QTest::newRow("overall by year, no whole month: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnNian" << noWholeMonth << QString(nian + ztDays + nianGo).replace(from2, to2);
+    QTest::newRow("overall by customer, no whole month: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnKeHu" << noWholeMonth
+        << QString("select wldw" + zt + " group by wldw plan sort (shdzbst z index (ix_shdzb_ywrq)) order by wldw asc")
+               .replace(from2, to2);
+    QTest::newRow("overall by handler, no whole month: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << noWholeMonth
+        << QString("select jsr" + zt + " group by jsr plan sort (shdzbst z index (ix_shdzb_ywrq)) order by jsr asc")
+               .replace(from2, to2);
 }
 
 void tst_TonJiTiaoJian::viewStatements()

@@ -1,0 +1,124 @@
+#pragma once
+// Every count and total the triggers keep beside the notes (shdzbjs, shdzbje, shdtjdj,
+// shdtjsp, shdtjkh, shdjg), read as the windows read them (change and total rows
+// summed per key), against plain aggregates over shdzb and shdcb. For tests that
+// change notes in every way, one writer or several at once.
+#include "FbConnection.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace KeptTotals {
+
+// The rows of a query, each as its values joined by "|"; "<error …>" when it fails.
+inline QStringList rowsOf(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return {QStringLiteral("<error ") + sqlErrorText(q.lastError()) + u'>'};
+    // the driver reads the columns' descriptions from the catalogue at every record()
+    const int columns = q.record().count();
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < columns; ++i)
+            values << q.value(i).toString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+struct Pair {
+    const char *name;
+    const char *kept;
+    const char *plain;
+};
+
+// The yjq of the header view, over shdzb z.
+#define KEPT_TOTALS_YJQ "iif(coalesce(z.yjje, 0) >= coalesce(z.djje, 0) - coalesce(z.yhje, 0), 1, 0)"
+
+inline constexpr Pair kPairs[] = {
+    {"note counts per month and serial-key day",
+     "select ny, lr, sum(sl), sum(shsl), sum(wshsl), sum(jqsl), sum(shjqsl), sum(wshjqsl) from shdzbjs "
+     "group by ny, lr having sum(sl) <> 0 or sum(shsl) <> 0 or sum(wshsl) <> 0 or sum(jqsl) <> 0 "
+     "or sum(shjqsl) <> 0 or sum(wshjqsl) <> 0 order by ny, lr",
+     "select coalesce(extract(year from z.ywrq) * 100 + extract(month from z.ywrq), 0), left(z.lsh, 8), count(*), "
+     "sum(iif(z.ysh = 1, 1, 0)), sum(iif(z.ysh = 0, 1, 0)), sum(" KEPT_TOTALS_YJQ "), "
+     "sum(iif(z.ysh = 1, " KEPT_TOTALS_YJQ ", 0)), sum(iif(z.ysh = 0, " KEPT_TOTALS_YJQ ", 0)) "
+     "from shdzb z group by 1, 2 order by 1, 2"},
+    {"each note's row",
+     "select lsh, ywrq, wldw, jsr, yx, ysh, djje, yhje, yjje, yf, hs, sl, je from shdtjdj order by lsh",
+     "select z.lsh, z.ywrq, z.wldw, z.jsr, z.yx, z.ysh, z.djje, z.yhje, z.yjje, z.yf, count(c.xh), "
+     "coalesce(sum(c.sl), 0), coalesce(sum(c.je), 0) from shdzb z left join shdcb c on c.lsh = z.lsh "
+     "group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 order by 1"},
+    {"product totals per month",
+     "select ny, spmc, xhgg, sum(hs), sum(sl), sum(je) from shdtjsp group by 1, 2, 3 having sum(hs) <> 0 "
+     "order by 1, 2, 3",
+     "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), c.spmc, c.xhgg, count(*), sum(c.sl), sum(c.je) "
+     "from shdzb z join shdcb c on c.lsh = z.lsh where z.yx = 1 and z.ywrq is not null "
+     "group by 1, 2, 3 order by 1, 2, 3"},
+    {"totals per month, customer, handler and state",
+     "select ny, wldw, jsr, ysh, yjq, sum(ds), sum(hs), sum(sl), sum(je), sum(djje), sum(yhje), sum(yjje), sum(yf) "
+     "from shdtjkh group by 1, 2, 3, 4, 5 having sum(ds) <> 0 order by 1, 2, 3, 4, 5",
+     "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), z.wldw, z.jsr, z.ysh, " KEPT_TOTALS_YJQ ", "
+     "count(*), sum(coalesce(c.hs, 0)), sum(coalesce(c.sl, 0)), sum(coalesce(c.je, 0)), sum(coalesce(z.djje, 0)), "
+     "sum(coalesce(z.yhje, 0)), sum(coalesce(z.yjje, 0)), sum(coalesce(z.yf, 0)) from shdzb z "
+     "left join (select lsh, count(*) hs, sum(sl) sl, sum(je) je from shdcb group by lsh) c on c.lsh = z.lsh "
+     "where z.yx = 1 and z.ywrq is not null group by 1, 2, 3, 4, 5 order by 1, 2, 3, 4, 5"},
+    {"the lines' prices", "select lsh, xh, spmc, xhgg, wldw, ywrq, dj from shdjg order by lsh, xh",
+     "select c.lsh, c.xh, c.spmc, c.xhgg, z.wldw, z.ywrq, c.dj from shdcb c join shdzb z on z.lsh = c.lsh "
+     "order by 1, 2"},
+};
+
+#undef KEPT_TOTALS_YJQ
+
+// The amount bands: their counts as kept, then counted again from the notes by the
+// same band rule (shdzbje_add) inside a transaction that is rolled back.
+inline QString amountBandsMismatch(QSqlDatabase db)
+{
+    const QString bands = QStringLiteral("select qj, sum(sl) from shdzbje group by qj having sum(sl) <> 0 order by qj");
+    const QStringList kept = rowsOf(db, bands);
+    if (!db.transaction())
+        return QStringLiteral("amount bands: no transaction");
+    QSqlQuery q(db);
+    QStringList counted;
+    if (q.exec(QStringLiteral("delete from shdzbje"))
+        && q.exec(QStringLiteral("execute block as declare je numeric(18,4); declare n integer; begin "
+                                 "for select djje, count(*) from shdzb group by djje into :je, :n do "
+                                 "execute procedure shdzbje_add(:je, :n); end")))
+        counted = rowsOf(db, bands);
+    else
+        counted = {sqlErrorText(q.lastError())};
+    db.rollback();
+    return kept == counted
+        ? QString()
+        : QStringLiteral("amount bands: kept %1, counted %2").arg(kept.join(u','), counted.join(u','));
+}
+
+// What differs, one text per kept table; empty when everything equals.
+inline QStringList mismatches(QSqlDatabase db)
+{
+    QStringList out;
+    for (const Pair &p : kPairs) {
+        const QStringList kept = rowsOf(db, QString::fromLatin1(p.kept));
+        const QStringList plain = rowsOf(db, QString::fromLatin1(p.plain));
+        if (kept == plain)
+            continue;
+        qsizetype i = 0;
+        while (i < kept.size() && i < plain.size() && kept[i] == plain[i])
+            ++i;
+        out << QStringLiteral("%1: kept %2 rows, plain %3; row %4 kept \"%5\", plain \"%6\"")
+                   .arg(QLatin1String(p.name))
+                   .arg(kept.size())
+                   .arg(plain.size())
+                   .arg(i)
+                   .arg(kept.value(i), plain.value(i));
+    }
+    if (const QString bands = amountBandsMismatch(db); !bands.isEmpty())
+        out << bands;
+    return out;
+}
+
+}   // namespace KeptTotals
