@@ -4,6 +4,7 @@
 // SHDGL_REQUIRE_FBSERVER says the run must have one.
 #include "AppState.h"
 #include "BianHaoGuiZe.h"
+#include "CaoZuoYuanSql.h"
 #include "DanJuGuanLiSql.h"
 #include "FbTestServer.h"
 #include "KvDbGrid.h"
@@ -33,12 +34,38 @@
 namespace {
 
 // A workstation: a data service of its own, logged in to the account set.
-std::unique_ptr<TDm1> workstation(QString *why)
+// A workstation logged in as an operator of its own (its own database user, with the
+// empty password operator management gives a new operator).
+std::unique_ptr<TDm1> workstation(const QString &operatorName, QString *why)
 {
     auto dm = std::make_unique<TDm1>();
-    if (!dm->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), *why))
+    if (!dm->dmDenLuYanZen(operatorName, StrToMd5(QString()), *why, QString()))
         return {};
     return dm;
+}
+
+// The two operators of the test, every permission, each with the database user
+// operator management would make: statements run as the server's administrator.
+bool addOperators(QString *why)
+{
+    const QString all(44, u'1');
+    QStringList sqls{QStringLiteral("update ygzl set qx = '%1' where id = '001'").arg(all),
+                     QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('002', '乙员工', 1, '%1')").arg(all)};
+    for (const char *id : {"001", "002"})
+        sqls += CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, QString::fromLatin1(id), all).data;
+    FbConnection admin;
+    if (!admin.open(ZtDataDb(ZtInfo))) {
+        *why = admin.errorText();
+        return false;
+    }
+    for (const QString &sql : std::as_const(sqls)) {
+        QSqlQuery q(admin.database());
+        if (!q.exec(sql)) {
+            *why = sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql;
+            return false;
+        }
+    }
+    return true;
 }
 
 // Saves a note of one line as the entry window does; its serial key, or empty.
@@ -104,9 +131,11 @@ void tst_WangLuoGongZuoZhan::init()
     QString why;
     QVERIFY2(m_fb.putZangTao(m_install->templateDataDb(), QStringLiteral("wl%1").arg(++m_n), &why), qPrintable(why));
     XtszInfo = DefaultXtszInfo();
-    m_a = workstation(&why);
+    m_fb.use();   // the administrator sets the operators up
+    QVERIFY2(addOperators(&why), qPrintable(why));
+    m_a = workstation(QStringLiteral("默认员工"), &why);
     QVERIFY2(m_a, qPrintable(why));
-    m_b = workstation(&why);
+    m_b = workstation(QStringLiteral("乙员工"), &why);
     QVERIFY2(m_b, qPrintable(why));
     Dm1 = m_b.get();
     QVERIFY(m_b->riZhi() && m_b->riZhi()->listening());
@@ -389,9 +418,10 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
     const auto back = qScopeGuard([this] { m_fb.use(); });
     QString why;
     QVERIFY2(own.fb.putZangTao(m_install->templateDataDb(), QStringLiteral("away"), &why), qPrintable(why));
-    m_a = workstation(&why);
+    QVERIFY2(addOperators(&why), qPrintable(why));
+    m_a = workstation(QStringLiteral("默认员工"), &why);
     QVERIFY2(m_a, qPrintable(why));
-    m_b = workstation(&why);
+    m_b = workstation(QStringLiteral("乙员工"), &why);
     QVERIFY2(m_b, qPrintable(why));
     Dm1 = m_b.get();
     QString reStr;
@@ -411,7 +441,7 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
         ++logins;
         QString reStr;
         return fbServerScript({QStringLiteral("up"), own.dir})
-            && Dm1->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr);
+            && Dm1->dmDenLuYanZen(QStringLiteral("乙员工"), StrToMd5(QString()), reStr);
     };
     QSignalSpy lostA(m_a.get(), &TDm1::lianJieDuanKai), lostB(m_b.get(), &TDm1::lianJieDuanKai);
     QVERIFY(fbServerScript({QStringLiteral("down"), own.dir}));
