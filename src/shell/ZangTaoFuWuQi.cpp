@@ -7,11 +7,9 @@
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
 #include "ZangTaoGuanLi.h"
-#include "ZangTaoXinXi.h"
 #include "ZtFuWuJinDu.h"
 #include "ZtFuWuQi.h"
 
-#include <QLineEdit>
 #include <QSqlQuery>
 #include <optional>
 
@@ -120,18 +118,12 @@ bool XinJian(TDm1 &)
     if (!list.isOpen() || !list.read(&rows))
         return false;
 
-    TFrmZangTaoXinXi form;
-    dialogs().execModal(&form);
-    if (!form.HadSave)
+    const std::optional<XinZangTao> form = XinZangTaoBiaoDan(rows);
+    if (!form)
         return false;
-    const QString name = form.Edtztm->text();
-    const QString folder = form.EdtZtwjj->text();
-    const QString remark = form.EdtBeiZu->text();
-    const QString refusal = ZangTaoZhanYong(rows, name, folder);
-    if (!refusal.isEmpty()) {
-        ShowPrompt(refusal);
-        return false;
-    }
+    const QString &name = form->name;
+    const QString &folder = form->folder;
+    const QString &remark = form->remark;
 
     const QString sjk = ZtFuWuQi::KuMin(folder, 1);
     const QString serverDb = ZtFuWuQi::LuJing(FuWuQi, sjk);

@@ -52,6 +52,21 @@ QString ZangTaoZhanYong(const QList<QStringList> &rows, const QString &name, con
     return {};
 }
 
+std::optional<XinZangTao> XinZangTaoBiaoDan(const QList<QStringList> &taken)
+{
+    TFrmZangTaoXinXi form;
+    dialogs().execModal(&form);
+    if (!form.HadSave)
+        return std::nullopt;
+    XinZangTao typed{form.Edtztm->text(), form.EdtZtwjj->text(), form.EdtBeiZu->text()};
+    const QString refusal = ZangTaoZhanYong(taken, typed.name, typed.folder);
+    if (!refusal.isEmpty()) {
+        ShowPrompt(refusal);
+        return std::nullopt;
+    }
+    return typed;
+}
+
 bool ZangTaoGuanLiMiMaYanZen(TDm1 &dm)
 {
     QString typed;
@@ -88,23 +103,16 @@ bool dmXinJianZangTao(TDm1 &dm)
         return false;
     }
 
-    TFrmZangTaoXinXi form;
-    dialogs().execModal(&form);
-    if (!form.HadSave)
-        return false;
-    const QString name = form.Edtztm->text();
-    const QString folder = form.EdtZtwjj->text();
-    const QString remark = form.EdtBeiZu->text();
-
     QList<QStringList> taken;
     for (int r = 0; r < rows.rowCount(); ++r)
         taken.append(
             {rows.value(r, QStringLiteral("ztm")).toString(), rows.value(r, QStringLiteral("ztdir")).toString()});
-    const QString refusal = ZangTaoZhanYong(taken, name, folder);
-    if (!refusal.isEmpty()) {
-        ShowPrompt(refusal);
+    const std::optional<XinZangTao> form = XinZangTaoBiaoDan(taken);
+    if (!form)
         return false;
-    }
+    const QString &name = form->name;
+    const QString &folder = form->folder;
+    const QString &remark = form->remark;
 
     const QString path = AppInfo.DataPath + folder;
     // A folder left by a failed creation or a deleted account set: an empty one is

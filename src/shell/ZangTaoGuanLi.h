@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TDm1;
 
@@ -22,6 +23,16 @@ inline constexpr qint64 ErrRestore = 201110280852;
 // The refusal of a new account set whose name or folder a row of the list (ztm, ztdir)
 // already has, compared without regard to case, names first; empty when both are free.
 QString ZangTaoZhanYong(const QList<QStringList> &rows, const QString &name, const QString &folder);
+
+// What the new-account-set form was given, once the list's refusals passed.
+struct XinZangTao {
+    QString name;
+    QString folder;
+    QString remark;
+};
+// The new-account-set form through the dialog seam; nothing when it was cancelled or
+// a name or folder of the list (rows of ztm, ztdir) refused it (the refusal shown).
+std::optional<XinZangTao> XinZangTaoBiaoDan(const QList<QStringList> &taken);
 
 // Asks for the management password ("请输入管理密码(默认密码为“123”)："); yes when
 // it equals the single row of ztglmm exactly.
