@@ -1,4 +1,5 @@
 #include "FbDbMaintenance.h"
+#include "FbServerService.h"
 
 #include "FbConnection.h"
 
@@ -11,18 +12,6 @@
 using namespace Firebird;
 
 namespace {
-
-bool failed(IStatus *status)
-{
-    return (status->getState() & IStatus::STATE_ERRORS) != 0;
-}
-
-QString statusText(IUtil *util, IStatus *status)
-{
-    char buf[2048];
-    util->formatStatus(buf, sizeof buf, status);
-    return QString::fromUtf8(buf).trimmed();
-}
 
 QByteArray pathBytes(const QString &path)
 {
@@ -70,19 +59,19 @@ bool FbReadHeader(const QString &dbPath, FbHeaderInfo *info, QString *error)
         dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&status, isc_dpb_user_name, FbConnection::UserName.toUtf8().constData());
         dpb->insertString(&status, isc_dpb_password, FbConnection::Password.toUtf8().constData());
-        if (failed(&status))
+        if (FbFailed(&status))
             break;
         att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
                                                       dpb->getBuffer(&status));
-        if (failed(&status)) {
+        if (FbFailed(&status)) {
             att = nullptr;
             break;
         }
         ITransaction *tra = att->startTransaction(&status, 0, nullptr);
-        if (failed(&status))
+        if (FbFailed(&status))
             break;
         tra->commit(&status);   // releases the transaction when it succeeds
-        if (failed(&status)) {
+        if (FbFailed(&status)) {
             tra->release();
             break;
         }
@@ -92,7 +81,7 @@ bool FbReadHeader(const QString &dbPath, FbHeaderInfo *info, QString *error)
                                        isc_info_end};
         unsigned char buf[256];
         att->getInfo(&status, sizeof items, items, sizeof buf, buf);
-        if (failed(&status))
+        if (FbFailed(&status))
             break;
         *info = FbHeaderInfo();
         ok = decodeHeader(buf, buf + sizeof buf, info);
@@ -100,11 +89,11 @@ bool FbReadHeader(const QString &dbPath, FbHeaderInfo *info, QString *error)
             *error = QStringLiteral("数据库头信息无法识别");
     } while (false);
     if (!ok && error->isEmpty())
-        *error = statusText(util, &status);
+        *error = FbStatusText(util, &status);
     if (att) {
         CheckStatusWrapper detachStatus(master->getStatus());
         att->detach(&detachStatus);
-        if (failed(&detachStatus))
+        if (FbFailed(&detachStatus))
             att->release();
         detachStatus.dispose();
     }

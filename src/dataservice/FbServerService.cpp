@@ -14,14 +14,17 @@
 
 using namespace Firebird;
 
-namespace {
-
-bool failed(IStatus *status)
+bool FbFailed(IStatus *status)
 {
     return (status->getState() & IStatus::STATE_ERRORS) != 0;
 }
 
-}   // namespace
+QString FbStatusText(IUtil *util, IStatus *status)
+{
+    char text[2048];
+    util->formatStatus(text, sizeof text, status);
+    return QString::fromUtf8(text).trimmed();
+}
 
 FbService::FbService() : m_master(fb_get_master_interface()), m_status(new CheckStatusWrapper(m_master->getStatus())) {}
 
@@ -30,7 +33,7 @@ FbService::~FbService()
     if (m_service) {
         CheckStatusWrapper st(m_master->getStatus());
         m_service->detach(&st);
-        if (failed(&st))
+        if (FbFailed(&st))
             m_service->release();
         st.dispose();
     }
@@ -41,7 +44,7 @@ bool FbService::attach(const FbServerLogin &login)
 {
     IUtil *util = m_master->getUtilInterface();
     IXpbBuilder *spb = util->getXpbBuilder(m_status.get(), IXpbBuilder::SPB_ATTACH, nullptr, 0);
-    if (failed(m_status.get()))
+    if (FbFailed(m_status.get()))
         return fail(QStringLiteral("服务参数错误"));
     spb->insertString(m_status.get(), isc_spb_user_name, login.user.toUtf8().constData());
     spb->insertString(m_status.get(), isc_spb_password, login.password.toUtf8().constData());
@@ -50,7 +53,7 @@ bool FbService::attach(const FbServerLogin &login)
     m_service = m_master->getDispatcher()->attachServiceManager(
         m_status.get(), name.constData(), spb->getBufferLength(m_status.get()), spb->getBuffer(m_status.get()));
     spb->dispose();
-    if (failed(m_status.get())) {
+    if (FbFailed(m_status.get())) {
         m_service = nullptr;
         return fail(QStringLiteral("不能连接到数据库服务"));
     }
@@ -61,13 +64,13 @@ bool FbService::start(const std::function<void(IXpbBuilder *, CheckStatusWrapper
 {
     IXpbBuilder *spb = m_master->getUtilInterface()->getXpbBuilder(m_status.get(), IXpbBuilder::SPB_START, nullptr, 0);
     addAction(spb, m_status.get());
-    if (failed(m_status.get())) {
+    if (FbFailed(m_status.get())) {
         spb->dispose();
         return fail(QStringLiteral("服务参数错误"));
     }
     m_service->start(m_status.get(), spb->getBufferLength(m_status.get()), spb->getBuffer(m_status.get()));
     spb->dispose();
-    return !failed(m_status.get()) || fail(QStringLiteral("服务不能启动"));
+    return !FbFailed(m_status.get()) || fail(QStringLiteral("服务不能启动"));
 }
 
 bool FbService::query(const std::vector<unsigned char> &send, const std::vector<unsigned char> &wanted,
@@ -75,7 +78,7 @@ bool FbService::query(const std::vector<unsigned char> &send, const std::vector<
 {
     m_service->query(m_status.get(), unsigned(send.size()), send.empty() ? nullptr : send.data(),
                      unsigned(wanted.size()), wanted.data(), unsigned(m_buf.size()), m_buf.data());
-    if (failed(m_status.get()))
+    if (FbFailed(m_status.get()))
         return fail(QStringLiteral("读取服务输出失败"));
     *reply = ParseFbServiceReply(m_buf.data(), qsizetype(m_buf.size()));
     if (reply->bad) {
@@ -87,9 +90,7 @@ bool FbService::query(const std::vector<unsigned char> &send, const std::vector<
 
 bool FbService::fail(const QString &where)
 {
-    char text[2048];
-    m_master->getUtilInterface()->formatStatus(text, sizeof text, m_status.get());
-    m_error = QString::fromUtf8(text).trimmed();
+    m_error = FbStatusText(m_master->getUtilInterface(), m_status.get());
     if (m_error.isEmpty())
         m_error = where;
     return false;
@@ -113,23 +114,20 @@ bool attachDatabase(const FbServerLogin &login, const QString &serverDb, bool dr
     CheckStatusWrapper st(master->getStatus());
     IXpbBuilder *dpb = dpbOf(master, &st, login);
     const QByteArray name = FbAttachName(login.server, serverDb).toUtf8();
-    IAttachment *att = failed(&st) ? nullptr
-                                   : master->getDispatcher()->attachDatabase(
-                                       &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    IAttachment *att = FbFailed(&st) ? nullptr
+                                     : master->getDispatcher()->attachDatabase(
+                                         &st, name.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     if (att) {
         if (drop)
             att->dropDatabase(&st);
         else
             att->detach(&st);
-        if (failed(&st))
+        if (FbFailed(&st))
             att->release();
     }
-    const bool ok = att && !failed(&st);
-    if (!ok && error) {
-        char text[2048];
-        master->getUtilInterface()->formatStatus(text, sizeof text, &st);
-        *error = QString::fromUtf8(text).trimmed();
-    }
+    const bool ok = att && !FbFailed(&st);
+    if (!ok && error)
+        *error = FbStatusText(master->getUtilInterface(), &st);
     dpb->dispose();
     st.dispose();
     return ok;

@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace Firebird {
+class IStatus;
+class IUtil;
 class IMaster;
 class IService;
 class IXpbBuilder;
@@ -30,6 +32,10 @@ struct FbServerLogin {
     QString user;
     QString password;
 };
+
+// Whether a status holds an error, and the engine's words for it.
+bool FbFailed(Firebird::IStatus *status);
+QString FbStatusText(Firebird::IUtil *util, Firebird::IStatus *status);
 
 // One attachment of a service manager (the server's, or the embedded engine's when the
 // login names no server), detached when it goes. errorText() says why a step failed.
