@@ -80,12 +80,12 @@ private:
 // account set's two databases and two operators with their users.
 void tst_WangLuoCaoZuoYuan::initTestCase()
 {
+    m_fb.start(QStringLiteral("tst_WangLuoCaoZuoYuan"));
     SKIP_WITHOUT_FBSERVER(m_fb);
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
-    m_fb.server.Folder += QStringLiteral("/wl");
     QVERIFY(QDir().mkpath(m_fb.onServer(kDir)));
     m_fb.loginAsAdmin();
     QString why;
@@ -119,8 +119,7 @@ void tst_WangLuoCaoZuoYuan::initTestCase()
 
 void tst_WangLuoCaoZuoYuan::cleanupTestCase()
 {
-    FuWuQi = TFuWuQi();
-    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    TestFbServer::leave();
 }
 
 void tst_WangLuoCaoZuoYuan::cleanup()

@@ -26,11 +26,6 @@ private slots:
     void otherWorkstationsHearOfACommit();
 
 private:
-    QString onServer(const QString &file) const { return m_fb.onServer(file); }
-    bool createEmpty(const QString &file, QString *why) const { return m_fb.createEmpty(file, why); }
-    bool createNew(const QString &file, SchemaKind kind, QString *why) const { return m_fb.createNew(file, kind, why); }
-    bool asAdmin(const QString &file, const QString &sql, QString *why) const { return m_fb.asAdmin(file, sql, why); }
-
     bool permissionsAccountSet(QString *why);
 
     TestFbServer m_fb;
@@ -43,14 +38,14 @@ private:
 
 void tst_FbServer::initTestCase()
 {
+    m_fb.start(QStringLiteral("tst_FbServer"));
     SKIP_WITHOUT_FBSERVER(m_fb);
     m_fb.loginAsAdmin();
 }
 
 void tst_FbServer::cleanupTestCase()
 {
-    FuWuQi = TFuWuQi();
-    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    TestFbServer::leave();
 }
 
 void tst_FbServer::schemaStepsRunOnTheServer_data()
@@ -66,22 +61,23 @@ void tst_FbServer::schemaStepsRunOnTheServer()
     QFETCH(SchemaKind, kind);
     const QString file = QStringLiteral("steps_") + SchemaFileName(kind);
     QString why;
-    QVERIFY2(createEmpty(file, &why), qPrintable(why));
+    QVERIFY2(m_fb.createEmpty(file, &why), qPrintable(why));
     int lastPermille = -1;
-    QVERIFY2(RunSchemaSteps(onServer(file), kind, [&](int permille, const QString &) { lastPermille = permille; }, &why),
+    QVERIFY2(RunSchemaSteps(
+                 m_fb.onServer(file), kind, [&](int permille, const QString &) { lastPermille = permille; }, &why),
              qPrintable(why));
     QCOMPARE(lastPermille, 1000);
-    const SchemaState state = ReadSchemaState(onServer(file), kind);
+    const SchemaState state = ReadSchemaState(m_fb.onServer(file), kind);
     QVERIFY2(state.upToDate(kind), qPrintable(state.error));
 }
 
 void tst_FbServer::twoWorkstationsShareTheBooks()
 {
     QString why;
-    QVERIFY2(createNew(QStringLiteral("share.mdb"), SchemaKind::Main, &why), qPrintable(why));
+    QVERIFY2(m_fb.createNew(QStringLiteral("share.mdb"), SchemaKind::Main, &why), qPrintable(why));
     FbConnection a, b;
-    QVERIFY2(a.open(onServer(QStringLiteral("share.mdb"))), qPrintable(a.errorText()));
-    QVERIFY2(b.open(onServer(QStringLiteral("share.mdb"))), qPrintable(b.errorText()));
+    QVERIFY2(a.open(m_fb.onServer(QStringLiteral("share.mdb"))), qPrintable(a.errorText()));
+    QVERIFY2(b.open(m_fb.onServer(QStringLiteral("share.mdb"))), qPrintable(b.errorText()));
     // both attachments came over the wire, authenticated by SRP and encrypted
     QSqlQuery how(a.database());
     QVERIFY(how.exec(QStringLiteral("select mon$remote_protocol, mon$auth_method, "
@@ -147,7 +143,7 @@ bool tst_FbServer::permissionsAccountSet(QString *why)
 {
     if (m_permissionsReady)
         return true;
-    if (!createNew(m_permFile, SchemaKind::Data, why) || !createNew(m_permDymb, SchemaKind::Dymb, why))
+    if (!m_fb.createNew(m_permFile, SchemaKind::Data, why) || !m_fb.createNew(m_permDymb, SchemaKind::Dymb, why))
         return false;
     const QString setup = QStringLiteral("create or alter user %1 password 'pw-yes' using plugin Srp;\n"
                                          "create or alter user %2 password 'pw-no' using plugin Srp;\n"
@@ -157,7 +153,7 @@ bool tst_FbServer::permissionsAccountSet(QString *why)
                                          "insert into ygdbyh (id, dbyh) values ('Y1', '%1');\n"
                                          "insert into ygdbyh (id, dbyh) values ('Y2', '%2');\n")
                               .arg(m_yes, m_no);
-    m_permissionsReady = asAdmin(m_permFile, setup, why);
+    m_permissionsReady = m_fb.asAdmin(m_permFile, setup, why);
     return m_permissionsReady;
 }
 
@@ -198,12 +194,12 @@ void tst_FbServer::serverRefusesWhatThePermissionsLack()
                    .join(QStringLiteral(";\n"))
             + u';';
     };
-    QVERIFY2(asAdmin(m_permFile, rows.arg(with, without) + grants(SchemaKind::Data), &why), qPrintable(why));
-    QVERIFY2(asAdmin(m_permDymb,
-                     QStringLiteral("update or insert into dymb (mblx, mbm) values ('ShdMb', '模板甲') "
-                                    "matching (mblx, mbm);\n")
-                         + grants(SchemaKind::Dymb),
-                     &why),
+    QVERIFY2(m_fb.asAdmin(m_permFile, rows.arg(with, without) + grants(SchemaKind::Data), &why), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(m_permDymb,
+                          QStringLiteral("update or insert into dymb (mblx, mbm) values ('ShdMb', '模板甲') "
+                                         "matching (mblx, mbm);\n")
+                              + grants(SchemaKind::Dymb),
+                          &why),
              qPrintable(why));
     const QString file = templates ? m_permDymb : m_permFile;
     const QString role = FbConnection::OperatorRole;
@@ -221,13 +217,13 @@ void tst_FbServer::otherWorkstationsHearOfACommit()
 {
     const QString file = QStringLiteral("journal.mdb");
     QString why;
-    QVERIFY2(createNew(file, SchemaKind::Data, &why), qPrintable(why));
+    QVERIFY2(m_fb.createNew(file, SchemaKind::Data, &why), qPrintable(why));
     TBianGengRiZhi b;
-    QVERIFY2(b.start(onServer(file), &why), qPrintable(why));
+    QVERIFY2(b.start(m_fb.onServer(file), &why), qPrintable(why));
     QList<TRiZhiHang> heard;
     connect(&b, &TBianGengRiZhi::changed, this, [&heard](const QList<TRiZhiHang> &rows) { heard += rows; });
     FbConnection a;
-    QVERIFY2(a.open(onServer(file)), qPrintable(a.errorText()));
+    QVERIFY2(a.open(m_fb.onServer(file)), qPrintable(a.errorText()));
     QSqlDatabase db = a.database();
     QVERIFY(db.transaction());
     QSqlQuery undone(db);

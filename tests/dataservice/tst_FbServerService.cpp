@@ -32,7 +32,7 @@ private slots:
 
 private:
     TestFbServer m_fb;
-    QString onServer(const QString &file) const { return m_login.server.Folder + u'/' + file; }
+    QString onServer(const QString &file) const { return m_fb.onServer(file); }
     qint64 rowsOf(const QString &file);
     QString writeFile(const QString &name, const QByteArray &bytes);
 
@@ -94,32 +94,25 @@ void tst_FbServerService::replies()
 
 void tst_FbServerService::initTestCase()
 {
-    m_login.server = (m_fb.read() ? m_fb.server : TFuWuQi());
-    if (!m_login.server.WangLuoBan()) {
-        if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
-            QFAIL("no Firebird server: start one with scripts/fb-server.sh");
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
-    }
-    m_login.user = QStringLiteral("SYSDBA");
-    m_login.password = m_fb.admin();
-    FuWuQi = m_login.server;
-    FbConnection::setServerLogin(m_login.user, m_login.password);
+    m_fb.start(QStringLiteral("tst_FbServerService"));
+    SKIP_WITHOUT_FBSERVER(m_fb);
+    m_login = m_fb.adminLogin();
+    m_fb.loginAsAdmin();
     QString why;
     QVERIFY2(m_fb.createEmpty(m_source, &why), qPrintable(why));
     // enough rows that a backup takes many round trips
-    why = m_fb.isql(m_login.user, m_login.password, m_source,
-                             QStringLiteral("create table t (id integer not null primary key, s varchar(100));\n"
-                                            "commit;\n"
-                                            "set term ^;\n"
-                                            "execute block as declare i integer = 0; begin\n"
-                                            "  while (i < %1) do begin\n"
-                                            "    insert into t values (:i, 'row ' || :i || ' ' || lpad('', 60, 'x'));\n"
-                                            "    i = i + 1;\n"
-                                            "  end\n"
-                                            "end^\n"
-                                            "set term ;^")
-                                 .arg(kRows));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString rows = QStringLiteral("create table t (id integer not null primary key, s varchar(100));\n"
+                                        "commit;\n"
+                                        "set term ^;\n"
+                                        "execute block as declare i integer = 0; begin\n"
+                                        "  while (i < %1) do begin\n"
+                                        "    insert into t values (:i, 'row ' || :i || ' ' || lpad('', 60, 'x'));\n"
+                                        "    i = i + 1;\n"
+                                        "  end\n"
+                                        "end^\n"
+                                        "set term ;^")
+                             .arg(kRows);
+    QVERIFY2(m_fb.asAdmin(m_source, rows, &why), qPrintable(why));
     const QString file = m_local.filePath(QStringLiteral("whole.fbk"));
     QVERIFY2(FbServerBackup(m_login, onServer(m_source), file, {}, &why), qPrintable(why));
     QFile f(file);
@@ -129,8 +122,7 @@ void tst_FbServerService::initTestCase()
 
 void tst_FbServerService::cleanupTestCase()
 {
-    FuWuQi = TFuWuQi();
-    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    TestFbServer::leave();
 }
 
 qint64 tst_FbServerService::rowsOf(const QString &file)

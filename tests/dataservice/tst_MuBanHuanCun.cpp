@@ -53,7 +53,6 @@ private:
     TestFbServer m_fb;
     QString emptyDymb() const { return qEnvironmentVariable("SHDGL_STAGE_DIR") + QStringLiteral("/defzt/dymb.mdb"); }
 
-    TFuWuQi m_server;
     FbConnection m_data;   // the account set's data.mdb on the server
     QTemporaryDir m_local;
     Templates m_onServer;
@@ -61,19 +60,14 @@ private:
 
 void tst_MuBanHuanCun::initTestCase()
 {
-    m_server = (m_fb.read() ? m_fb.server : TFuWuQi());
-    if (!m_server.WangLuoBan()) {
-        if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
-            QFAIL("no Firebird server: start one with scripts/fb-server.sh");
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
-    }
-    FuWuQi = m_server;
-    FbConnection::setServerLogin(QStringLiteral("SYSDBA"), m_fb.admin());
+    m_fb.start(QStringLiteral("tst_MuBanHuanCun"));
+    SKIP_WITHOUT_FBSERVER(m_fb);
+    m_fb.loginAsAdmin();
     const QString file = QStringLiteral("templates_data.mdb");
     QString why;
     QVERIFY2(m_fb.createEmpty(file, &why), qPrintable(why));
-    QVERIFY2(RunSchemaSteps(m_server.Folder + u'/' + file, SchemaKind::Data, {}, &why), qPrintable(why));
-    QVERIFY2(m_data.open(m_server.Folder + u'/' + file), qPrintable(m_data.errorText()));
+    QVERIFY2(RunSchemaSteps(m_fb.onServer(file), SchemaKind::Data, {}, &why), qPrintable(why));
+    QVERIFY2(m_data.open(m_fb.onServer(file)), qPrintable(m_data.errorText()));
 
     // a quote in a name, two types, and a template of a few megabytes
     const QList<std::tuple<QString, QString, QByteArray>> rows{
@@ -97,8 +91,7 @@ void tst_MuBanHuanCun::initTestCase()
 void tst_MuBanHuanCun::cleanupTestCase()
 {
     m_data.close();
-    FuWuQi = TFuWuQi();
-    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
+    TestFbServer::leave();
 }
 
 void tst_MuBanHuanCun::cacheHoldsTheServersTemplates()

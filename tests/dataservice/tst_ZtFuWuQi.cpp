@@ -28,8 +28,7 @@ private slots:
 
 private:
     TestFbServer m_fb;
-    bool needServer();
-    QString path(const QString &file) const { return ZtFuWuQi::LuJing(m_admin.server, file); }
+    QString path(const QString &file) const { return ZtFuWuQi::LuJing(m_fb.server, file); }
     QVariant scalar(const QString &file, const QString &sql);
     QString templateDb() const { return qEnvironmentVariable("SHDGL_STAGE_DIR") + QStringLiteral("/defzt/data.mdb"); }
 
@@ -65,27 +64,17 @@ void tst_ZtFuWuQi::names()
 
 void tst_ZtFuWuQi::initTestCase()
 {
-    m_admin.server = (m_fb.read() ? m_fb.server : TFuWuQi());
-    m_admin.user = QStringLiteral("SYSDBA");
-    m_admin.password = m_fb.admin();
-    if (m_admin.server.WangLuoBan())
-        FuWuQi = m_admin.server;
+    // the name rules need no server: the other cases skip without one
+    if (m_fb.start(QStringLiteral("tst_ZtFuWuQi")))
+        FuWuQi = m_fb.server;
+    m_admin = m_fb.adminLogin();
     // the workstation's own login is the guest's: the steps must use the administrator's
     FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
 }
 
 void tst_ZtFuWuQi::cleanupTestCase()
 {
-    FuWuQi = TFuWuQi();
-}
-
-bool tst_ZtFuWuQi::needServer()
-{
-    if (m_admin.server.WangLuoBan())
-        return true;
-    if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
-        qFatal("no Firebird server: start one with scripts/fb-server.sh");
-    return false;
+    TestFbServer::leave();
 }
 
 QVariant tst_ZtFuWuQi::scalar(const QString &file, const QString &sql)
@@ -102,8 +91,7 @@ QVariant tst_ZtFuWuQi::scalar(const QString &file, const QString &sql)
 
 void tst_ZtFuWuQi::newAccountSetIsEmpty()
 {
-    if (!needServer())
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
+    SKIP_WITHOUT_FBSERVER(m_fb);
     QString why;
     QVERIFY2(ZtFuWuQi::XinJian(m_admin, templateDb(), path(QStringLiteral("new.1.mdb")), {}, &why), qPrintable(why));
     QCOMPARE(
@@ -119,19 +107,17 @@ void tst_ZtFuWuQi::newAccountSetIsEmpty()
 
 void tst_ZtFuWuQi::restoreMakesANewDatabase()
 {
-    if (!needServer())
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
+    SKIP_WITHOUT_FBSERVER(m_fb);
     QString why;
     QVERIFY2(ZtFuWuQi::XinJian(m_admin, templateDb(), path(QStringLiteral("books.1.mdb")), {}, &why), qPrintable(why));
-    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
-                             QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("books.1.mdb"),
+                          QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"), &why),
+             qPrintable(why));
     const QString backup = m_local.filePath(QStringLiteral("books.KvBak"));
     QVERIFY2(FbServerBackup(m_admin, path(QStringLiteral("books.1.mdb")), backup, {}, &why), qPrintable(why));
     // later work the restore takes back
-    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("books.1.mdb"),
-                             QStringLiteral("delete from ygzl where id = 7"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("books.1.mdb"), QStringLiteral("delete from ygzl where id = 7"), &why),
+             qPrintable(why));
 
     const QString next = ZtFuWuQi::XiaYiGe(QStringLiteral("books"), QStringLiteral("books.1.mdb"));
     QVERIFY2(ZtFuWuQi::HuiFu(m_admin, backup, path(next), {}, &why), qPrintable(why));
@@ -143,8 +129,7 @@ void tst_ZtFuWuQi::restoreMakesANewDatabase()
 
 void tst_ZtFuWuQi::restoreUpgradesAnEarlierVersion()
 {
-    if (!needServer())
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
+    SKIP_WITHOUT_FBSERVER(m_fb);
     const OldSchema &oldest = kOldDataSchemas[0];
     const QString oldDb = m_local.filePath(QStringLiteral("old.mdb"));
     const QString backup = m_local.filePath(QStringLiteral("old.KvBak"));
@@ -169,13 +154,11 @@ void tst_ZtFuWuQi::restoreUpgradesAnEarlierVersion()
 
 void tst_ZtFuWuQi::restoreRefusesWhatIsNoAccountSet()
 {
-    if (!needServer())
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
+    SKIP_WITHOUT_FBSERVER(m_fb);
     QString why;
     QVERIFY2(m_fb.createEmpty(QStringLiteral("other.mdb"), &why), qPrintable(why));
-    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("other.mdb"),
-                             QStringLiteral("create table t (a integer)"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("other.mdb"), QStringLiteral("create table t (a integer)"), &why),
+             qPrintable(why));
     const QString backup = m_local.filePath(QStringLiteral("other.KvBak"));
     QVERIFY2(FbServerBackup(m_admin, path(QStringLiteral("other.mdb")), backup, {}, &why), qPrintable(why));
     QVERIFY(!ZtFuWuQi::HuiFu(m_admin, backup, path(QStringLiteral("notbooks.1.mdb")), {}, &why));

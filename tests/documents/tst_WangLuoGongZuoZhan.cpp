@@ -6,7 +6,6 @@
 #include "BianHaoGuiZe.h"
 #include "CaoZuoYuanSql.h"
 #include "DanJuGuanLiSql.h"
-#include "FbTestServer.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "ScriptedDialogs.h"
@@ -15,6 +14,7 @@
 #include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
 #include "SuJuMuKuai.h"
+#include "TestFbServer.h"
 #include "TestInstall.h"
 #include "TonJiPeiZhi.h"
 #include "XiaoSouTonJiBase.h"
@@ -100,7 +100,7 @@ private slots:
     void theServerGoesAwayAndComesBack();
 
 private:
-    FbTestServer m_fb;
+    TestFbServer m_fb;
     std::unique_ptr<TestInstall> m_install;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TDm1> m_a, m_b;   // b is the program's data service (Dm1)
@@ -109,20 +109,17 @@ private:
 
 void tst_WangLuoGongZuoZhan::initTestCase()
 {
-    if (!m_fb.fromEnvironment()) {
-        if (FbTestServer::required())
-            QFAIL("no Firebird server: start one with scripts/fb-server.sh");
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
-    }
+    m_fb.start(QStringLiteral("tst_WangLuoGongZuoZhan"));
+    SKIP_WITHOUT_FBSERVER(m_fb);
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
-    m_fb.use();
+    m_fb.loginAsAdmin();
     RegisterDanJuGuanLiMenu();
 }
 
 void tst_WangLuoGongZuoZhan::cleanupTestCase()
 {
-    FbTestServer::leave();
+    TestFbServer::leave();
 }
 
 void tst_WangLuoGongZuoZhan::init()
@@ -131,7 +128,7 @@ void tst_WangLuoGongZuoZhan::init()
     QString why;
     QVERIFY2(m_fb.putZangTao(m_install->templateDataDb(), QStringLiteral("wl%1").arg(++m_n), &why), qPrintable(why));
     XtszInfo = DefaultXtszInfo();
-    m_fb.use();   // the administrator sets the operators up
+    m_fb.loginAsAdmin();   // the administrator sets the operators up
     QVERIFY2(addOperators(&why), qPrintable(why));
     m_a = workstation(QStringLiteral("默认员工"), &why);
     QVERIFY2(m_a, qPrintable(why));
@@ -380,22 +377,32 @@ std::optional<QString> fbServerScript(const QStringList &args)
 
 // A server of the test's own, which it may stop and start again.
 struct OwnServer {
-    FbTestServer fb;
+    TestFbServer fb;
     QString dir;
+    // The fixture reads the server the script names from the environment, which
+    // then names the shared server again.
     bool start()
     {
         const QString out = fbServerScript({QStringLiteral("start")}).value_or(QString());
+        QList<std::pair<QByteArray, QByteArray>> shared;
         for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
             const QString assignment = line.section(u' ', 1);
-            qputenv(qPrintable(assignment.section(u'=', 0, 0)), assignment.section(u'=', 1).toUtf8());
+            const QByteArray name = assignment.section(u'=', 0, 0).toUtf8();
+            shared.append({name, qgetenv(name.constData())});
+            qputenv(name.constData(), assignment.section(u'=', 1).toUtf8());
         }
         dir = qEnvironmentVariable("SHDGL_TEST_FB_DIR");
-        return !out.isEmpty() && fb.fromEnvironment();
+        const bool started = !out.isEmpty() && fb.start(QStringLiteral("tst_WangLuoGongZuoZhan"));
+        for (const auto &[name, value] : std::as_const(shared))
+            qputenv(name.constData(), value);
+        return started;
     }
     ~OwnServer()
     {
-        if (!dir.isEmpty())
-            fbServerScript({QStringLiteral("stop"), dir});
+        if (dir.isEmpty())
+            return;
+        fb.cleanup();
+        fbServerScript({QStringLiteral("stop"), dir});
     }
 };
 }   // namespace
@@ -406,16 +413,13 @@ struct OwnServer {
 // (their saves, and the journal between them).
 void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
 {
-    const QByteArray shared = qgetenv("SHDGL_TEST_FB_DIR");
     OwnServer own;
-    const bool started = own.start();
-    qputenv("SHDGL_TEST_FB_DIR", shared);
-    QVERIFY2(started, "a server of the test's own did not start");
+    QVERIFY2(own.start(), "a server of the test's own did not start");
     // the workstations of init() belong to the shared server: these are the own server's
     cleanup();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    own.fb.use();
-    const auto back = qScopeGuard([this] { m_fb.use(); });
+    own.fb.loginAsAdmin();
+    const auto back = qScopeGuard([this] { m_fb.loginAsAdmin(); });
     QString why;
     QVERIFY2(own.fb.putZangTao(m_install->templateDataDb(), QStringLiteral("away"), &why), qPrintable(why));
     QVERIFY2(addOperators(&why), qPrintable(why));

@@ -5,7 +5,6 @@
 #include "AppInfo.h"
 #include "AppState.h"
 #include "FbConnection.h"
-#include "FuWuQiJieGou.h"
 #include "TestFbServer.h"
 #include "PromptAnswers.h"
 #include "SchemaUpgrade.h"
@@ -17,7 +16,6 @@
 #include "ZangTaoXinXi.h"
 #include "ZtFuWuQi.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -53,31 +51,20 @@ private:
 
 void tst_ZangTaoFuWuQi::initTestCase()
 {
-    m_admin.server = (m_fb.read() ? m_fb.server : TFuWuQi());
-    if (!m_admin.server.WangLuoBan()) {
-        if (qEnvironmentVariableIsSet("SHDGL_REQUIRE_FBSERVER"))
-            QFAIL("no Firebird server: start one with scripts/fb-server.sh");
-        QSKIP("no Firebird server (scripts/fb-server.sh starts one)");
-    }
+    m_fb.start(QStringLiteral("tst_ZangTaoFuWuQi"));
+    SKIP_WITHOUT_FBSERVER(m_fb);
     m_install = std::make_unique<TestInstall>();
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
-    // a folder of this test's own under the server's: the other server tests run beside it
-    m_admin.server.Folder += QStringLiteral("/accountsets");
-    QVERIFY(QDir().mkpath(m_admin.server.Folder));
-    m_admin.user = QStringLiteral("SYSDBA");
-    m_admin.password = m_fb.admin();
-    FuWuQi = m_admin.server;
-    m_fb.server = m_admin.server;
+    m_admin = m_fb.adminLogin();
+    FuWuQi = m_fb.server;
     QString why;
-    QVERIFY2(m_fb.createEmpty(QStringLiteral("main.mdb"), &why), qPrintable(why));
     const FbConnection::AdminLogin asAdmin(m_admin.user, m_admin.password);
-    QVERIFY2(RunSchemaSteps(FuWuQiZangTaoLieBiao(FuWuQi), SchemaKind::Main, {}, &why), qPrintable(why));
-    QVERIFY2(RunServerSchema(FuWuQiZangTaoLieBiao(FuWuQi), SchemaKind::Main, &why), qPrintable(why));
+    QVERIFY2(m_fb.createNew(QStringLiteral("main.mdb"), SchemaKind::Main, &why), qPrintable(why));
 }
 
 void tst_ZangTaoFuWuQi::cleanupTestCase()
 {
-    FuWuQi = TFuWuQi();
+    TestFbServer::leave();
 }
 
 void tst_ZangTaoFuWuQi::init()
@@ -146,9 +133,10 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     // backed up into a file here, then work the restore takes back
     ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
     const QString file = m_local.filePath(QStringLiteral("zt2.KvBak"));
-    QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
-                                     QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QString why;
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("zt2.1.mdb"),
+                          QStringLiteral("insert into ygzl (id, ygxm, kdl) values (7, '王五', 0)"), &why),
+             qPrintable(why));
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(m_admin.password);
     m_dialogs->fileNames << file;
@@ -157,9 +145,8 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("账套数据备份成功！")});
     QVERIFY(QFileInfo(file).size() > 0);
     QCOMPARE(QFileInfo(file).permissions() & 0x0077, QFile::Permissions());
-    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("zt2.1.mdb"),
-                             QStringLiteral("delete from ygzl where id = 7"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("zt2.1.mdb"), QStringLiteral("delete from ygzl where id = 7"), &why),
+             qPrintable(why));
 
     // restored: the list names the new database, the old one is gone
     m_dialogs->clear();
