@@ -3,6 +3,7 @@
 #include "FbConnection.h"
 #include "SchemaUpgrade.h"
 #include "SuJuKuCaoZuo.h"
+#include "ZtHuiFuJianCha.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -81,41 +82,6 @@ bool emptyAccountSet(const QString &serverDb, QString *error)
     return true;
 }
 
-// What the restored file must be: an account set this version can use, brought up to
-// date when an earlier version made it.
-bool checkRestored(const QString &serverDb, QString *error)
-{
-    {
-        FbConnection con;
-        if (!con.open(serverDb)) {
-            *error = con.errorText();
-            return false;
-        }
-        QSqlQuery q(con.database());
-        if (!q.exec(QStringLiteral("select count(*) from ygzl")) || !q.next()) {
-            *error = QStringLiteral("备份文件中没有账套数据。") + sqlErrorText(q.lastError());
-            return false;
-        }
-    }
-    const SchemaState state = ReadSchemaState(serverDb, SchemaKind::Data);
-    if (!state.read) {
-        *error = state.error;
-        return false;
-    }
-    if (state.version < 0 || state.newerThanProgram(SchemaKind::Data)) {
-        *error = QStringLiteral("备份文件由较新版本的软件建立，或不是本软件的账套备份，本软件不能使用它（数据库版本 "
-                                "%1，本软件只能使用到版本 %2）。")
-                     .arg(state.version)
-                     .arg(NewestSchemaVersion(SchemaKind::Data));
-        return false;
-    }
-    if (!state.upToDate(SchemaKind::Data) && !RunSchemaSteps(serverDb, SchemaKind::Data, {}, error)) {
-        *error = QStringLiteral("备份文件来自较早的版本，升级它时失败：") + *error;
-        return false;
-    }
-    return true;
-}
-
 }   // namespace
 
 bool XinJian(const FbServerLogin &admin, const QString &templateDb, const QString &serverDb,
@@ -142,8 +108,10 @@ bool HuiFu(const FbServerLogin &admin, const QString &backupFile, const QString 
     if (!FbServerRestore(admin, backupFile, serverDb, 16384, progress, error))
         return false;
     const FbConnection::AdminLogin asAdmin(admin.user, admin.password);
+    // an earlier version's books are brought up to date on the server
+    const auto upgrade = [](const QString &db, QString *why) { return RunSchemaSteps(db, SchemaKind::Data, {}, why); };
     QString why;
-    if (!checkRestored(serverDb, &why))
+    if (!JianChaHuiFuDeZangTao(serverDb, upgrade, &why))
         return dropAndFail(admin, serverDb, why, error);
     return true;
 }

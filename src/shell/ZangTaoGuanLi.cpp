@@ -2,7 +2,6 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
-#include "FbConnection.h"
 #include "My_DlgBox.h"
 #include "QuanXian.h"
 #include "SqlQuote.h"
@@ -13,13 +12,13 @@
 #include "ZangTaoXinXi.h"
 #include "ZtBackupFile.h"
 #include "ZtFuWuJinDu.h"
+#include "ZtHuiFuJianCha.h"
 #include "ZtShengJi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include <filesystem>
 
@@ -331,36 +330,10 @@ bool RestoreZtDb(const QString &ztm, const QString &dirName, QString &message,
     if (!restored)
         return failure(error);
 
-    // The restored file must open and hold the operators of an account set.
-    {
-        FbConnection check;
-        if (!check.open(temp))
-            return failure(check.errorText());
-        QSqlQuery q(check.database());
-        if (!q.exec(QStringLiteral("select count(*) from ygzl")) || !q.next()) {
-            const QString detail = sqlErrorText(q.lastError());
-            q.finish();
-            check.close();
-            return failure(QStringLiteral("备份文件中没有账套数据。") + detail);
-        }
-        q.finish();
-        check.close();
-    }
-
-    // A backup made by an earlier version is upgraded before it takes the account
-    // set's place; one made by a newer version never does.
-    const SchemaState state = ReadSchemaState(temp, SchemaKind::Data);
-    if (!state.read)
-        return failure(state.error);
-    if (state.version < 0 || state.newerThanProgram(SchemaKind::Data))
-        return failure(QStringLiteral("备份文件由较新版本的软件建立，或不是本软件的账套备份，本软件不能使用它（数据库版"
-                                      "本 %1，本软件只能使用到版本 %2）。")
-                           .arg(state.version)
-                           .arg(NewestSchemaVersion(SchemaKind::Data)));
-    if (!state.upToDate(SchemaKind::Data)) {
-        if (!ShengJiHuiFuDeZangTao(temp, &error))
-            return failure(QStringLiteral("备份文件来自较早的版本，升级它时失败：") + error);
-    }
+    // The restored file must be an account set this version can use; a backup made by
+    // an earlier version is upgraded before it takes the account set's place.
+    if (!JianChaHuiFuDeZangTao(temp, ShengJiHuiFuDeZangTao, &error))
+        return failure(error);
 
     if (QFileInfo::exists(target) && !QFile::setPermissions(temp, QFile::permissions(target)))
         return failure(QStringLiteral("不能设置恢复的数据库的权限"));
