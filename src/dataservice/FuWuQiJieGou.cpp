@@ -1,9 +1,9 @@
 #include "FuWuQiJieGou.h"
 
 #include "FbConnection.h"
+#include "SuJuKuCaoZuo.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 bool RunServerSchema(const QString &dbPath, SchemaKind kind, QString *error)
 {
@@ -23,12 +23,5 @@ bool RunServerSchema(const QString &dbPath, SchemaKind kind, QString *error)
         return false;
     }
     // each statement committed on its own, as the schema steps run
-    for (const QString &sql : SplitSqlScript(QString::fromUtf8(file.readAll()))) {
-        QSqlQuery q(con.database());
-        if (!q.exec(sql)) {
-            *error = sqlErrorText(q.lastError()) + QStringLiteral(" ML:") + sql;
-            return false;
-        }
-    }
-    return true;
+    return ExecEachCommitted(con.database(), SplitSqlScript(QString::fromUtf8(file.readAll())), error);
 }

@@ -143,6 +143,18 @@ QStringList ZangTaoChuShiHua()
     return sqls;
 }
 
+bool ExecEachCommitted(const QSqlDatabase &db, const QStringList &sqls, QString *error)
+{
+    for (const QString &sql : sqls) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            *error = sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool InitZangTaoDb(const QString &dbPath)
 {
     FbConnection con;
@@ -150,15 +162,10 @@ bool InitZangTaoDb(const QString &dbPath)
         ShowError(QStringLiteral("创建数据库时失败002"), con.errorText(), AppInfo.LogFile, kErrInitOpen);
         return false;
     }
-    QSqlDatabase db = con.database();
-    for (const QString &sql : ZangTaoChuShiHua()) {
-        // Without an open transaction the driver commits each statement on its own.
-        QSqlQuery q(db);
-        if (!q.exec(sql)) {
-            ShowError(QStringLiteral("初始数据库时失败002"), sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql,
-                      AppInfo.LogFile, kErrInitSql);
-            return false;
-        }
+    QString error;
+    if (!ExecEachCommitted(con.database(), ZangTaoChuShiHua(), &error)) {
+        ShowError(QStringLiteral("初始数据库时失败002"), error, AppInfo.LogFile, kErrInitSql);
+        return false;
     }
     con.close();
     return true;

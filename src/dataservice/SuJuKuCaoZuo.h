@@ -21,6 +21,11 @@ void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QStri
 // Messages: "此用户不存在！", "用户密码错误！", "用户验证失败！" (query failed, logged 201101241450).
 bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message);
 
+// Runs sqls on the attachment, each committed on its own (the driver commits a
+// statement run outside a transaction), up to the first that fails: false with the
+// engine's words and that statement in *error; those before it stay done.
+bool ExecEachCommitted(const QSqlDatabase &db, const QStringList &sqls, QString *error);
+
 // --- account sets
 
 // The statements that turn a copy of the template account set into an empty one:

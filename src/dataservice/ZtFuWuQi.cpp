@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace ZtFuWuQi {
@@ -72,14 +71,7 @@ bool emptyAccountSet(const QString &serverDb, QString *error)
         *error = con.errorText();
         return false;
     }
-    for (const QString &sql : ZangTaoChuShiHua()) {
-        QSqlQuery q(con.database());
-        if (!q.exec(sql)) {
-            *error = sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql;
-            return false;
-        }
-    }
-    return true;
+    return ExecEachCommitted(con.database(), ZangTaoChuShiHua(), error);
 }
 
 }   // namespace

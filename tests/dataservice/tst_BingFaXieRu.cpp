@@ -4,15 +4,14 @@
 // writer may meet another on a kept count or total (an update conflict), and
 // afterwards every kept count and total equals plain aggregates over the notes and
 // lines, before the last fold and after it. On the embedded engine, or on the private
-// server of scripts/fb-server.sh when SHDGL_TEST_FB_HOST names one.
+// server of scripts/fb-server.sh when the run has one.
 #include "FbConnection.h"
 #include "KeptTotals.h"
 #include "SchemaUpgrade.h"
+#include "TestFbServer.h"
 #include "TestInstall.h"
 #include "TonJiHeBing.h"
-#include "WangLuoBan.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 #include <atomic>
@@ -106,44 +105,27 @@ QString inTransaction(QSqlDatabase db, const QStringList &sqls)
 class tst_BingFaXieRu : public QObject {
     Q_OBJECT
 
+    TestFbServer m_fb;
     std::unique_ptr<TestInstall> m_install;
     QString m_db;
-
-    // An account set on the server, made by the schema steps as the program makes one,
-    // as its administrator (the driver cannot create a database: isql-fb does).
-    bool onServer(QString *why)
-    {
-        FuWuQi.Host = qEnvironmentVariable("SHDGL_TEST_FB_HOST");
-        FuWuQi.Port = qEnvironmentVariableIntValue("SHDGL_TEST_FB_PORT");
-        FuWuQi.Folder = qEnvironmentVariable("SHDGL_TEST_FB_FOLDER");
-        const QString admin = qEnvironmentVariable("SHDGL_TEST_FB_ADMIN_PASSWORD");
-        FbConnection::setServerLogin(QStringLiteral("SYSDBA"), admin);
-        m_db = FuWuQi.Folder + QStringLiteral("/writers-%1.mdb").arg(QCoreApplication::applicationPid());
-        QProcess isql;
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
-        if (!isql.waitForStarted(10000)) {
-            *why = QStringLiteral("isql-fb did not start");
-            return false;
-        }
-        isql.write(QStringLiteral("create database '%1' user 'SYSDBA' password '%2' default character set UTF8;\n")
-                       .arg(FbAttachName(FuWuQi, m_db), admin)
-                       .toUtf8());
-        isql.closeWriteChannel();
-        isql.waitForFinished(60000);
-        *why = QString::fromLocal8Bit(isql.readAllStandardError()).trimmed();
-        return isql.exitCode() == 0 && why->isEmpty() && RunSchemaSteps(m_db, SchemaKind::Data, {}, why);
-    }
 
 private slots:
     void initTestCase()
     {
         m_install = std::make_unique<TestInstall>();
         QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
-        if (qEnvironmentVariableIsSet("SHDGL_TEST_FB_HOST")) {
+        if (m_fb.start(QStringLiteral("tst_BingFaXieRu"))) {
+            // an account set made by the schema steps as the program makes one
+            m_fb.loginAsAdmin();
+            m_db = m_fb.onServer(QStringLiteral("writers.mdb"));
             QString why;
-            QVERIFY2(onServer(&why), qPrintable(why));
-        } else
+            QVERIFY2(m_fb.createEmpty(QStringLiteral("writers.mdb"), &why)
+                         && RunSchemaSteps(m_db, SchemaKind::Data, {}, &why),
+                     qPrintable(why));
+        } else {
+            QVERIFY2(m_fb.why().isEmpty(), qPrintable(m_fb.why()));
             m_db = m_install->copyTemplateDataDb(QStringLiteral("writers.mdb"));
+        }
         FbConnection con;
         QVERIFY2(con.open(m_db), qPrintable(con.errorText()));
         QStringList basic;
@@ -155,11 +137,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        FuWuQi = TFuWuQi();
-        FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
-    }
+    void cleanupTestCase() { TestFbServer::leave(); }
 
     void fourWritersAndTheFold()
     {

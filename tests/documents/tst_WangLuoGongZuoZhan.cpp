@@ -58,14 +58,7 @@ bool addOperators(QString *why)
         *why = admin.errorText();
         return false;
     }
-    for (const QString &sql : std::as_const(sqls)) {
-        QSqlQuery q(admin.database());
-        if (!q.exec(sql)) {
-            *why = sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql;
-            return false;
-        }
-    }
-    return true;
+    return ExecEachCommitted(admin.database(), sqls, why);
 }
 
 // Saves a note of one line as the entry window does; its serial key, or empty.
@@ -100,6 +93,7 @@ private slots:
     void theServerGoesAwayAndComesBack();
 
 private:
+    void twoWorkstations(const TestFbServer &fb, const QString &dir);
     TestFbServer m_fb;
     std::unique_ptr<TestInstall> m_install;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -125,10 +119,18 @@ void tst_WangLuoGongZuoZhan::cleanupTestCase()
 void tst_WangLuoGongZuoZhan::init()
 {
     m_dialogs = std::make_unique<ScriptedDialogs>();
+    twoWorkstations(m_fb, QStringLiteral("wl%1").arg(++m_n));
+}
+
+// Account set dir on fb's server with two operators, a workstation logged in as each
+// (B the program's Dm1, listening), and the partners, the handler and the product the
+// notes name.
+void tst_WangLuoGongZuoZhan::twoWorkstations(const TestFbServer &fb, const QString &dir)
+{
     QString why;
-    QVERIFY2(m_fb.putZangTao(m_install->templateDataDb(), QStringLiteral("wl%1").arg(++m_n), &why), qPrintable(why));
+    QVERIFY2(fb.putZangTao(m_install->templateDataDb(), dir, &why), qPrintable(why));
     XtszInfo = DefaultXtszInfo();
-    m_fb.loginAsAdmin();   // the administrator sets the operators up
+    fb.loginAsAdmin();   // the administrator sets the operators up
     QVERIFY2(addOperators(&why), qPrintable(why));
     m_a = workstation(QStringLiteral("默认员工"), &why);
     QVERIFY2(m_a, qPrintable(why));
@@ -136,7 +138,6 @@ void tst_WangLuoGongZuoZhan::init()
     QVERIFY2(m_b, qPrintable(why));
     Dm1 = m_b.get();
     QVERIFY(m_b->riZhi() && m_b->riZhi()->listening());
-    // the partners, the handler and the product the notes name
     QString reStr;
     QStringList basics{QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0)"),
                        QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj) values ('s1', '螺栓', '', '只', 1)")};
@@ -418,23 +419,12 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
     // the workstations of init() belong to the shared server: these are the own server's
     cleanup();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    own.fb.loginAsAdmin();
     const auto back = qScopeGuard([this] { m_fb.loginAsAdmin(); });
+    twoWorkstations(own.fb, QStringLiteral("away"));
+    if (QTest::currentTestFailed())
+        return;
     QString why;
-    QVERIFY2(own.fb.putZangTao(m_install->templateDataDb(), QStringLiteral("away"), &why), qPrintable(why));
-    QVERIFY2(addOperators(&why), qPrintable(why));
-    m_a = workstation(QStringLiteral("默认员工"), &why);
-    QVERIFY2(m_a, qPrintable(why));
-    m_b = workstation(QStringLiteral("乙员工"), &why);
-    QVERIFY2(m_b, qPrintable(why));
-    Dm1 = m_b.get();
     QString reStr;
-    QVERIFY2(
-        m_a->dmExcSql({QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0)"),
-                       QStringLiteral("insert into spzl (id, spmc, xhgg, dw, dj) values ('s1', '螺栓', '', '只', 1)"),
-                       QStringLiteral("insert into wldwzl (id, dwmc) values ('w1', '老客户')")},
-                      {}, reStr, TCommandInfo(), Qx::WuXu),
-        qPrintable(reStr));
     QVERIFY2(!saveNote(*m_a, QStringLiteral("老客户"), QDate::currentDate(), QStringLiteral("7"), &why).isEmpty(),
              qPrintable(why));
 

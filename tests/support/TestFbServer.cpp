@@ -86,6 +86,7 @@ bool TestFbServer::putZangTao(const QString &templateDataDb, const QString &dir,
     QFile::setPermissions(folder + QStringLiteral("data.mdb"), QFile::ReadOwner | QFile::WriteOwner);
     ZtInfo = ZtInfoOf(dir, dir);
     ZtInfo.Path = folder;
+    ZtInfo.Con = folder;   // on this server, whichever the workstation's is yet
     ZtInfo.IniFile = folder + QStringLiteral("Set.Ini");
     return true;
 }
