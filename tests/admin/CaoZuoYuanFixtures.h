@@ -1,7 +1,8 @@
 #pragma once
-// Operator management from a test: the dialog opened from the main menu, and the
-// employee chooser its "添加" opens.
+// Operator management from a test: the dialog opened from the main menu, the
+// employee chooser its "添加" opens and its permission editor.
 #include "CaoZuoYuanGuanLi.h"
+#include "CaoZuoYuanQuanXianGuanLi.h"
 #include "JiBenZiLiaoChuangKou.h"
 #include "KvDbGrid.h"
 #include "ScriptedDialogs.h"
@@ -30,6 +31,17 @@ inline int pickEmployee(QDialog *dlg, const QString &name, bool withButton)
     else
         QTest::keyClick(chooser->DbGrd1->view(), Qt::Key_Return);
     return chooser->result();
+}
+
+// The permission editor "权限" opens, shown and loaded with an operator's boxes; null
+// when the dialog is another or never loads.
+inline TFrmCaoZuoYuanQuanXianGuanLi *shownPermissionEditor(QDialog *dlg)
+{
+    auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
+    if (!e)
+        return nullptr;
+    e->show();
+    return QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000) ? e : nullptr;
 }
 
 // Opens "操作员管理" from the main menu; the dialog runs what work() does with it once

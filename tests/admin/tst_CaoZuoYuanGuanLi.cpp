@@ -184,9 +184,8 @@ void tst_CaoZuoYuanGuanLi::permissionEditor()
     runOperatorDialog([&](TFrmCaoZuoYuanGuanLi *w) {
         w->SelectOperator(kClerk);
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-            auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
-            e->show();
-            if (!QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000))
+            auto *e = shownPermissionEditor(dlg);
+            if (!e)
                 return int(QDialog::Rejected);
             if (e->windowTitle() != QStringLiteral("操作员权限设置  操作员：张三"))
                 return int(QDialog::Rejected);
@@ -216,9 +215,8 @@ void tst_CaoZuoYuanGuanLi::sessionFollowsPermissionCommand()
         w->SelectOperator(kAdmin);
         // without "操作员管理" one's own permissions are refused
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-            auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
-            e->show();
-            if (!QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000))
+            auto *e = shownPermissionEditor(dlg);
+            if (!e)
                 return int(QDialog::Rejected);
             e->box(Qx::CaoZuoYuanGuanLi)->setChecked(false);
             e->BtnBaoCun->click();

@@ -308,9 +308,8 @@ void tst_WangLuoCaoZuoYuan::operatorManagementKeepsUserAndRow()
         // "销售情况统计" ticked: the server lets 李四 read the totals from now on
         w->SelectOperator(kNew);
         m_dialogs->modalHandlers.enqueue([&](QDialog *dlg) {
-            auto *e = qobject_cast<TFrmCaoZuoYuanQuanXianGuanLi *>(dlg);
-            e->show();
-            if (!QTest::qWaitFor([e] { return e->windowTitle().contains(QStringLiteral("操作员：")); }, 5000))
+            auto *e = shownPermissionEditor(dlg);
+            if (!e)
                 return int(QDialog::Rejected);
             e->box(Qx::XiaoSouQingKuangTonJi)->setChecked(true);
             e->BtnBaoCun->click();
