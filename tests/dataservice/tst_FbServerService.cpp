@@ -2,14 +2,12 @@
 // file of this workstation, and what a failed or stopped one leaves: the old backup
 // file, and no half-restored database. Runs against the private server of
 // scripts/fb-server.sh; skipped without one unless SHDGL_REQUIRE_FBSERVER is set.
-#include "FbConnection.h"
 #include "FbServerService.h"
 #include "FbServiceReply.h"
 #include "TestFbServer.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,7 +31,10 @@ private slots:
 private:
     TestFbServer m_fb;
     QString onServer(const QString &file) const { return m_fb.onServer(file); }
-    qint64 rowsOf(const QString &file);
+    qint64 rowsOf(const QString &file) const
+    {
+        return m_fb.scalar(file, QStringLiteral("select count(*) from t")).toLongLong();
+    }
     QString writeFile(const QString &name, const QByteArray &bytes);
 
     FbServerLogin m_login;
@@ -123,18 +124,6 @@ void tst_FbServerService::initTestCase()
 void tst_FbServerService::cleanupTestCase()
 {
     TestFbServer::leave();
-}
-
-qint64 tst_FbServerService::rowsOf(const QString &file)
-{
-    FbConnection c;
-    if (!c.open(onServer(file)))
-        return -1;
-    QSqlQuery q(c.database());
-    const qint64 n = q.exec(QStringLiteral("select count(*) from t")) && q.next() ? q.value(0).toLongLong() : -1;
-    q.finish();
-    c.close();
-    return n;
 }
 
 QString tst_FbServerService::writeFile(const QString &name, const QByteArray &bytes)

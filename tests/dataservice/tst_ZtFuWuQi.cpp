@@ -29,7 +29,7 @@ private slots:
 private:
     TestFbServer m_fb;
     QString path(const QString &file) const { return ZtFuWuQi::LuJing(m_fb.server, file); }
-    QVariant scalar(const QString &file, const QString &sql);
+    QVariant scalar(const QString &file, const QString &sql) const { return m_fb.scalar(file, sql); }
     QString templateDb() const { return qEnvironmentVariable("SHDGL_STAGE_DIR") + QStringLiteral("/defzt/data.mdb"); }
 
     FbServerLogin m_admin;
@@ -75,18 +75,6 @@ void tst_ZtFuWuQi::initTestCase()
 void tst_ZtFuWuQi::cleanupTestCase()
 {
     TestFbServer::leave();
-}
-
-QVariant tst_ZtFuWuQi::scalar(const QString &file, const QString &sql)
-{
-    const FbConnection::AdminLogin asAdmin(m_admin.user, m_admin.password);
-    FbConnection c;
-    if (!c.open(path(file)))
-        return QStringLiteral("<no database>");
-    QSqlQuery q(c.database());
-    const QVariant v = q.exec(sql) && q.next() ? q.value(0) : QVariant(QStringLiteral("<none>"));
-    q.finish();
-    return v;
 }
 
 void tst_ZtFuWuQi::newAccountSetIsEmpty()

@@ -18,7 +18,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -35,8 +34,9 @@ private slots:
 
 private:
     TestFbServer m_fb;
-    QString list(const QString &sql);
-    QString onBooks(const QString &sjk, const QString &sql);
+    // the first value of a statement on the account-set list, or on an account set's books
+    QString list(const QString &sql) const { return onBooks(QStringLiteral("main.mdb"), sql); }
+    QString onBooks(const QString &sjk, const QString &sql) const { return m_fb.scalar(sjk, sql).toString(); }
     bool exists(const QString &sjk) const
     {
         return FbServerDatabaseExists(m_admin, ZtFuWuQi::LuJing(m_admin.server, sjk));
@@ -79,24 +79,6 @@ void tst_ZangTaoFuWuQi::cleanup()
     QCOMPARE(m_dialogs->unscripted, 0);
     QVERIFY(m_dialogs->modalHandlers.isEmpty());
     m_dialogs.reset();
-}
-
-QString tst_ZangTaoFuWuQi::list(const QString &sql)
-{
-    return onBooks(QStringLiteral("main.mdb"), sql);
-}
-
-// The first value of a statement on a database of the test's folder, as the administrator.
-QString tst_ZangTaoFuWuQi::onBooks(const QString &sjk, const QString &sql)
-{
-    const FbConnection::AdminLogin asAdmin(m_admin.user, m_admin.password);
-    FbConnection c;
-    if (!c.open(ZtFuWuQi::LuJing(FuWuQi, sjk)))
-        return QStringLiteral("<no database>");
-    QSqlQuery q(c.database());
-    const QString v = q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
-    q.finish();
-    return v;
 }
 
 void tst_ZangTaoFuWuQi::wrongAdministratorPasswordStopsFirst()

@@ -11,6 +11,27 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <utility>
+
+namespace {
+
+// Attachments of this thread go to server as its administrator while it lasts,
+// whichever server the workstation uses.
+class AsAdminOn {
+public:
+    AsAdminOn(const TFuWuQi &server, const QString &password)
+        : m_workstation(std::exchange(FuWuQi, server)), m_login(QStringLiteral("SYSDBA"), password)
+    {}
+    ~AsAdminOn() { FuWuQi = m_workstation; }
+    AsAdminOn(const AsAdminOn &) = delete;
+    AsAdminOn &operator=(const AsAdminOn &) = delete;
+
+private:
+    TFuWuQi m_workstation;
+    FbConnection::AdminLogin m_login;
+};
+
+}   // namespace
 
 TestFbServer::TestFbServer() = default;
 
@@ -123,6 +144,18 @@ bool TestFbServer::asAdmin(const QString &file, const QString &sql, QString *why
     return why->isEmpty();
 }
 
+QVariant TestFbServer::scalar(const QString &file, const QString &sql) const
+{
+    const AsAdminOn here(server, m_admin);
+    FbConnection c;
+    if (!c.open(onServer(file)))
+        return QStringLiteral("<no database>");
+    QSqlQuery q(c.database());
+    const QVariant v = q.exec(sql) && q.next() ? q.value(0) : QVariant(QStringLiteral("<none>"));
+    q.finish();
+    return v;
+}
+
 namespace {
 
 // The database users an account set's operators log in as (ygdbyh) are the server's,
@@ -157,10 +190,8 @@ void TestFbServer::cleanup()
     for (QDirIterator it(server.Folder, {QStringLiteral("*.mdb")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         databases << it.next();
-    const TFuWuQi workstation = FuWuQi;
-    FuWuQi = server;
     {
-        const FbConnection::AdminLogin asAdmin(QStringLiteral("SYSDBA"), m_admin);
+        const AsAdminOn here(server, m_admin);
         for (const QString &db : std::as_const(databases)) {
             dropOperatorUsers(db);
             QString why;
@@ -168,6 +199,5 @@ void TestFbServer::cleanup()
                 qWarning("%s stays on the server: %s", qPrintable(db), qPrintable(why));
         }
     }
-    FuWuQi = workstation;
     m_folder.reset();   // and what else the folder holds
 }

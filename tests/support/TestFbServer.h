@@ -14,6 +14,7 @@
 #include "WangLuoBan.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtTest>
 #include <memory>
 
@@ -58,6 +59,9 @@ public:
     QString isql(const QString &user, const QString &password, const QString &file, const QString &sql,
                  const QString &role = {}) const;
     bool asAdmin(const QString &file, const QString &sql, QString *why) const;
+    // The first value a query gives on a database of the folder, read as the
+    // administrator; "<no database>" or "<none>" when there is none.
+    QVariant scalar(const QString &file, const QString &sql) const;
 
     // Drops the operators' database users and the databases of the folder, and the
     // folder; the test's own attachments must be closed. Runs when the fixture goes.
