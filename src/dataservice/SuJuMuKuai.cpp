@@ -309,6 +309,7 @@ bool TDm1::conToMuBanHuanCun()
 void TDm1::CloseDm()
 {
     fDenLu.reset();
+    fZtLb.reset();
     fRiZhi.reset();
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
@@ -1083,6 +1084,27 @@ void TDm1::onTimer()
 }
 
 // --- account sets
+
+void TDm1::dmTingZtLieBiao(bool on)
+{
+    if (!on || !FuWuQi.WangLuoBan()) {
+        fZtLb.reset();
+        return;
+    }
+    if (fZtLb && fZtLb->listening())
+        return;
+    auto listener = std::make_unique<TZtLbJianTing>();
+    QString error;
+    if (!listener->start(ZangTaoLieBiaoDb(), &error)) {
+        LogError(error, AppInfo.LogFile, kErrZtList);
+        return;
+    }
+    connect(listener.get(), &TZtLbJianTing::added, this, [this] {
+        fCmdList.AddCommand(Cmd::ZhangTaoTianJia, {}, {}, {});
+        tmr1.start(0);
+    });
+    fZtLb = std::move(listener);
+}
 
 bool TDm1::ensureZangTaoLieBiao()
 {

@@ -6,15 +6,17 @@
 #include "AppState.h"
 #include "FbConnection.h"
 #include "FuWuQiJieGou.h"
-#include "TestFbServer.h"
+#include "KvDbGrid.h"
 #include "PromptAnswers.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
+#include "TestFbServer.h"
 #include "TestInstall.h"
 #include "ZangTaoFuWuQi.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXinXi.h"
+#include "ZangTaoXuanZe.h"
 #include "ZtFuWuQi.h"
 
 #include <QDir>
@@ -34,6 +36,7 @@ private slots:
     void cleanup();
     void wrongAdministratorPasswordStopsFirst();
     void wholeLifeOfAnAccountSet();
+    void anotherWorkstationsAccountSetReachesTheChooser();
 
 private:
     TestFbServer m_fb;
@@ -181,6 +184,39 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     QCOMPARE(m_dialogs->texts().constLast(), QStringLiteral("删除账套成功！"));
     QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
     QVERIFY(!exists(QStringLiteral("zt2.2.mdb")));
+}
+
+// The chooser open here hears an account set another workstation adds on the server
+// (the list's trigger and event, command 1128) and shows it without any action here,
+// keeping the account set chosen.
+void tst_ZangTaoFuWuQi::anotherWorkstationsAccountSetReachesTheChooser()
+{
+    const auto add = [this](const QString &ztm, const QString &dir) {
+        return m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                         QStringLiteral("insert into ztlb (ztm, ztdir, jlrq, sjk) values ('%1', '%2', "
+                                        "current_timestamp, '%2.1.mdb')")
+                             .arg(ztm, dir));
+    };
+    QString why = add(QStringLiteral("丙公司"), QStringLiteral("zt3"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Dm1 = m_dm.get();
+    {
+        TFrmZangTaoXuanZe chooser;
+        chooser.ChuShiZhi();
+        chooser.show();
+        QCOMPARE(chooser.Cds1.rowCount(), 1);
+        QCOMPARE(chooser.DbGrd1->currentRow(), 0);
+
+        why = add(QStringLiteral("丁公司"), QStringLiteral("zt4"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(chooser.Cds1.rowCount(), 2, 3000);
+        QVERIFY(chooser.Cds1.findRow(QStringLiteral("ZTM"), QStringLiteral("丁公司")) >= 0);
+        QCOMPARE(chooser.Cds1.value(chooser.DbGrd1->currentRow(), QStringLiteral("ZTM")).toString(),
+                 QStringLiteral("丙公司"));
+    }
+    Dm1 = nullptr;
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"), QStringLiteral("delete from ztlb"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 QTEST_MAIN(tst_ZangTaoFuWuQi)
