@@ -4,9 +4,11 @@
 // against the private server of scripts/fb-server.sh, in a folder of its own.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
 #include "FuWuQiJieGou.h"
 #include "KvDbGrid.h"
+#include "Md5Routines.h"
 #include "PromptAnswers.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedDialogs.h"
@@ -36,6 +38,7 @@ private slots:
     void cleanup();
     void wrongAdministratorPasswordStopsFirst();
     void wholeLifeOfAnAccountSet();
+    void cancelledFirstOperatorLeavesNothing();
     void anotherWorkstationsAccountSetReachesTheChooser();
 
 private:
@@ -138,13 +141,41 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
         form->btnOk->click();
         return form->result();
     };
+    // the first operator's password: an empty one and two that differ are refused
+    const QString password = QStringLiteral("首位-pw1");
+    m_dialogs->modalHandlers << typeAndConfirm(QString(), &prompts) << typeAndConfirm(QString())
+                             << typeAndConfirm(password) << typeAndConfirm(QStringLiteral("other"))
+                             << typeAndConfirm(password) << typeAndConfirm(password);
     QVERIFY(dmXinJianZangTao(*m_dm));
-    QCOMPARE(prompts, QStringList{QStringLiteral("请输入服务器管理员（SYSDBA）的密码：")});
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
+    QCOMPARE(prompts,
+             (QStringList{QStringLiteral("请输入服务器管理员（SYSDBA）的密码："),
+                          QStringLiteral("请为账套的操作员“默认员工”设置登录密码：")}));
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("服务器上账套的操作员密码不能为空！"),
+                          QStringLiteral("两次所输入的密码不相同!"), QStringLiteral("创建成功！")}));
     QCOMPARE(list(QStringLiteral("select ztm || '|' || ztdir || '|' || sjk from ztlb")),
              QStringLiteral("乙公司|zt2|zt2.1.mdb"));
     QCOMPARE(onBooks(QStringLiteral("zt2.1.mdb"), QStringLiteral("select list(ygxm) from ygzl")),
              QStringLiteral("默认员工"));
+
+    // the first operator logs in with their own credentials, as a workstation does
+    {
+        const std::unique_ptr<TDm1> workstation = std::make_unique<TDm1>();
+        ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
+        ZtInfo.Con = ZtFuWuQi::LuJing(FuWuQi, QStringLiteral("zt2.1.mdb"));
+        QString reStr;
+        QVERIFY(!workstation->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr, QString()));
+        QVERIFY2(workstation->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(password), reStr, password),
+                 qPrintable(reStr));
+        QList<MemTable> t;
+        QVERIFY(workstation->dmGetTables({QStringLiteral("select trim(current_user), trim(current_role) "
+                                                         "from rdb$database")},
+                                         t, Qx::WuXu));
+        QCOMPARE(t.first().value(0, 0).toString(),
+                 CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt2"), QStringLiteral("001")));
+        QCOMPARE(t.first().value(0, 1).toString(), FbConnection::OperatorRole);
+    }
+    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
 
     // backed up into a file here, then work the restore takes back
     ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
@@ -184,6 +215,31 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     QCOMPARE(m_dialogs->texts().constLast(), QStringLiteral("删除账套成功！"));
     QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
     QVERIFY(!exists(QStringLiteral("zt2.2.mdb")));
+    // and so do its operators' logins
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'")
+                      .arg(CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt2"), QStringLiteral("001")))),
+             QStringLiteral("0"));
+}
+
+// Creating stops at the first operator's password: nothing of the account set stays,
+// neither its database nor a row nor a user.
+void tst_ZangTaoFuWuQi::cancelledFirstOperatorLeavesNothing()
+{
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) << [](QDialog *dlg) {
+        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->Edtztm->setText(QStringLiteral("戊公司"));
+        form->EdtZtwjj->setText(QStringLiteral("zt5"));
+        form->btnOk->click();
+        return form->result();
+    } << cancelPrompt();
+    QVERIFY(!dmXinJianZangTao(*m_dm));
+    QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
+    QVERIFY(!exists(QStringLiteral("zt5.1.mdb")));
+    const QString user = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt5"), QStringLiteral("001"));
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(user)),
+             QStringLiteral("0"));
 }
 
 // The chooser open here hears an account set another workstation adds on the server
