@@ -4,6 +4,7 @@
 #include "CaoZuoYuanGuanLi.h"
 #include "PuTonSeZhi.h"
 #include "XiTonSeZhi.h"
+#include "XiTonSeZhiSql.h"
 #include "ZuCuangKou.h"
 
 void RegisterGuanLiMenu()
@@ -14,4 +15,6 @@ void RegisterGuanLiMenu()
                                      [](QWidget *p) { return new TFrmCaoZuoYuanGuanLi(p); });
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::BianHaoGuiZeSeZhi,
                                      [](QWidget *p) { return new TFrmBianHaoBuiZe(p); });
+    // settings saved on another workstation apply here as this one's own save
+    SetRiZhiFanYi(QStringLiteral("xtsz"), XiTonSeZhiSql::RiZhiDuFa());
 }

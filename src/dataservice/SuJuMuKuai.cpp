@@ -151,6 +151,8 @@ TDm1::~TDm1()
 
 bool TDm1::connectZtDb(QString *error, bool *held)
 {
+    if (fRiZhi)
+        fRiZhiLast = fRiZhi->lastSeen();
     fRiZhi.reset();
     fWeiHu.reset();
     fNetCon.reset();
@@ -170,7 +172,10 @@ bool TDm1::connectZtDb(QString *error, bool *held)
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
-    fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb);
+    THouTaiWeiHu::WangLuo wangLuo;
+    if (FuWuQi.WangLuoBan())
+        wangLuo = {FbConnection::serverUser(), fSqlCon1.database().password()};
+    fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb, THouTaiWeiHu::Timing(), wangLuo);
     fDuanKai = false;
     startRiZhi();
     return true;
@@ -215,12 +220,20 @@ void TDm1::startRiZhi()
     const qint64 own = q.value(0).toLongLong();
     q.finish();
     auto riZhi = std::make_unique<TBianGengRiZhi>();
-    if (!riZhi->start(ZtDataDb(ZtInfo), &error)) {
+    // after a lost connection: on from the last row seen, so no change made meanwhile is lost
+    const QString path = ZtDataDb(ZtInfo);
+    if (!riZhi->start(path, &error, path == fRiZhiPath ? fRiZhiLast : -1)) {
         LogError(error, AppInfo.LogFile, kErrRiZhi);
         return;
     }
+    fRiZhiPath = path;
     riZhi->setOwnAttachment(own);
     connect(riZhi.get(), &TBianGengRiZhi::changed, this, &TDm1::onRiZhi);
+    connect(riZhi.get(), &TBianGengRiZhi::missed, this, [this] {
+        for (const TCommandInfo &cmd : RiZhiChongDu())
+            fCmdList.AddCommand(cmd);
+        tmr1.start(0);
+    });
     connect(riZhi.get(), &TBianGengRiZhi::connectionLost, this, &TDm1::onLianJieDuanKai);
     fRiZhi = std::move(riZhi);
 }
@@ -232,6 +245,8 @@ void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
         TCommandInfo cmd = ml.cmd;
         if (!SuJuTonBu(cmd, ml.syncSqls))
             continue;   // logged; the lists show the change when they read again
+        if (ml.wanCheng && cmd.MessageID != Cmd::Invalid)
+            ml.wanCheng(cmd);
         fCmdList.AddCommand(cmd);
         queued = true;
     }

@@ -271,6 +271,9 @@ private:
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
     std::unique_ptr<TDenLuJianShi> fDenLu;
     std::unique_ptr<TBianGengRiZhi> fRiZhi;
+    // Where the last listener stopped, to go on from there after a new login.
+    QString fRiZhiPath;
+    qint64 fRiZhiLast = -1;
     std::unique_ptr<TZtLbJianTing> fZtLb;
     int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
     bool fDuanKai = false;   // 1129 told; until the next connection
