@@ -4,7 +4,6 @@
 #include "CaoZuoYuanGuanLi.h"
 #include "PuTonSeZhi.h"
 #include "XiTonSeZhi.h"
-#include "XiTonSeZhiSql.h"
 #include "ZuCuangKou.h"
 
 void RegisterGuanLiMenu()
@@ -15,6 +14,4 @@ void RegisterGuanLiMenu()
                                      [](QWidget *p) { return new TFrmCaoZuoYuanGuanLi(p); });
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::BianHaoGuiZeSeZhi,
                                      [](QWidget *p) { return new TFrmBianHaoBuiZe(p); });
-    // settings saved on another workstation apply here as this one's own save
-    SetRiZhiFanYi(QStringLiteral("xtsz"), XiTonSeZhiSql::RiZhiDuFa());
 }

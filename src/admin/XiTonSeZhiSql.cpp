@@ -23,16 +23,4 @@ QString DuQu()
     return QStringLiteral("select * from xtsz");
 }
 
-TRiZhiDuFa RiZhiDuFa()
-{
-    TRiZhiDuFa duFa;
-    duFa.one = [](const TRiZhiHang &) -> std::optional<TRiZhiMingLing> {
-        TRiZhiMingLing ml;
-        ml.cmd.MessageID = Cmd::XiTonSeZhi;
-        ml.syncSqls << DuQu();
-        return ml;
-    };
-    return duFa;
-}
-
 }   // namespace XiTonSeZhiSql

@@ -207,10 +207,27 @@ void TDm1::onLianJieDuanKai()
     emit lianJieDuanKai();
 }
 
+namespace {
+// Settings saved on another workstation: 1138 with the settings row, which this data
+// service applies first and the lists after it, as after a save here.
+TRiZhiDuFa xiTonSeZhiDuFa()
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [](const TRiZhiHang &) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.MessageID = Cmd::XiTonSeZhi;
+        ml.syncSqls << QStringLiteral("select * from xtsz");
+        return ml;
+    };
+    return duFa;
+}
+}   // namespace
+
 void TDm1::startRiZhi()
 {
     if (!FuWuQi.WangLuoBan())
         return;
+    SetRiZhiFanYi(QStringLiteral("xtsz"), xiTonSeZhiDuFa());
     QSqlQuery q(fSqlCon1.database());
     QString error;
     if (!q.exec(QStringLiteral("select current_connection from rdb$database")) || !q.next()) {
