@@ -39,6 +39,7 @@ private slots:
     void wrongAdministratorPasswordStopsFirst();
     void wholeLifeOfAnAccountSet();
     void cancelledFirstOperatorLeavesNothing();
+    void aRowThatCannotBeWrittenTakesTheUsersAlong();
     void anotherWorkstationsAccountSetReachesTheChooser();
 
 private:
@@ -240,6 +241,37 @@ void tst_ZangTaoFuWuQi::cancelledFirstOperatorLeavesNothing()
     const QString user = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt5"), QStringLiteral("001"));
     QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(user)),
              QStringLiteral("0"));
+}
+
+// Another workstation takes the name while the form is open: the list refuses the
+// row after the database and the first operator's user were made, and both go again.
+void tst_ZangTaoFuWuQi::aRowThatCannotBeWrittenTakesTheUsersAlong()
+{
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) <<
+        [this](QDialog *dlg) {
+            auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->Edtztm->setText(QStringLiteral("己公司"));
+            form->EdtZtwjj->setText(QStringLiteral("zt6"));
+            const QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                                          QStringLiteral("insert into ztlb (ztm, ztdir) values ('己公司', 'zt7')"));
+            if (!why.isEmpty())
+                return int(QDialog::Rejected);
+            form->btnOk->click();
+            return form->result();
+        } << typeAndConfirm(QStringLiteral("pw-6"))
+                             << typeAndConfirm(QStringLiteral("pw-6"));
+    QVERIFY(!dmXinJianZangTao(*m_dm));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建失败！")});
+    QCOMPARE(list(QStringLiteral("select list(ztdir) from ztlb")), QStringLiteral("zt7"));
+    QVERIFY(!exists(QStringLiteral("zt6.1.mdb")));
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'")
+                      .arg(CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt6"), QStringLiteral("001")))),
+             QStringLiteral("0"));
+    const QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                                  QStringLiteral("delete from ztlb"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 // The chooser open here hears an account set another workstation adds on the server
