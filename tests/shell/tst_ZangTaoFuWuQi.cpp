@@ -27,7 +27,26 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
+
+namespace {
+// The new account set's form filled in and confirmed; `meanwhile` runs while it is
+// open (another workstation's work), and a false from it cancels the form.
+std::function<int(QDialog *)> newAccountSet(const QString &name, const QString &dir,
+                                            const std::function<bool()> &meanwhile = {})
+{
+    return [=](QDialog *dlg) {
+        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
+        if (!form || (meanwhile && !meanwhile()))
+            return int(QDialog::Rejected);
+        form->Edtztm->setText(name);
+        form->EdtZtwjj->setText(dir);
+        form->btnOk->click();
+        return form->result();
+    };
+}
+}   // namespace
 
 class tst_ZangTaoFuWuQi : public QObject {
     Q_OBJECT
@@ -133,15 +152,8 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
 {
     // created: a row naming its first database, the books of a new account set
     QStringList prompts;
-    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password, &prompts) << [](QDialog *dlg) {
-        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
-        if (!form)
-            return int(QDialog::Rejected);
-        form->Edtztm->setText(QStringLiteral("乙公司"));
-        form->EdtZtwjj->setText(QStringLiteral("zt2"));
-        form->btnOk->click();
-        return form->result();
-    };
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password, &prompts)
+                             << newAccountSet(QStringLiteral("乙公司"), QStringLiteral("zt2"));
     // the first operator's password: an empty one and two that differ are refused
     const QString password = QStringLiteral("首位-pw1");
     m_dialogs->modalHandlers << typeAndConfirm(QString(), &prompts) << typeAndConfirm(QString())
@@ -226,15 +238,8 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
 // neither its database nor a row nor a user.
 void tst_ZangTaoFuWuQi::cancelledFirstOperatorLeavesNothing()
 {
-    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) << [](QDialog *dlg) {
-        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
-        if (!form)
-            return int(QDialog::Rejected);
-        form->Edtztm->setText(QStringLiteral("戊公司"));
-        form->EdtZtwjj->setText(QStringLiteral("zt5"));
-        form->btnOk->click();
-        return form->result();
-    } << cancelPrompt();
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password)
+                             << newAccountSet(QStringLiteral("戊公司"), QStringLiteral("zt5")) << cancelPrompt();
     QVERIFY(!dmXinJianZangTao(*m_dm));
     QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
     QVERIFY(!exists(QStringLiteral("zt5.1.mdb")));
@@ -247,21 +252,15 @@ void tst_ZangTaoFuWuQi::cancelledFirstOperatorLeavesNothing()
 // row after the database and the first operator's user were made, and both go again.
 void tst_ZangTaoFuWuQi::aRowThatCannotBeWrittenTakesTheUsersAlong()
 {
-    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) <<
-        [this](QDialog *dlg) {
-            auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->Edtztm->setText(QStringLiteral("己公司"));
-            form->EdtZtwjj->setText(QStringLiteral("zt6"));
-            const QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
-                                          QStringLiteral("insert into ztlb (ztm, ztdir) values ('己公司', 'zt7')"));
-            if (!why.isEmpty())
-                return int(QDialog::Rejected);
-            form->btnOk->click();
-            return form->result();
-        } << typeAndConfirm(QStringLiteral("pw-6"))
-                             << typeAndConfirm(QStringLiteral("pw-6"));
+    const auto takeTheName = [this] {
+        return m_fb
+            .isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                  QStringLiteral("insert into ztlb (ztm, ztdir) values ('己公司', 'zt7')"))
+            .isEmpty();
+    };
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password)
+                             << newAccountSet(QStringLiteral("己公司"), QStringLiteral("zt6"), takeTheName)
+                             << typeAndConfirm(QStringLiteral("pw-6")) << typeAndConfirm(QStringLiteral("pw-6"));
     QVERIFY(!dmXinJianZangTao(*m_dm));
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建失败！")});
     QCOMPARE(list(QStringLiteral("select list(ztdir) from ztlb")), QStringLiteral("zt7"));
