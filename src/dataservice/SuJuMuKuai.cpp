@@ -257,7 +257,7 @@ void TDm1::startRiZhi()
 
 void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
 {
-    bool queued = false;
+    bool queued = ownPermissionsChanged(rows);
     for (const TRiZhiMingLing &ml : RiZhiFanYi(rows)) {
         TCommandInfo cmd = ml.cmd;
         if (!SuJuTonBu(cmd, ml.syncSqls))
@@ -273,6 +273,34 @@ void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
         fSoonCommands = fCmdList.CmdCount();
         tmr1.start(0);
     }
+}
+
+// The logged-in operator's row changed on another workstation (operator management
+// there): a new permission text becomes 1140 here, as after a change made here, so
+// the program's own gate agrees with the server's at once.
+bool TDm1::ownPermissionsChanged(const QList<TRiZhiHang> &rows)
+{
+    const bool own = std::any_of(rows.cbegin(), rows.cend(), [](const TRiZhiHang &r) {
+        return r.tbl.compare(QLatin1String("ygzl"), Qt::CaseInsensitive) == 0 && r.key == CurrentUser.ID;
+    });
+    if (!own || CurrentUser.ID.isEmpty())
+        return false;
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select qx from ygzl where kdl = 1 and id = ?"));
+    q.addBindValue(CurrentUser.ID);
+    if (!q.exec()) {
+        LogError(sqlErrorText(q.lastError()), AppInfo.LogFile, kErrRiZhi);
+        return false;
+    }
+    if (!q.next())
+        return false;   // no longer an operator: the server refuses the next login
+    const QString qx = q.value(0).toString();
+    q.finish();
+    if (qx == CurrentUser.QuanXian)
+        return false;
+    fCmdList.AddCommand(Cmd::QuanXianXiuGai, CurrentUser.Name, qx, {});
+    return true;
 }
 
 bool TDm1::ConToZangTaoLieBiao()

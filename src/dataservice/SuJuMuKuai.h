@@ -262,6 +262,9 @@ private:
     // Other workstations' changes become the change commands their windows would
     // have queued here, their rows read now, and join the queue.
     void onRiZhi(const QList<TRiZhiHang> &rows);
+    // 1140 queued for the logged-in operator when another workstation changed their
+    // permission text; true when queued.
+    bool ownPermissionsChanged(const QList<TRiZhiHang> &rows);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;

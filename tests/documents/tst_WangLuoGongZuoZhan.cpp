@@ -119,6 +119,7 @@ private slots:
     void anEditMeetsAnotherWorkstationsChange();
     void theServerGoesAwayAndComesBack();
     void categoriesAndSettingsReachB();
+    void permissionsChangedElsewhereReachTheOperator();
 
 private:
     FbTestServer m_fb;
@@ -546,6 +547,27 @@ void tst_WangLuoGongZuoZhan::categoriesAndSettingsReachB()
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QTRY_COMPARE_WITH_TIMEOUT(XtszInfo.JinEXiaoSu, 4, 1000);
     QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+}
+
+// Operator management on another workstation takes a permission from B's operator:
+// B's own gate learns it at once (1140), as the server does.
+void tst_WangLuoGongZuoZhan::permissionsChangedElsewhereReachTheOperator()
+{
+    QCOMPARE(CurrentUser.Name, QStringLiteral("乙员工"));
+    QVERIFY(CurrentUser.GetQuanXian(Qx::SonHuoDanSanCu));
+    QTest::qWait(TBianGengRiZhi::SettleMs + 100);
+    QString without(44, u'1');
+    without[int(Qx::SonHuoDanSanCu) - 1] = u'0';
+    {
+        const FbConnection::AdminLogin asAdmin(QStringLiteral("SYSDBA"), m_fb.adminPassword);
+        FbConnection other;
+        QVERIFY2(other.open(ZtDataDb(ZtInfo)), qPrintable(other.errorText()));
+        QSqlQuery q(other.database());
+        QVERIFY2(q.exec(QStringLiteral("update ygzl set qx = '%1' where id = '002'").arg(without)),
+                 qPrintable(sqlErrorText(q.lastError())));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(CurrentUser.QuanXian, without, 1000);
+    QVERIFY(!CurrentUser.GetQuanXian(Qx::SonHuoDanSanCu));
 }
 
 QTEST_MAIN(tst_WangLuoGongZuoZhan)
