@@ -33,25 +33,25 @@ public:
 // The kind of a change command (its MessageID). The numbers travel in the variant
 // form of a command and are fixed.
 enum class Cmd : int {
-    Invalid = -1,                      // a command that could not be read
-    None = 0,                          // no window reacts (own password changed)
-    ZhangTaoTianJia = 1128,            // networked edition: an account set was added on the server
-    LianJieDuanKai = 1129,             // networked edition: the connection to the server is lost
-    FenLeiTianJia = 1131,              // category added
-    FenLeiXiuGai = 1132,               // category name changed
-    FenLeiSanCu = 1133,                // category deleted
-    JiLuTianJia = 1134,                // record(s) added: basic data or a document
-    JiLuXiuGai = 1135,                 // record(s) changed: basic data, document edit, audit, payment, discount
-    JiLuSanCu = 1136,                  // record deleted
-    PiLiangJieZang = 1137,             // batch settlement
-    XiTonSeZhi = 1138,                 // system settings saved
-    CaoZuoYuanTianJia = 1139,          // operator added
-    QuanXianXiuGai = 1140,             // permissions changed
-    CaoZuoYuanSanCu = 1141,            // operator removed
-    SangPinShiShiTiShi = 1144,         // entry window's own message: product suggestion
-    WangLaiDanWeiShiShiTiShi = 1145,   // entry window's own message: partner suggestion
-    ExcelDaoRu = 1146,                 // spreadsheet import finished
-    GenFenLeiQingKong = 1147,          // root category emptied
+    Invalid = -1,                 // a command that could not be read
+    None = 0,                     // no window reacts (own password changed)
+    ZhangTaoTianJia = 1128,       // networked edition: an account set was added on the server
+    LianJieDuanKai = 1129,        // networked edition: the connection to the server is lost
+    FenLeiTianJia = 1131,         // category added
+    FenLeiXiuGai = 1132,          // category name changed
+    FenLeiSanCu = 1133,           // category deleted
+    JiLuTianJia = 1134,           // record(s) added: basic data or a document
+    JiLuXiuGai = 1135,            // record(s) changed: basic data, document edit, audit, payment, discount
+    JiLuSanCu = 1136,             // record deleted
+    PiLiangJieZang = 1137,        // batch settlement
+    XiTonSeZhi = 1138,            // system settings saved
+    CaoZuoYuanTianJia = 1139,     // operator added
+    QuanXianXiuGai = 1140,        // permissions changed
+    CaoZuoYuanSanCu = 1141,       // operator removed
+    SangPinShiShiTiShi = 1144,    // entry window's own message: product suggestion
+    WangLaiDanWeiShiShiTiShi = 1145, // entry window's own message: partner suggestion
+    ExcelDaoRu = 1146,            // spreadsheet import finished
+    GenFenLeiQingKong = 1147,     // root category emptied
 };
 
 // One change command. CtrlFormHandle identifies the window that caused the change:
