@@ -35,6 +35,8 @@ void RegisterJiBenZiLiaoMenu()
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::XinZengYuanGong,
                                      [](QWidget *p) { return newRecordForm(JbzlLei::YuanGon, p); });
     // records changed on other workstations reach the lists as this one's own changes
-    for (JbzlLei lei : {JbzlLei::WangLaiDanWei, JbzlLei::YuanGon, JbzlLei::SangPin})
+    for (JbzlLei lei : {JbzlLei::WangLaiDanWei, JbzlLei::YuanGon, JbzlLei::SangPin}) {
         SetRiZhiFanYi(JbzlPeiZhi(lei).ZlSt(), JbzlXxSql::RiZhiDuFa(JbzlPeiZhi(lei)));
+        SetRiZhiFanYi(JbzlPeiZhi(lei).FlSt(), JbzlXxSql::FenLeiRiZhiDuFa(JbzlPeiZhi(lei)));
+    }
 }

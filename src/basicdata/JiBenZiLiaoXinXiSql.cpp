@@ -1,6 +1,8 @@
 #include "JiBenZiLiaoXinXiSql.h"
 
+#include "ChangeView.h"
 #include "Currency.h"
+#include "JiBenZiLiaoSql.h"
 #include "My_WenBenCuLi.h"
 #include "SqlQuote.h"
 
@@ -168,6 +170,38 @@ TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row)
             return ReloadSql(row, cols.GetSql(), id);
         },
         TCommandInfo{Cmd::ExcelDaoRu, row.ZlSt(), QString(), {}, 0, {}});
+}
+
+TRiZhiDuFa FenLeiRiZhiDuFa(const TJiBenZiLiaoPeiZhi &row)
+{
+    const QString table = row.FlSt();
+    TRiZhiDuFa duFa;
+    duFa.one = [table](const TRiZhiHang &r) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = r.key;
+        ml.cmd.Par2 = table;
+        if (r.op == u'D') {
+            ml.cmd.MessageID = Cmd::FenLeiSanCu;
+            return ml;
+        }
+        ml.syncSqls << JbzlSql::CategoryRowSql(table, r.key);
+        if (r.op == u'U') {
+            ml.cmd.MessageID = Cmd::FenLeiXiuGai;
+            return ml;
+        }
+        // an added category names its parent first; one deleted again meanwhile is nothing
+        ml.cmd.MessageID = Cmd::FenLeiTianJia;
+        ml.wanCheng = [](TCommandInfo &cmd) {
+            const ChangeView read(cmd);
+            if (!read.has(0) || read.rows(0).rowCount() == 0) {
+                cmd.MessageID = Cmd::None;
+                return;
+            }
+            cmd.Par1 = read.rows(0).value(0, QStringLiteral("FLBH")).toString();
+        };
+        return ml;
+    };
+    return duFa;
 }
 
 }   // namespace JbzlXxSql

@@ -47,5 +47,9 @@ QString ChangDuJuJue(const QString &caption, int maxLength, const QString &text)
 // record table) reads here: the command its edit form or list would have queued, with
 // the record's list row; many records at once read as an import does.
 TRiZhiDuFa RiZhiDuFa(const TJiBenZiLiaoPeiZhi &row);
+// The same for a change of a category of the kind (a journal row of its category
+// table): 1131 under the parent the new row names, 1132, 1133. One command per row
+// however many: the list's command for a whole table (1147) empties the tree.
+TRiZhiDuFa FenLeiRiZhiDuFa(const TJiBenZiLiaoPeiZhi &row);
 
 }   // namespace JbzlXxSql

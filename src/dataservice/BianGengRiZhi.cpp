@@ -13,7 +13,7 @@ TBianGengRiZhi::TBianGengRiZhi(QObject *parent) : QObject(parent)
     connect(&m_alive, &QTimer::timeout, this, &TBianGengRiZhi::checkAlive);
 }
 
-bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
+bool TBianGengRiZhi::start(const QString &dataPath, QString *error, qint64 resumeAfter)
 {
     stop();
     if (!m_con.open(dataPath)) {
@@ -21,11 +21,18 @@ bool TBianGengRiZhi::start(const QString &dataPath, QString *error)
         return false;
     }
     QSqlQuery q(m_con.database());
-    if (!q.exec(QStringLiteral("select coalesce(max(id), 0) from shd_journal")) || !q.next()) {
+    if (!q.exec(QStringLiteral("select coalesce(max(id), 0), (select id from shd_journal_cut where k = 1) "
+                               "from shd_journal"))
+        || !q.next()) {
         *error = sqlErrorText(q.lastError());
         return false;
     }
-    m_last = q.value(0).toLongLong();
+    const qint64 newest = q.value(0).toLongLong();
+    const bool gone = resumeAfter >= 0 && q.value(1).toLongLong() > resumeAfter;
+    m_last = resumeAfter < 0 || gone ? newest : resumeAfter;
+    q.finish();
+    if (gone)
+        QTimer::singleShot(0, this, [this] { emit missed(); });
     QSqlDriver *driver = m_con.database().driver();
     connect(driver, &QSqlDriver::notification, this, &TBianGengRiZhi::onNotification, Qt::UniqueConnection);
     if (!driver->subscribeToNotification(kEvent)) {

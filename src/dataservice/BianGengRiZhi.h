@@ -27,7 +27,10 @@ public:
 
     // Attaches to the account set's database on an attachment of its own, starts after
     // the journal's newest row and listens. False with the reason in *error.
-    bool start(const QString &dataPath, QString *error);
+    // With resumeAfter (the last row seen before the connection was lost) it goes on
+    // from there, so nothing committed meanwhile is missed; when the journal's week
+    // took rows after it already, it starts after the newest row and tells missed().
+    bool start(const QString &dataPath, QString *error, qint64 resumeAfter = -1);
     void stop();
     bool listening() const { return m_listening; }
     static constexpr int SettleMs = 500;
@@ -45,6 +48,8 @@ public:
 
 signals:
     void changed(const QList<TRiZhiHang> &rows);
+    // Rows this workstation never read are gone: its windows read their lists again.
+    void missed();
     // The connection to the server is gone (once; start() again after a new login).
     void connectionLost();
 

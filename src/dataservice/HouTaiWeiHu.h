@@ -25,16 +25,29 @@ public:
         int idleStatisticsMs = 20 * 60 * 1000;
         int slicePauseMs = 10;   // between two slices of a long fold
         qint64 statisticsBudgetMs = 60 * 1000;
+        int idleTrimMs = 60 * 60 * 1000;   // the change journal's week (networked edition)
+    };
+    // The networked edition's operator. Measuring index statistics is the owner's
+    // right on a server: the pass attaches with the role RDB$ADMIN, which an operator
+    // with "操作员管理" holds in the account set, and is left to such an operator's
+    // workstation otherwise (nothing logged). The upkeep there also trims the journal.
+    struct WangLuo {
+        QString user;   // empty: the standalone edition
+        QString password;
     };
     // Starts the thread on the database file (an account set's data.mdb) and, after
     // the start delay, one fold and one statistics pass.
-    explicit THouTaiWeiHu(const QString &dbPath, const Timing &timing, QObject *parent = nullptr);
-    THouTaiWeiHu(const QString &dbPath, QObject *parent = nullptr) : THouTaiWeiHu(dbPath, Timing(), parent) {}
+    explicit THouTaiWeiHu(const QString &dbPath, const Timing &timing, const WangLuo &wangLuo = {},
+                          QObject *parent = nullptr);
+    THouTaiWeiHu(const QString &dbPath, QObject *parent = nullptr) : THouTaiWeiHu(dbPath, Timing(), {}, parent) {}
     // Stops between two slices or two tables and waits for the thread.
     ~THouTaiWeiHu() override;
 
     void QingQiuHeBing();   // fold the change rows (after a save)
     void QingQiuTongJi();   // look at the index statistics (after an import, a restore, an upgrade)
+    void QingQiuXiuJian();   // trim the change journal (networked edition)
+    // Rows of the journal one trim slice removes at most.
+    static constexpr int TrimSliceRows = 500;
 
     // Held by a read of the kept tables while it runs and by a slice for its commit
     // (the moment its work becomes visible): no slice commits while such a read runs,
@@ -51,6 +64,8 @@ public:
         qint64 longestSliceMs = 0;    // the fold itself
         qint64 longestCommitMs = 0;   // the commit's wait for the disk after it
         qint64 statisticsPasses = 0;
+        qint64 statisticsSkipped = 0;   // passes left to an operator who may measure
+        qint64 journalTrimmed = 0;      // journal rows removed
         QStringList measured;   // tables whose indexes were measured again
         QString lastError;
         bool busy = false;   // a request is pending or running
@@ -60,16 +75,21 @@ public:
 private:
     void run();
     void foldSlice(QSqlDatabase &db);
+    void statisticsPass(QSqlDatabase &db);
+    void trimSlice(QSqlDatabase &db);
 
     const QString m_dbPath;
     const Timing m_timing;
+    const WangLuo m_wangLuo;
     QTimer m_foldTimer;
     QTimer m_statisticsTimer;
+    QTimer m_trimTimer;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_foldWanted = false;
     bool m_statisticsWanted = false;
+    bool m_trimWanted = false;
     bool m_running = false;
     std::atomic<bool> m_stop{false};
     Stand m_stand;

@@ -35,6 +35,7 @@ public:
 enum class Cmd : int {
     Invalid = -1,                 // a command that could not be read
     None = 0,                     // no window reacts (own password changed)
+    ZhangTaoTianJia = 1128,       // networked edition: an account set was added on the server
     LianJieDuanKai = 1129,        // networked edition: the connection to the server is lost
     FenLeiTianJia = 1131,         // category added
     FenLeiXiuGai = 1132,          // category name changed

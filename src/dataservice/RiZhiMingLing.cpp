@@ -79,6 +79,17 @@ QList<TRiZhiMingLing> RiZhiFanYi(const QList<TRiZhiHang> &rows)
     return out;
 }
 
+QList<TCommandInfo> RiZhiChongDu()
+{
+    Registry &r = registry();
+    QMutexLocker locker(&r.lock);
+    QList<TCommandInfo> out;
+    for (const TRiZhiDuFa &duFa : std::as_const(r.byTable))
+        if (duFa.many)
+            out << duFa.many();
+    return out;
+}
+
 QList<TRiZhiHang> HeBingRiZhi(const QList<TRiZhiHang> &rows)
 {
     QList<TRiZhiHang> out;   // the last row of each key

@@ -14,6 +14,9 @@
 struct TRiZhiMingLing {
     TCommandInfo cmd;       // kind and parameters; its rows come from syncSqls
     QStringList syncSqls;   // run after the journal was read, as a local write's synchronisation
+    // Completes the command from the rows the synchronisation read (a parameter the
+    // journal row does not carry); optional.
+    std::function<void(TCommandInfo &cmd)> wanCheng;
 };
 
 using TRiZhiFanYi = std::function<std::optional<TRiZhiMingLing>(const TRiZhiHang &row)>;
@@ -39,6 +42,10 @@ void SetRiZhiFanYi(const QString &table, const TRiZhiDuFa &duFa);
 // The commands of one reading's rows (folded first, HeBingRiZhi), in the order of the
 // rows; a table without a reading stays silent.
 QList<TRiZhiMingLing> RiZhiFanYi(const QList<TRiZhiHang> &rows);
+
+// The commands that have every registered table's windows read it again (the
+// readings' many), for a workstation that missed rows the journal no longer holds.
+QList<TCommandInfo> RiZhiChongDu();
 
 // The rows of one reading folded to one per table and key, in the order of each
 // key's first row: what a window needs is the key's state now. An insert followed by

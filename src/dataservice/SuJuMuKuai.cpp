@@ -151,6 +151,8 @@ TDm1::~TDm1()
 
 bool TDm1::connectZtDb(QString *error, bool *held)
 {
+    if (fRiZhi)
+        fRiZhiLast = fRiZhi->lastSeen();
     fRiZhi.reset();
     fWeiHu.reset();
     fNetCon.reset();
@@ -170,7 +172,10 @@ bool TDm1::connectZtDb(QString *error, bool *held)
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
-    fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb);
+    THouTaiWeiHu::WangLuo wangLuo;
+    if (FuWuQi.WangLuoBan())
+        wangLuo = {FbConnection::serverUser(), fSqlCon1.database().password()};
+    fWeiHu = std::make_unique<THouTaiWeiHu>(dataDb, THouTaiWeiHu::Timing(), wangLuo);
     fDuanKai = false;
     startRiZhi();
     return true;
@@ -202,10 +207,27 @@ void TDm1::onLianJieDuanKai()
     emit lianJieDuanKai();
 }
 
+namespace {
+// Settings saved on another workstation: 1138 with the settings row, which this data
+// service applies first and the lists after it, as after a save here.
+TRiZhiDuFa xiTonSeZhiDuFa()
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [](const TRiZhiHang &) -> std::optional<TRiZhiMingLing> {
+        TRiZhiMingLing ml;
+        ml.cmd.MessageID = Cmd::XiTonSeZhi;
+        ml.syncSqls << QStringLiteral("select * from xtsz");
+        return ml;
+    };
+    return duFa;
+}
+}   // namespace
+
 void TDm1::startRiZhi()
 {
     if (!FuWuQi.WangLuoBan())
         return;
+    SetRiZhiFanYi(QStringLiteral("xtsz"), xiTonSeZhiDuFa());
     QSqlQuery q(fSqlCon1.database());
     QString error;
     if (!q.exec(QStringLiteral("select current_connection from rdb$database")) || !q.next()) {
@@ -215,23 +237,33 @@ void TDm1::startRiZhi()
     const qint64 own = q.value(0).toLongLong();
     q.finish();
     auto riZhi = std::make_unique<TBianGengRiZhi>();
-    if (!riZhi->start(ZtDataDb(ZtInfo), &error)) {
+    // after a lost connection: on from the last row seen, so no change made meanwhile is lost
+    const QString path = ZtDataDb(ZtInfo);
+    if (!riZhi->start(path, &error, path == fRiZhiPath ? fRiZhiLast : -1)) {
         LogError(error, AppInfo.LogFile, kErrRiZhi);
         return;
     }
+    fRiZhiPath = path;
     riZhi->setOwnAttachment(own);
     connect(riZhi.get(), &TBianGengRiZhi::changed, this, &TDm1::onRiZhi);
+    connect(riZhi.get(), &TBianGengRiZhi::missed, this, [this] {
+        for (const TCommandInfo &cmd : RiZhiChongDu())
+            fCmdList.AddCommand(cmd);
+        tmr1.start(0);
+    });
     connect(riZhi.get(), &TBianGengRiZhi::connectionLost, this, &TDm1::onLianJieDuanKai);
     fRiZhi = std::move(riZhi);
 }
 
 void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
 {
-    bool queued = false;
+    bool queued = ownPermissionsChanged(rows);
     for (const TRiZhiMingLing &ml : RiZhiFanYi(rows)) {
         TCommandInfo cmd = ml.cmd;
         if (!SuJuTonBu(cmd, ml.syncSqls))
             continue;   // logged; the lists show the change when they read again
+        if (ml.wanCheng && cmd.MessageID != Cmd::Invalid)
+            ml.wanCheng(cmd);
         fCmdList.AddCommand(cmd);
         queued = true;
     }
@@ -241,6 +273,34 @@ void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
         fSoonCommands = fCmdList.CmdCount();
         tmr1.start(0);
     }
+}
+
+// The logged-in operator's row changed on another workstation (operator management
+// there): a new permission text becomes 1140 here, as after a change made here, so
+// the program's own gate agrees with the server's at once.
+bool TDm1::ownPermissionsChanged(const QList<TRiZhiHang> &rows)
+{
+    const bool own = std::any_of(rows.cbegin(), rows.cend(), [](const TRiZhiHang &r) {
+        return r.tbl.compare(QLatin1String("ygzl"), Qt::CaseInsensitive) == 0 && r.key == CurrentUser.ID;
+    });
+    if (!own || CurrentUser.ID.isEmpty())
+        return false;
+    QSqlQuery q(fSqlCon1.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select qx from ygzl where kdl = 1 and id = ?"));
+    q.addBindValue(CurrentUser.ID);
+    if (!q.exec()) {
+        LogError(sqlErrorText(q.lastError()), AppInfo.LogFile, kErrRiZhi);
+        return false;
+    }
+    if (!q.next())
+        return false;   // no longer an operator: the server refuses the next login
+    const QString qx = q.value(0).toString();
+    q.finish();
+    if (qx == CurrentUser.QuanXian)
+        return false;
+    fCmdList.AddCommand(Cmd::QuanXianXiuGai, CurrentUser.Name, qx, {});
+    return true;
 }
 
 bool TDm1::ConToZangTaoLieBiao()
@@ -309,6 +369,7 @@ bool TDm1::conToMuBanHuanCun()
 void TDm1::CloseDm()
 {
     fDenLu.reset();
+    fZtLb.reset();
     fRiZhi.reset();
     fSqlConZangTaoLieBiao.close();
     fMainSession.end();
@@ -1083,6 +1144,27 @@ void TDm1::onTimer()
 }
 
 // --- account sets
+
+void TDm1::dmTingZtLieBiao(bool on)
+{
+    if (!on || !FuWuQi.WangLuoBan()) {
+        fZtLb.reset();
+        return;
+    }
+    if (fZtLb && fZtLb->listening())
+        return;
+    auto listener = std::make_unique<TZtLbJianTing>();
+    QString error;
+    if (!listener->start(ZangTaoLieBiaoDb(), &error)) {
+        LogError(error, AppInfo.LogFile, kErrZtList);
+        return;
+    }
+    connect(listener.get(), &TZtLbJianTing::added, this, [this] {
+        fCmdList.AddCommand(Cmd::ZhangTaoTianJia, {}, {}, {});
+        tmr1.start(0);
+    });
+    fZtLb = std::move(listener);
+}
 
 bool TDm1::ensureZangTaoLieBiao()
 {

@@ -7,6 +7,7 @@
 #include "HouTaiWeiHu.h"
 #include "KvClasses.h"
 #include "ZtDbSession.h"
+#include "ZtLbJianTing.h"
 
 #include <QMutex>
 #include <QObject>
@@ -261,6 +262,9 @@ private:
     // Other workstations' changes become the change commands their windows would
     // have queued here, their rows read now, and join the queue.
     void onRiZhi(const QList<TRiZhiHang> &rows);
+    // 1140 queued for the logged-in operator when another workstation changed their
+    // permission text; true when queued.
+    bool ownPermissionsChanged(const QList<TRiZhiHang> &rows);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;
@@ -270,6 +274,10 @@ private:
     std::unique_ptr<THouTaiWeiHu> fWeiHu;
     std::unique_ptr<TDenLuJianShi> fDenLu;
     std::unique_ptr<TBianGengRiZhi> fRiZhi;
+    // Where the last listener stopped, to go on from there after a new login.
+    QString fRiZhiPath;
+    qint64 fRiZhiLast = -1;
+    std::unique_ptr<TZtLbJianTing> fZtLb;
     int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
     bool fDuanKai = false;   // 1129 told; until the next connection
     TCommandList fCmdList;
@@ -286,6 +294,10 @@ private:
 public:
     // Opens the list's connection when it is not open yet.
     bool ensureZangTaoLieBiao();
+    // Networked edition: while on, an account set another workstation adds becomes
+    // the command 1128 for the chooser (the list's event, ZtLbJianTing.h). A listener
+    // that cannot start is logged; the chooser then shows the list of its last reading.
+    void dmTingZtLieBiao(bool on);
     // One statement on main.mdb, committed; the database's message in *error on failure.
     bool execOnZangTaoLieBiao(const QString &sql, QString *error);
     // A query on main.mdb into result; the database's message in *error on failure.

@@ -4,10 +4,13 @@
 #include "SchemaUpgrade.h"
 #include "SuJuKuCaoZuo.h"
 #include "ZtHuiFuJianCha.h"
+#include "WriteTransaction.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace ZtFuWuQi {
 
@@ -106,6 +109,67 @@ bool HuiFu(const FbServerLogin &admin, const QString &backupFile, const QString 
     if (!JianChaHuiFuDeZangTao(serverDb, upgrade, &why))
         return dropAndFail(admin, serverDb, why, error);
     return true;
+}
+
+namespace {
+// Each row of a query on serverDb as the administrator.
+bool eachRow(const FbServerLogin &admin, const QString &serverDb, const QString &sql,
+             const std::function<void(const QSqlQuery &)> &row, QString *error)
+{
+    const FbConnection::AdminLogin asAdmin(admin.user, admin.password);
+    FbConnection con;
+    if (!con.open(serverDb)) {
+        *error = con.errorText();
+        return false;
+    }
+    QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        *error = sqlErrorText(q.lastError());
+        return false;
+    }
+    while (q.next())
+        row(q);
+    return true;
+}
+}   // namespace
+
+bool CaoZuoYuanLieBiao(const FbServerLogin &admin, const QString &serverDb, QList<CaoZuoYuan> *out, QString *error)
+{
+    return eachRow(
+        admin, serverDb, QStringLiteral("select id, ygxm, qx from ygzl where kdl = 1 order by id"),
+        [out](const QSqlQuery &q) {
+            out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        },
+        error);
+}
+
+bool YongHuLieBiao(const FbServerLogin &admin, const QString &serverDb, QStringList *users, QString *error)
+{
+    return eachRow(
+        admin, serverDb, QStringLiteral("select trim(dbyh) from ygdbyh"),
+        [users](const QSqlQuery &q) { users->append(q.value(0).toString()); }, error);
+}
+
+bool YiShiWu(const FbServerLogin &admin, const QString &serverDb, const QStringList &sqls, QString *error)
+{
+    const FbConnection::AdminLogin asAdmin(admin.user, admin.password);
+    FbConnection con;
+    if (!con.open(serverDb)) {
+        *error = con.errorText();
+        return false;
+    }
+    WriteTransaction transaction(con.database());
+    for (const QString &sql : sqls) {
+        if (!transaction.isActive() || !transaction.exec(sql)) {
+            *error = transaction.errorText() + QStringLiteral(" sql:") + sql;
+            return false;
+        }
+    }
+    if (transaction.commit())
+        return true;
+    *error = transaction.errorText();
+    return false;
 }
 
 }   // namespace ZtFuWuQi

@@ -7,7 +7,9 @@
 // attach as the server's administrator, whose password is typed for the one step.
 #include "FbServerService.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ZtFuWuQi {
 
@@ -31,5 +33,19 @@ bool XinJian(const FbServerLogin &admin, const QString &templateDb, const QStrin
 // stays on the server when a step fails.
 bool HuiFu(const FbServerLogin &admin, const QString &backupFile, const QString &serverDb,
            const FbStreamProgress &progress, QString *error);
+
+// The operators a new account set starts with (kdl = 1), read as the administrator.
+struct CaoZuoYuan {
+    QString id;
+    QString ygxm;
+    QString qx;
+};
+bool CaoZuoYuanLieBiao(const FbServerLogin &admin, const QString &serverDb, QList<CaoZuoYuan> *out, QString *error);
+// The database users of an account set's operators (ygdbyh).
+bool YongHuLieBiao(const FbServerLogin &admin, const QString &serverDb, QStringList *users, QString *error);
+// Statements on serverDb as the administrator in one transaction: all or nothing, the
+// server's users made or dropped there included (the engine administers users inside
+// the transaction).
+bool YiShiWu(const FbServerLogin &admin, const QString &serverDb, const QStringList &sqls, QString *error);
 
 }   // namespace ZtFuWuQi

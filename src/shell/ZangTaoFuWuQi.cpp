@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanSql.h"
+#include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
 #include "My_DlgBox.h"
 #include "SqlQuote.h"
@@ -106,6 +108,68 @@ struct JinDu {
     ZtProgress window;
 };
 
+// A password for a new account set's operator, typed twice. Not empty: on a server
+// the empty password stands as a text every copy of the program knows, and the first
+// operator holds every permission. Asked again after a refusal; false when cancelled.
+bool askFirstPassword(const QString &ygxm, QString *password)
+{
+    for (;;) {
+        QString first, second;
+        if (!InputPrompt(QStringLiteral("请为账套的操作员“%1”设置登录密码：").arg(ygxm), first, u'*')
+            || !InputPrompt(QStringLiteral("请确认您的新密码!"), second, u'*'))
+            return false;
+        if (first.isEmpty())
+            ShowPrompt(QStringLiteral("服务器上账套的操作员密码不能为空！"));
+        else if (first != second)
+            ShowPrompt(QStringLiteral("两次所输入的密码不相同!"));
+        else {
+            *password = first;
+            return true;
+        }
+    }
+}
+
+// The database users of a new account set's operators, made with the passwords typed
+// now, as operator management makes them (the row's digest goes with the password), in
+// one transaction. *users receives their names, for undoing. False when cancelled or
+// failed (shown).
+bool firstOperators(const FbServerLogin &admin, const QString &folder, const QString &serverDb, QStringList *users)
+{
+    QList<ZtFuWuQi::CaoZuoYuan> operators;
+    QString error;
+    if (!ZtFuWuQi::CaoZuoYuanLieBiao(admin, serverDb, &operators, &error)) {
+        ShowPrompt(QStringLiteral("创建账套数据库失败！") + u'\n' + error);
+        return false;
+    }
+    QStringList sqls;
+    for (const ZtFuWuQi::CaoZuoYuan &czy : operators) {
+        QString password;
+        if (!askFirstPassword(czy.ygxm, &password))
+            return false;
+        const QString user = CaoZuoYuanYongHu::YongHuMin(folder, czy.id);
+        sqls << CaoZuoYuanSql::TianJiaYongHu(folder, czy.id, czy.qx).data
+             << CaoZuoYuanSql::MiMaYongHu(czy.ygxm, user, password).data;
+        users->append(user);
+    }
+    if (ZtFuWuQi::YiShiWu(admin, serverDb, sqls, &error))
+        return true;
+    LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrZtListCreate);
+    ShowPrompt(QStringLiteral("创建账套的操作员失败！") + u'\n' + error);
+    return false;
+}
+
+// A new account set that cannot be finished: its users and its database go.
+void undoNew(const FbServerLogin &admin, const QString &serverDb, const QStringList &users)
+{
+    QStringList drops;
+    for (const QString &user : users)
+        drops << CaoZuoYuanYongHu::ShanChu(user);
+    QString ignored;
+    if (!drops.isEmpty())
+        ZtFuWuQi::YiShiWu(admin, serverDb, drops, &ignored);
+    FbServerDrop(admin, serverDb, &ignored);
+}
+
 }   // namespace
 
 bool XinJian(TDm1 &)
@@ -136,13 +200,18 @@ bool XinJian(TDm1 &)
             return false;
         }
     }
+    // nobody could log in to books without their operators' users
+    QStringList users;
+    if (!firstOperators(*admin, folder, serverDb, &users)) {
+        undoNew(*admin, serverDb, {});   // the transaction took any user back with it
+        return false;
+    }
     const QString sql = QStringLiteral(
                             "insert into ztlb(ztm, ztdir, bz, jlrq, sjk) values (%1,%2,%3,current_timestamp,%4)")
                             .arg(QuotedStr(name), QuotedStr(folder), QuotedStr(remark), QuotedStr(sjk));
     if (!list.exec(sql, &error)) {
         LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, ZangTaoGuanLi::ErrZtListCreate);
-        QString ignored;
-        FbServerDrop(*admin, serverDb, &ignored);   // no account set without its row
+        undoNew(*admin, serverDb, users);   // no account set without its row
         ShowPrompt(QStringLiteral("创建失败！"));
         return false;
     }
@@ -161,13 +230,21 @@ bool SanCu(TDm1 &, const QString &ztm)
     const QString db = list.isOpen() ? list.serverDb(QStringLiteral("ztm"), ztm) : QString();
     if (db.isEmpty())
         return false;
-    // the file first: one that is still in use stays, and so does its row
+    // the operators' users are read before the file goes, and go after it
     QString error;
+    QStringList users;
+    if (!ZtFuWuQi::YongHuLieBiao(*admin, db, &users, &error))
+        LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrSanCuZangTao);   // an account set from elsewhere
+    // the file first: one that is still in use stays, and so does its row
     if (!FbServerDrop(*admin, db, &error)
         || !list.exec(QStringLiteral("delete from ztlb where ztm = ") + QuotedStr(ztm), &error)) {
         ShowError(QStringLiteral("删除账套失败！"), error, AppInfo.LogFile, ZangTaoGuanLi::ErrSanCuZangTao);
         return false;
     }
+    // no login stays for books that are gone; a user that cannot go is logged
+    for (const QString &user : std::as_const(users))
+        if (CaoZuoYuanYongHu::ShiYongHuMin(user) && !list.exec(CaoZuoYuanYongHu::ShanChu(user), &error))
+            LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrSanCuZangTao);
     ShowPrompt(QStringLiteral("删除账套成功！"));
     return true;
 }

@@ -83,6 +83,12 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TFrmZangTaoXuanZe::FillDbGrd1);
 }
 
+TFrmZangTaoXuanZe::~TFrmZangTaoXuanZe()
+{
+    if (Dm1)
+        Dm1->dmTingZtLieBiao(false);
+}
+
 void TFrmZangTaoXuanZe::ChuShiZhi()
 {
     sName = QStringLiteral("ztxzSname");
@@ -100,6 +106,9 @@ void TFrmZangTaoXuanZe::FormShow()
     TFrmLieBiaoBase::FormShow();
     HadSelect = false;
     centreOnScreen();
+    // listening first: an account set added while the list is read is heard
+    if (Dm1)
+        Dm1->dmTingZtLieBiao(true);
     if (!FillDbGrd1())
         tmr1->start(1);
     qCInfo(lcStartUp, "chooser shown");
@@ -158,6 +167,20 @@ bool TFrmZangTaoXuanZe::FillDbGrd1()
     const int row = Cds1.findRow(QStringLiteral("ZTM"), last, LocateOption::CaseInsensitive);
     DbGrd1->setCurrentRow(row >= 0 ? row : (Cds1.rowCount() > 0 ? 0 : -1));
     return true;
+}
+
+void TFrmZangTaoXuanZe::ExecuteCmd(const TCommandInfo &cmd)
+{
+    TFrmLieBiaoBase::ExecuteCmd(cmd);
+    if (cmd.MessageID != Cmd::ZhangTaoTianJia || !isVisible())
+        return;
+    const int row = currentRow();
+    const QString chosen = row >= 0 ? Cds1.value(row, QStringLiteral("ZTM")).toString() : QString();
+    if (!FillDbGrd1() || chosen.isEmpty())
+        return;
+    const int again = Cds1.findRow(QStringLiteral("ZTM"), chosen, LocateOption::CaseInsensitive);
+    if (again >= 0)
+        DbGrd1->setCurrentRow(again);
 }
 
 void TFrmZangTaoXuanZe::btn1Click()

@@ -13,11 +13,15 @@ class TFrmZangTaoXuanZe : public TFrmLieBiaoBase {
     Q_OBJECT
 public:
     explicit TFrmZangTaoXuanZe(QWidget *parent = nullptr);
+    ~TFrmZangTaoXuanZe() override;
 
     // Settings name, settings and column files, provider names, button visibility.
     void ChuShiZhi() override;
     // Reads the list, sweeps orphan folders and moves to the last account set entered.
     bool FillDbGrd1();
+    // 1128 (networked edition): another workstation added an account set; the list
+    // is read again and the account set chosen here stays chosen.
+    void ExecuteCmd(const TCommandInfo &cmd) override;
     TKvDbGrid *DbGrd1;
     MemTable Cds1;
     QPushButton *btn1;   // 进入当前账套

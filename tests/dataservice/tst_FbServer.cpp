@@ -5,11 +5,13 @@
 #include "BianGengRiZhi.h"
 #include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
+#include "HouTaiWeiHu.h"
 #include "SchemaUpgrade.h"
 #include "TestFbServer.h"
 #include "WangLuoBan.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -24,9 +26,17 @@ private slots:
     void serverRefusesWhatThePermissionsLack_data();
     void serverRefusesWhatThePermissionsLack();
     void otherWorkstationsHearOfACommit();
+    void operatorsTouchTheJournalOnlyThroughItsProcedures_data();
+    void operatorsTouchTheJournalOnlyThroughItsProcedures();
+    void journalKeepsAWeek();
+    void indexStatisticsAreMeasuredByAnOperatorWhoMay();
 
 private:
     bool permissionsAccountSet(QString *why);
+    // Gives the two operators of the permission cases their texts and the grants
+    // operator management gives for them.
+    bool givePermissions(const QString &yes, const QString &no, QString *why);
+    QString scalar(const QString &file, const QString &sql);
 
     TestFbServer m_fb;
     const QString m_permFile = QStringLiteral("permissions.mdb");
@@ -250,6 +260,180 @@ void tst_FbServer::otherWorkstationsHearOfACommit()
     QTest::qWait(300);
     QVERIFY(heard.isEmpty());
     QVERIFY(b.lastSeen() > 0);
+}
+
+bool tst_FbServer::givePermissions(const QString &yes, const QString &no, QString *why)
+{
+    const auto grants = [&](SchemaKind kind) {
+        return (CaoZuoYuanYongHu::ShouQuan(kind, m_yes, yes) + CaoZuoYuanYongHu::ShouQuan(kind, m_no, no))
+                   .join(QStringLiteral(";\n"))
+            + u';';
+    };
+    return permissionsAccountSet(why)
+        && m_fb.asAdmin(m_permFile,
+                   QStringLiteral("update ygzl set qx = '%1' where id = 'Y1';\n"
+                                  "update ygzl set qx = '%2' where id = 'Y2';\n")
+                           .arg(yes, no)
+                       + grants(SchemaKind::Data),
+                   why);
+}
+
+// The first value of a statement, as the administrator.
+QString tst_FbServer::scalar(const QString &file, const QString &sql)
+{
+    FbConnection c;
+    if (!c.open(m_fb.onServer(file)))
+        return c.errorText();
+    QSqlQuery q(c.database());
+    return q.exec(sql) && q.next() ? q.value(0).toString() : sqlErrorText(q.lastError());
+}
+
+void tst_FbServer::operatorsTouchTheJournalOnlyThroughItsProcedures_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("read") << QStringLiteral("select count(*) from shd_journal") << true;
+    QTest::newRow("a change's row, by the trigger")
+        << QStringLiteral("update spzl set spmc = '螺母' where id = 'P1'") << true;
+    QTest::newRow("the week's trim") << QStringLiteral("select removed from shd_journal_trim(10)") << true;
+    QTest::newRow("insert") << QStringLiteral("insert into shd_journal (id, tbl, op) values (-1, 'spzl', 'I')")
+                            << false;
+    QTest::newRow("update") << QStringLiteral("update shd_journal set op = 'D'") << false;
+    QTest::newRow("delete") << QStringLiteral("delete from shd_journal") << false;
+    QTest::newRow("the cut") << QStringLiteral("update shd_journal_cut set id = 0") << false;
+}
+
+// An operator with every permission reads the journal and writes it through the
+// triggers of what they change, and trims it through the procedure; the rows
+// themselves they can neither write nor remove.
+void tst_FbServer::operatorsTouchTheJournalOnlyThroughItsProcedures()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, allowed);
+    QString why;
+    QVERIFY2(givePermissions(QString(44, u'1'), QString(44, u'0'), &why), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(m_permFile,
+                     QStringLiteral("update or insert into spzl (id, spmc) values ('P1', '螺栓') "
+                                    "matching (id)"),
+                     &why),
+             qPrintable(why));
+    const QString before = scalar(m_permFile, QStringLiteral("select count(*) from shd_journal"));
+    const QString error = m_fb.isql(m_yes, QStringLiteral("pw-yes"), m_permFile, sql, FbConnection::OperatorRole);
+    if (allowed)
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QVERIFY2(error.contains(QStringLiteral("no permission for")), qPrintable(error));
+    if (sql.startsWith(QLatin1String("update spzl")))
+        QCOMPARE(scalar(m_permFile, QStringLiteral("select count(*) from shd_journal")).toInt(), before.toInt() + 1);
+}
+
+// The journal keeps a week: the upkeep removes older rows in bounded slices and keeps
+// the newest id removed. A listener that comes back goes on from the last row it saw
+// and misses nothing; one that was away past the week is told to read again.
+void tst_FbServer::journalKeepsAWeek()
+{
+    const QString file = QStringLiteral("week.mdb");
+    QString why;
+    QVERIFY2(m_fb.createNew(file, SchemaKind::Data, &why), qPrintable(why));
+    TBianGengRiZhi b;
+    QVERIFY2(b.start(m_fb.onServer(file), &why), qPrintable(why));
+    const qint64 seenBefore = b.lastSeen();
+    b.stop();
+    QVERIFY2(m_fb.asAdmin(file,
+                          QStringLiteral("insert into spzl (id, spmc) values ('P1', '螺栓');\n"
+                                         "insert into spzl (id, spmc) values ('P2', '螺母');"),
+                          &why),
+             qPrintable(why));
+    QList<TRiZhiHang> heard;
+    connect(&b, &TBianGengRiZhi::changed, this, [&heard](const QList<TRiZhiHang> &rows) { heard += rows; });
+    QSignalSpy missed(&b, &TBianGengRiZhi::missed);
+    QVERIFY2(b.start(m_fb.onServer(file), &why, seenBefore), qPrintable(why));
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 3000);
+    QCOMPARE(heard.at(0).key + heard.at(1).key, QStringLiteral("P1P2"));
+    const qint64 seenThen = b.lastSeen();
+    b.stop();
+
+    // rows of more than a week ago after those, and one of today
+    QVERIFY2(m_fb.asAdmin(file,
+                          QStringLiteral("set term ^;\n"
+                                         "execute block as declare i int = 0; begin "
+                                         "while (i < 1100) do begin "
+                                         "insert into shd_journal (id, tbl, k, op, sj) values (next value for "
+                                         "gen_shd_journal, 'spzl', 'X', 'U', dateadd(-8 day to current_timestamp)); "
+                                         "i = i + 1; end end^\n"
+                                         "set term ;^\n"
+                                         "insert into spzl (id, spmc) values ('P3', '垫圈');"),
+                          &why),
+             qPrintable(why));
+    QCOMPARE(scalar(file, QStringLiteral("select removed from shd_journal_trim(500)")), QStringLiteral("500"));
+    THouTaiWeiHu::Timing timing;
+    timing.startDelayMs = 0;
+    {
+        THouTaiWeiHu upkeep(m_fb.onServer(file), timing, {QStringLiteral("SYSDBA"), m_fb.admin()});
+        QTRY_COMPARE_WITH_TIMEOUT(upkeep.stand().journalTrimmed, 600, 20000);
+        QTRY_VERIFY(!upkeep.stand().busy);
+        QCOMPARE(upkeep.stand().lastError, QString());
+    }
+    QCOMPARE(scalar(file, QStringLiteral("select list(k, '') from (select k from shd_journal order by id)")),
+             QStringLiteral("P1P2P3"));
+    QVERIFY(scalar(file, QStringLiteral("select id from shd_journal_cut")).toLongLong() > seenThen);
+
+    // away past the week: told once, and on from the newest row
+    heard.clear();
+    QVERIFY2(b.start(m_fb.onServer(file), &why, seenThen), qPrintable(why));
+    QTRY_COMPARE(missed.size(), 1);
+    QCOMPARE(b.lastSeen(), scalar(file, QStringLiteral("select max(id) from shd_journal")).toLongLong());
+    QTest::qWait(TBianGengRiZhi::SettleMs + 100);
+    QVERIFY(heard.isEmpty());
+}
+
+// Measuring index statistics is the owner's right on a server. The upkeep of an
+// operator who holds "操作员管理" (and with it the role RDB$ADMIN) measures; another
+// operator's upkeep leaves it, quietly, instead of failing at every pass; the fold of
+// the kept totals runs in either.
+void tst_FbServer::indexStatisticsAreMeasuredByAnOperatorWhoMay()
+{
+    QString why;
+    QString manager(44, u'1');
+    QString clerk = manager;
+    clerk[3] = u'0';   // 操作员管理
+    QVERIFY2(givePermissions(manager, clerk, &why), qPrintable(why));
+    QVERIFY2(m_fb.asAdmin(m_permFile,
+                     QStringLiteral("delete from sytj;\n"
+                                    "set term ^;\n"
+                                    "execute block as declare i int = 0; begin while (i < 300) do begin "
+                                    "update or insert into spzl (id, spmc) values ('S' || :i, '商品' || :i) "
+                                    "matching (id); i = i + 1; end end^\n"
+                                    "set term ;^\n"
+                                    "commit;"),
+                     &why),
+             qPrintable(why));
+    const QString selectivity = QStringLiteral("select max(rdb$statistics) from rdb$indices "
+                                               "where rdb$relation_name = 'SPZL'");
+    QCOMPARE(scalar(m_permFile, selectivity).toDouble(), 0.0);   // made on the empty books, never measured
+    THouTaiWeiHu::Timing timing;
+    timing.startDelayMs = 0;
+    const auto upkeepOf = [&](const QString &user, const QString &password) {
+        FbConnection::setServerLogin(user, password, FbConnection::OperatorRole);
+        THouTaiWeiHu upkeep(m_fb.onServer(m_permFile), timing, {user, password});
+        QTest::qWait(50);
+        QTest::qWaitFor([&upkeep] { return !upkeep.stand().busy; }, 20000);
+        const THouTaiWeiHu::Stand stand = upkeep.stand();
+        m_fb.loginAsAdmin();
+        return stand;
+    };
+    const THouTaiWeiHu::Stand left = upkeepOf(m_no, QStringLiteral("pw-no"));
+    QCOMPARE(left.statisticsSkipped, 1);
+    QCOMPARE(left.lastError, QString());
+    QVERIFY(left.slices > 0);   // the kept totals' fold is every operator's
+    QCOMPARE(scalar(m_permFile, QStringLiteral("select count(*) from sytj where bm = 'SPZL'")), QStringLiteral("0"));
+
+    const THouTaiWeiHu::Stand measured = upkeepOf(m_yes, QStringLiteral("pw-yes"));
+    QCOMPARE(measured.statisticsPasses, 1);
+    QVERIFY2(measured.measured.contains(QStringLiteral("SPZL")), qPrintable(measured.measured.join(u',')));
+    QCOMPARE(measured.lastError, QString());
+    QCOMPARE(scalar(m_permFile, QStringLiteral("select hs from sytj where bm = 'SPZL'")).toInt() >= 300, true);
+    QVERIFY(scalar(m_permFile, selectivity).toDouble() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_FbServer)

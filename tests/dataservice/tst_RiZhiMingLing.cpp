@@ -63,7 +63,8 @@ void tst_RiZhiMingLing::foldsPerKey()
 }
 
 // A registered table's rows read as its commands, in order; an unregistered table
-// stays silent; more than ManyRiZhiRows rows of a table read as its one command.
+// stays silent; more than ManyRiZhiRows rows of a table read as its one command, as
+// they do for a workstation that missed rows.
 void tst_RiZhiMingLing::readingsPerTable()
 {
     TRiZhiDuFa duFa;
@@ -95,8 +96,16 @@ void tst_RiZhiMingLing::readingsPerTable()
     out = RiZhiFanYi(rowsOf(burst.trimmed().section(u' ', 0, ManyRiZhiRows - 1)));
     QCOMPARE(out.size(), ManyRiZhiRows);
 
+    // a workstation that missed rows reads every registered table again
+    SetRiZhiFanYi(QStringLiteral("nomany"), {duFa.one, {}});
+    const QList<TCommandInfo> again = RiZhiChongDu();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.first().MessageID, Cmd::PiLiangJieZang);
+    SetRiZhiFanYi(QStringLiteral("nomany"), {});
+
     SetRiZhiFanYi(QStringLiteral("t"), {});
     QVERIFY(RiZhiFanYi(rowsOf("t:a:U")).isEmpty());
+    QVERIFY(RiZhiChongDu().isEmpty());
 }
 
 // The reading of a list's records: what the list's own windows queue for an added,

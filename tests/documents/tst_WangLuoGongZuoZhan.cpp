@@ -5,7 +5,11 @@
 #include "AppState.h"
 #include "BianHaoGuiZe.h"
 #include "CaoZuoYuanSql.h"
+#include "ChangeView.h"
 #include "DanJuGuanLiSql.h"
+#include "FenLeiShu.h"
+#include "JiBenZiLiaoChuangKou.h"
+#include "JiBenZiLiaoSql.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "ScriptedDialogs.h"
@@ -17,6 +21,7 @@
 #include "TestFbServer.h"
 #include "TestInstall.h"
 #include "TonJiPeiZhi.h"
+#include "XiTonSeZhiSql.h"
 #include "XiaoSouTonJiBase.h"
 #include "ZuCuangKou.h"
 
@@ -29,6 +34,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -77,6 +83,20 @@ QString saveNote(TDm1 &dm, const QString &customer, const QDate &day, const QStr
     return lsh;
 }
 
+// The notes the change commands this process hands out name as added (1134).
+struct NotesHeard : TCmdReceiver {
+    QStringList added;
+    void ExecuteCmd(const TCommandInfo &cmd) override
+    {
+        const ChangeView change(cmd);
+        if (change.kind() != Cmd::JiLuTianJia || !change.isTable(QStringLiteral("shdzbst")) || !change.has(0))
+            return;
+        const MemTable &rows = change.rows(0);
+        for (int i = 0; i < rows.rowCount(); ++i)
+            added << rows.value(i, QStringLiteral("LSH")).toString();
+    }
+};
+
 }   // namespace
 
 class tst_WangLuoGongZuoZhan : public QObject {
@@ -91,6 +111,8 @@ private slots:
     void anEditMeetsAnotherWorkstationsChange_data();
     void anEditMeetsAnotherWorkstationsChange();
     void theServerGoesAwayAndComesBack();
+    void categoriesAndSettingsReachB();
+    void permissionsChangedElsewhereReachTheOperator();
 
 private:
     void twoWorkstations(const TestFbServer &fb, const QString &dir);
@@ -109,6 +131,7 @@ void tst_WangLuoGongZuoZhan::initTestCase()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     m_fb.loginAsAdmin();
     RegisterDanJuGuanLiMenu();
+    RegisterJiBenZiLiaoMenu();
 }
 
 void tst_WangLuoGongZuoZhan::cleanupTestCase()
@@ -431,11 +454,25 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
     TFrmZuCuangKou frame;
     frame.autoStart = false;
     int logins = 0;
+    // while B is away, another workstation saves a note: B's windows learn of it after
+    // the new login, as of any other
+    const QString meanwhile = QStringLiteral("20990101000000001");
+    NotesHeard notesOnB;
     frame.login = [&](QWidget *) {
         ++logins;
         QString reStr;
-        return fbServerScript({QStringLiteral("up"), own.dir})
-            && Dm1->dmDenLuYanZen(QStringLiteral("乙员工"), StrToMd5(QString()), reStr);
+        if (!fbServerScript({QStringLiteral("up"), own.dir}))
+            return false;
+        {
+            const FbConnection::AdminLogin asAdmin(QStringLiteral("SYSDBA"), own.fb.admin());
+            FbConnection other;
+            QSqlQuery q(other.open(ZtDataDb(ZtInfo)) ? other.database() : QSqlDatabase());
+            if (!q.exec(QStringLiteral("insert into shdzb (lsh, djbh, ywrq, yx) values ('%1', 'No-away', "
+                                       "current_date, 1)")
+                            .arg(meanwhile)))
+                return false;
+        }
+        return Dm1->dmDenLuYanZen(QStringLiteral("乙员工"), StrToMd5(QString()), reStr);
     };
     QSignalSpy lostA(m_a.get(), &TDm1::lianJieDuanKai), lostB(m_b.get(), &TDm1::lianJieDuanKai);
     QVERIFY(fbServerScript({QStringLiteral("down"), own.dir}));
@@ -453,7 +490,8 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
     QTRY_VERIFY(m_b->riZhi() && m_b->riZhi()->listening());
     QList<MemTable> got;
     QVERIFY(m_b->dmGetTables({QStringLiteral("select count(*) from shdzb")}, got, Qx::WuXu));
-    QCOMPARE(got.first().value(0, 0).toInt(), 1);
+    QCOMPARE(got.first().value(0, 0).toInt(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(notesOnB.added.contains(meanwhile), 2000);
     QVERIFY(m_a->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr));
     QList<TRiZhiHang> heard;
     connect(m_a->riZhi(), &TBianGengRiZhi::changed, this, [&heard](const QList<TRiZhiHang> &rows) { heard += rows; });
@@ -462,6 +500,68 @@ void tst_WangLuoGongZuoZhan::theServerGoesAwayAndComesBack()
     QVERIFY2(!lsh.isEmpty(), qPrintable(why));
     QTRY_VERIFY(std::any_of(heard.cbegin(), heard.cend(), [&](const TRiZhiHang &r) { return r.key == lsh; }));
     cleanup();
+}
+
+// A category added, renamed and deleted on A changes the tree of B's open product
+// list as A's own tree changes; settings saved on A apply on B.
+void tst_WangLuoGongZuoZhan::categoriesAndSettingsReachB()
+{
+    TFrmSangPinZiLiaoGuanLi products;
+    products.ChuShiZhi();
+    products.show();
+    QTest::qWait(TBianGengRiZhi::SettleMs + 100);
+    const QString table = JbzlPeiZhi(JbzlLei::SangPin).FlSt();
+    const auto onA = [this](const QStringList &sqls) {
+        QString reStr;
+        return m_a->dmExcSql(sqls, {}, reStr, TCommandInfo(), Qx::WuXu) ? QString() : reStr;
+    };
+    const auto node = [&products](const char *code) {
+        return FenLeiShu::NodeOfCode(products.Tv1, QString::fromLatin1(code));
+    };
+    QString why = onA(
+        {JbzlSql::AddCategorySql(table, QStringLiteral("c1"), QStringLiteral("五金"), QString(), 1),
+         JbzlSql::AddCategorySql(table, QStringLiteral("c2"), QStringLiteral("螺丝"), QStringLiteral("c1"), 2)});
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QTRY_VERIFY_WITH_TIMEOUT(node("c2") != nullptr, 1000);
+    QCOMPARE(node("c2")->parent(), node("c1"));
+    QCOMPARE(node("c1")->text(0), QStringLiteral("五金"));
+
+    why = onA({QStringLiteral("update %1 set lbmc = '五金件' where lbbh = 'c1'").arg(table)});
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QTRY_COMPARE_WITH_TIMEOUT(node("c1")->text(0), QStringLiteral("五金件"), 1000);
+    why = onA({QStringLiteral("delete from %1 where lbbh = 'c2'").arg(table)});
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QTRY_VERIFY_WITH_TIMEOUT(node("c2") == nullptr, 1000);
+    QVERIFY(node("c1") != nullptr);
+
+    QCOMPARE(XtszInfo.JinEXiaoSu, 2);
+    TXtszInfo saved = XtszInfo;
+    saved.JinEXiaoSu = 4;
+    why = onA(XiTonSeZhiSql::BaoCun(saved));   // as the settings window saves
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QTRY_COMPARE_WITH_TIMEOUT(XtszInfo.JinEXiaoSu, 4, 1000);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+}
+
+// Operator management on another workstation takes a permission from B's operator:
+// B's own gate learns it at once (1140), as the server does.
+void tst_WangLuoGongZuoZhan::permissionsChangedElsewhereReachTheOperator()
+{
+    QCOMPARE(CurrentUser.Name, QStringLiteral("乙员工"));
+    QVERIFY(CurrentUser.GetQuanXian(Qx::SonHuoDanSanCu));
+    QTest::qWait(TBianGengRiZhi::SettleMs + 100);
+    QString without(44, u'1');
+    without[int(Qx::SonHuoDanSanCu) - 1] = u'0';
+    {
+        const FbConnection::AdminLogin asAdmin(QStringLiteral("SYSDBA"), m_fb.admin());
+        FbConnection other;
+        QVERIFY2(other.open(ZtDataDb(ZtInfo)), qPrintable(other.errorText()));
+        QSqlQuery q(other.database());
+        QVERIFY2(q.exec(QStringLiteral("update ygzl set qx = '%1' where id = '002'").arg(without)),
+                 qPrintable(sqlErrorText(q.lastError())));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(CurrentUser.QuanXian, without, 1000);
+    QVERIFY(!CurrentUser.GetQuanXian(Qx::SonHuoDanSanCu));
 }
 
 QTEST_MAIN(tst_WangLuoGongZuoZhan)

@@ -4,23 +4,48 @@
 // against the private server of scripts/fb-server.sh, in a folder of its own.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
 #include "TestFbServer.h"
+#include "FuWuQiJieGou.h"
+#include "KvDbGrid.h"
+#include "Md5Routines.h"
 #include "PromptAnswers.h"
 #include "SchemaUpgrade.h"
 #include "ScriptedDialogs.h"
 #include "SuJuMuKuai.h"
+#include "TestFbServer.h"
 #include "TestInstall.h"
 #include "ZangTaoFuWuQi.h"
 #include "ZangTaoGuanLi.h"
 #include "ZangTaoXinXi.h"
+#include "ZangTaoXuanZe.h"
 #include "ZtFuWuQi.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
+
+namespace {
+// The new account set's form filled in and confirmed; `meanwhile` runs while it is
+// open (another workstation's work), and a false from it cancels the form.
+std::function<int(QDialog *)> newAccountSet(const QString &name, const QString &dir,
+                                            const std::function<bool()> &meanwhile = {})
+{
+    return [=](QDialog *dlg) {
+        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
+        if (!form || (meanwhile && !meanwhile()))
+            return int(QDialog::Rejected);
+        form->Edtztm->setText(name);
+        form->EdtZtwjj->setText(dir);
+        form->btnOk->click();
+        return form->result();
+    };
+}
+}   // namespace
 
 class tst_ZangTaoFuWuQi : public QObject {
     Q_OBJECT
@@ -31,6 +56,9 @@ private slots:
     void cleanup();
     void wrongAdministratorPasswordStopsFirst();
     void wholeLifeOfAnAccountSet();
+    void cancelledFirstOperatorLeavesNothing();
+    void aRowThatCannotBeWrittenTakesTheUsersAlong();
+    void anotherWorkstationsAccountSetReachesTheChooser();
 
 private:
     TestFbServer m_fb;
@@ -95,22 +123,43 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
 {
     // created: a row naming its first database, the books of a new account set
     QStringList prompts;
-    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password, &prompts) << [](QDialog *dlg) {
-        auto *form = qobject_cast<TFrmZangTaoXinXi *>(dlg);
-        if (!form)
-            return int(QDialog::Rejected);
-        form->Edtztm->setText(QStringLiteral("乙公司"));
-        form->EdtZtwjj->setText(QStringLiteral("zt2"));
-        form->btnOk->click();
-        return form->result();
-    };
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password, &prompts)
+                             << newAccountSet(QStringLiteral("乙公司"), QStringLiteral("zt2"));
+    // the first operator's password: an empty one and two that differ are refused
+    const QString password = QStringLiteral("首位-pw1");
+    m_dialogs->modalHandlers << typeAndConfirm(QString(), &prompts) << typeAndConfirm(QString())
+                             << typeAndConfirm(password) << typeAndConfirm(QStringLiteral("other"))
+                             << typeAndConfirm(password) << typeAndConfirm(password);
     QVERIFY(dmXinJianZangTao(*m_dm));
-    QCOMPARE(prompts, QStringList{QStringLiteral("请输入服务器管理员（SYSDBA）的密码：")});
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建成功！")});
+    QCOMPARE(prompts,
+             (QStringList{QStringLiteral("请输入服务器管理员（SYSDBA）的密码："),
+                          QStringLiteral("请为账套的操作员“默认员工”设置登录密码：")}));
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{QStringLiteral("服务器上账套的操作员密码不能为空！"),
+                          QStringLiteral("两次所输入的密码不相同!"), QStringLiteral("创建成功！")}));
     QCOMPARE(list(QStringLiteral("select ztm || '|' || ztdir || '|' || sjk from ztlb")),
              QStringLiteral("乙公司|zt2|zt2.1.mdb"));
     QCOMPARE(onBooks(QStringLiteral("zt2.1.mdb"), QStringLiteral("select list(ygxm) from ygzl")),
              QStringLiteral("默认员工"));
+
+    // the first operator logs in with their own credentials, as a workstation does
+    {
+        const std::unique_ptr<TDm1> workstation = std::make_unique<TDm1>();
+        ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
+        ZtInfo.Con = ZtFuWuQi::LuJing(FuWuQi, QStringLiteral("zt2.1.mdb"));
+        QString reStr;
+        QVERIFY(!workstation->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr, QString()));
+        QVERIFY2(workstation->dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(password), reStr, password),
+                 qPrintable(reStr));
+        QList<MemTable> t;
+        QVERIFY(workstation->dmGetTables({QStringLiteral("select trim(current_user), trim(current_role) "
+                                                         "from rdb$database")},
+                                         t, Qx::WuXu));
+        QCOMPARE(t.first().value(0, 0).toString(),
+                 CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt2"), QStringLiteral("001")));
+        QCOMPARE(t.first().value(0, 1).toString(), FbConnection::OperatorRole);
+    }
+    FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword);
 
     // backed up into a file here, then work the restore takes back
     ZtInfo = ZtInfoOf(QStringLiteral("乙公司"), QStringLiteral("zt2"));
@@ -150,6 +199,82 @@ void tst_ZangTaoFuWuQi::wholeLifeOfAnAccountSet()
     QCOMPARE(m_dialogs->texts().constLast(), QStringLiteral("删除账套成功！"));
     QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
     QVERIFY(!exists(QStringLiteral("zt2.2.mdb")));
+    // and so do its operators' logins
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'")
+                      .arg(CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt2"), QStringLiteral("001")))),
+             QStringLiteral("0"));
+}
+
+// Creating stops at the first operator's password: nothing of the account set stays,
+// neither its database nor a row nor a user.
+void tst_ZangTaoFuWuQi::cancelledFirstOperatorLeavesNothing()
+{
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password)
+                             << newAccountSet(QStringLiteral("戊公司"), QStringLiteral("zt5")) << cancelPrompt();
+    QVERIFY(!dmXinJianZangTao(*m_dm));
+    QCOMPARE(list(QStringLiteral("select count(*) from ztlb")), QStringLiteral("0"));
+    QVERIFY(!exists(QStringLiteral("zt5.1.mdb")));
+    const QString user = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt5"), QStringLiteral("001"));
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(user)),
+             QStringLiteral("0"));
+}
+
+// Another workstation takes the name while the form is open: the list refuses the
+// row after the database and the first operator's user were made, and both go again.
+void tst_ZangTaoFuWuQi::aRowThatCannotBeWrittenTakesTheUsersAlong()
+{
+    const auto takeTheName = [this] {
+        return m_fb
+            .isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                  QStringLiteral("insert into ztlb (ztm, ztdir) values ('己公司', 'zt7')"))
+            .isEmpty();
+    };
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password)
+                             << newAccountSet(QStringLiteral("己公司"), QStringLiteral("zt6"), takeTheName)
+                             << typeAndConfirm(QStringLiteral("pw-6")) << typeAndConfirm(QStringLiteral("pw-6"));
+    QVERIFY(!dmXinJianZangTao(*m_dm));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("创建失败！")});
+    QCOMPARE(list(QStringLiteral("select list(ztdir) from ztlb")), QStringLiteral("zt7"));
+    QVERIFY(!exists(QStringLiteral("zt6.1.mdb")));
+    QCOMPARE(list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'")
+                      .arg(CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt6"), QStringLiteral("001")))),
+             QStringLiteral("0"));
+    const QString why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                                  QStringLiteral("delete from ztlb"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+// The chooser open here hears an account set another workstation adds on the server
+// (the list's trigger and event, command 1128) and shows it without any action here,
+// keeping the account set chosen.
+void tst_ZangTaoFuWuQi::anotherWorkstationsAccountSetReachesTheChooser()
+{
+    const auto add = [this](const QString &ztm, const QString &dir) {
+        return m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"),
+                         QStringLiteral("insert into ztlb (ztm, ztdir, jlrq, sjk) values ('%1', '%2', "
+                                        "current_timestamp, '%2.1.mdb')")
+                             .arg(ztm, dir));
+    };
+    QString why = add(QStringLiteral("丙公司"), QStringLiteral("zt3"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Dm1 = m_dm.get();
+    {
+        TFrmZangTaoXuanZe chooser;
+        chooser.ChuShiZhi();
+        chooser.show();
+        QCOMPARE(chooser.Cds1.rowCount(), 1);
+        QCOMPARE(chooser.DbGrd1->currentRow(), 0);
+
+        why = add(QStringLiteral("丁公司"), QStringLiteral("zt4"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_COMPARE_WITH_TIMEOUT(chooser.Cds1.rowCount(), 2, 3000);
+        QVERIFY(chooser.Cds1.findRow(QStringLiteral("ZTM"), QStringLiteral("丁公司")) >= 0);
+        QCOMPARE(chooser.Cds1.value(chooser.DbGrd1->currentRow(), QStringLiteral("ZTM")).toString(),
+                 QStringLiteral("丙公司"));
+    }
+    Dm1 = nullptr;
+    why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"), QStringLiteral("delete from ztlb"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 QTEST_MAIN(tst_ZangTaoFuWuQi)
