@@ -151,11 +151,16 @@ bool waitFor(const std::function<bool()> &done, int ms)
 // open note list shows it, nobody touching B: from the moment A's commit returns.
 void measureAToB(const QString &prefix, int runs)
 {
+    // B logs in last: the program's operator (CurrentUser) is B's
+    TDm1 a;
+    logIn(a, QStringLiteral("乙员工"));
     TDm1 b;
     Dm1 = &b;
     logIn(b);
-    TDm1 a;
-    logIn(a, QStringLiteral("乙员工"));
+    if (!b.riZhi() || !b.riZhi()->listening())
+        die(QStringLiteral("B does not listen to the journal"));
+    int heard = 0;
+    QObject::connect(b.riZhi(), &TBianGengRiZhi::changed, [&heard](const QList<TRiZhiHang> &rows) { heard += rows.size(); });
     {
         TFrmSonHuoDanGuanLi list;
         list.ChuShiZhi();
@@ -173,7 +178,7 @@ void measureAToB(const QString &prefix, int runs)
             QElapsedTimer t;
             t.start();
             if (!waitFor([&] { return list.ClientDataSetZb().findRow(QStringLiteral("LSH"), lsh) >= 0; }, 5000))
-                die(QStringLiteral("A's note did not reach B's list within 5 s"));
+                die(QStringLiteral("A's note did not reach B's list within 5 s (journal rows heard: %1)").arg(heard));
             ms.push_back(t.nsecsElapsed() / 1e6);
             waitFor([] { return false; }, 400);   // the commands of this note are handed out
         }
@@ -283,6 +288,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     useInstallationIn(work);
     XtszInfo = DefaultXtszInfo();
+    RegisterDanJuGuanLiMenu();   // with it, how other workstations' note rows become commands
     const Server server = startServer();
     FuWuQi.Host = QStringLiteral("127.0.0.1");
     FuWuQi.Port = server.port;
