@@ -447,9 +447,14 @@ bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(TN
 
 namespace {
 // One statement from prepare, run and read whole into out, as TMyDataSet::Open does.
-bool openInto(const SqlPrepare &prepare, const QString &sql, MemTable *out, QString *error)
+bool openInto(const SqlPrepare &prepare, const QString &sql, MemTable *out, QString *error,
+              const QVariantList &binds = {})
 {
     QSqlQuery *q = prepare(sql, error);
+    if (q) {
+        for (const QVariant &v : binds)
+            q->addBindValue(v);
+    }
     if (q && !q->exec())
         *error = sqlErrorText(q->lastError());
     else if (q && fetchQueryResult(*q, out, error))
@@ -579,7 +584,7 @@ bool TDm1::dmGetUserNameList(QString &xmlData)
 
 // --- writes
 
-bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
+bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls, const QString &boundLsh)
 {
     try {
         if (syncSqls.isEmpty())
@@ -594,7 +599,17 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
                     continue;
                 MemTable table;
                 QString error;
-                if (!openInto(prepare, sql, &table, &error)) {
+                // over the network the note's key as a parameter: the statement is
+                // prepared once and kept for every later save
+                QString run = sql;
+                QVariantList binds;
+                if (!boundLsh.isEmpty() && FuWuQi.WangLuoBan()) {
+                    const QString literal = QuotedStr(boundLsh);
+                    for (int n = run.count(literal); n > 0; --n)
+                        binds << boundLsh;
+                    run.replace(literal, QStringLiteral("?"));
+                }
+                if (!openInto(prepare, run, &table, &error, binds)) {
                     LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrSyncQuery);
                     cmd.MessageID = Cmd::Invalid;
                     break;
@@ -851,10 +866,10 @@ bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const Q
 }
 
 void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
-                                bool queueAfterBreakdown)
+                                bool queueAfterBreakdown, const QString &boundLsh)
 {
     TCommandInfo queued = cmd;
-    if (!SuJuTonBu(queued, syncSqls)) {
+    if (!SuJuTonBu(queued, syncSqls, boundLsh)) {
         LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
         reStr = kSyncBrokeDoc;
         if (!queueAfterBreakdown)
@@ -887,7 +902,7 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
     QStringList sync = syncSqls;
     for (QString &q : sync)
         q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
-    queueDocumentCommand(cmd, sync, reStr, false);
+    queueDocumentCommand(cmd, sync, reStr, false, lsh);
     return true;
 }
 

@@ -214,7 +214,9 @@ public:
     // Runs the synchronisation queries on SqlCon1 into cmd.NeiRon (XML packets). A
     // failing query is logged (201101272257) and turns the command into -1. Returns
     // false when the step itself broke down.
-    bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls);
+    // Over the network, a boundLsh written in the queries as a literal goes as a
+    // parameter instead, so the query is prepared once (a new note's row).
+    bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls, const QString &boundLsh = {});
 
     TCommandList &commands() { return fCmdList; }
     QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
@@ -271,7 +273,7 @@ private:
     qint64 versionOf(const QString &table, const QString &lsh);
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
-                              bool queueAfterBreakdown);
+                              bool queueAfterBreakdown, const QString &boundLsh = {});
     bool conToMuBanHuanCun();
     // Opens SqlCon1 and the pool on the account set's data.mdb; false with the
     // connection's words in *error (the caller tells the user).
