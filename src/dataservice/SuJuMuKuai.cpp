@@ -470,7 +470,8 @@ void showReadError(const QString &error, const QString &sql)
 }
 }   // namespace
 
-bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store)
+bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store,
+                    const QList<QVariantList> &binds)
 {
     return readOn(sqls, index, [&](TNetCon *con) {
         QSqlQuery holder(con->SqlCon.database());
@@ -478,7 +479,7 @@ bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(
         for (int i = 0; i < sqls.size(); ++i) {
             MemTable table;
             QString error;
-            if (!openInto(prepare, sqls.at(i), &table, &error)) {
+            if (!openInto(prepare, sqls.at(i), &table, &error, binds.value(i))) {
                 if (FuWuQi.WangLuoBan() && isConnectionLost(error))
                     onLianJieDuanKai();   // 1129 says it for every window
                 else
@@ -531,6 +532,12 @@ bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx inde
 {
     tables.clear();
     return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); });
+}
+
+bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index, const QList<QVariantList> &binds)
+{
+    tables.clear();
+    return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); }, binds);
 }
 
 namespace {

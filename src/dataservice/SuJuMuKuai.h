@@ -106,6 +106,9 @@ public:
     bool dmGetSj2(const QStringList &sqls, QVariantList &packets, Qx index);   // XML packets
     // The same read into in-memory tables, for windows that need no packet text.
     bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index);
+    // The same with values bound to the statements' "?" (binds[i] for statement i): a
+    // statement whose text stays the same is prepared once over the network.
+    bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index, const QList<QVariantList> &binds);
     // A result too large to hold whole (a statement printed or exported): the rows of
     // one statement handed to take in tables of at most batchRows rows, behind the
     // same gate and in one transaction. take returns false to stop reading (Stopped,
@@ -248,7 +251,8 @@ private:
     bool onPooled(const std::function<bool(TNetCon *)> &use);
     // A read on a pooled connection: the gate and read(con) in one read transaction.
     bool readOn(const QStringList &sqls, Qx index, const std::function<bool(TNetCon *)> &read);
-    bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
+    bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store,
+                  const QList<QVariantList> &binds = {});
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
     // Steps shared by the document operations, inside the operation's transaction:
     // a step that fails leaves it to roll back when the operation returns.
