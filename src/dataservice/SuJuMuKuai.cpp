@@ -383,6 +383,19 @@ void TDm1::forgetOperatorRow()
     fGateRead.invalidate();
 }
 
+namespace {
+// Whether the operator row read by the check grants index; the refusal in message.
+bool grants(const QVariant &row, Qx index, QString &message)
+{
+    TUser user;
+    user.FromOle(row);
+    if (user.GetQuanXian(index))
+        return true;
+    message = QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");
+    return false;
+}
+}   // namespace
+
 bool TDm1::gateOn(TNetCon *con, QString &message, const QVariant &userOle, Qx index)
 {
     QVariant fresh = userOle;
@@ -393,25 +406,13 @@ bool TDm1::gateOn(TNetCon *con, QString &message, const QVariant &userOle, Qx in
         if (con->Kept)
             keepOperatorRow(userOle, fresh);
     }
-    TUser user;
-    user.FromOle(fresh);
-    if (user.GetQuanXian(index))
-        return true;
-    message = QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");
-    return false;
+    return grants(fresh, index, message);
 }
 
 bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index)
 {
     QVariant fresh = userOle;
-    if (!YongHuYanZen(con, fresh, message))
-        return false;
-    TUser user;
-    user.FromOle(fresh);
-    if (user.GetQuanXian(index))
-        return true;
-    message = QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");
-    return false;
+    return YongHuYanZen(con, fresh, message) && grants(fresh, index, message);
 }
 
 // --- reads
