@@ -35,8 +35,8 @@ struct State {
     long waits = 0;                // calls that waited for the server
     std::thread::id mainThread = std::this_thread::get_id();
     std::mutex lock;
-    std::map<std::pair<QString, QString>, Tally> byCall;   // (call, statement)
-    QHash<quintptr, QString> statements;                   // statement handle -> its text
+    std::map<std::pair<QString, QString>, Tally> byCall;        // (call, statement)
+    QHash<quintptr, QString> statements;                        // statement handle -> its text
     bool inOrder = qEnvironmentVariableIntValue("TRACE") > 1;   // each call as it happens
 };
 
@@ -88,14 +88,14 @@ inline void report(const char *label)
                      qPrintable(key.second.left(110)));
 }
 
-template<typename Fn>
+template <typename Fn>
 Fn next(const char *name)
 {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
 // Runs the real call and books it with the round trips it took.
-template<typename Call>
+template <typename Call>
 ISC_STATUS traced(const char *name, quintptr statement, Call call)
 {
     State &s = state();

@@ -17,8 +17,8 @@
 // TRACE=2 also as they happen, with their time.
 #include "AppInfo.h"
 #include "AppState.h"
-#include "CaoZuoYuanSql.h"
 #include "BenchSupport.h"
+#include "CaoZuoYuanSql.h"
 #include "DanJuGuanLiSql.h"
 #include "DelayRelay.h"
 #include "FbCallTrace.h"
@@ -103,20 +103,21 @@ void seed(int notes)
                      QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('002', '乙员工', 1, '%1')").arg(all)};
     for (const QString &id : {QStringLiteral("001"), QStringLiteral("002")})
         sqls += CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, id, all).data;
-    sqls << QStringLiteral(
-                "execute block as declare i integer = 0; declare k varchar(32); begin "
-                "insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0); "
-                "while (i < 500) do begin i = i + 1; "
-                "  insert into spzl (id, spmc, xhgg, dw, dj) values ('s' || :i, '商品' || :i, '', '只', 3); "
-                "  if (i <= 100) then insert into wldwzl (id, dwmc) values ('w' || :i, '客户' || :i); end "
-                "i = 0; "
-                "while (i < %1) do begin i = i + 1; k = lpad(i, 17, '0'); "
-                "  insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yx, lry) values "
-                "    (:k, 'B' || :k, '客户' || (mod(:i, 100) + 1), '甲', dateadd(-mod(:i, 300) day to current_date), "
-                "     9, 0, 0, 1, '默认员工'); "
-                "  insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, 1, '商品' || (mod(:i, 500) + 1), "
-                "    '', '只', 3, 3, 9); end end")
-                .arg(notes);
+    sqls
+        << QStringLiteral(
+               "execute block as declare i integer = 0; declare k varchar(32); begin "
+               "insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0); "
+               "while (i < 500) do begin i = i + 1; "
+               "  insert into spzl (id, spmc, xhgg, dw, dj) values ('s' || :i, '商品' || :i, '', '只', 3); "
+               "  if (i <= 100) then insert into wldwzl (id, dwmc) values ('w' || :i, '客户' || :i); end "
+               "i = 0; "
+               "while (i < %1) do begin i = i + 1; k = lpad(i, 17, '0'); "
+               "  insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yx, lry) values "
+               "    (:k, 'B' || :k, '客户' || (mod(:i, 100) + 1), '甲', dateadd(-mod(:i, 300) day to current_date), "
+               "     9, 0, 0, 1, '默认员工'); "
+               "  insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, 1, '商品' || (mod(:i, 500) + 1), "
+               "    '', '只', 3, 3, 9); end end")
+               .arg(notes);
     FbConnection admin;
     if (!admin.open(ZtDataDb(ZtInfo)))
         die(QStringLiteral("the account set did not open: ") + admin.errorText());
@@ -160,7 +161,8 @@ void measureAToB(const QString &prefix, int runs)
     if (!b.riZhi() || !b.riZhi()->listening())
         die(QStringLiteral("B does not listen to the journal"));
     int heard = 0;
-    QObject::connect(b.riZhi(), &TBianGengRiZhi::changed, [&heard](const QList<TRiZhiHang> &rows) { heard += rows.size(); });
+    QObject::connect(b.riZhi(), &TBianGengRiZhi::changed,
+                     [&heard](const QList<TRiZhiHang> &rows) { heard += rows.size(); });
     {
         TFrmSonHuoDanGuanLi list;
         list.ChuShiZhi();

@@ -103,8 +103,8 @@ bool TBianGengRiZhi::readNew(QString *error)
 {
     QSqlQuery holder(m_con.database());
     QString text;
-    QSqlQuery *q = statement(QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"),
-                             holder, &text);
+    QSqlQuery *q = statement(
+        QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"), holder, &text);
     if (q)
         q->addBindValue(m_last);
     if (!q || !q->exec()) {
@@ -117,7 +117,7 @@ bool TBianGengRiZhi::readNew(QString *error)
     }
     QList<TRiZhiHang> rows;
     while (q->next()) {
-        TRiZhiHang r{q->value(0).toLongLong(), q->value(1).toString().trimmed(), q->value(2).toString(),
+        TRiZhiHang r{q->value(0).toLongLong(),     q->value(1).toString().trimmed(), q->value(2).toString(),
                      q->value(3).toString().at(0), q->value(4).toString().trimmed(), q->value(5).toLongLong()};
         m_last = r.id;
         if (m_ownAtt == 0 || r.att != m_ownAtt)

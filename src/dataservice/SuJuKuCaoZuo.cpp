@@ -87,8 +87,7 @@ void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QStri
     GetNewBianHao(PrepareOn(q), rule, viewName, number);
 }
 
-void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName,
-                   QString &number)
+void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number)
 {
     number.clear();
     const QString head = BianHaoHead(rule, Now().date());
@@ -201,8 +200,8 @@ bool InitZangTaoDb(const QString &dbPath)
         // Without an open transaction the driver commits each statement on its own.
         QSqlQuery q(db);
         if (!q.exec(sql)) {
-            ShowError(QStringLiteral("初始数据库时失败002"), sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql,
-                      AppInfo.LogFile, kErrInitSql);
+            ShowError(QStringLiteral("初始数据库时失败002"),
+                      sqlErrorText(q.lastError()) + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrInitSql);
             return false;
         }
     }

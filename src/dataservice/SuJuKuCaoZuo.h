@@ -23,8 +23,7 @@ bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeIn
 bool GetBianHaoGuiZe(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &rule);
 // The next number for today (by the clock seam); empty when a lookup failed (logged, 20100316).
 void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
-void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName,
-                   QString &number);
+void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
 
 // Login check: the operator (variant form of TUser; name and digest used) must exist
 // exactly once with kdl = 1 and its stored digest (empty or null = empty password)

@@ -337,7 +337,8 @@ bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, Qx index)
 {
     // over the network on a read connection, where the check is a kept statement
     bool passed = false;
-    if (FuWuQi.WangLuoBan() && onPooled([&](TNetCon *con) { return passed = gateOn(con, message, userOle, index), true; }))
+    if (FuWuQi.WangLuoBan()
+        && onPooled([&](TNetCon *con) { return passed = gateOn(con, message, userOle, index), true; }))
         return passed;
     return gateOn(fSqlCon1.database(), message, userOle, index);
 }
@@ -538,7 +539,8 @@ bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx inde
 bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index, const QList<QVariantList> &binds)
 {
     tables.clear();
-    return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); }, binds);
+    return readInto(
+        sqls, index, [&](int, const MemTable &t) { tables.append(t); }, binds);
 }
 
 namespace {
@@ -628,10 +630,10 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls, const QStri
         // Over the network on a read connection, with no transaction of its own to
         // start and commit: it sees what was committed before it ran, as SqlCon1 would.
         const bool pooled = FuWuQi.WangLuoBan() && onPooled([&](TNetCon *con) {
-            QSqlQuery holder(con->SqlCon.database());
-            read(con->Prepare(holder));
-            return true;
-        });
+                                QSqlQuery holder(con->SqlCon.database());
+                                read(con->Prepare(holder));
+                                return true;
+                            });
         if (!pooled) {
             ReadTransaction transaction(fSqlCon1.database());
             QSqlQuery holder(fSqlCon1.database());

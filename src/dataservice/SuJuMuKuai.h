@@ -13,9 +13,9 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QTimer>
-#include <QSqlDatabase>
 #include <functional>
 #include <memory>
 #include <vector>
