@@ -2,18 +2,26 @@
 // (scripts/fb-server.sh) on the loopback, reached directly and through a relay that adds
 // 20 ms of round trip (10 ms each way, DelayRelay.h: a branch office over a VPN). For
 // each action it prints the median and the spread (slowest - fastest) of RUNS runs and
-// the round trips the action made (counted at the relay).
+// the round trips the action made.
 //
 //   QT_QPA_PLATFORM=offscreen RUNS=5 NOTES=5000 build/bench/network_bench
 //
 // Actions: the note list's first page and the next page, a note saved (number, note,
 // three lines, its list row read back), the product suggestion list loaded, and a
-// sales statistics view generated.
+// sales statistics view generated; and "A to B", a note saved on one workstation until
+// another's open note list shows it (the engine's event reaches B on a connection of
+// its own, beside the relay: only B's reading of the journal and the row is delayed).
+//
+// The round trips of an action are the client library's calls on the main thread that
+// waited for the server (FbCallTrace.h); TRACE=1 lists them per call and statement,
+// TRACE=2 also as they happen, with their time.
 #include "AppInfo.h"
 #include "AppState.h"
 #include "BenchSupport.h"
+#include "CaoZuoYuanSql.h"
 #include "DanJuGuanLiSql.h"
 #include "DelayRelay.h"
+#include "FbCallTrace.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
 #include "SonHuoDanGuanLi.h"
@@ -26,7 +34,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -83,27 +93,102 @@ QStringList noteSql(const QString &customer, int lines)
     return sqls;
 }
 
-void seed(TDm1 &dm, int notes)
+// The books and their operator as the server's administrator sets them up: the
+// default operator with every permission and the database user operator management
+// gives a new operator (empty password), a handler, products, partners and notes.
+void seed(int notes)
+{
+    const QString all(44, u'1');
+    QStringList sqls{QStringLiteral("update ygzl set qx = '%1' where id = '001'").arg(all),
+                     QStringLiteral("insert into ygzl (id, ygxm, kdl, qx) values ('002', '乙员工', 1, '%1')").arg(all)};
+    for (const QString &id : {QStringLiteral("001"), QStringLiteral("002")})
+        sqls += CaoZuoYuanSql::TianJiaYongHu(ZtInfo.DirName, id, all).data;
+    sqls
+        << QStringLiteral(
+               "execute block as declare i integer = 0; declare k varchar(32); begin "
+               "insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0); "
+               "while (i < 500) do begin i = i + 1; "
+               "  insert into spzl (id, spmc, xhgg, dw, dj) values ('s' || :i, '商品' || :i, '', '只', 3); "
+               "  if (i <= 100) then insert into wldwzl (id, dwmc) values ('w' || :i, '客户' || :i); end "
+               "i = 0; "
+               "while (i < %1) do begin i = i + 1; k = lpad(i, 17, '0'); "
+               "  insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yx, lry) values "
+               "    (:k, 'B' || :k, '客户' || (mod(:i, 100) + 1), '甲', dateadd(-mod(:i, 300) day to current_date), "
+               "     9, 0, 0, 1, '默认员工'); "
+               "  insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, 1, '商品' || (mod(:i, 500) + 1), "
+               "    '', '只', 3, 3, 9); end end")
+               .arg(notes);
+    FbConnection admin;
+    if (!admin.open(ZtDataDb(ZtInfo)))
+        die(QStringLiteral("the account set did not open: ") + admin.errorText());
+    for (const QString &sql : std::as_const(sqls)) {
+        QSqlQuery q(admin.database());
+        if (!q.exec(sql))
+            die(QStringLiteral("the books could not be made: ") + sqlErrorText(q.lastError()));
+    }
+}
+
+void logIn(TDm1 &dm, const QString &name = QStringLiteral("默认员工"))
 {
     QString reStr;
-    const QString books =
-        QStringLiteral("execute block as declare i integer = 0; declare k varchar(32); begin "
-                       "insert into ygzl (id, ygxm, kdl) values ('y1', '甲', 0); "
-                       "while (i < 500) do begin i = i + 1; "
-                       "  insert into spzl (id, spmc, xhgg, dw, dj) values ('s' || :i, '商品' || :i, '', '只', 3); "
-                       "  if (i <= 100) then insert into wldwzl (id, dwmc) values ('w' || :i, '客户' || :i); end "
-                       "i = 0; "
-                       "while (i < %1) do begin i = i + 1; k = lpad(i, 17, '0'); "
-                       "  insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yx, lry) values "
-                       "    (:k, 'B' || :k, '客户' || (mod(:i, 100) + 1), '甲', dateadd(-mod(:i, 300) day to "
-                       "current_date), 9, 0, 0, 1, "
-                       "     '默认员工'); "
-                       "  insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:k, 1, '商品' || (mod(:i, "
-                       "500) + 1), '', "
-                       "    '只', 3, 3, 9); end end")
-            .arg(notes);
-    if (!dm.dmExcSql({books}, {}, reStr, TCommandInfo(), Qx::WuXu))
-        die(QStringLiteral("the books could not be made: ") + reStr);
+    if (!dm.dmDenLuYanZen(name, StrToMd5(QString()), reStr, QString()))
+        die(QStringLiteral("login failed: ") + reStr);
+}
+
+// Runs the event loop until done() or the deadline; false at the deadline.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.hasExpired(ms))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// A note saved on workstation A (another operator, its own attachments) until B's
+// open note list shows it, nobody touching B: from the moment A's commit returns.
+void measureAToB(const QString &prefix, int runs)
+{
+    // B logs in last: the program's operator (CurrentUser) is B's
+    TDm1 a;
+    logIn(a, QStringLiteral("乙员工"));
+    TDm1 b;
+    Dm1 = &b;
+    logIn(b);
+    if (!b.riZhi() || !b.riZhi()->listening())
+        die(QStringLiteral("B does not listen to the journal"));
+    int heard = 0;
+    QObject::connect(b.riZhi(), &TBianGengRiZhi::changed,
+                     [&heard](const QList<TRiZhiHang> &rows) { heard += rows.size(); });
+    {
+        TFrmSonHuoDanGuanLi list;
+        list.ChuShiZhi();
+        list.show();
+        if (!waitFor([&] { return list.ClientDataSetZb().rowCount() > 0; }, 10000))
+            die(QStringLiteral("B's list did not open"));
+        // B has listened for a while, as a workstation does
+        waitFor([] { return false; }, TBianGengRiZhi::SettleMs + 100);
+        std::vector<double> ms;
+        for (int r = 0; r < runs; ++r) {
+            QString lsh, reStr;
+            if (!a.dmDjbcA(noteSql(QStringLiteral("客户9"), 1), {}, Qx::SonHuoDanTianJia, TCommandInfo(),
+                           SonHuoDanGuanLiPeiZhi().zSt(), reStr, lsh))
+                die(QStringLiteral("A's save failed: ") + reStr);
+            QElapsedTimer t;
+            t.start();
+            if (!waitFor([&] { return list.ClientDataSetZb().findRow(QStringLiteral("LSH"), lsh) >= 0; }, 5000))
+                die(QStringLiteral("A's note did not reach B's list within 5 s (journal rows heard: %1)").arg(heard));
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            waitFor([] { return false; }, 400);   // the commands of this note are handed out
+        }
+        const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
+        print(qPrintable(prefix + QStringLiteral("a_to_b_median_ms")), median(ms), "ms");
+        print(qPrintable(prefix + QStringLiteral("a_to_b_spread_ms")), *hi - *lo, "ms");
+    }
+    Dm1 = nullptr;
 }
 
 struct Figures {
@@ -125,34 +210,38 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
     TDm1 dm;
     Dm1 = &dm;
     QString reStr;
-    if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
-        die(QStringLiteral("login failed: ") + reStr);
+    logIn(dm);
     Figures open, next, save, suggest, stats;
-    const auto step = [&](Figures &f, const std::function<void()> &action) {
-        const long before = relay.roundTrips();
+    const bool trace = qEnvironmentVariableIntValue("TRACE") != 0;
+    int run = 0;
+    const auto step = [&](Figures &f, const char *name, const std::function<void()> &action) {
+        FbCallTrace::start([&relay] { return relay.roundTrips(); });
         f.ms.push_back(timed(action));
-        f.trips.push_back(relay.roundTrips() - before);
+        f.trips.push_back(FbCallTrace::waits());
+        if (trace && run == runs - 1)
+            FbCallTrace::report(qPrintable(prefix + QLatin1String(name)));
+        FbCallTrace::stop();
     };
     TCols_kv zb;
     SonHuoDanGuanLiPeiZhi().ZbzdSetPro(zb);
     const QStringList sync{DjglSql::NewRowSql(SonHuoDanGuanLiPeiZhi(), zb)};
-    for (int r = 0; r < runs; ++r) {
+    for (; run < runs; ++run) {
         {
             TFrmSonHuoDanGuanLi w;
             w.ChuShiZhi();
-            step(open, [&] {
+            step(open, "page_first", [&] {
                 w.show();
                 while (w.ClientDataSetZb().rowCount() == 0)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             });
-            step(next, [&] {
+            step(next, "page_next", [&] {
                 w.Fy.GoNext();
                 w.DbGrd1Fill();
             });
             if (w.ClientDataSetZb().rowCount() == 0)
                 die(QStringLiteral("the next page is empty"));
         }
-        step(save, [&] {
+        step(save, "save", [&] {
             QString lsh;
             TCommandInfo cmd;
             cmd.MessageID = Cmd::JiLuTianJia;
@@ -162,7 +251,7 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
                 die(QStringLiteral("the save failed: ") + reStr);
         });
         dm.DistributeOneCommand();
-        step(suggest, [&] {
+        step(suggest, "suggestion_load", [&] {
             QStringList ids;
             TZiLiaoSouSuo::SangPin().Invalidate();
             if (!TZiLiaoSouSuo::SangPin().Find(QString(), 0, ids))
@@ -175,7 +264,7 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
             w->show();
             w->Panel->dtpQ->setDate(QDate::currentDate().addMonths(-1));
             w->Panel->dtpZ->setDate(QDate::currentDate());
-            step(stats, [&] {
+            step(stats, "statistics", [&] {
                 if (!w->ShenChengBaoBiao())
                     die(QStringLiteral("the statistics failed"));
             });
@@ -201,6 +290,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     useInstallationIn(work);
     XtszInfo = DefaultXtszInfo();
+    RegisterDanJuGuanLiMenu();   // with it, how other workstations' note rows become commands
     const Server server = startServer();
     FuWuQi.Host = QStringLiteral("127.0.0.1");
     FuWuQi.Port = server.port;
@@ -216,18 +306,13 @@ int main(int argc, char **argv)
     ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
     ZtInfo.Path = folder;
     ZtInfo.IniFile = work.path() + QStringLiteral("/Set.Ini");
-    {
-        TDm1 dm;
-        QString reStr;
-        if (!dm.dmDenLuYanZen(QStringLiteral("默认员工"), StrToMd5(QString()), reStr))
-            die(QStringLiteral("login failed: ") + reStr);
-        seed(dm, notes);
-    }
+    seed(notes);
     print("notes", notes, "notes");
     for (const int oneWayMs : {0, 10}) {
         DelayRelay relay(server.port, std::chrono::milliseconds(oneWayMs));
         FuWuQi.Port = relay.port();
         measureOver(relay, QStringLiteral("net_rtt%1ms_").arg(2 * oneWayMs), runs);
+        measureAToB(QStringLiteral("net_rtt%1ms_").arg(2 * oneWayMs), runs);
     }
     stopServer(server);
     return 0;

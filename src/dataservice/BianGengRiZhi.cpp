@@ -13,6 +13,11 @@ TBianGengRiZhi::TBianGengRiZhi(QObject *parent) : QObject(parent)
     connect(&m_alive, &QTimer::timeout, this, &TBianGengRiZhi::checkAlive);
 }
 
+TBianGengRiZhi::~TBianGengRiZhi()
+{
+    stop();
+}
+
 bool TBianGengRiZhi::start(const QString &dataPath, QString *error, qint64 resumeAfter)
 {
     stop();
@@ -31,6 +36,7 @@ bool TBianGengRiZhi::start(const QString &dataPath, QString *error, qint64 resum
     const bool gone = resumeAfter >= 0 && q.value(1).toLongLong() > resumeAfter;
     m_last = resumeAfter < 0 || gone ? newest : resumeAfter;
     q.finish();
+    m_kept = std::make_unique<TChiJiuDu>(m_con.database());
     if (gone)
         QTimer::singleShot(0, this, [this] { emit missed(); });
     QSqlDriver *driver = m_con.database().driver();
@@ -57,7 +63,19 @@ void TBianGengRiZhi::stop()
     if (m_listening && m_con.isOpen())
         m_con.database().driver()->unsubscribeFromNotification(kEvent);
     m_listening = false;
+    m_kept.reset();
     m_con.close();
+}
+
+QSqlQuery *TBianGengRiZhi::statement(const QString &sql, QSqlQuery &holder, QString *error)
+{
+    if (m_kept && m_kept->active())
+        return m_kept->statement(sql, error);
+    holder.setForwardOnly(true);
+    if (holder.prepare(sql))
+        return &holder;
+    *error = sqlErrorText(holder.lastError());
+    return nullptr;
 }
 
 void TBianGengRiZhi::onNotification(const QString &name, QSqlDriver::NotificationSource, const QVariant &)
@@ -68,9 +86,14 @@ void TBianGengRiZhi::onNotification(const QString &name, QSqlDriver::Notificatio
 
 void TBianGengRiZhi::checkAlive()
 {
-    QSqlQuery q(m_con.database());
-    if (!q.exec(QStringLiteral("select 1 from rdb$database")))
-        lost(sqlErrorText(q.lastError()));
+    QSqlQuery holder(m_con.database());
+    QString error;
+    QSqlQuery *q = statement(QStringLiteral("select 1 from rdb$database"), holder, &error);
+    if (q && q->exec() && q->next()) {
+        q->finish();
+        return;
+    }
+    lost(q ? sqlErrorText(q->lastError()) : error);
 }
 
 void TBianGengRiZhi::lost(const QString &error)
@@ -84,28 +107,29 @@ void TBianGengRiZhi::lost(const QString &error)
 
 bool TBianGengRiZhi::readNew(QString *error)
 {
-    QSqlQuery q(m_con.database());
-    q.setForwardOnly(true);
-    const bool prepared = q.prepare(
-        QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"));
-    if (prepared)
-        q.addBindValue(m_last);
-    if (!prepared || !q.exec()) {
-        const QString text = sqlErrorText(q.lastError());
+    QSqlQuery holder(m_con.database());
+    QString text;
+    QSqlQuery *q = statement(
+        QStringLiteral("select id, tbl, k, op, by_user, att from shd_journal where id > ? order by id"), holder, &text);
+    if (q)
+        q->addBindValue(m_last);
+    if (!q || !q->exec()) {
+        if (q)
+            text = sqlErrorText(q->lastError());
         if (error)
             *error = text;
         lost(text);
         return false;
     }
     QList<TRiZhiHang> rows;
-    while (q.next()) {
-        TRiZhiHang r{q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toString(),
-                     q.value(3).toString().at(0), q.value(4).toString().trimmed(), q.value(5).toLongLong()};
+    while (q->next()) {
+        TRiZhiHang r{q->value(0).toLongLong(),     q->value(1).toString().trimmed(), q->value(2).toString(),
+                     q->value(3).toString().at(0), q->value(4).toString().trimmed(), q->value(5).toLongLong()};
         m_last = r.id;
         if (m_ownAtt == 0 || r.att != m_ownAtt)
             rows << r;
     }
-    q.finish();
+    q->finish();
     if (!rows.isEmpty())
         emit changed(rows);
     return true;

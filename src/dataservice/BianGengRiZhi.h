@@ -4,7 +4,10 @@
 // after the last one it has seen, in one statement, and hands them on. The rows say
 // which table and which key changed and how; the lists refresh themselves from them
 // as from the program's own change commands.
+#include "ChiJiuDu.h"
 #include "FbConnection.h"
+
+#include <memory>
 
 #include <QList>
 #include <QObject>
@@ -24,6 +27,9 @@ class TBianGengRiZhi : public QObject {
     Q_OBJECT
 public:
     explicit TBianGengRiZhi(QObject *parent = nullptr);
+    // Stops first: closing the connection runs the event loop, where a reading must
+    // not meet half-destroyed members.
+    ~TBianGengRiZhi() override;
 
     // Attaches to the account set's database on an attachment of its own, starts after
     // the journal's newest row and listens. False with the reason in *error.
@@ -58,7 +64,12 @@ private:
     void checkAlive();
     void lost(const QString &error);
 
+    // The statement of a reading, prepared in the connection's kept read transaction
+    // (one round trip per reading instead of four); a plain one where none could start.
+    QSqlQuery *statement(const QString &sql, QSqlQuery &holder, QString *error);
+
     FbConnection m_con;
+    std::unique_ptr<TChiJiuDu> m_kept;   // on m_con
     qint64 m_last = 0;
     qint64 m_ownAtt = 0;
     bool m_listening = false;

@@ -12,9 +12,12 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <ibase.h>
 #include <limits>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -159,6 +162,8 @@ struct QueryLayout {
 struct LayoutCache {
     QMutex lock;
     QHash<const QSqlDriver *, QHash<QString, QueryLayout>> byDriver;
+    // per connection and table: the declared precision of each scaled column
+    QHash<const QSqlDriver *, QHash<QString, QHash<QString, int>>> precisions;
 };
 
 LayoutCache &layoutCache()
@@ -194,6 +199,110 @@ QueryLayout describe(const QSqlRecord &rec)
     return l;
 }
 
+// The statement's output as the engine describes it (the driver keeps the
+// description from the prepare: no round trip), null when the query has none.
+std::unique_ptr<XSQLDA, void (*)(void *)> describedOutput(const QSqlQuery &query)
+{
+    std::unique_ptr<XSQLDA, void (*)(void *)> none(nullptr, std::free);
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<isc_stmt_handle>()
+        || query.driver()->dbmsType() != QSqlDriver::Interbase)
+        return none;
+    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle *>(handle.constData());
+    ISC_STATUS_ARRAY status;
+    short columns = 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<XSQLDA, void (*)(void *)> da(static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(columns))),
+                                                     std::free);
+        da->version = SQLDA_VERSION1;
+        da->sqln = columns;
+        if (isc_dsql_describe(status, &stmt, SQLDA_VERSION1, da.get()))
+            return none;
+        if (da->sqld <= da->sqln)
+            return da;
+        columns = da->sqld;
+    }
+    return none;
+}
+
+// The declared precision of the scaled columns of the given tables, read once per
+// connection: the driver's own record() asks the catalogue once per such column of
+// every statement, a round trip each on a server.
+void knowPrecisions(const QSqlQuery &query, const QStringList &tables)
+{
+    LayoutCache &cache = layoutCache();
+    const QSqlDriver *driver = query.driver();
+    QStringList missing;
+    {
+        QMutexLocker locker(&cache.lock);
+        const auto &known = cache.precisions[driver];
+        for (const QString &t : tables)
+            if (!known.contains(t) && !missing.contains(t))
+                missing << t;
+    }
+    if (missing.isEmpty())
+        return;
+    QStringList quoted;
+    for (const QString &t : std::as_const(missing))
+        quoted << u'\'' + QString(t).replace(u'\'', QStringLiteral("''")) + u'\'';
+    QHash<QString, QHash<QString, int>> found;
+    for (const QString &t : std::as_const(missing))
+        found[t];
+    QSqlQuery q(driver->createResult());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select a.rdb$relation_name, a.rdb$field_name, b.rdb$field_precision "
+                               "from rdb$relation_fields a join rdb$fields b on b.rdb$field_name = a.rdb$field_source "
+                               "where b.rdb$field_scale < 0 and a.rdb$relation_name in (%1)")
+                    .arg(quoted.join(u','))))
+        return;   // asked again next time; the lengths stay the described ones meanwhile
+    while (q.next())
+        found[q.value(0).toString().trimmed()].insert(q.value(1).toString().trimmed(), q.value(2).toInt());
+    if (q.lastError().isValid())
+        return;
+    QMutexLocker locker(&cache.lock);
+    auto &known = cache.precisions[driver];
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        known.insert(it.key(), it.value());
+}
+
+// The record the driver's record() gives (name, type, length, scale), made from the
+// statement's description and the cached precisions.
+QSqlRecord recordOf(const QSqlQuery &query)
+{
+    const auto da = describedOutput(query);
+    if (!da)
+        return query.record();
+    QStringList tables;
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        if (v.sqlscale < 0 && v.relname_length > 0)
+            tables << QString::fromLatin1(v.relname, v.relname_length);
+    }
+    knowPrecisions(query, tables);
+    QSqlRecord rec;
+    LayoutCache &cache = layoutCache();
+    QMutexLocker locker(&cache.lock);
+    const auto &known = cache.precisions[query.driver()];
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        QSqlField f(QString::fromLatin1(v.aliasname, v.aliasname_length).simplified(), QMetaType(),
+                    QString::fromLatin1(v.relname, v.relname_length));
+        f.setLength(v.sqllen);
+        f.setPrecision(qAbs(v.sqlscale));
+        if (v.sqlscale < 0) {
+            const auto table = known.constFind(QString::fromLatin1(v.relname, v.relname_length));
+            if (table != known.constEnd()) {
+                const auto precision = table->constFind(QString::fromLatin1(v.sqlname, v.sqlname_length));
+                if (precision != table->constEnd())
+                    f.setLength(*precision);
+            }
+        }
+        f.setSqlType(v.sqltype);
+        rec.append(f);
+    }
+    return rec;
+}
+
 QueryLayout layoutOf(QSqlQuery &query)
 {
     const QSqlDriver *driver = query.driver();
@@ -208,7 +317,7 @@ QueryLayout layoutOf(QSqlQuery &query)
                 return *l;
         }
     }
-    QueryLayout l = describe(query.record());
+    QueryLayout l = describe(recordOf(query));
     if (l.columns.columnCount() > 0 && driver) {
         QMutexLocker locker(&cache.lock);
         auto &forDriver = cache.byDriver[driver];
@@ -224,6 +333,7 @@ void forgetLayouts(const QSqlDriver *driver)
     LayoutCache &cache = layoutCache();
     QMutexLocker locker(&cache.lock);
     cache.byDriver.remove(driver);
+    cache.precisions.remove(driver);
 }
 
 } // namespace

@@ -16,12 +16,30 @@ struct TransactionElement {
 
 const char kReadCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_wait};
+const char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+
+thread_local bool readOnlyStart = false;
 
 } // namespace
 
 QByteArray ReadCommittedTpb()
 {
     return QByteArray(kReadCommitted, sizeof kReadCommitted);
+}
+
+QByteArray ReadOnlyReadCommittedTpb()
+{
+    return QByteArray(kReadOnly, sizeof kReadOnly);
+}
+
+FbReadOnlyStart::FbReadOnlyStart() : m_previous(readOnlyStart)
+{
+    readOnlyStart = true;
+}
+
+FbReadOnlyStart::~FbReadOnlyStart()
+{
+    readOnlyStart = m_previous;
 }
 
 // The driver (a plugin that binds to the first isc_start_transaction the process
@@ -38,8 +56,8 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
         e.tpbLength = va_arg(args, int);
         e.tpb = va_arg(args, const char *);
         if (e.tpbLength == 0 || !e.tpb) {
-            e.tpbLength = int(sizeof kReadCommitted);
-            e.tpb = kReadCommitted;
+            e.tpbLength = readOnlyStart ? int(sizeof kReadOnly) : int(sizeof kReadCommitted);
+            e.tpb = readOnlyStart ? kReadOnly : kReadCommitted;
         }
     }
     va_end(args);

@@ -11,6 +11,22 @@
 
 // isc_tpb_version3, write, read committed with record version, wait.
 QByteArray ReadCommittedTpb();
+// The same, read only. Firebird starts a read-only read-committed transaction as
+// committed already, so one can stay open for a connection's life without holding
+// back garbage collection (a write one would).
+QByteArray ReadOnlyReadCommittedTpb();
+
+// While one lives, the transactions this thread starts are read only (ReadOnlyReadCommittedTpb).
+class FbReadOnlyStart {
+public:
+    FbReadOnlyStart();
+    ~FbReadOnlyStart();
+    FbReadOnlyStart(const FbReadOnlyStart &) = delete;
+    FbReadOnlyStart &operator=(const FbReadOnlyStart &) = delete;
+
+private:
+    bool m_previous;
+};
 
 // True when the driver's transactions go through the program's routine (the
 // executable exports it; see the dynamic list beside this file). Checked when a

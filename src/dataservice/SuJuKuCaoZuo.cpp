@@ -32,22 +32,49 @@ constexpr qint64 kErrInitOpen = 201102231628;
 constexpr qint64 kErrInitSql = 201102231629;
 } // namespace
 
+SqlPrepare PrepareOn(QSqlQuery &holder)
+{
+    return [&holder](const QString &sql, QString *error) -> QSqlQuery * {
+        holder.setForwardOnly(true);
+        if (holder.prepare(sql))
+            return &holder;
+        *error = sqlErrorText(holder.lastError());
+        return nullptr;
+    };
+}
+
+namespace {
+// The statement sql from prepare, executed; null with the failure logged under errorNo.
+QSqlQuery *executed(const SqlPrepare &prepare, const QString &sql, qint64 errorNo)
+{
+    QString error;
+    QSqlQuery *q = prepare(sql, &error);
+    if (q && q->exec())
+        return q;
+    LogError((q ? sqlErrorText(q->lastError()) : error) + QStringLiteral(" sql:") + sql, AppInfo.LogFile, errorNo);
+    return nullptr;
+}
+}   // namespace
+
 bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeInfo &rule)
 {
-    const QString sql = QStringLiteral("select * from bhgz where stm = ") + QuotedStr(viewName);
     QSqlQuery q(con);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        LogError(q.lastError().text(), AppInfo.LogFile, kErrRule);
+    return GetBianHaoGuiZe(PrepareOn(q), viewName, rule);
+}
+
+bool GetBianHaoGuiZe(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &rule)
+{
+    QSqlQuery *q = executed(prepare, QStringLiteral("select stm, qz, bhw from bhgz where stm = ") + QuotedStr(viewName),
+                            kErrRule);
+    if (!q)
         return false;
-    }
     int rows = 0;
     QString stm, qz, bhw;
-    while (q.next()) {
+    while (q->next()) {
         if (++rows == 1) {
-            stm = q.value(QStringLiteral("stm")).toString();
-            qz = q.value(QStringLiteral("qz")).toString();
-            bhw = q.value(QStringLiteral("bhw")).toString();
+            stm = q->value(0).toString();
+            qz = q->value(1).toString();
+            bhw = q->value(2).toString();
         }
     }
     rule = rows == 1 ? DecodeBianHaoGuiZe(stm, qz, bhw) : DefaultBianHaoGuiZe(viewName);
@@ -56,47 +83,40 @@ bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeIn
 
 void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number)
 {
+    QSqlQuery q(con);
+    GetNewBianHao(PrepareOn(q), rule, viewName, number);
+}
+
+void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number)
+{
     number.clear();
     const QString head = BianHaoHead(rule, Now().date());
-    QSqlQuery q(con);
-    q.setForwardOnly(true);
-    const QString latestSql = LatestBianHaoSql(viewName, head, rule.Sun);
-    if (!q.exec(latestSql)) {
-        LogError(q.lastError().text() + QStringLiteral(" sql:") + latestSql, AppInfo.LogFile, kErrNumber);
+    QSqlQuery *q = executed(prepare, LatestBianHaoSql(viewName, head, rule.Sun), kErrNumber);
+    if (!q)
         return;
-    }
     QString latest;
-    if (q.next())
-        latest = q.value(0).toString();
-    q.finish();
+    if (q->next())
+        latest = q->value(0).toString();
+    q->finish();
 
     QStringList longer;
     const qint64 serial = latest.isEmpty() ? 1 : BianHaoSerial(latest, head) + 1;
     if (QString::number(serial).size() > rule.Sun) {
-        const QString longerSql = LongerBianHaoSql(viewName, head, rule.Sun);
-        if (!q.exec(longerSql)) {
-            LogError(q.lastError().text() + QStringLiteral(" sql:") + longerSql, AppInfo.LogFile, kErrNumber);
+        q = executed(prepare, LongerBianHaoSql(viewName, head, rule.Sun), kErrNumber);
+        if (!q)
             return;
-        }
-        while (q.next())
-            longer << q.value(0).toString();
+        while (q->next())
+            longer << q->value(0).toString();
     }
     number = NextBianHao(head, rule.Sun, latest, longer);
 }
 
-bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message)
+namespace {
+// The rows of the executed check against the operator's name and password.
+bool checkOperatorRows(QSqlQuery &q, QVariant &userOle, QString &message)
 {
     TUser user;
     user.FromOle(userOle);
-    const QString sql = QStringLiteral("select ID, ygxm, mm, Qx from ygzl where kdl = 1 and ygxm = ")
-        + QuotedStr(user.Name);
-    QSqlQuery q(con);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        message = QStringLiteral("用户验证失败！");
-        LogError(q.lastError().text() + QStringLiteral(" Sql:") + sql, AppInfo.LogFile, kErrLogin);
-        return false;
-    }
     int rows = 0;
     QString id, mm, qx;
     while (q.next()) {
@@ -124,6 +144,31 @@ bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message)
     user.QuanXian = qx;
     userOle = user.ToOle();
     return true;
+}
+}   // namespace
+
+bool YongHuYanZen(const SqlPrepare &prepare, QVariant &userOle, QString &message)
+{
+    TUser user;
+    user.FromOle(userOle);
+    const QString sql = QStringLiteral("select ID, ygxm, mm, Qx from ygzl where kdl = 1 and ygxm = ")
+        + QuotedStr(user.Name);
+    QString error;
+    QSqlQuery *q = prepare(sql, &error);
+    if (q && !q->exec())
+        error = sqlErrorText(q->lastError());
+    if (!q || !error.isEmpty()) {
+        message = QStringLiteral("用户验证失败！");
+        LogError(error + QStringLiteral(" Sql:") + sql, AppInfo.LogFile, kErrLogin);
+        return false;
+    }
+    return checkOperatorRows(*q, userOle, message);
+}
+
+bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message)
+{
+    QSqlQuery q(con);
+    return YongHuYanZen(PrepareOn(q), userOle, message);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,17 +9,29 @@
 #include <QVariant>
 #include <functional>
 
+class QSqlQuery;
+
+// Where the routines below get their statements: the query for sql, prepared (or a
+// kept one, TChiJiuDu), forward only; null with the database's words in *error.
+using SqlPrepare = std::function<QSqlQuery *(const QString &sql, QString *error)>;
+// Statements prepared on con, one at a time in holder.
+SqlPrepare PrepareOn(QSqlQuery &holder);
+
 // Reads the rule of a view from bhgz; no row (or several) gives the default rule.
 // A failed query is logged (201003162138) and gives false.
 bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeInfo &rule);
+bool GetBianHaoGuiZe(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &rule);
 // The next number for today (by the clock seam); empty when a lookup failed (logged, 20100316).
 void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
+void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
 
 // Login check: the operator (variant form of TUser; name and digest used) must exist
 // exactly once with kdl = 1 and its stored digest (empty or null = empty password)
 // must match. On success the variant form receives ID, Name, Pass and QuanXian.
 // Messages: "此用户不存在！", "用户密码错误！", "用户验证失败！" (query failed, logged 201101241450).
 bool YongHuYanZen(QSqlDatabase &con, QVariant &userOle, QString &message);
+// The same check with its statement from prepare.
+bool YongHuYanZen(const SqlPrepare &prepare, QVariant &userOle, QString &message);
 
 // Runs sqls on the attachment, each committed on its own (the driver commits a
 // statement run outside a transaction), up to the first that fails: false with the

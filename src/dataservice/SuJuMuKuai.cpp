@@ -32,7 +32,16 @@
 
 TNetCon::TNetCon(const QSqlDatabase &source)
 {
-    SqlCon.cloneFrom(source);
+    // over the network a read's transaction and prepare each cost a round trip
+    if (SqlCon.cloneFrom(source) && FuWuQi.WangLuoBan())
+        Kept = std::make_unique<TChiJiuDu>(SqlCon.database());
+}
+
+SqlPrepare TNetCon::Prepare(QSqlQuery &holder)
+{
+    if (!Kept || !Kept->active())
+        return PrepareOn(holder);
+    return [this](const QString &sql, QString *error) { return Kept->statement(sql, error); };
 }
 
 TNetConClass::TNetConClass(const QSqlDatabase &sourceCon) : SourceCon(sourceCon) {}
@@ -172,6 +181,7 @@ bool TDm1::connectZtDb(QString *error, bool *held)
         return false;
     }
     fNetCon = std::make_unique<TNetConClass>(fSqlCon1.database());
+    forgetOperatorRow();
     THouTaiWeiHu::WangLuo wangLuo;
     if (FuWuQi.WangLuoBan())
         wangLuo = {FbConnection::serverUser(), fSqlCon1.database().password()};
@@ -257,6 +267,9 @@ void TDm1::startRiZhi()
 
 void TDm1::onRiZhi(const QList<TRiZhiHang> &rows)
 {
+    if (std::any_of(rows.cbegin(), rows.cend(),
+                    [](const TRiZhiHang &r) { return r.tbl.compare(QLatin1String("ygzl"), Qt::CaseInsensitive) == 0; }))
+        forgetOperatorRow();
     bool queued = ownPermissionsChanged(rows);
     for (const TRiZhiMingLing &ml : RiZhiFanYi(rows)) {
         TCommandInfo cmd = ml.cmd;
@@ -383,25 +396,90 @@ void TDm1::CloseDm()
 
 bool TDm1::QuanXianYanZen(QString &message, const QVariant &userOle, Qx index)
 {
+    // over the network on a read connection, where the check is a kept statement
+    bool passed = false;
+    if (FuWuQi.WangLuoBan()
+        && onPooled([&](TNetCon *con) { return passed = gateOn(con, message, userOle, index), true; }))
+        return passed;
     return gateOn(fSqlCon1.database(), message, userOle, index);
 }
 
-bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index)
+bool TDm1::onPooled(const std::function<bool(TNetCon *)> &use)
 {
-    QVariant fresh = userOle;
-    if (!YongHuYanZen(con, fresh, message))
+    TNetCon *netCon = nullptr;
+    if (!fNetCon || !fNetCon->GetCon(netCon))
         return false;
+    NetConLease lease(netCon);
+    return use(netCon);
+}
+
+namespace {
+QString askedBy(const QVariant &userOle)
+{
     TUser user;
-    user.FromOle(fresh);
+    user.FromOle(userOle);
+    return user.Name + u'\n' + user.Pass;
+}
+}   // namespace
+
+bool TDm1::freshOperatorRow(QVariant &userOle)
+{
+    QMutexLocker lock(&fGateLock);
+    if (!fGateRead.isValid() || fGateRead.hasExpired(GateFreshMs) || fGateAsked != askedBy(userOle))
+        return false;
+    userOle = fGateRow;
+    return true;
+}
+
+void TDm1::keepOperatorRow(const QVariant &asked, const QVariant &row)
+{
+    QMutexLocker lock(&fGateLock);
+    fGateAsked = askedBy(asked);
+    fGateRow = row;
+    fGateRead.start();
+}
+
+void TDm1::forgetOperatorRow()
+{
+    QMutexLocker lock(&fGateLock);
+    fGateRead.invalidate();
+}
+
+namespace {
+// Whether the operator row read by the check grants index; the refusal in message.
+bool grants(const QVariant &row, Qx index, QString &message)
+{
+    TUser user;
+    user.FromOle(row);
     if (user.GetQuanXian(index))
         return true;
     message = QStringLiteral("该操作需要：") + QuanXianMinCen(index) + QStringLiteral(" 权限");
     return false;
 }
+}   // namespace
+
+bool TDm1::gateOn(TNetCon *con, QString &message, const QVariant &userOle, Qx index)
+{
+    QVariant fresh = userOle;
+    if (!con->Kept || !freshOperatorRow(fresh)) {
+        QSqlQuery holder(con->SqlCon.database());
+        if (!YongHuYanZen(con->Prepare(holder), fresh, message))
+            return false;
+        if (con->Kept)
+            keepOperatorRow(userOle, fresh);
+    }
+    return grants(fresh, index, message);
+}
+
+bool TDm1::gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index)
+{
+    QVariant fresh = userOle;
+    return YongHuYanZen(con, fresh, message) && grants(fresh, index, message);
+}
 
 // --- reads
 
-bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(const QSqlDatabase &)> &read)
+bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(TNetCon *)> &read)
 {
     QString message;
     TNetCon *netCon = nullptr;
@@ -418,38 +496,60 @@ bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(co
     std::unique_lock<std::mutex> noFold;
     if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), TonJiHeBing::DuHeBingBiao))
         noFold = std::unique_lock(fWeiHu->foldLock());
-    // The gate, the statements and the driver's own column lookups share one
-    // transaction: outside a transaction every query starts and commits its own.
-    ReadTransaction transaction(netCon->SqlCon.database());
-    if (!gateOn(netCon->SqlCon.database(), message, CurrentUser.ToOle(), index) || !read(netCon->SqlCon.database()))
+    // The gate and the statements share one transaction: outside a transaction every
+    // query starts and commits its own. A connection that keeps its transaction has one.
+    std::optional<ReadTransaction> transaction;
+    if (!netCon->Kept)
+        transaction.emplace(netCon->SqlCon.database());
+    if (!gateOn(netCon, message, CurrentUser.ToOle(), index) || !read(netCon))
         return false;
-    transaction.finish();
+    if (transaction)
+        transaction->finish();
     return true;
 }
 
 namespace {
+// One statement from prepare, run and read whole into out, as TMyDataSet::Open does.
+bool openInto(const SqlPrepare &prepare, const QString &sql, MemTable *out, QString *error,
+              const QVariantList &binds = {})
+{
+    QSqlQuery *q = prepare(sql, error);
+    if (q) {
+        for (const QVariant &v : binds)
+            q->addBindValue(v);
+    }
+    if (q && !q->exec())
+        *error = sqlErrorText(q->lastError());
+    else if (q && fetchQueryResult(*q, out, error))
+        return true;
+    if (error->isEmpty())
+        *error = QStringLiteral("SQL 语句执行失败");
+    return false;
+}
+
 void showReadError(const QString &error, const QString &sql)
 {
     ShowError(QStringLiteral("数据库查询失败！"), error + QStringLiteral(" ML:") + sql, AppInfo.LogFile, kErrRead);
 }
 }   // namespace
 
-bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store)
+bool TDm1::readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store,
+                    const QList<QVariantList> &binds)
 {
-    return readOn(sqls, index, [&](const QSqlDatabase &con) {
-        TMyDataSet ds(con);
+    return readOn(sqls, index, [&](TNetCon *con) {
+        QSqlQuery holder(con->SqlCon.database());
+        const SqlPrepare prepare = con->Prepare(holder);
         for (int i = 0; i < sqls.size(); ++i) {
-            ds.Close();
-            ds.setCommandText(sqls.at(i));
+            MemTable table;
             QString error;
-            if (!ds.Open(&error)) {
+            if (!openInto(prepare, sqls.at(i), &table, &error, binds.value(i))) {
                 if (FuWuQi.WangLuoBan() && isConnectionLost(error))
                     onLianJieDuanKai();   // 1129 says it for every window
                 else
                     showReadError(error, sqls.at(i));
                 return false;
             }
-            store(i, ds.Cds());
+            store(i, table);
         }
         return true;
     });
@@ -459,8 +559,8 @@ TDm1::BatchRead TDm1::dmGetBatches(const QString &sql, Qx index, int batchRows,
                                    const std::function<bool(const MemTable &)> &take)
 {
     FetchEnd end = FetchEnd::Failed;
-    readOn({sql}, index, [&](const QSqlDatabase &con) {
-        QSqlQuery q(con);
+    readOn({sql}, index, [&](TNetCon *con) {
+        QSqlQuery q(con->SqlCon.database());
         q.setForwardOnly(true);
         QString error;
         if (!q.exec(sql)) {
@@ -495,6 +595,13 @@ bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx inde
 {
     tables.clear();
     return readInto(sqls, index, [&](int, const MemTable &t) { tables.append(t); });
+}
+
+bool TDm1::dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index, const QList<QVariantList> &binds)
+{
+    tables.clear();
+    return readInto(
+        sqls, index, [&](int, const MemTable &t) { tables.append(t); }, binds);
 }
 
 namespace {
@@ -548,7 +655,7 @@ bool TDm1::dmGetUserNameList(QString &xmlData)
 
 // --- writes
 
-bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
+bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls, const QString &boundLsh)
 {
     try {
         if (syncSqls.isEmpty())
@@ -556,23 +663,44 @@ bool TDm1::SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls)
         QVariantList neiRon;
         for (int i = 0; i < syncSqls.size(); ++i)
             neiRon.append(QVariant());
-        ReadTransaction transaction(fSqlCon1.database());
-        TMyDataSet ds(fSqlCon1.database());
-        for (int i = 0; i < syncSqls.size(); ++i) {
-            const QString sql = syncSqls.at(i).trimmed();
-            if (sql.isEmpty())
-                continue;
-            ds.Close();
-            ds.setCommandText(sql);
-            QString error;
-            if (!ds.Open(&error)) {
-                LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrSyncQuery);
-                cmd.MessageID = Cmd::Invalid;
-                break;
+        const auto read = [&](const SqlPrepare &prepare) {
+            for (int i = 0; i < syncSqls.size(); ++i) {
+                const QString sql = syncSqls.at(i).trimmed();
+                if (sql.isEmpty())
+                    continue;
+                MemTable table;
+                QString error;
+                // over the network the note's key as a parameter: the statement is
+                // prepared once and kept for every later save
+                QString run = sql;
+                QVariantList binds;
+                if (!boundLsh.isEmpty() && FuWuQi.WangLuoBan()) {
+                    const QString literal = QuotedStr(boundLsh);
+                    for (int n = run.count(literal); n > 0; --n)
+                        binds << boundLsh;
+                    run.replace(literal, QStringLiteral("?"));
+                }
+                if (!openInto(prepare, run, &table, &error, binds)) {
+                    LogError(error + QStringLiteral(" sql:") + sql, AppInfo.LogFile, kErrSyncQuery);
+                    cmd.MessageID = Cmd::Invalid;
+                    break;
+                }
+                neiRon[i] = DataPacket::toXml(table);
             }
-            neiRon[i] = ds.XmlData();
+        };
+        // Over the network on a read connection, with no transaction of its own to
+        // start and commit: it sees what was committed before it ran, as SqlCon1 would.
+        const bool pooled = FuWuQi.WangLuoBan() && onPooled([&](TNetCon *con) {
+                                QSqlQuery holder(con->SqlCon.database());
+                                read(con->Prepare(holder));
+                                return true;
+                            });
+        if (!pooled) {
+            ReadTransaction transaction(fSqlCon1.database());
+            QSqlQuery holder(fSqlCon1.database());
+            read(PrepareOn(holder));
+            transaction.finish();
         }
-        transaction.finish();
         cmd.NeiRon = neiRon;
         return true;
     } catch (const std::exception &e) {
@@ -601,6 +729,7 @@ bool TDm1::dmExcSql(const QStringList &sqls, const QStringList &syncSqls, QStrin
         return false;
     }
     afterWrite();
+    forgetOperatorRowAfter(sqls);
     TCommandInfo queued = cmd;
     if (!SuJuTonBu(queued, syncSqls)) {
         reStr = kSyncBrokeExc;
@@ -628,6 +757,13 @@ bool TDm1::dmHeBingTonJi()
     else if (more)
         fWeiHu->QingQiuHeBing();
     return folded >= 0;
+}
+
+void TDm1::forgetOperatorRowAfter(const QStringList &sqls)
+{
+    if (std::any_of(sqls.cbegin(), sqls.cend(),
+                    [](const QString &sql) { return sql.contains(QLatin1String("ygzl"), Qt::CaseInsensitive); }))
+        forgetOperatorRow();
 }
 
 void TDm1::afterWrite(bool batch)
@@ -670,6 +806,7 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
         return false;
     }
     afterWrite(true);
+    forgetOperatorRowAfter(sqls);
     fCmdList.AddCommand(cmd);
     return true;
 }
@@ -678,15 +815,46 @@ bool TDm1::dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandI
 
 QString TDm1::dmGetNewBianHao(const QString &stName)
 {
+    QString number;
+    takeNumber(stName, number, nullptr);
+    return number;
+}
+
+namespace {
+// The rule of viewName and the next number by it; false when the rule could not be read.
+bool readNumber(const SqlPrepare &prepare, const QString &viewName, QString &number)
+{
+    number.clear();
+    TBianHaoGuiZeInfo rule;
+    if (!GetBianHaoGuiZe(prepare, viewName, rule))
+        return false;
+    GetNewBianHao(prepare, rule, viewName, number);
+    return true;
+}
+}   // namespace
+
+bool TDm1::takeNumber(const QString &viewName, QString &number, QSqlDatabase *inTransaction)
+{
+    // Over the network on a read connection's kept statements: the rule and the last
+    // number are read as the save's own read-committed transaction would read them,
+    // and a number taken meanwhile is met by the save's retry.
+    bool read = false;
+    if (FuWuQi.WangLuoBan() && onPooled([&](TNetCon *con) {
+            QSqlQuery holder(con->SqlCon.database());
+            read = readNumber(con->Prepare(holder), viewName, number);
+            return true;
+        }))
+        return read;
+    if (inTransaction) {
+        QSqlQuery holder(*inTransaction);
+        return readNumber(PrepareOn(holder), viewName, number);
+    }
     QSqlDatabase con = fSqlCon1.database();
     ReadTransaction transaction(con);
-    TBianHaoGuiZeInfo rule;
-    if (!GetBianHaoGuiZe(con, stName, rule))
-        return {};
-    QString number;
-    GetNewBianHao(con, rule, stName, number);
+    QSqlQuery holder(con);
+    read = readNumber(PrepareOn(holder), viewName, number);
     transaction.finish();
-    return number;
+    return read;
 }
 
 QString TDm1::NewLsh()
@@ -769,10 +937,10 @@ bool TDm1::commitDocument(WriteTransaction &transaction, QString &reStr, const Q
 }
 
 void TDm1::queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
-                                bool queueAfterBreakdown)
+                                bool queueAfterBreakdown, const QString &boundLsh)
 {
     TCommandInfo queued = cmd;
-    if (!SuJuTonBu(queued, syncSqls)) {
+    if (!SuJuTonBu(queued, syncSqls, boundLsh)) {
         LogError(QStringLiteral("数据同步失败"), AppInfo.LogFile, kErrDocSync);
         reStr = kSyncBrokeDoc;
         if (!queueAfterBreakdown)
@@ -805,13 +973,31 @@ bool TDm1::dmDjbcA(const QStringList &sqls, const QStringList &syncSqls, Qx /*in
     QStringList sync = syncSqls;
     for (QString &q : sync)
         q = FillSqlPlaceholders(q, {{kLshPlaceholder, lsh}});
-    queueDocumentCommand(cmd, sync, reStr, false);
+    queueDocumentCommand(cmd, sync, reStr, false, lsh);
+    return true;
+}
+
+bool TDm1::numberFor(const QString &viewName, QString &djbh, QString &reStr, QSqlDatabase *inTransaction)
+{
+    if (!takeNumber(viewName, djbh, inTransaction)) {
+        reStr = QStringLiteral("取得编号规则失败！");
+        return false;
+    }
+    if (djbh.isEmpty()) {
+        reStr = QStringLiteral("取得新编号失败！");
+        return false;
+    }
     return true;
 }
 
 bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
                      QString &failedSql)
 {
+    // over the network the number is read before the transaction starts, on a read
+    // connection (takeNumber); here inside it, as always
+    const bool first = FuWuQi.WangLuoBan();
+    if (first && !numberFor(viewName, djbh, reStr, nullptr))
+        return false;
     WriteTransaction transaction(fSqlCon1.database());
     if (!transaction.isActive()) {
         reStr = transaction.errorText();
@@ -819,16 +1005,8 @@ bool TDm1::djbcAOnce(const QStringList &sqls, const QString &viewName, QString &
         return false;
     }
     QSqlDatabase db = transaction.database();
-    TBianHaoGuiZeInfo rule;
-    if (!GetBianHaoGuiZe(db, viewName, rule)) {
-        reStr = QStringLiteral("取得编号规则失败！");
+    if (!first && !numberFor(viewName, djbh, reStr, &db))
         return false;
-    }
-    GetNewBianHao(db, rule, viewName, djbh);
-    if (djbh.isEmpty()) {
-        reStr = QStringLiteral("取得新编号失败！");
-        return false;
-    }
     lsh = NewLsh();
     // Placeholders only where the caller wrote them, never inside a user's text, and
     // the values as quoted literals (SqlPlaceholders.h).
@@ -1096,6 +1274,7 @@ bool TDm1::dmCaoZuoYuanYongHu(const QStringList &dataSqls, const QStringList &dy
             return fail(dymb->errorText(), sql);
     if (dymb && !dymb->commit())
         return fail(dymb->errorText(), QStringLiteral("commit"));
+    forgetOperatorRow();   // whatever happened to the rows, read them again
     if (!commitWrite(data, reStr))
         return false;
     TCommandInfo queued = cmd;

@@ -2,18 +2,21 @@
 // The data-service unit: the pool of read connections (TNetCon, TNetConClass) and
 // the one data-service object TDm1 through which every window reads and writes.
 #include "BianGengRiZhi.h"
+#include "ChiJiuDu.h"
 #include "DenLuJianShi.h"
 #include "FbConnection.h"
 #include "HouTaiWeiHu.h"
 #include "KvClasses.h"
+#include "SuJuKuCaoZuo.h"
 #include "ZtDbSession.h"
 #include "ZtLbJianTing.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QTimer>
-#include <QSqlDatabase>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +30,12 @@ public:
     explicit TNetCon(const QSqlDatabase &source);
 
     FbConnection SqlCon;
+    // Networked edition: the connection's kept read transaction and statements (null
+    // in the standalone edition, where a statement costs no round trip).
+    std::unique_ptr<TChiJiuDu> Kept;
+    // Where this connection's statements come from: kept ones when it keeps them,
+    // otherwise prepared in holder.
+    SqlPrepare Prepare(QSqlQuery &holder);
     // Set while a caller holds the connection; the holder sets it back to false
     // when done, also after a failed query. Atomic because the holder clears it
     // without the pool lock while GetCon may be reading it under the lock.
@@ -80,6 +89,7 @@ public:
     ~TDm1() override;
 
     static constexpr int CmdIntervalMs = 300;
+    static constexpr int GateFreshMs = 2000;
 
     // --- connections
     bool dmConToZtDb();
@@ -97,6 +107,9 @@ public:
     bool dmGetSj2(const QStringList &sqls, QVariantList &packets, Qx index);   // XML packets
     // The same read into in-memory tables, for windows that need no packet text.
     bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index);
+    // The same with values bound to the statements' "?" (binds[i] for statement i): a
+    // statement whose text stays the same is prepared once over the network.
+    bool dmGetTables(const QStringList &sqls, QList<MemTable> &tables, Qx index, const QList<QVariantList> &binds);
     // A result too large to hold whole (a statement printed or exported): the rows of
     // one statement handed to take in tables of at most batchRows rows, behind the
     // same gate and in one transaction. take returns false to stop reading (Stopped,
@@ -205,7 +218,9 @@ public:
     // Runs the synchronisation queries on SqlCon1 into cmd.NeiRon (XML packets). A
     // failing query is logged (201101272257) and turns the command into -1. Returns
     // false when the step itself broke down.
-    bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls);
+    // Over the network, a boundLsh written in the queries as a literal goes as a
+    // parameter instead, so the query is prepared once (a new note's row).
+    bool SuJuTonBu(TCommandInfo &cmd, const QStringList &syncSqls, const QString &boundLsh = {});
 
     TCommandList &commands() { return fCmdList; }
     QSqlDatabase SqlCon1() const { return fSqlCon1.database(); }
@@ -224,14 +239,31 @@ private:
     enum class StateCheck { Ok, Failed, Missing };
     // The gate on a given connection (inside the caller's transaction).
     bool gateOn(QSqlDatabase con, QString &message, const QVariant &userOle, Qx index);
+    bool gateOn(TNetCon *con, QString &message, const QVariant &userOle, Qx index);
+    // The operator's row as the login check read it last (networked edition): it stands
+    // for the checks of the next GateFreshMs unless the row may have changed meanwhile
+    // (a journal row of ygzl, a write of it here), so the reads of one action ask
+    // the server once. The server checks every statement by itself anyway.
+    bool freshOperatorRow(QVariant &userOle);
+    void keepOperatorRow(const QVariant &asked, const QVariant &row);
+    void forgetOperatorRow();
+    void forgetOperatorRowAfter(const QStringList &sqls);   // when a statement names ygzl
+    // Runs use on a pooled connection held for the call; false when none can be had.
+    bool onPooled(const std::function<bool(TNetCon *)> &use);
     // A read on a pooled connection: the gate and read(con) in one read transaction.
-    bool readOn(const QStringList &sqls, Qx index, const std::function<bool(const QSqlDatabase &)> &read);
-    bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store);
+    bool readOn(const QStringList &sqls, Qx index, const std::function<bool(TNetCon *)> &read);
+    bool readInto(const QStringList &sqls, Qx index, const std::function<void(int, const MemTable &)> &store,
+                  const QList<QVariantList> &binds = {});
     StateCheck queryState(const QString &table, const QString &lsh, int *ysh, QString &reStr);
     // Steps shared by the document operations, inside the operation's transaction:
     // a step that fails leaves it to roll back when the operation returns.
     StateCheck existingDocument(const WriteTransaction &transaction, const QString &table, const QString &lsh, int *ysh,
                                 QString &reStr);
+    // The rule of viewName and the next number by it; false when the rule could not be
+    // read. Inside the given transaction, or over the network on a read connection.
+    bool takeNumber(const QString &viewName, QString &number, QSqlDatabase *inTransaction);
+    // The same for a save, with its message in reStr.
+    bool numberFor(const QString &viewName, QString &djbh, QString &reStr, QSqlDatabase *inTransaction);
     // One attempt of dmDjbcA, in a transaction of its own.
     bool djbcAOnce(const QStringList &sqls, const QString &viewName, QString &reStr, QString &lsh, QString &djbh,
                    QString &failedSql);
@@ -246,7 +278,7 @@ private:
     qint64 versionOf(const QString &table, const QString &lsh);
     bool commitDocument(WriteTransaction &transaction, QString &reStr, const QString &failText, qint64 errorNo);
     void queueDocumentCommand(const TCommandInfo &cmd, const QStringList &syncSqls, QString &reStr,
-                              bool queueAfterBreakdown);
+                              bool queueAfterBreakdown, const QString &boundLsh = {});
     bool conToMuBanHuanCun();
     // Opens SqlCon1 and the pool on the account set's data.mdb; false with the
     // connection's words in *error (the caller tells the user).
@@ -279,6 +311,10 @@ private:
     qint64 fRiZhiLast = -1;
     std::unique_ptr<TZtLbJianTing> fZtLb;
     int fSoonCommands = 0;   // commands to hand out without the pause (onRiZhi)
+    QMutex fGateLock;        // the operator's row of the last check (freshOperatorRow)
+    QString fGateAsked;
+    QVariant fGateRow;
+    QElapsedTimer fGateRead;
     bool fDuanKai = false;   // 1129 told; until the next connection
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an

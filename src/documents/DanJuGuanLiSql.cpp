@@ -502,6 +502,11 @@ QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QStri
         + QStringLiteral(" order by xh");
 }
 
+QString LinesSqlBound(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd)
+{
+    return cbzd.GetSql() + QStringLiteral(" from ") + pz.cSt() + QStringLiteral(" where lsh = ? order by xh");
+}
+
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
 {
     // Each end read from its end of the date index: max() and min() together would

@@ -143,6 +143,8 @@ QString RowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const QString
 QString NewRowSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd);
 // The lines of one note, in entry order (entry, management, print).
 QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh);
+// The same with the key as a parameter ("?"): one statement for every note.
+QString LinesSqlBound(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd);
 // Newest and oldest business date of the valid notes (maxVar, MinVar).
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);
 // Years of the date tree, newest first: from the newest note's year (at least this

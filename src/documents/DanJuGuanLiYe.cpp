@@ -69,7 +69,8 @@ bool ReadPage(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, cons
 bool ReadLines(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QString &lsh, MemTable *out)
 {
     QList<MemTable> tables;
-    if (!dm.dmGetTables({LinesSql(pz, cbzd, lsh)}, tables, Qx::WuXu) || tables.size() != 1)
+    // the key bound: the pane reads note after note with one prepared statement
+    if (!dm.dmGetTables({LinesSqlBound(pz, cbzd)}, tables, Qx::WuXu, {{lsh}}) || tables.size() != 1)
         return false;
     *out = tables.first();
     return true;

@@ -4,7 +4,10 @@
 #include "KvClasses.h"
 #include "TestInstall.h"
 
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <memory>
 
@@ -13,6 +16,8 @@ class tst_QueryLayout : public QObject {
 private slots:
     void initTestCase();
     void pagesShareTheLayout();
+    void layoutAsTheDriverDescribesIt_data();
+    void layoutAsTheDriverDescribesIt();
     void reopenedConnectionSeesTheNewLayout();
 
 private:
@@ -51,6 +56,48 @@ void tst_QueryLayout::pagesShareTheLayout()
     ds.setCommandText(QStringLiteral("select stm, qz, bhw from bhgz order by stm rows 2 to 2"));
     QVERIFY(ds.Open());
     QCOMPARE(ds.Cds().value(0, 0).toString(), QStringLiteral("X"));
+}
+
+void tst_QueryLayout::layoutAsTheDriverDescribesIt_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("table columns") << "select lsh, djbh, djje, yjje, ywrq, lrsj, ysh, bz from shdzb";
+    QTest::newRow("a view's columns") << "select * from shdzbst";
+    QTest::newRow("computed and aliased") << "select sum(djje) as ze, count(*) n, max(ywrq) d, 'ab' as t from shdzb";
+    QTest::newRow("lines and blobs") << "select c.lsh, c.dj, c.sl, c.je, m.mb from shdcb c, dymb m";
+}
+
+// The layout is read from the statement's own description (no catalogue query per
+// numeric column, a round trip each on a server): the same columns, types, sizes and
+// decimals as from the driver's record().
+void tst_QueryLayout::layoutAsTheDriverDescribesIt()
+{
+    QFETCH(QString, sql);
+    FbConnection con;
+    QVERIFY(con.open(m_install->copyTemplateDataDb(QStringLiteral("d.mdb"))));
+    QSqlQuery driver(con.database());
+    QVERIFY2(driver.exec(sql), qPrintable(driver.lastError().text()));
+    const QSqlRecord rec = driver.record();
+    QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    QVERIFY(q.exec(sql));
+    MemTable ours;
+    QVERIFY(fetchQueryResult(q, &ours));
+    QCOMPARE(ours.columnCount(), rec.count());
+    for (int c = 0; c < rec.count(); ++c) {
+        const QSqlField f = rec.field(c);
+        const MemColumn &col = ours.column(c);
+        QCOMPARE(col.name, f.name());
+        const int type = f.typeID() & ~1;
+        if (f.precision() > 0 && (type == 500 || type == 496 || type == 580)) {
+            QCOMPARE(col.type, FieldType::Fixed);
+            QCOMPARE(col.size, f.length());   // the declared precision, as the driver looks it up
+            QCOMPARE(col.decimals, f.precision());
+        } else if (type == 448 || type == 452) {
+            QCOMPARE(col.type, FieldType::String);
+            QCOMPARE(col.size, f.length() % 4 == 0 ? f.length() / 4 : f.length());
+        }
+    }
 }
 
 void tst_QueryLayout::reopenedConnectionSeesTheNewLayout()

@@ -113,6 +113,7 @@ private slots:
     void theServerGoesAwayAndComesBack();
     void categoriesAndSettingsReachB();
     void permissionsChangedElsewhereReachTheOperator();
+    void aPermissionTakenElsewhereHoldsAtOnce();
 
 private:
     void twoWorkstations(const TestFbServer &fb, const QString &dir);
@@ -562,6 +563,27 @@ void tst_WangLuoGongZuoZhan::permissionsChangedElsewhereReachTheOperator()
     }
     QTRY_COMPARE_WITH_TIMEOUT(CurrentUser.QuanXian, without, 1000);
     QVERIFY(!CurrentUser.GetQuanXian(Qx::SonHuoDanSanCu));
+}
+
+// B's reads reuse the operator row its check read a moment ago; a change of that row on
+// A reaches B through the journal and is honoured at B's next read, not after the
+// reuse runs out.
+void tst_WangLuoGongZuoZhan::aPermissionTakenElsewhereHoldsAtOnce()
+{
+    QList<MemTable> got;
+    const QStringList sqls{QStringLiteral("select 1 from rdb$database")};
+    QElapsedTimer sinceChecked;
+    QVERIFY(m_b->dmGetTables(sqls, got, Qx::SonHuoDanSanCu));
+    sinceChecked.start();
+    QString reStr;
+    QVERIFY2(m_a->dmExcSql({QStringLiteral("update ygzl set qx = '%1' where id = '002'").arg(QString(44, u'0'))}, {},
+                           reStr, TCommandInfo(), Qx::WuXu),
+             qPrintable(reStr));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_b->dmGetTables(sqls, got, Qx::SonHuoDanSanCu), TDm1::GateFreshMs);
+    QVERIFY2(sinceChecked.elapsed() < TDm1::GateFreshMs, qPrintable(QString::number(sinceChecked.elapsed())));
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    // what needs no permission still reads
+    QVERIFY(m_b->dmGetTables(sqls, got, Qx::WuXu));
 }
 
 QTEST_MAIN(tst_WangLuoGongZuoZhan)
