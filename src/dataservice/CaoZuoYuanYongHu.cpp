@@ -54,7 +54,7 @@ const QStringList &TongJiDuiXiang()
 {
     static const QStringList objects{QStringLiteral("SHDTJDJ"), QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),
                                      QStringLiteral("SHDMXHZ"), QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"),
-                                     QStringLiteral("SHDTJKHST")};
+                                     QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"), QStringLiteral("SHDTJRQST")};
     return objects;
 }
 

@@ -310,12 +310,17 @@ bool holdsWholeMonth(const TTonJiTiaoJian &c)
     return m.first <= m.last;
 }
 
+// A customer or handler condition: the day and product totals know neither.
+bool byWho(const TTonJiTiaoJian &c)
+{
+    return (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
+}
+
 // Whether the product month totals can answer: they know no customer or handler,
 // and the range must hold a whole month.
 bool monthTotalsServe(const TTonJiTiaoJian &c)
 {
-    const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
-    return !byWho && holdsWholeMonth(c);
+    return !byWho(c) && holdsWholeMonth(c);
 }
 
 // Where a range's whole months and the days around them are read: the month totals
@@ -374,6 +379,10 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     QString sums;
     for (const char *f : row.sumFields)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+    // neither a product nor a customer or handler condition: the totals per day
+    if (!productCondition(c) && !byWho(c))
+        return QStringLiteral("select coalesce(sum(") + (isLineStatement(row) ? "hs" : "ds")
+            + QStringLiteral("), 0) n") + sums + QStringLiteral(" from shdtjrqst") + where;
     // without a product condition, the totals per month, customer and handler of the
     // whole months and the notes (or their line totals) of the days around them
     if (!productCondition(c) && holdsWholeMonth(c)) {
@@ -507,20 +516,74 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
         + QString::fromLatin1(row.groupOrder);
 }
 
-// The product view from the month totals of the whole months and the lines of the
-// days before and after them. A product whose lines are all gone may keep total
-// rows of no lines until the next fold: they are left out by their line count.
-QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+// A range of products in the view's order: after `after`, up to and including
+// `upTo`, each bound when valid. xhgg is the model's expression (the lines may hold
+// no model where the month totals hold an empty one). The plain bound on spmc lets
+// an index walk start and stop there.
+QString productRange(const TSangPinJian &after, const TSangPinJian &upTo, const QString &xhgg)
 {
-    const QString parts = monthsAndDays(c, kProductMonths,
-                                        [](const QString &source, const QString &lineCount, const QString &w) {
-                                            return QStringLiteral("select spmc, xhgg, ") + lineCount
-                                                + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w
-                                                + QStringLiteral(" group by spmc, xhgg");
-                                        });
+    QString sql;
+    if (after.valid())
+        sql += QStringLiteral(" and spmc >= %1 and (spmc > %1 or %2 > %3)")
+                   .arg(QuotedStr(after.spmc), xhgg, QuotedStr(after.xhgg));
+    if (upTo.valid())
+        sql += QStringLiteral(" and spmc <= %1 and (spmc < %1 or %2 <= %3)")
+                   .arg(QuotedStr(upTo.spmc), xhgg, QuotedStr(upTo.xhgg));
+    return sql;
+}
+
+// The product view from the month totals of the whole months and the lines of the
+// days before and after them, of the products in (after, upTo] (neither valid: all).
+// A product whose lines are all gone may keep total rows of no lines until the next
+// fold: they are left out by their line count.
+QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after = {},
+                          const TSangPinJian &upTo = {})
+{
+    const bool batch = after.valid() || upTo.valid();
+    const QString parts =
+        monthsAndDays(c, kProductMonths, [&](const QString &source, const QString &lineCount, const QString &w) {
+            const bool months = source == QLatin1String(kProductMonths.months);
+            QString range;
+            if (batch)
+                range = productRange(after, upTo, months ? QStringLiteral("xhgg") : QStringLiteral("coalesce(xhgg, '')"));
+            // a batch's products by the name index: the walk covers them alone
+            const QString plan = batch && months ? QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_sp))") : QString();
+            return QStringLiteral("select spmc, xhgg, ") + lineCount + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ")
+                + source + w + range + QStringLiteral(" group by spmc, xhgg") + plan;
+        });
     return QStringLiteral("select ") + QString::fromUtf8(row.rq)
         + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
         + QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
+}
+
+// A view by day, month or year.
+bool isDateView(const TXiaoSouPeiZhi &row)
+{
+    return row.riQi != TonJi::RiQiLei::Ri || QByteArray(row.rq) == "ywrq";
+}
+
+// A view's grouping text split before its order, for a "having" between them.
+struct GroupAndOrder {
+    QString group;
+    QString order;
+};
+GroupAndOrder splitGroupOrder(const TXiaoSouPeiZhi &row)
+{
+    const QString own = QLatin1String(row.groupOrder);
+    const qsizetype at = own.indexOf(QLatin1String(" order by "));
+    return {own.left(at), own.mid(at)};
+}
+
+// A view by day, month or year from the day totals: a day, month or year without a
+// note (the overall family) or without a line (the detail family) is no group, nor
+// one whose change rows sum to nothing until the next fold.
+QString fromDays(const TXiaoSouPeiZhi &row, const QString &where)
+{
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const GroupAndOrder g = splitGroupOrder(row);
+    return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ")
+        + QLatin1String(JiaZuPeiZhi(row.family).measures) + QStringLiteral(" from shdtjrqst") + where + g.group
+        + QStringLiteral(" having sum(") + (detail ? "hs" : "ds") + QStringLiteral(") > 0") + g.order;
 }
 
 // The column a view's rows are grouped by in the customer and handler month totals
@@ -561,10 +624,9 @@ QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
     QString group = QStringLiteral(" group by ") + key;
     QString order = QStringLiteral(" order by ") + key + QStringLiteral(" asc");
     if (key == QLatin1String("ywrq")) {
-        const QString own = QLatin1String(row.groupOrder);
-        const qsizetype at = own.indexOf(QLatin1String(" order by "));
-        group = own.left(at);
-        order = own.mid(at);
+        const GroupAndOrder g = splitGroupOrder(row);
+        group = g.group;
+        order = g.order;
     }
     return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ") + QLatin1String(f.sumOfDays)
         + QStringLiteral(" from (") + parts + QStringLiteral(") t") + group + QStringLiteral(" having sum(n) > 0")
@@ -580,6 +642,8 @@ XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     if (detail && productCondition(c))
         return XiaoSouLaiYuan::MinXiHang;
+    if (isDateView(row) && !byWho(c))
+        return XiaoSouLaiYuan::RiHeJi;
     if (monthKeyOf(row) && holdsWholeMonth(c))
         return XiaoSouLaiYuan::KeHuYue;
     return detail ? XiaoSouLaiYuan::DanJuHeJi : XiaoSouLaiYuan::DanJu;
@@ -601,6 +665,8 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
         return productFromMonths(row, c);
     case XiaoSouLaiYuan::KeHuYue:
         return fromCustomerMonths(row, c);
+    case XiaoSouLaiYuan::RiHeJi:
+        return fromDays(row, where);
     }
     return QString();
 }
@@ -608,6 +674,39 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
 bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
     return LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue;
+}
+
+bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    return LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue;
+}
+
+QString XiaoSouHeJiSql(const TTonJiTiaoJian &c)
+{
+    return QStringLiteral("select coalesce(sum(sl), 0) zsl, coalesce(sum(je), 0) zje from shdtjrqst")
+        + TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
+}
+
+// The products are walked in name order through IX_SHDTJSP_SP, the records of the
+// range's months picked from the date index's bitmap: the walk stops at the n-th
+// product instead of grouping every product of the range.
+QString XiaoSouPiCiJieSql(const TTonJiTiaoJian &c, const TSangPinJian &after, int n)
+{
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    TTonJiTiaoJian months = c;
+    months.qiRi = m.first;
+    months.zhiRi = QDate(m.last.year(), m.last.month(), 1);
+    return QStringLiteral("select spmc, xhgg from shdtjspst")
+        + TonJi::SqlTiaoJian(months, TonJi::WhereKaiTou::RiQiXian) + productRange(after, {}, QStringLiteral("xhgg"))
+        + QStringLiteral(" group by spmc, xhgg plan (shdtjspst t order ix_shdtjsp_sp index (ix_shdtjsp_ny)) "
+                         "order by spmc, xhgg rows %1 to %1")
+              .arg(n);
+}
+
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after,
+                       const TSangPinJian &upTo)
+{
+    return productFromMonths(row, c, after, upTo);
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

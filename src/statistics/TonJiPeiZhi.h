@@ -103,9 +103,11 @@ enum class XiaoSouLaiYuan {
     MinXiHang,    // every line (shdmxtj)
     DanJuHeJi,    // each note's line totals (shdmxhz)
     SangPinYue,   // product totals per month (shdtjsp), lines for the months cut by the range
-    KeHuYue       // totals per month, customer, handler and state (shdtjkh) for the views by
+    KeHuYue,      // totals per month, customer, handler and state (shdtjkh) for the views by
                   // customer, handler, month and year; notes (or their line totals) for the
                   // days of the months cut by the range
+    RiHeJi        // totals per day and state (shdtjrq, 0021_day_totals.sql) for the views by
+                  // day, month and year without a customer or handler condition, any range
 };
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
 // The view's statement for the conditions (hidden panels already marked), empty with
@@ -117,5 +119,26 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
 // Whether the statement reads the product month totals: shdtjsp_hb folds their
 // change rows first so the read finds one row per product and month.
 bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// The product view over a catalogue of many products is read in batches of products
+// in its order: the totals row and the first batch at once, the rest as the grid is
+// scrolled (printing and export read the whole statement). Batches while the product
+// month totals answer (LaiYuanOf SangPinYue); otherwise the view is read whole.
+bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// The view's totals row (zsl, zje) for the conditions, from the day totals.
+QString XiaoSouHeJiSql(const TTonJiTiaoJian &c);
+// A product of the view's order: name and model (not on: before the first, or none).
+struct TSangPinJian {
+    QString spmc;
+    QString xhgg;
+    bool on = false;
+    bool valid() const { return on; }
+};
+// The n-th product after `after` in the month totals of the range: where the next
+// batch ends (no row: the batch takes every product left).
+QString XiaoSouPiCiJieSql(const TTonJiTiaoJian &c, const TSangPinJian &after, int n);
+// The view's rows of the products after `after` up to and including `upTo` (not
+// valid: to the end), from the month totals and the lines of the days around them.
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after,
+                       const TSangPinJian &upTo);
 // Marks the hidden panels of a view or statement in a condition set.
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

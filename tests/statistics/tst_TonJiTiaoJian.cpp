@@ -503,16 +503,29 @@ void tst_TonJiTiaoJian::viewStatements_data()
             + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k + days + ") t"
             + group;
     };
-    auto having = [](const QString &groupOrder) {
+    auto having = [](const QString &groupOrder, const char *count = "n") {
         return QString(groupOrder)
-            .replace(QStringLiteral(" order by "), QStringLiteral(" having sum(n) > 0 order by "));
+            .replace(QStringLiteral(" order by "),
+                     QStringLiteral(" having sum(%1) > 0 order by ").arg(QLatin1String(count)));
+    };
+    // by day, month and year without a customer or handler: the day totals, any range
+    const QString mxOwn = mxMeasures + QStringLiteral("shdtjrqst") + kRange;
+    const QString ztOwn = QStringLiteral(" rq, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, "
+                                         "sum(yjye) YSZYE, sum(yf) yfze from shdtjrqst")
+        + kRange;
+    // a handler condition: the month totals (or the notes) as before
+    TTonJiTiaoJian byHandler = c;
+    byHandler.jinSouRen.on = true;
+    byHandler.jinSouRen.name = QStringLiteral("张三");
+    auto withHandler = [](QString sql) {
+        return sql.replace(QStringLiteral("yx = 1"), QStringLiteral("yx = 1 and jsr ='张三'"));
     };
     QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi" << c
-                                   << "select ywrq" + mx + " group by ywrq order by ywrq asc";
-    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c
-                                     << kept(yue, "ywrq", true, having(yueGo), QString());
-    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c
-                                    << kept(nian, "ywrq", true, having(nianGo), QString());
+                                   << "select ywrq" + mxOwn + having(" group by ywrq order by ywrq asc", "hs");
+    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c << yue + mxOwn + having(yueGo, "hs");
+    QTest::newRow("detail by month for a handler")
+        << "TFrmXiaoSouMinXiTonJiAnYue" << byHandler << withHandler(kept(yue, "ywrq", true, having(yueGo), QString()));
+    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c << nian + mxOwn + having(nianGo, "hs");
     QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu" << c
                                         << kept("select wldw", "wldw", true,
                                                 " group by wldw having sum(n) > 0 order by wldw asc", QString());
@@ -526,23 +539,33 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << kept("select wldw", "wldw", true, " group by wldw having sum(n) > 0 order by wldw asc",
                 " union all select wldw, sum(hs) n, sum(sl) zsl, sum(je) zje from shdmxhz where ywrq >= '2012-10-1' "
                 "and ywrq <='2012-10-1' and yx = 1 and hs > 0 group by wldw");
+    QTest::newRow("overall by year for a handler, a day and a month")
+        << "TFrmXiaoSouZenTiTonJiAnNian" <<
+        [&] {
+            TTonJiTiaoJian d = byHandler;
+            d.qiRi = QDate(2012, 8, 31);
+            return d;
+        }()
+        << withHandler(kept(nian, "ywrq", false, having(nianGo),
+                            " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, "
+                            "sum(yjje) yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' "
+                            "and ywrq <='2012-8-31' and yx = 1 group by ywrq"));
     QTest::newRow("overall by year, a day and a month")
         << "TFrmXiaoSouZenTiTonJiAnNian" <<
         [&] {
             TTonJiTiaoJian d = c;
             d.qiRi = QDate(2012, 8, 31);
             return d;
-        }()
-        << kept(nian, "ywrq", false, having(nianGo),
-                " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
-                "yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' and ywrq <='2012-8-31' "
-                "and yx = 1 group by ywrq");
+        }() << QString(nian + ztOwn + having(nianGo, "ds")).replace("'2012-9-1'", "'2012-8-31'");
     TTonJiTiaoJian noWholeMonth = c;
     noWholeMonth.qiRi = QDate(2012, 9, 2);
     const QString from2 = QStringLiteral("'2012-9-1' and ywrq <='2012-9-30'");
     const QString to2 = QStringLiteral("'2012-9-2' and ywrq <='2012-9-30'");
-    QTest::newRow("detail by month, no whole month: the note totals")
-        << "TFrmXiaoSouMinXiTonJiAnYue" << noWholeMonth << QString(yue + mxDays + yueGo).replace(from2, to2);
+    TTonJiTiaoJian noWholeMonthByHandler = byHandler;
+    noWholeMonthByHandler.qiRi = noWholeMonth.qiRi;
+    QTest::newRow("detail by month for a handler, no whole month: the note totals")
+        << "TFrmXiaoSouMinXiTonJiAnYue" << noWholeMonthByHandler
+        << withHandler(QString(yue + mxDays + yueGo).replace(from2, to2));
     QTest::newRow("detail by customer, no whole month: the note totals")
         << "TFrmXiaoSouMinxiTonJiAnKeHu" << noWholeMonth
         << QString("select wldw" + mx + " group by wldw order by wldw asc").replace(from2, to2);
@@ -582,19 +605,24 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << "TFrmXiaoSouMinXiTonJiAnRi" << byModel
         << "select ywrq" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by ywrq order by ywrq asc";
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi" << c
-                                    << "select ywrq" + zt + " group by ywrq order by ywrq asc";
-    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c
-                                      << kept(yue, "ywrq", false, having(yueGo), QString());
-    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c
-                                     << kept(nian, "ywrq", false, having(nianGo), QString());
+                                    << "select ywrq" + ztOwn + having(" group by ywrq order by ywrq asc", "ds");
+    QTest::newRow("overall by day for a handler: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnRi" << byHandler
+        << withHandler("select ywrq" + zt + " group by ywrq order by ywrq asc");
+    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztOwn + having(yueGo, "ds");
+    QTest::newRow("overall by month for a handler")
+        << "TFrmXiaoSouZenTiTonJiAnYue" << byHandler
+        << withHandler(kept(yue, "ywrq", false, having(yueGo), QString()));
+    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztOwn + having(nianGo, "ds");
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
                                          << kept("select wldw", "wldw", false,
                                                  " group by wldw having sum(n) > 0 order by wldw asc", QString());
     QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << c
                                         << kept("select jsr", "jsr", false,
                                                 " group by jsr having sum(n) > 0 order by jsr asc", QString());
-    QTest::newRow("overall by year, no whole month: the notes")
-        << "TFrmXiaoSouZenTiTonJiAnNian" << noWholeMonth << QString(nian + ztDays + nianGo).replace(from2, to2);
+    QTest::newRow("overall by year for a handler, no whole month: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnNian" << noWholeMonthByHandler
+        << withHandler(QString(nian + ztDays + nianGo).replace(from2, to2));
     QTest::newRow("overall by customer, no whole month: the notes")
         << "TFrmXiaoSouZenTiTonJiAnKeHu" << noWholeMonth
         << QString("select wldw" + zt + " group by wldw plan sort (shdzbst z index (ix_shdzb_ywrq)) order by wldw asc")
