@@ -8,6 +8,10 @@
 #include "SuJuMuKuai.h"
 #include "TonJiDaoChu.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -148,13 +152,56 @@ bool TFrmDanJuTonJiBase::DuQuXiaYiPi()
     return true;
 }
 
+bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take)
+{
+    if (!Dm1)
+        return false;
+    // One statement, not the window's batches of notes: on five years of books (a
+    // million lines) it takes half the time of batches of 1 000 notes.
+    // Modal for the whole program: the rows are read here while the window keeps
+    // repainting, and nothing else may start a read or close the window meanwhile.
+    QProgressDialog jinDu(this);
+    jinDu.setWindowTitle(windowTitle());
+    jinDu.setWindowModality(Qt::ApplicationModal);
+    auto *bar = new QProgressBar(&jinDu);
+    bar->setAccessibleName(verb + QStringLiteral("进度"));
+    jinDu.setBar(bar);
+    jinDu.setCancelButtonText(QStringLiteral("取消"));
+    jinDu.setAutoClose(false);
+    jinDu.setAutoReset(false);
+    jinDu.setMinimumDuration(0);
+    jinDu.setRange(0, 1000);
+    jinDu.setLabelText(TonJi::JinDuWenBen(verb, 0, m_zongHangShu, 0));
+    jinDu.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    const TDm1::BatchRead end = Dm1->dmGetBatches(
+        DuiZangSql(Pz, Lbzd(), fSqlTiaoJian), TonJiQx, DaoChuPiHangShu, [&](const MemTable &batch) {
+            if (jinDu.wasCanceled() || !take(batch))
+                return false;
+            done += batch.rowCount();
+            jinDu.setValue(m_zongHangShu > 0 ? int(qMin<qint64>(1000, done * 1000 / m_zongHangShu)) : 0);
+            jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, m_zongHangShu), clock.elapsed() / 1000));
+            QCoreApplication::processEvents();
+            return !jinDu.wasCanceled();
+        });
+    return end == TDm1::BatchRead::Done;
+}
+
 bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)
 {
     if (!HaiYouPiCi())
         return TFrmTonJiBase::QuanBuJieGuo(all);
-    // One statement, not the window's batches of notes: on five years of books (a
-    // million lines) it takes half the time of batches of 1 000 notes.
-    return DuQuQuanBuDao(DuiZangSql(Pz, Lbzd(), fSqlTiaoJian), m_zongHangShu, all);
+    all = MemTable();
+    return duQuQuanBu(QStringLiteral("读取"), [&all](const MemTable &batch) {
+        if (all.columnCount() == 0)
+            all = batch;
+        else
+            all.appendTable(batch);
+        return true;
+    });
 }
 
 qint64 TFrmDanJuTonJiBase::JieGuoHangShu() const
@@ -166,7 +213,18 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
 {
     if (!HaiYouPiCi())
         return TFrmTonJiBase::XieExcel(file);
-    return XieExcelQuanBu(file, DuiZangSql(Pz, Lbzd(), fSqlTiaoJian), m_zongHangShu);
+    const KvXlsxPlan plan = DbGrd1->xlsxPlan();
+    report::XlsxStream sheet;
+    QString error;
+    if (sheet.open(file, plan.sheet, &error)
+        && duQuQuanBu(QStringLiteral("导出"),
+                      [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
+        && sheet.finish(&error))
+        return true;
+    sheet.discard();   // cancelled or failed: the old file stays as it was
+    if (!error.isEmpty())
+        ShowPrompt(error);
+    return false;
 }
 
 void TFrmDanJuTonJiBase::showBatchState()

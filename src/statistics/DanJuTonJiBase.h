@@ -40,9 +40,9 @@ public:
     qlonglong ZongHangShu() const { return m_zongHangShu; }   // the statement's rows, from its totals
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
     // Printing and export of a statement not yet read to its end read it whole in one
-    // statement, DaoChuPiHangShu rows at a time, behind a progress window with "取消";
-    // the spreadsheet is written batch by batch as they come, the grid keeps what it
-    // shows.
+    // statement, this many rows at a time, behind a progress window with "取消"; the
+    // spreadsheet is written batch by batch as they come, the grid keeps what it shows.
+    int DaoChuPiHangShu = 5000;
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
@@ -54,6 +54,9 @@ protected:
     bool XieExcel(const QString &file) override;
 
 private:
+    // The whole statement, batch by batch, to take (false stops the read); verb names
+    // the work in the progress window. Done when every row was taken.
+    bool duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take);
     void onTitleClicked(const QString &field);
     void showSortMode();
     bool openInBatches();

@@ -258,7 +258,7 @@ bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 t
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
-    const TDm1::BatchRead end = Dm1->dmGetBatches(sql, TonJiQx, DaoChuPiHangShu, [&](const MemTable &batch) {
+    const TDm1::BatchRead end = Dm1->dmGetBatches(sql, TonJiQx, QuanBuPiHangShu, [&](const MemTable &batch) {
         if (jinDu.wasCanceled() || !take(batch))
             return false;
         done += batch.rowCount();

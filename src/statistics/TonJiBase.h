@@ -30,7 +30,7 @@ public:
     const BaoBiaoDaYinPeiZhi *DanJuDaYin = nullptr;   // the row of the print window
     QString fSqlTiaoJian;
     MemTable CdsTonJiTiaoJian;
-    int DaoChuPiHangShu = 5000;   // rows per batch of a whole read (DuQuQuanBu)
+    int QuanBuPiHangShu = 5000;   // rows per batch of a whole read (DuQuQuanBu)
 
     // "生成报表": permission, checks, the clause, the query, the totals. True when
     // a new result is shown.
@@ -68,7 +68,7 @@ protected:
     // Runs a statement under TonJiQx into the grid; false leaves the old result.
     bool RunQuery(const QString &sql);
     // A result read in batches, printed or exported whole: the statement is read in
-    // one go, DaoChuPiHangShu rows at a time handed to take (false stops the read),
+    // one go, QuanBuPiHangShu rows at a time handed to take (false stops the read),
     // behind a progress window with "取消" that is modal for the whole program (the
     // window keeps repainting, nothing else may read or close it meanwhile); verb
     // names the work, total is the rows expected (0: not known). True when every row

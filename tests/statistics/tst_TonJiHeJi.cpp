@@ -205,6 +205,8 @@ private slots:
     void views_data();
     void views();
     void zeroQuantityGroup();
+    void productViewInBatches_data();
+    void productViewInBatches();
     void lineStatement_data();
     void lineStatement();
     void noteStatement_data();
@@ -455,6 +457,65 @@ void tst_TonJiHeJi::zeroQuantityGroup()
     // the product without a model keeps its name in the label
     const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), c));
     QCOMPARE(t.value(0, QStringLiteral("rq")).toString(), QStringLiteral("样品 "));
+}
+
+// The product view read in batches of n products, as its window reads it, gives the
+// rows of the view read whole in the same order, and its totals row the sums of the
+// lines; a product sold only on the days around the whole months (the leap day's)
+// falls into the batch whose range holds it.
+void tst_TonJiHeJi::productViewInBatches_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("n");
+    QTest::newRow("whole range, one product a batch") << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 1;
+    QTest::newRow("whole range, three a batch") << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 3;
+    QTest::newRow("months cut at both ends, two a batch") << QDate(2010, 3, 10) << QDate(2013, 2, 27) << 2;
+    QTest::newRow("the leap day and a month, one a batch") << QDate(2012, 2, 29) << QDate(2012, 3, 31) << 1;
+}
+
+void tst_TonJiHeJi::productViewInBatches()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, n);
+    const TXiaoSouPeiZhi &row = XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin");
+    TTonJiTiaoJian c;
+    c.qiRi = from;
+    c.zhiRi = to;
+    SheZhiYinCang(c, YinCangMianBan(row));
+    QVERIFY(XiaoSouFenPi(row, c));
+    auto rowsOf = [](const MemTable &t) {
+        QStringList rows;
+        for (int r = 0; r < t.rowCount(); ++r)
+            rows << t.value(r, QStringLiteral("rq")).toString() + u'|' + curOf(t.value(r, QStringLiteral("zsl"))).toString()
+                    + u'|' + curOf(t.value(r, QStringLiteral("zje"))).toString();
+        return rows;
+    };
+    const QStringList whole = rowsOf(m_zt.read(XiaoSouSql(row, c)));
+    QVERIFY(whole.size() > n);
+    QStringList got;
+    TSangPinJian after;
+    int batches = 0;
+    do {
+        const MemTable end = m_zt.read(XiaoSouPiCiJieSql(c, after, n));
+        QVERIFY(end.columnCount() > 0);
+        TSangPinJian upTo;
+        if (end.rowCount() > 0)
+            upTo = {end.value(0, 0).toString(), end.value(0, 1).toString(), true};
+        const MemTable batch = m_zt.read(XiaoSouPiCiSql(row, c, after, upTo));
+        QVERIFY(batch.columnCount() > 0);
+        got << rowsOf(batch);
+        after = upTo;
+        QVERIFY(++batches <= whole.size() + 1);
+    } while (after.valid());
+    QCOMPARE(got, whole);
+    QVERIFY(batches > 1);
+
+    const MemTable base = m_zt.read(statementBaseSql(true, rangeOf(c)));
+    const MemTable totals = m_zt.read(XiaoSouHeJiSql(c));
+    QCOMPARE(curOf(totals.value(0, QStringLiteral("zsl"))), curOf(base.value(0, 1)));
+    QCOMPARE(curOf(totals.value(0, QStringLiteral("zje"))), curOf(base.value(0, 2)));
 }
 
 void tst_TonJiHeJi::lineStatement_data()
