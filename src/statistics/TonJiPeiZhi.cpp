@@ -546,8 +546,13 @@ QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, co
             QString range;
             if (batch)
                 range = productRange(after, upTo, months ? QStringLiteral("xhgg") : QStringLiteral("coalesce(xhgg, '')"));
-            // a batch's products by the name index: the walk covers them alone
-            const QString plan = batch && months ? QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_sp))") : QString();
+            // a batch's products by the name index: the walk covers them alone; the
+            // whole range's by the date index and a sort (a walk in name order would
+            // fetch every total row of the range at random)
+            QString plan;
+            if (months)
+                plan = batch ? QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_sp))")
+                             : QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_ny))");
             return QStringLiteral("select spmc, xhgg, ") + lineCount + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ")
                 + source + w + range + QStringLiteral(" group by spmc, xhgg") + plan;
         });

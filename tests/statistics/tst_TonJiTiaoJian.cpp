@@ -578,13 +578,13 @@ void tst_TonJiTiaoJian::viewStatements_data()
     }() << "select jsr" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by jsr order by jsr asc";
     QTest::newRow("detail by product, a whole month")
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
-        << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg" + spTail;
+        << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))" + spTail;
     TTonJiTiaoJian cut = c;
     cut.qiRi = QDate(2012, 2, 29);
     cut.zhiRi = QDate(2012, 12, 30);
     QTest::newRow("detail by product, months cut at both ends")
         << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
-        << spHead + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg" + lines("2012-2-29", "2012-2-29")
+        << spHead + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))" + lines("2012-2-29", "2012-2-29")
             + lines("2012-12-1", "2012-12-30") + spTail;
     TTonJiTiaoJian noMonth = c;
     noMonth.qiRi = QDate(2012, 9, 2);
