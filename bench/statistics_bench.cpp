@@ -62,25 +62,32 @@ int rowsOf(const QString &sql, double *ms, bool fold = false)
     return tables.first().rowCount();
 }
 
-// First run, then the median of `repeats` more (none: the first run alone); prints
-// both, returns the row count.
-int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
+// First run of run (it times itself and returns its rows), then the median of
+// `repeats` more (none: the first run alone); prints both and the rows under
+// rowsName, returns the row count.
+int measureRuns(const QString &name, const std::function<int(double *)> &run, int repeats, const char *rowsName)
 {
     double first = 0;
-    const int rows = rowsOf(sql, &first, fold);
+    const int rows = run(&first);
     std::vector<double> runs{first};
     if (repeats > 0)
         runs.clear();
     for (int i = 0; i < repeats; ++i) {
         double ms = 0;
-        rowsOf(sql, &ms, fold);
+        run(&ms);
         runs.push_back(ms);
     }
     print(name + QStringLiteral("_first_ms"), first, "ms");
     print(name + QStringLiteral("_ms"), median(runs), "ms");
     if (runs.size() > 1)
         print(name + QStringLiteral("_spread_ms"), spread(runs), "ms");
-    print(name + QStringLiteral("_rows"), rows, "rows");
+    print(name + QLatin1String(rowsName), rows, "rows");
+    return rows;
+}
+
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
+{
+    const int rows = measureRuns(name, [&](double *ms) { return rowsOf(sql, ms, fold); }, repeats, "_rows");
     if (keep) {
         QList<MemTable> t;
         Dm1->dmGetTables({sql}, t, Qx::WuXu);
@@ -93,7 +100,7 @@ int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, i
 // the totals row, where the first batch ends, the batch. Returns the batch's rows.
 int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
 {
-    QList<MemTable> totals, end, rows;
+    QList<MemTable> end, rows;
     *ms = timed([&] {
         if (XuYaoHeBing(row, v))
             Dm1->dmHeBingTonJi();
@@ -112,21 +119,7 @@ int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
 // shows them, then (whole: printing and export) the whole statement once.
 void measureBatches(const QString &name, const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, int repeats, bool whole)
 {
-    double first = 0;
-    const int rows = firstBatch(row, v, &first);
-    std::vector<double> runs{first};
-    if (repeats > 0)
-        runs.clear();
-    for (int i = 0; i < repeats; ++i) {
-        double ms = 0;
-        firstBatch(row, v, &ms);
-        runs.push_back(ms);
-    }
-    print(name + QStringLiteral("_first_ms"), first, "ms");
-    print(name + QStringLiteral("_ms"), median(runs), "ms");
-    if (runs.size() > 1)
-        print(name + QStringLiteral("_spread_ms"), spread(runs), "ms");
-    print(name + QStringLiteral("_first_batch_rows"), rows, "rows");
+    measureRuns(name, [&](double *ms) { return firstBatch(row, v, ms); }, repeats, "_first_batch_rows");
     if (whole)
         measure(name + QStringLiteral("_whole"), XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
 }
