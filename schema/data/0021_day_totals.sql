@@ -40,7 +40,7 @@ FROM shdtjrq t;
 -- this index stops after the batch's products.
 CREATE INDEX IX_SHDTJSP_SP ON shdtjsp (spmc, xhgg);
 
--- The notes already there.
+-- The notes already there, from their rows in shdtjdj, folded.
 INSERT INTO shdtjrq (rq, ysh, yjq, ds, hs, sl, je, djje, yhje, yjje, yf, hb)
 SELECT ywrq, ysh, yjq, COUNT(*), SUM(hs), SUM(sl), SUM(je), SUM(djje), SUM(yhje), SUM(yjje), SUM(yf), 1
 FROM (SELECT ywrq, ysh, IIF(COALESCE(yjje, 0) >= COALESCE(djje, 0) - COALESCE(yhje, 0), 1, 0) AS yjq, hs, sl, je,
