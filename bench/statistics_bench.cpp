@@ -96,7 +96,7 @@ int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, i
     return rows;
 }
 
-// A view read in batches (the product view) as its window reads it: the fold's slice,
+// A view read in batches (by product, by customer) as its window reads it: the fold's slice,
 // the totals row, where the first batch ends, the batch. Returns the batch's rows.
 int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
 {
@@ -104,12 +104,9 @@ int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
     *ms = timed([&] {
         if (XuYaoHeBing(row, v))
             Dm1->dmHeBingTonJi();
-        if (!Dm1->dmGetTables({XiaoSouHeJiSql(v), XiaoSouPiCiJieSql(v, {}, 300)}, end, Qx::WuXu) || end.size() != 2)
+        if (!Dm1->dmGetTables({XiaoSouHeJiSql(row, v), XiaoSouPiCiJieSql(row, v, {}, 300)}, end, Qx::WuXu) || end.size() != 2)
             die(QStringLiteral("the view's totals or first batch failed"));
-        TSangPinJian upTo;
-        if (end[1].rowCount() > 0)
-            upTo = {end[1].value(0, 0).toString(), end[1].value(0, 1).toString(), true};
-        if (!Dm1->dmGetTables({XiaoSouPiCiSql(row, v, {}, upTo)}, rows, Qx::WuXu) || rows.isEmpty())
+        if (!Dm1->dmGetTables({XiaoSouPiCiSql(row, v, {}, PiCiJianOf(end[1]))}, rows, Qx::WuXu) || rows.isEmpty())
             die(QStringLiteral("the view's first batch failed"));
     });
     return rows.first().rowCount();

@@ -36,9 +36,10 @@ SELECT t.rq, CAST(1 AS SMALLINT), t.ysh, t.yjq, t.ds, t.hs, t.sl, t.je, t.djje, 
        t.djje - t.yhje - t.yjje, t.yf
 FROM shdtjrq t;
 
--- The product view reads its products in name order a batch at a time: the walk of
--- this index stops after the batch's products.
+-- The views by product and by customer read their groups in order a batch at a
+-- time: the walk of these indexes stops after the batch's groups.
 CREATE INDEX IX_SHDTJSP_SP ON shdtjsp (spmc, xhgg);
+CREATE INDEX IX_SHDTJKH_WLDW ON shdtjkh (wldw);
 
 -- The notes already there, from their rows in shdtjdj, folded.
 INSERT INTO shdtjrq (rq, ysh, yjq, ds, hs, sl, je, djje, yhje, yjje, yf, hb)

@@ -520,15 +520,33 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
 // `upTo`, each bound when valid. xhgg is the model's expression (the lines may hold
 // no model where the month totals hold an empty one). The plain bound on spmc lets
 // an index walk start and stop there.
-QString productRange(const TSangPinJian &after, const TSangPinJian &upTo, const QString &xhgg)
+QString productRange(const TPiCiJian &after, const TPiCiJian &upTo, const QString &xhgg)
 {
     QString sql;
     if (after.valid())
         sql += QStringLiteral(" and spmc >= %1 and (spmc > %1 or %2 > %3)")
-                   .arg(QuotedStr(after.spmc), xhgg, QuotedStr(after.xhgg));
+                   .arg(QuotedStr(after.zhu), xhgg, QuotedStr(after.ci));
     if (upTo.valid())
         sql += QStringLiteral(" and spmc <= %1 and (spmc < %1 or %2 <= %3)")
-                   .arg(QuotedStr(upTo.spmc), xhgg, QuotedStr(upTo.xhgg));
+                   .arg(QuotedStr(upTo.zhu), xhgg, QuotedStr(upTo.ci));
+    return sql;
+}
+
+// A range of customers in the view's order, as productRange; the notes without a
+// customer come first (NULL sorts first), so they belong to the first batch.
+QString customerRange(const TPiCiJian &after, const TPiCiJian &upTo)
+{
+    QString sql;
+    if (after.valid())
+        sql += after.null ? QStringLiteral(" and wldw is not null") : QStringLiteral(" and wldw > ") + QuotedStr(after.zhu);
+    if (upTo.valid()) {
+        if (upTo.null)
+            sql += QStringLiteral(" and wldw is null");
+        else if (after.valid())
+            sql += QStringLiteral(" and wldw <= ") + QuotedStr(upTo.zhu);
+        else
+            sql += QStringLiteral(" and (wldw is null or wldw <= %1)").arg(QuotedStr(upTo.zhu));
+    }
     return sql;
 }
 
@@ -536,8 +554,8 @@ QString productRange(const TSangPinJian &after, const TSangPinJian &upTo, const 
 // days before and after them, of the products in (after, upTo] (neither valid: all).
 // A product whose lines are all gone may keep total rows of no lines until the next
 // fold: they are left out by their line count.
-QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after = {},
-                          const TSangPinJian &upTo = {})
+QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after = {},
+                          const TPiCiJian &upTo = {})
 {
     const bool batch = after.valid() || upTo.valid();
     const QString parts =
@@ -607,8 +625,11 @@ const char *monthKeyOf(const TXiaoSouPeiZhi &row)
 // the notes (overall) or the notes' line totals (detail) of the days before and after
 // them. A group whose notes or lines are all gone may keep total or change rows that
 // sum to nothing until the next fold: it is left out by its count.
-QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after = {},
+                           const TPiCiJian &upTo = {})
 {
+    // a batch of customers (XiaoSouPiCiSql)
+    const QString range = after.valid() || upTo.valid() ? customerRange(after, upTo) : QString();
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
     const QString key = QLatin1String(monthKeyOf(row));
@@ -618,11 +639,16 @@ QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
         const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();
         // the notes of a few days by customer or handler: left to itself the engine walks
         // every note in name order through the foreign key's index
-        const QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq")
+        QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq")
             ? QStringLiteral(" " ZT_SORT)
             : QString();
+        // the month totals by customer: a batch's customers by their index, the whole
+        // range's by the date index and a sort (as the products)
+        if (source == QLatin1String("shdtjkhst") && key == QLatin1String("wldw"))
+            plan = range.isEmpty() ? QStringLiteral(" plan (shdtjkhst t index (ix_shdtjkh_ny))")
+                                   : QStringLiteral(" plan (shdtjkhst t index (ix_shdtjkh_wldw))");
         return QStringLiteral("select ") + key + QStringLiteral(", ") + count + QStringLiteral(" n, ")
-            + QLatin1String(f.dayMeasures) + QStringLiteral(" from ") + source + w + lines
+            + QLatin1String(f.dayMeasures) + QStringLiteral(" from ") + source + w + lines + range
             + QStringLiteral(" group by ") + key + plan;
     });
     // the view's grouping with the count's condition before its order
@@ -683,35 +709,60 @@ bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 
 bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
-    return LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue;
+    const XiaoSouLaiYuan from = LaiYuanOf(row, c);
+    if (isProductView(row))
+        return from == XiaoSouLaiYuan::SangPinYue;
+    // by customer: the totals row from the day totals, which know no handler
+    return QByteArray(row.rq) == "wldw" && from == XiaoSouLaiYuan::KeHuYue && !byWho(c);
 }
 
-QString XiaoSouHeJiSql(const TTonJiTiaoJian &c)
+QString XiaoSouHeJiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
-    return QStringLiteral("select coalesce(sum(sl), 0) zsl, coalesce(sum(je), 0) zje from shdtjrqst")
+    // the family's measures over the day totals, named as the view's summed columns
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const QString sums = detail ? QStringLiteral("coalesce(sum(sl), 0) zsl, coalesce(sum(je), 0) zje")
+                                : QStringLiteral("coalesce(sum(djje), 0) djze, coalesce(sum(yhje), 0) yhze, "
+                                                 "coalesce(sum(bdys), 0) yinsze, coalesce(sum(yjje), 0) yisze, "
+                                                 "coalesce(sum(yjye), 0) yszye, coalesce(sum(yf), 0) yfze");
+    return QStringLiteral("select ") + sums + QStringLiteral(" from shdtjrqst")
         + TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
 }
 
-// The products are walked in name order through IX_SHDTJSP_SP, the records of the
-// range's months picked from the date index's bitmap: the walk stops at the n-th
-// product instead of grouping every product of the range.
-QString XiaoSouPiCiJieSql(const TTonJiTiaoJian &c, const TSangPinJian &after, int n)
+TPiCiJian PiCiJianOf(const MemTable &end)
+{
+    if (end.rowCount() == 0)
+        return {};
+    const QVariant zhu = end.value(0, 0);
+    return {zhu.toString(), end.columnCount() > 1 ? end.value(0, 1).toString() : QString(), true, zhu.isNull()};
+}
+
+// The groups are walked in their order through an index on them (IX_SHDTJSP_SP,
+// IX_SHDTJKH_WLDW), the records of the range's months picked from the date index's
+// bitmap: the walk stops at the n-th group instead of grouping every group of the
+// range.
+QString XiaoSouPiCiJieSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after, int n)
 {
     const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
     TTonJiTiaoJian months = c;
     months.qiRi = m.first;
     months.zhiRi = QDate(m.last.year(), m.last.month(), 1);
-    return QStringLiteral("select spmc, xhgg from shdtjspst")
-        + TonJi::SqlTiaoJian(months, TonJi::WhereKaiTou::RiQiXian) + productRange(after, {}, QStringLiteral("xhgg"))
-        + QStringLiteral(" group by spmc, xhgg plan (shdtjspst t order ix_shdtjsp_sp index (ix_shdtjsp_ny)) "
-                         "order by spmc, xhgg rows %1 to %1")
+    const QString where = TonJi::SqlTiaoJian(months, TonJi::WhereKaiTou::RiQiXian);
+    if (isProductView(row))
+        return QStringLiteral("select spmc, xhgg from shdtjspst") + where
+            + productRange(after, {}, QStringLiteral("xhgg"))
+            + QStringLiteral(" group by spmc, xhgg plan (shdtjspst t order ix_shdtjsp_sp index (ix_shdtjsp_ny)) "
+                             "order by spmc, xhgg rows %1 to %1")
+                  .arg(n);
+    return QStringLiteral("select wldw from shdtjkhst") + where + customerRange(after, {})
+        + QStringLiteral(" group by wldw plan (shdtjkhst t order ix_shdtjkh_wldw index (ix_shdtjkh_ny)) "
+                         "order by wldw rows %1 to %1")
               .arg(n);
 }
 
-QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after,
-                       const TSangPinJian &upTo)
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after,
+                       const TPiCiJian &upTo)
 {
-    return productFromMonths(row, c, after, upTo);
+    return isProductView(row) ? productFromMonths(row, c, after, upTo) : fromCustomerMonths(row, c, after, upTo);
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

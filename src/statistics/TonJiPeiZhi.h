@@ -119,26 +119,34 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
 // Whether the statement reads the product month totals: shdtjsp_hb folds their
 // change rows first so the read finds one row per product and month.
 bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
-// The product view over a catalogue of many products is read in batches of products
-// in its order: the totals row and the first batch at once, the rest as the grid is
-// scrolled (printing and export read the whole statement). Batches while the product
-// month totals answer (LaiYuanOf SangPinYue); otherwise the view is read whole.
+// The views by product and by customer over a large catalogue or many customers
+// are read in batches of groups in their order: the totals row and the first batch
+// at once, the rest as the grid is scrolled (printing and export read the whole
+// statement). Batches while the kept month totals answer without a customer or
+// handler condition (LaiYuanOf SangPinYue or KeHuYue); otherwise the view is read
+// whole.
 bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
-// The view's totals row (zsl, zje) for the conditions, from the day totals.
-QString XiaoSouHeJiSql(const TTonJiTiaoJian &c);
-// A product of the view's order: name and model (not on: before the first, or none).
-struct TSangPinJian {
-    QString spmc;
-    QString xhgg;
+// The view's totals row (its family's summed columns) for the conditions, from the
+// day totals.
+QString XiaoSouHeJiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// A group of the view's order: the product's name and model, or the customer (null:
+// the notes without a customer, first in the order). Not on: before the first, or
+// none.
+struct TPiCiJian {
+    QString zhu;   // spmc, wldw
+    QString ci;    // xhgg
     bool on = false;
+    bool null = false;
     bool valid() const { return on; }
 };
-// The n-th product after `after` in the month totals of the range: where the next
-// batch ends (no row: the batch takes every product left).
-QString XiaoSouPiCiJieSql(const TTonJiTiaoJian &c, const TSangPinJian &after, int n);
-// The view's rows of the products after `after` up to and including `upTo` (not
-// valid: to the end), from the month totals and the lines of the days around them.
-QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TSangPinJian &after,
-                       const TSangPinJian &upTo);
+// The group of the first row of a PiCiJieSql result (not on when it has none).
+TPiCiJian PiCiJianOf(const MemTable &end);
+// The n-th group after `after` in the month totals of the range: where the next
+// batch ends (no row: the batch takes every group left).
+QString XiaoSouPiCiJieSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after, int n);
+// The view's rows of the groups after `after` up to and including `upTo` (not valid:
+// to the end), from the month totals and the notes or lines of the days around them.
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after,
+                       const TPiCiJian &upTo);
 // Marks the hidden panels of a view or statement in a condition set.
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

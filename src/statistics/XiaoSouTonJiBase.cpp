@@ -103,10 +103,10 @@ bool TFrmXiaoSouTonJiBase::OpenDb()
 bool TFrmXiaoSouTonJiBase::openInBatches()
 {
     QList<MemTable> tables;
-    if (!Dm1 || !Dm1->dmGetTables({XiaoSouHeJiSql(m_tiaoJian)}, tables, TonJiQx) || tables.isEmpty())
+    if (!Dm1 || !Dm1->dmGetTables({XiaoSouHeJiSql(Pz, m_tiaoJian)}, tables, TonJiQx) || tables.isEmpty())
         return false;
     m_heJi = tables.first();
-    m_after = TSangPinJian();
+    m_after = TPiCiJian();
     m_piCi = 0;
     m_haiYou = true;
     return DuQuXiaYiPi();
@@ -117,13 +117,11 @@ bool TFrmXiaoSouTonJiBase::DuQuXiaYiPi()
     if (!HaiYouPiCi() || !Dm1)
         return false;
     QList<MemTable> end;
-    if (!Dm1->dmGetTables({XiaoSouPiCiJieSql(m_tiaoJian, m_after, PiCiHangShu)}, end, TonJiQx) || end.isEmpty()) {
+    if (!Dm1->dmGetTables({XiaoSouPiCiJieSql(Pz, m_tiaoJian, m_after, PiCiHangShu)}, end, TonJiQx) || end.isEmpty()) {
         m_haiYou = false;
         return false;
     }
-    TSangPinJian upTo;
-    if (end.first().rowCount() > 0)
-        upTo = {end.first().value(0, 0).toString(), end.first().value(0, 1).toString(), true};
+    const TPiCiJian upTo = PiCiJianOf(end.first());
     const QString sql = XiaoSouPiCiSql(Pz, m_tiaoJian, m_after, upTo);
     const bool first = m_piCi == 0;
     QList<MemTable> rows;

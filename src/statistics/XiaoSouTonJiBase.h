@@ -22,7 +22,7 @@ public:
     QTabWidget *PgcJieGuo = nullptr;
     TFraTonJiTuBiao *TuBiao = nullptr;
 
-    // The product view over a large catalogue is read in batches of products
+    // The views by product and by customer are read in batches of groups
     // (XiaoSouFenPi): the totals row and the first batch at once, the next batch
     // when the grid is scrolled to its end; the chart shows the rows read.
     int PiCiHangShu = 300;
@@ -48,7 +48,7 @@ private:
     bool m_fenPi = false;        // the result is read in batches
     bool m_haiYou = false;       // products remain to be read
     int m_piCi = 0;              // batches read
-    TSangPinJian m_after;        // the last product read
+    TPiCiJian m_after;           // the last group read
     MemTable m_heJi;             // the totals row
 };
 

@@ -248,11 +248,6 @@ private slots:
             if (LaiYuanOf(row, c) == XiaoSouLaiYuan::RiHeJi)
                 QTest::addRow("day totals %s", row.className)
                     << XiaoSouSql(row, c) << days.value(row.className, QStringLiteral("(no plan named)"));
-            // by month and year for a handler: the month totals
-            if (row.riQi != TonJi::RiQiLei::Ri) {
-                c.jinSouRen.on = true;
-                c.jinSouRen.name = QStringLiteral("E1");
-            }
             TTonJiTiaoJian noMonth = c;
             noMonth.zhiRi = QDate(2023, 3, 20);
             if (LaiYuanOf(row, noMonth) == XiaoSouLaiYuan::DanJuHeJi)
@@ -265,12 +260,24 @@ private slots:
                 const char *like = byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
                                           : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
                 QTest::addRow("month totals %s", row.className) << XiaoSouSql(row, c) << monthsAndDays.value(like);
+                if (XiaoSouFenPi(row, c)) {
+                    QTest::addRow("customer batch's end %s", row.className)
+                        << XiaoSouPiCiJieSql(row, c, {QStringLiteral("C05"), QString(), true}, 300)
+                        << QStringLiteral("PLAN (SHDTJKHST T ORDER IX_SHDTJKH_WLDW INDEX (IX_SHDTJKH_NY))");
+                    QTest::addRow("customer batch %s", row.className)
+                        << XiaoSouPiCiSql(row, c, {QStringLiteral("C05"), QString(), true},
+                                          {QStringLiteral("C09"), QString(), true})
+                        << QStringLiteral("PLAN SORT (T SHDTJKHST T ORDER IX_SHDTJKH_WLDW INDEX (IX_SHDTJKH_WLDW), "
+                                          "SORT (T %1 INDEX (%2)), SORT (T %1 INDEX (%2)))")
+                               .arg(detail ? QStringLiteral("SHDMXHZ T") : QStringLiteral("SHDZBST Z"),
+                                    detail ? QStringLiteral("IX_SHDTJDJ_YWRQ") : QStringLiteral("IX_SHDZB_YWRQ"));
+                }
             }
             if (LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue) {
                 // in batches: where a batch ends by the name index, stopping there, and
                 // a batch's products by the same index
                 QTest::addRow("product batch's end")
-                    << XiaoSouPiCiJieSql(c, {QStringLiteral("P0100"), QStringLiteral("M"), true}, 300)
+                    << XiaoSouPiCiJieSql(row, c, {QStringLiteral("P0100"), QStringLiteral("M"), true}, 300)
                     << QStringLiteral("PLAN (SHDTJSPST T ORDER IX_SHDTJSP_SP INDEX (IX_SHDTJSP_NY))");
                 QTest::addRow("product batch")
                     << XiaoSouPiCiSql(row, c, {QStringLiteral("P0100"), QStringLiteral("M"), true},

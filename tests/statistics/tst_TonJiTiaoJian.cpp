@@ -500,7 +500,8 @@ void tst_TonJiTiaoJian::viewStatements_data()
     auto kept = [&](const QString &select, const char *key, bool detail, const QString &group, const QString &days) {
         const QString k = QLatin1String(key);
         return select + (detail ? mxOuter : ztOuter) + " from (select " + k + ", " + (detail ? mxPart : ztPart)
-            + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k + days + ") t"
+            + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k
+            + (k == QLatin1String("wldw") ? " plan (shdtjkhst t index (ix_shdtjkh_ny))" : "") + days + ") t"
             + group;
     };
     auto having = [](const QString &groupOrder, const char *count = "n") {
