@@ -54,7 +54,8 @@ const QStringList &TongJiDuiXiang()
 {
     static const QStringList objects{QStringLiteral("SHDTJDJ"), QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),
                                      QStringLiteral("SHDMXHZ"), QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"),
-                                     QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"), QStringLiteral("SHDTJRQST")};
+                                     QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"), QStringLiteral("SHDTJRQST"),
+                                     QStringLiteral("SHDTJJS"), QStringLiteral("SHDTJJSST")};
     return objects;
 }
 

@@ -337,6 +337,20 @@ constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count
 // with each note's line totals for the days, of notes with the notes
 constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
 constexpr MonthsAndDays kCustomerMonthNotes{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
+// without a customer condition the handler month totals (0021_day_and_handler_totals.sql):
+// a row per month, handler and state, however many customers
+constexpr MonthsAndDays kHandlerMonthLines{"shdtjjsst", "sum(hs)", "shdmxhz", "sum(hs)"};
+constexpr MonthsAndDays kHandlerMonthNotes{"shdtjjsst", "sum(ds)", "shdzbst", "count(*)"};
+
+// The month totals for a range's whole months, of lines or of notes: per handler while
+// no customer condition asks for the customer's; byCustomer: the view groups
+// by the customer itself.
+MonthsAndDays monthTotalsFor(const TTonJiTiaoJian &c, bool lines, bool byCustomer = false)
+{
+    if (byCustomer || (c.wangLaiShown && c.wangLai.on))
+        return lines ? kCustomerMonthLines : kCustomerMonthNotes;
+    return lines ? kHandlerMonthLines : kHandlerMonthNotes;
+}
 
 // A range read from month totals: its whole months from the totals, the days before
 // and after them from the rows of days, joined by "union all". Each part is made by
@@ -386,7 +400,7 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     // without a product condition, the totals per month, customer and handler of the
     // whole months and the notes (or their line totals) of the days around them
     if (!productCondition(c) && holdsWholeMonth(c)) {
-        const MonthsAndDays from = isLineStatement(row) ? kCustomerMonthLines : kCustomerMonthNotes;
+        const MonthsAndDays from = monthTotalsFor(c, isLineStatement(row));
         const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
             return QStringLiteral("select ") + count + QStringLiteral(" n") + sums + QStringLiteral(" from ") + source + w;
         });
@@ -621,7 +635,7 @@ const char *monthKeyOf(const TXiaoSouPeiZhi &row)
     return row.riQi == TonJi::RiQiLei::Ri ? nullptr : "ywrq";
 }
 
-// A view's groups from the customer and handler month totals of the whole months and
+// A view's groups from the customer (or handler) month totals of the whole months and
 // the notes (overall) or the notes' line totals (detail) of the days before and after
 // them. A group whose notes or lines are all gone may keep total or change rows that
 // sum to nothing until the next fold: it is left out by its count.
@@ -633,7 +647,7 @@ QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, c
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
     const QString key = QLatin1String(monthKeyOf(row));
-    const MonthsAndDays from = detail ? kCustomerMonthLines : kCustomerMonthNotes;
+    const MonthsAndDays from = monthTotalsFor(c, detail, key == QLatin1String("wldw"));
     const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
         // a note without lines has no line to count (as XiaoSouSql's note totals)
         const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();

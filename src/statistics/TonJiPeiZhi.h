@@ -104,9 +104,10 @@ enum class XiaoSouLaiYuan {
     DanJuHeJi,    // each note's line totals (shdmxhz)
     SangPinYue,   // product totals per month (shdtjsp), lines for the months cut by the range
     KeHuYue,      // totals per month, customer, handler and state (shdtjkh) for the views by
-                  // customer, handler, month and year; notes (or their line totals) for the
+                  // customer, handler, month and year, or without a customer condition per
+                  // month, handler and state (shdtjjs); notes (or their line totals) for the
                   // days of the months cut by the range
-    RiHeJi        // totals per day and state (shdtjrq, 0021_day_totals.sql) for the views by
+    RiHeJi        // totals per day and state (shdtjrq, 0021_day_and_handler_totals.sql) for the views by
                   // day, month and year without a customer or handler condition, any range
 };
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);

@@ -231,6 +231,13 @@ private slots:
                             "SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)), SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)))")},
             {"TFrmXiaoSouZenTiTonJiAnKeHu",
              QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T INDEX (IX_SHDTJKH_NY)), "
+                            "SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)), SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)))")},
+            // by handler from the totals per month and handler
+            {"TFrmXiaoSouMinxiTonJiAnJinSouRen",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJJSST T INDEX (IX_SHDTJJS_NY)), "
+                            "SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)), SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)))")},
+            {"TFrmXiaoSouZenTiTonJiAnJinSouRen",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJJSST T INDEX (IX_SHDTJJS_NY)), "
                             "SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)), SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)))")}};
         // by day, month and year from the day totals, walked in date order
         const QMap<QByteArray, QString> days{
@@ -254,11 +261,12 @@ private slots:
                 QTest::addRow("detail view %s", row.className)
                     << XiaoSouSql(row, noMonth) << detail.value(row.className, QStringLiteral("(no plan named)"));
             if (LaiYuanOf(row, c) == XiaoSouLaiYuan::KeHuYue) {
-                // the same plan by month and by year, by customer and by handler
+                // the same plan by month and by year
                 const bool byDate = row.riQi != TonJi::RiQiLei::Ri;
                 const bool detail = row.family == XiaoSouJiaZu::MinXi;
-                const char *like = byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
-                                          : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
+                const char *like = monthsAndDays.contains(row.className) ? row.className
+                    : byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
+                             : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
                 QTest::addRow("month totals %s", row.className) << XiaoSouSql(row, c) << monthsAndDays.value(like);
                 if (XiaoSouFenPi(row, c)) {
                     QTest::addRow("customer batch's end %s", row.className)

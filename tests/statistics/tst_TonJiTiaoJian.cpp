@@ -489,8 +489,9 @@ void tst_TonJiTiaoJian::viewStatements_data()
                               "where ywrq >= '%1' and ywrq <='%2' and yx = 1 group by spmc, xhgg")
             .arg(QLatin1String(from), QLatin1String(to));
     };
-    // the month totals of September, the days of a cut month from the notes or their
-    // line totals (kept(view's select, key, family's part measures and count, days))
+    // the month totals of September (per customer by customer, else per handler), the
+    // days of a cut month from the notes or their line totals (kept(view's select, key,
+    // family's part measures and count, days))
     const QString mxPart = QStringLiteral("sum(hs) n, sum(sl) zsl, sum(je) zje from ");
     const QString ztPart = QStringLiteral("sum(ds) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
                                           "yisze, sum(yjye) YSZYE, sum(yf) yfze from ");
@@ -500,7 +501,8 @@ void tst_TonJiTiaoJian::viewStatements_data()
     auto kept = [&](const QString &select, const char *key, bool detail, const QString &group, const QString &days) {
         const QString k = QLatin1String(key);
         return select + (detail ? mxOuter : ztOuter) + " from (select " + k + ", " + (detail ? mxPart : ztPart)
-            + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k
+            + (k == QLatin1String("wldw") ? "shdtjkhst" : "shdtjjsst")
+            + " where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k
             + (k == QLatin1String("wldw") ? " plan (shdtjkhst t index (ix_shdtjkh_ny))" : "") + days + ") t"
             + group;
     };
