@@ -273,4 +273,7 @@ END^
 
 SET TERM ; ^
 
+-- (a transaction begun before the objects were made would not see them)
+COMMIT;
 EXECUTE PROCEDURE shd_grant_operator;
+COMMIT;
