@@ -87,7 +87,8 @@ int measureRuns(const QString &name, const std::function<int(double *)> &run, in
 
 int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
 {
-    const int rows = measureRuns(name, [&](double *ms) { return rowsOf(sql, ms, fold); }, repeats, "_rows");
+    const int rows = measureRuns(
+        name, [&](double *ms) { return rowsOf(sql, ms, fold); }, repeats, "_rows");
     if (keep) {
         QList<MemTable> t;
         Dm1->dmGetTables({sql}, t, Qx::WuXu);
@@ -104,7 +105,8 @@ int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
     *ms = timed([&] {
         if (XuYaoHeBing(row, v))
             Dm1->dmHeBingTonJi();
-        if (!Dm1->dmGetTables({XiaoSouHeJiSql(row, v), XiaoSouPiCiJieSql(row, v, {}, 300)}, end, Qx::WuXu) || end.size() != 2)
+        if (!Dm1->dmGetTables({XiaoSouHeJiSql(row, v), XiaoSouPiCiJieSql(row, v, {}, 300)}, end, Qx::WuXu)
+            || end.size() != 2)
             die(QStringLiteral("the view's totals or first batch failed"));
         if (!Dm1->dmGetTables({XiaoSouPiCiSql(row, v, {}, PiCiJianOf(end[1]))}, rows, Qx::WuXu) || rows.isEmpty())
             die(QStringLiteral("the view's first batch failed"));
@@ -116,7 +118,8 @@ int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
 // shows them, then (whole: printing and export) the whole statement once.
 void measureBatches(const QString &name, const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, int repeats, bool whole)
 {
-    measureRuns(name, [&](double *ms) { return firstBatch(row, v, ms); }, repeats, "_first_batch_rows");
+    measureRuns(
+        name, [&](double *ms) { return firstBatch(row, v, ms); }, repeats, "_first_batch_rows");
     if (whole)
         measure(name + QStringLiteral("_whole"), XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
 }

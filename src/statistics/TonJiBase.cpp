@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>

@@ -395,8 +395,8 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
     // neither a product nor a customer or handler condition: the totals per day
     if (!productCondition(c) && !byWho(c))
-        return QStringLiteral("select coalesce(sum(") + (isLineStatement(row) ? "hs" : "ds")
-            + QStringLiteral("), 0) n") + sums + QStringLiteral(" from shdtjrqst") + where;
+        return QStringLiteral("select coalesce(sum(") + (isLineStatement(row) ? "hs" : "ds") + QStringLiteral("), 0) n")
+            + sums + QStringLiteral(" from shdtjrqst") + where;
     // without a product condition, the totals per month, customer and handler of the
     // whole months and the notes (or their line totals) of the days around them
     if (!productCondition(c) && holdsWholeMonth(c)) {
@@ -552,7 +552,8 @@ QString customerRange(const TPiCiJian &after, const TPiCiJian &upTo)
 {
     QString sql;
     if (after.valid())
-        sql += after.null ? QStringLiteral(" and wldw is not null") : QStringLiteral(" and wldw > ") + QuotedStr(after.zhu);
+        sql += after.null ? QStringLiteral(" and wldw is not null")
+                          : QStringLiteral(" and wldw > ") + QuotedStr(after.zhu);
     if (upTo.valid()) {
         if (upTo.null)
             sql += QStringLiteral(" and wldw is null");
@@ -572,12 +573,13 @@ QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, co
                           const TPiCiJian &upTo = {})
 {
     const bool batch = after.valid() || upTo.valid();
-    const QString parts =
-        monthsAndDays(c, kProductMonths, [&](const QString &source, const QString &lineCount, const QString &w) {
+    const QString parts = monthsAndDays(
+        c, kProductMonths, [&](const QString &source, const QString &lineCount, const QString &w) {
             const bool months = source == QLatin1String(kProductMonths.months);
             QString range;
             if (batch)
-                range = productRange(after, upTo, months ? QStringLiteral("xhgg") : QStringLiteral("coalesce(xhgg, '')"));
+                range = productRange(after, upTo,
+                                     months ? QStringLiteral("xhgg") : QStringLiteral("coalesce(xhgg, '')"));
             // a batch's products by the name index: the walk covers them alone; the
             // whole range's by the date index and a sort (a walk in name order would
             // fetch every total row of the range at random)
@@ -585,8 +587,9 @@ QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, co
             if (months)
                 plan = batch ? QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_sp))")
                              : QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_ny))");
-            return QStringLiteral("select spmc, xhgg, ") + lineCount + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ")
-                + source + w + range + QStringLiteral(" group by spmc, xhgg") + plan;
+            return QStringLiteral("select spmc, xhgg, ") + lineCount
+                + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w + range
+                + QStringLiteral(" group by spmc, xhgg") + plan;
         });
     return QStringLiteral("select ") + QString::fromUtf8(row.rq)
         + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
@@ -653,9 +656,8 @@ QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, c
         const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();
         // the notes of a few days by customer or handler: left to itself the engine walks
         // every note in name order through the foreign key's index
-        QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq")
-            ? QStringLiteral(" " ZT_SORT)
-            : QString();
+        QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq") ? QStringLiteral(" " ZT_SORT)
+                                                                                          : QString();
         // the month totals by customer: a batch's customers by their index, the whole
         // range's by the date index and a sort (as the products)
         if (source == QLatin1String("shdtjkhst") && key == QLatin1String("wldw"))

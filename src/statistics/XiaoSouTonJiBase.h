@@ -28,7 +28,7 @@ public:
     int PiCiHangShu = 300;
     QLabel *LblPiCi = nullptr;   // "已读取 n 行，滚动到底部继续读取"
     bool HaiYouPiCi() const { return m_haiYou; }
-    bool DuQuXiaYiPi();          // the next batch; false when a read failed
+    bool DuQuXiaYiPi();   // the next batch; false when a read failed
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;

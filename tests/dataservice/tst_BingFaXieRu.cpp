@@ -220,8 +220,9 @@ private slots:
         while (more)
             QVERIFY2(TonJiHeBing::YiPian(db, 0, 0, &error, &more) >= 0, qPrintable(error));
         for (const char *kept : {"shdtjkh", "shdtjrq", "shdtjjs"})
-            QCOMPARE(KeptTotals::rowsOf(db, QStringLiteral("select count(*) from %1 where hb = 0").arg(QLatin1String(kept))),
-                     QStringList{"0"});
+            QCOMPARE(
+                KeptTotals::rowsOf(db, QStringLiteral("select count(*) from %1 where hb = 0").arg(QLatin1String(kept))),
+                QStringList{"0"});
         differ = KeptTotals::mismatches(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
     }

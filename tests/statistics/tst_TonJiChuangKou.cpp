@@ -710,7 +710,8 @@ void tst_TonJiChuangKou::productViewReadInBatches()
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), whole.rowCount() + 1);
     for (int r = 0; r < whole.rowCount(); ++r)
-        QVERIFY2(lines[r + 1].startsWith(whole.value(r, QStringLiteral("rq")).toString() + u';'), qPrintable(lines[r + 1]));
+        QVERIFY2(lines[r + 1].startsWith(whole.value(r, QStringLiteral("rq")).toString() + u';'),
+                 qPrintable(lines[r + 1]));
     w->close();
 }
 

@@ -470,8 +470,8 @@ void tst_TonJiHeJi::viewsInBatches_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<int>("n");
-    for (const char *view : {"TFrmXiaoSouMinxiTonJiAnSangPin", "TFrmXiaoSouMinxiTonJiAnKeHu",
-                             "TFrmXiaoSouZenTiTonJiAnKeHu"}) {
+    for (const char *view :
+         {"TFrmXiaoSouMinxiTonJiAnSangPin", "TFrmXiaoSouMinxiTonJiAnKeHu", "TFrmXiaoSouZenTiTonJiAnKeHu"}) {
         const QString v = QString::fromLatin1(view);
         QTest::addRow("%s: whole range, one a batch", view) << v << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 1;
         QTest::addRow("%s: whole range, three a batch", view) << v << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 3;
@@ -488,14 +488,15 @@ void tst_TonJiHeJi::viewsInBatches()
     QFETCH(int, n);
     QString why;
     // a note without a customer, on a day of a cut month and in a whole month
-    QVERIFY2(m_zt.write({"insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
-                         "('NK1', 'No-NK1', null, '王五', '2010-3-12', 30, 0, 0, 0, 1, 0)",
-                         "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK1', 1, '螺丝', 'M3', 2, 15, 30)",
-                         "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
-                         "('NK2', 'No-NK2', null, '王五', '2012-3-12', 8, 8, 0, 1, 1, 1)",
-                         "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK2', 1, '螺母', '', 2, 4, 8)"},
-                        &why),
-             qPrintable(why));
+    QVERIFY2(
+        m_zt.write({"insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                    "('NK1', 'No-NK1', null, '王五', '2010-3-12', 30, 0, 0, 0, 1, 0)",
+                    "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK1', 1, '螺丝', 'M3', 2, 15, 30)",
+                    "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                    "('NK2', 'No-NK2', null, '王五', '2012-3-12', 8, 8, 0, 1, 1, 1)",
+                    "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK2', 1, '螺母', '', 2, 4, 8)"},
+                   &why),
+        qPrintable(why));
     const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(className.toLatin1().constData());
     TTonJiTiaoJian c;
     c.qiRi = from;

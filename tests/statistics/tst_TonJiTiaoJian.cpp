@@ -503,8 +503,7 @@ void tst_TonJiTiaoJian::viewStatements_data()
         return select + (detail ? mxOuter : ztOuter) + " from (select " + k + ", " + (detail ? mxPart : ztPart)
             + (k == QLatin1String("wldw") ? "shdtjkhst" : "shdtjjsst")
             + " where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k
-            + (k == QLatin1String("wldw") ? " plan (shdtjkhst t index (ix_shdtjkh_ny))" : "") + days + ") t"
-            + group;
+            + (k == QLatin1String("wldw") ? " plan (shdtjkhst t index (ix_shdtjkh_ny))" : "") + days + ") t" + group;
     };
     auto having = [](const QString &groupOrder, const char *count = "n") {
         return QString(groupOrder)
@@ -553,13 +552,11 @@ void tst_TonJiTiaoJian::viewStatements_data()
                             " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, "
                             "sum(yjje) yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' "
                             "and ywrq <='2012-8-31' and yx = 1 group by ywrq"));
-    QTest::newRow("overall by year, a day and a month")
-        << "TFrmXiaoSouZenTiTonJiAnNian" <<
-        [&] {
-            TTonJiTiaoJian d = c;
-            d.qiRi = QDate(2012, 8, 31);
-            return d;
-        }() << QString(nian + ztOwn + having(nianGo, "ds")).replace("'2012-9-1'", "'2012-8-31'");
+    QTest::newRow("overall by year, a day and a month") << "TFrmXiaoSouZenTiTonJiAnNian" << [&] {
+        TTonJiTiaoJian d = c;
+        d.qiRi = QDate(2012, 8, 31);
+        return d;
+    }() << QString(nian + ztOwn + having(nianGo, "ds")).replace("'2012-9-1'", "'2012-8-31'");
     TTonJiTiaoJian noWholeMonth = c;
     noWholeMonth.qiRi = QDate(2012, 9, 2);
     const QString from2 = QStringLiteral("'2012-9-1' and ywrq <='2012-9-30'");
@@ -579,16 +576,18 @@ void tst_TonJiTiaoJian::viewStatements_data()
         m.sangPin.xinHao = QStringLiteral("M3");
         return m;
     }() << "select jsr" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by jsr order by jsr asc";
-    QTest::newRow("detail by product, a whole month")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
-        << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))" + spTail;
+    QTest::newRow("detail by product, a whole month") << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
+                                                      << spHead
+            + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))"
+            + spTail;
     TTonJiTiaoJian cut = c;
     cut.qiRi = QDate(2012, 2, 29);
     cut.zhiRi = QDate(2012, 12, 30);
-    QTest::newRow("detail by product, months cut at both ends")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
-        << spHead + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))" + lines("2012-2-29", "2012-2-29")
-            + lines("2012-12-1", "2012-12-30") + spTail;
+    QTest::newRow("detail by product, months cut at both ends") << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
+                                                                << spHead
+            + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index "
+              "(ix_shdtjsp_ny))"
+            + lines("2012-2-29", "2012-2-29") + lines("2012-12-1", "2012-12-30") + spTail;
     TTonJiTiaoJian noMonth = c;
     noMonth.qiRi = QDate(2012, 9, 2);
     QTest::newRow("detail by product, no whole month: the lines")
@@ -614,8 +613,7 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << withHandler("select ywrq" + zt + " group by ywrq order by ywrq asc");
     QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztOwn + having(yueGo, "ds");
     QTest::newRow("overall by month for a handler")
-        << "TFrmXiaoSouZenTiTonJiAnYue" << byHandler
-        << withHandler(kept(yue, "ywrq", false, having(yueGo), QString()));
+        << "TFrmXiaoSouZenTiTonJiAnYue" << byHandler << withHandler(kept(yue, "ywrq", false, having(yueGo), QString()));
     QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztOwn + having(nianGo, "ds");
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
                                          << kept("select wldw", "wldw", false,
