@@ -62,31 +62,66 @@ int rowsOf(const QString &sql, double *ms, bool fold = false)
     return tables.first().rowCount();
 }
 
-// First run, then the median of `repeats` more (none: the first run alone); prints
-// both, returns the row count.
-int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
+// First run of run (it times itself and returns its rows), then the median of
+// `repeats` more (none: the first run alone); prints both and the rows under
+// rowsName, returns the row count.
+int measureRuns(const QString &name, const std::function<int(double *)> &run, int repeats, const char *rowsName)
 {
     double first = 0;
-    const int rows = rowsOf(sql, &first, fold);
+    const int rows = run(&first);
     std::vector<double> runs{first};
     if (repeats > 0)
         runs.clear();
     for (int i = 0; i < repeats; ++i) {
         double ms = 0;
-        rowsOf(sql, &ms, fold);
+        run(&ms);
         runs.push_back(ms);
     }
     print(name + QStringLiteral("_first_ms"), first, "ms");
     print(name + QStringLiteral("_ms"), median(runs), "ms");
     if (runs.size() > 1)
         print(name + QStringLiteral("_spread_ms"), spread(runs), "ms");
-    print(name + QStringLiteral("_rows"), rows, "rows");
+    print(name + QLatin1String(rowsName), rows, "rows");
+    return rows;
+}
+
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
+{
+    const int rows = measureRuns(
+        name, [&](double *ms) { return rowsOf(sql, ms, fold); }, repeats, "_rows");
     if (keep) {
         QList<MemTable> t;
         Dm1->dmGetTables({sql}, t, Qx::WuXu);
         *keep = t.first();
     }
     return rows;
+}
+
+// A view read in batches (by product, by customer) as its window reads it: the fold's slice,
+// the totals row, where the first batch ends, the batch. Returns the batch's rows.
+int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
+{
+    QList<MemTable> end, rows;
+    *ms = timed([&] {
+        if (XuYaoHeBing(row, v))
+            Dm1->dmHeBingTonJi();
+        if (!Dm1->dmGetTables({XiaoSouHeJiSql(row, v), XiaoSouPiCiJieSql(row, v, {}, 300)}, end, Qx::WuXu)
+            || end.size() != 2)
+            die(QStringLiteral("the view's totals or first batch failed"));
+        if (!Dm1->dmGetTables({XiaoSouPiCiSql(row, v, {}, PiCiJianOf(end[1]))}, rows, Qx::WuXu) || rows.isEmpty())
+            die(QStringLiteral("the view's first batch failed"));
+    });
+    return rows.first().rowCount();
+}
+
+// As measure(), for a view read in batches: its totals and first batch as the window
+// shows them, then (whole: printing and export) the whole statement once.
+void measureBatches(const QString &name, const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, int repeats, bool whole)
+{
+    measureRuns(
+        name, [&](double *ms) { return firstBatch(row, v, ms); }, repeats, "_first_batch_rows");
+    if (whole)
+        measure(name + QStringLiteral("_whole"), XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
 }
 
 // 100 000 new lines (20 000 notes of five lines, the last days of the books, products
@@ -119,8 +154,11 @@ void readAfterNewLines(const TTonJiTiaoJian &c)
         const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(view);
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, YinCangMianBan(row));
-        measure(QString::fromLatin1(row.sName) + QStringLiteral("_after_100000_new_lines"), XiaoSouSql(row, v),
-                nullptr, 0, XuYaoHeBing(row, v));
+        const QString name = QString::fromLatin1(row.sName) + QStringLiteral("_after_100000_new_lines");
+        if (XiaoSouFenPi(row, v))
+            measureBatches(name, row, v, 0, false);
+        else
+            measure(name, XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
     }
 }
 
@@ -223,6 +261,10 @@ int main(int argc, char **argv)
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, YinCangMianBan(row));
         const bool keep = qstrcmp(row.className, "TFrmXiaoSouZenTiTonJiAnRi") == 0;
+        if (XiaoSouFenPi(row, v)) {
+            measureBatches(QString::fromLatin1(row.sName), row, v, 3, true);
+            continue;
+        }
         measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3, XuYaoHeBing(row, v));
     }
     // the chart of the overall view by day: six series over five years of days

@@ -17,6 +17,8 @@ ALTER TRIGGER TR_SHDZB_TJ_AI INACTIVE;
 ALTER TRIGGER TR_SHDCB_TJ_AI INACTIVE;
 ALTER TRIGGER TR_SHDCB_JG_AI INACTIVE;
 ALTER TRIGGER TR_SHDTJDJ_KH INACTIVE;
+ALTER TRIGGER TR_SHDTJDJ_RQ INACTIVE;
+ALTER TRIGGER TR_SHDTJDJ_JS INACTIVE;
 COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -147,9 +149,22 @@ FROM (SELECT DATEADD(1 - EXTRACT(DAY FROM ywrq) DAY TO ywrq) AS ny, wldw, jsr, y
       FROM shdtjdj WHERE yx = 1 AND ywrq IS NOT NULL) n
 GROUP BY ny, wldw, jsr, ysh, yjq;
 COMMIT;
+INSERT INTO shdtjrq (rq, ysh, yjq, ds, hs, sl, je, djje, yhje, yjje, yf, hb)
+SELECT ywrq, ysh, yjq, COUNT(*), SUM(hs), SUM(sl), SUM(je), SUM(djje), SUM(yhje), SUM(yjje), SUM(yf), 1
+FROM (SELECT ywrq, ysh, IIF(COALESCE(yjje, 0) >= COALESCE(djje, 0) - COALESCE(yhje, 0), 1, 0) AS yjq, hs, sl, je,
+             COALESCE(djje, 0) AS djje, COALESCE(yhje, 0) AS yhje, COALESCE(yjje, 0) AS yjje, COALESCE(yf, 0) AS yf
+      FROM shdtjdj WHERE yx = 1 AND ywrq IS NOT NULL) n
+GROUP BY ywrq, ysh, yjq;
+COMMIT;
+INSERT INTO shdtjjs (ny, jsr, ysh, yjq, ds, hs, sl, je, djje, yhje, yjje, yf, hb)
+SELECT ny, jsr, ysh, yjq, SUM(ds), SUM(hs), SUM(sl), SUM(je), SUM(djje), SUM(yhje), SUM(yjje), SUM(yf), 1
+FROM shdtjkh GROUP BY ny, jsr, ysh, yjq;
+COMMIT;
 ALTER TRIGGER TR_SHDZB_JS_AI ACTIVE;
 ALTER TRIGGER TR_SHDZB_TJ_AI ACTIVE;
 ALTER TRIGGER TR_SHDCB_TJ_AI ACTIVE;
 ALTER TRIGGER TR_SHDCB_JG_AI ACTIVE;
 ALTER TRIGGER TR_SHDTJDJ_KH ACTIVE;
+ALTER TRIGGER TR_SHDTJDJ_RQ ACTIVE;
+ALTER TRIGGER TR_SHDTJDJ_JS ACTIVE;
 COMMIT;

@@ -52,9 +52,10 @@ QString XiuGaiZiJiMiMa(const QString &password)
 
 const QStringList &TongJiDuiXiang()
 {
-    static const QStringList objects{QStringLiteral("SHDTJDJ"), QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),
-                                     QStringLiteral("SHDMXHZ"), QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"),
-                                     QStringLiteral("SHDTJKHST")};
+    static const QStringList objects{
+        QStringLiteral("SHDTJDJ"),   QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),   QStringLiteral("SHDMXHZ"),
+        QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"), QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"),
+        QStringLiteral("SHDTJRQST"), QStringLiteral("SHDTJJS"), QStringLiteral("SHDTJJSST")};
     return objects;
 }
 

@@ -17,6 +17,8 @@ struct Fold {
 // The product totals first: the product view's reads fold a slice themselves.
 constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
                            {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
+                           {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb"},
+                           {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb"},
                            {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb"},
                            {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb"}};
 

@@ -1,6 +1,6 @@
 #pragma once
-// The fold of the kept totals' and counts' change rows (shdtjsp, shdtjkh, shdzbjs,
-// shdzbje; schema/data/0014, 0017, 0018) in slices: each slice folds a bounded number
+// The fold of the kept totals' and counts' change rows (shdtjsp, shdtjkh, shdtjrq,
+// shdtjjs, shdzbjs, shdzbje; schema/data/0014, 0017, 0021, 0018) in slices: each slice folds a bounded number
 // of change rows in a transaction of its own, so the fold never holds the totals long
 // and can run whenever the program has time. Every read sums folded and unfolded rows
 // alike, so what the windows show never depends on how far the fold has come.

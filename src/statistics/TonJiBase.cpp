@@ -9,9 +9,12 @@
 #include "TonJiDaoChu.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -230,5 +233,68 @@ bool TFrmTonJiBase::XieExcel(const QString &file)
     if (DbGrd1->exportToXlsx(file, &error))
         return true;
     ShowPrompt(error);
+    return false;
+}
+
+bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
+                               const std::function<bool(const MemTable &)> &take)
+{
+    if (!Dm1)
+        return false;
+    QProgressDialog jinDu(this);
+    jinDu.setWindowTitle(windowTitle());
+    jinDu.setWindowModality(Qt::ApplicationModal);
+    auto *bar = new QProgressBar(&jinDu);
+    bar->setAccessibleName(verb + QStringLiteral("进度"));
+    jinDu.setBar(bar);
+    jinDu.setCancelButtonText(QStringLiteral("取消"));
+    jinDu.setAutoClose(false);
+    jinDu.setAutoReset(false);
+    jinDu.setMinimumDuration(0);
+    jinDu.setRange(0, total > 0 ? 1000 : 0);   // not known: a busy bar
+    jinDu.setLabelText(TonJi::JinDuWenBen(verb, 0, total, 0));
+    jinDu.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    const TDm1::BatchRead end = Dm1->dmGetBatches(sql, TonJiQx, QuanBuPiHangShu, [&](const MemTable &batch) {
+        if (jinDu.wasCanceled() || !take(batch))
+            return false;
+        done += batch.rowCount();
+        if (total > 0)
+            jinDu.setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+        jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, total), clock.elapsed() / 1000));
+        QCoreApplication::processEvents();
+        return !jinDu.wasCanceled();
+    });
+    return end == TDm1::BatchRead::Done;
+}
+
+bool TFrmTonJiBase::DuQuQuanBuDao(const QString &sql, qint64 total, MemTable &all)
+{
+    all = MemTable();
+    return DuQuQuanBu(sql, QStringLiteral("读取"), total, [&all](const MemTable &batch) {
+        if (all.columnCount() == 0)
+            all = batch;
+        else
+            all.appendTable(batch);
+        return true;
+    });
+}
+
+bool TFrmTonJiBase::XieExcelQuanBu(const QString &file, const QString &sql, qint64 total)
+{
+    const KvXlsxPlan plan = DbGrd1->xlsxPlan();
+    report::XlsxStream sheet;
+    QString error;
+    if (sheet.open(file, plan.sheet, &error)
+        && DuQuQuanBu(sql, QStringLiteral("导出"), total,
+                      [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
+        && sheet.finish(&error))
+        return true;
+    sheet.discard();   // cancelled or failed: the old file stays as it was
+    if (!error.isEmpty())
+        ShowPrompt(error);
     return false;
 }

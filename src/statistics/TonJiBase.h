@@ -9,6 +9,8 @@
 #include "QuanXian.h"
 #include "TonJiTiaoJianMianBan.h"
 
+#include <functional>
+
 class QLabel;
 class QSplitter;
 class QTabWidget;
@@ -28,6 +30,7 @@ public:
     const BaoBiaoDaYinPeiZhi *DanJuDaYin = nullptr;   // the row of the print window
     QString fSqlTiaoJian;
     MemTable CdsTonJiTiaoJian;
+    int QuanBuPiHangShu = 5000;   // rows per batch of a whole read (DuQuQuanBu)
 
     // "生成报表": permission, checks, the clause, the query, the totals. True when
     // a new result is shown.
@@ -64,6 +67,19 @@ protected:
 
     // Runs a statement under TonJiQx into the grid; false leaves the old result.
     bool RunQuery(const QString &sql);
+    // A result read in batches, printed or exported whole: the statement is read in
+    // one go, QuanBuPiHangShu rows at a time handed to take (false stops the read),
+    // behind a progress window with "取消" that is modal for the whole program (the
+    // window keeps repainting, nothing else may read or close it meanwhile); verb
+    // names the work, total is the rows expected (0: not known). True when every row
+    // was taken.
+    bool DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
+                    const std::function<bool(const MemTable &)> &take);
+    // The whole statement into `all` through DuQuQuanBu.
+    bool DuQuQuanBuDao(const QString &sql, qint64 total, MemTable &all);
+    // The whole statement into the spreadsheet file, batch by batch as DuQuQuanBu
+    // reads them; cancelled or failed, the old file stays as it was (a failure is shown).
+    bool XieExcelQuanBu(const QString &file, const QString &sql, qint64 total);
     // Footer: sums of these fields, "合计" in the first visible other column.
     void SheZhiHeJi(std::span<const char *const> sumFields);
     // Puts the result area right of the condition page (once, in the constructor).

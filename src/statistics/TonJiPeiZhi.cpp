@@ -310,12 +310,17 @@ bool holdsWholeMonth(const TTonJiTiaoJian &c)
     return m.first <= m.last;
 }
 
+// A customer or handler condition: the day and product totals know neither.
+bool byWho(const TTonJiTiaoJian &c)
+{
+    return (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
+}
+
 // Whether the product month totals can answer: they know no customer or handler,
 // and the range must hold a whole month.
 bool monthTotalsServe(const TTonJiTiaoJian &c)
 {
-    const bool byWho = (c.wangLaiShown && c.wangLai.on) || (c.jinSouRenShown && c.jinSouRen.on);
-    return !byWho && holdsWholeMonth(c);
+    return !byWho(c) && holdsWholeMonth(c);
 }
 
 // Where a range's whole months and the days around them are read: the month totals
@@ -332,6 +337,20 @@ constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count
 // with each note's line totals for the days, of notes with the notes
 constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
 constexpr MonthsAndDays kCustomerMonthNotes{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
+// without a customer condition the handler month totals (0021_day_and_handler_totals.sql):
+// a row per month, handler and state, however many customers
+constexpr MonthsAndDays kHandlerMonthLines{"shdtjjsst", "sum(hs)", "shdmxhz", "sum(hs)"};
+constexpr MonthsAndDays kHandlerMonthNotes{"shdtjjsst", "sum(ds)", "shdzbst", "count(*)"};
+
+// The month totals for a range's whole months, of lines or of notes: per handler while
+// no customer condition asks for the customer's; byCustomer: the view groups
+// by the customer itself.
+MonthsAndDays monthTotalsFor(const TTonJiTiaoJian &c, bool lines, bool byCustomer = false)
+{
+    if (byCustomer || (c.wangLaiShown && c.wangLai.on))
+        return lines ? kCustomerMonthLines : kCustomerMonthNotes;
+    return lines ? kHandlerMonthLines : kHandlerMonthNotes;
+}
 
 // A range read from month totals: its whole months from the totals, the days before
 // and after them from the rows of days, joined by "union all". Each part is made by
@@ -374,10 +393,14 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     QString sums;
     for (const char *f : row.sumFields)
         sums += QStringLiteral(", sum(%1) %1").arg(QLatin1String(f));
+    // neither a product nor a customer or handler condition: the totals per day
+    if (!productCondition(c) && !byWho(c))
+        return QStringLiteral("select coalesce(sum(") + (isLineStatement(row) ? "hs" : "ds") + QStringLiteral("), 0) n")
+            + sums + QStringLiteral(" from shdtjrqst") + where;
     // without a product condition, the totals per month, customer and handler of the
     // whole months and the notes (or their line totals) of the days around them
     if (!productCondition(c) && holdsWholeMonth(c)) {
-        const MonthsAndDays from = isLineStatement(row) ? kCustomerMonthLines : kCustomerMonthNotes;
+        const MonthsAndDays from = monthTotalsFor(c, isLineStatement(row));
         const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
             return QStringLiteral("select ") + count + QStringLiteral(" n") + sums + QStringLiteral(" from ") + source + w;
         });
@@ -507,20 +530,100 @@ QString fromSource(const TXiaoSouPeiZhi &row, const QString &source, const QStri
         + QString::fromLatin1(row.groupOrder);
 }
 
-// The product view from the month totals of the whole months and the lines of the
-// days before and after them. A product whose lines are all gone may keep total
-// rows of no lines until the next fold: they are left out by their line count.
-QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+// A range of products in the view's order: after `after`, up to and including
+// `upTo`, each bound when valid. xhgg is the model's expression (the lines may hold
+// no model where the month totals hold an empty one). The plain bound on spmc lets
+// an index walk start and stop there.
+QString productRange(const TPiCiJian &after, const TPiCiJian &upTo, const QString &xhgg)
 {
-    const QString parts = monthsAndDays(c, kProductMonths,
-                                        [](const QString &source, const QString &lineCount, const QString &w) {
-                                            return QStringLiteral("select spmc, xhgg, ") + lineCount
-                                                + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w
-                                                + QStringLiteral(" group by spmc, xhgg");
-                                        });
+    QString sql;
+    if (after.valid())
+        sql += QStringLiteral(" and spmc >= %1 and (spmc > %1 or %2 > %3)")
+                   .arg(QuotedStr(after.zhu), xhgg, QuotedStr(after.ci));
+    if (upTo.valid())
+        sql += QStringLiteral(" and spmc <= %1 and (spmc < %1 or %2 <= %3)")
+                   .arg(QuotedStr(upTo.zhu), xhgg, QuotedStr(upTo.ci));
+    return sql;
+}
+
+// A range of customers in the view's order, as productRange; the notes without a
+// customer come first (NULL sorts first), so they belong to the first batch.
+QString customerRange(const TPiCiJian &after, const TPiCiJian &upTo)
+{
+    QString sql;
+    if (after.valid())
+        sql += after.null ? QStringLiteral(" and wldw is not null")
+                          : QStringLiteral(" and wldw > ") + QuotedStr(after.zhu);
+    if (upTo.valid()) {
+        if (upTo.null)
+            sql += QStringLiteral(" and wldw is null");
+        else if (after.valid())
+            sql += QStringLiteral(" and wldw <= ") + QuotedStr(upTo.zhu);
+        else
+            sql += QStringLiteral(" and (wldw is null or wldw <= %1)").arg(QuotedStr(upTo.zhu));
+    }
+    return sql;
+}
+
+// The product view from the month totals of the whole months and the lines of the
+// days before and after them, of the products in (after, upTo] (neither valid: all).
+// A product whose lines are all gone may keep total rows of no lines until the next
+// fold: they are left out by their line count.
+QString productFromMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after = {},
+                          const TPiCiJian &upTo = {})
+{
+    const bool batch = after.valid() || upTo.valid();
+    const QString parts = monthsAndDays(
+        c, kProductMonths, [&](const QString &source, const QString &lineCount, const QString &w) {
+            const bool months = source == QLatin1String(kProductMonths.months);
+            QString range;
+            if (batch)
+                range = productRange(after, upTo,
+                                     months ? QStringLiteral("xhgg") : QStringLiteral("coalesce(xhgg, '')"));
+            // a batch's products by the name index: the walk covers them alone; the
+            // whole range's by the date index and a sort (a walk in name order would
+            // fetch every total row of the range at random)
+            QString plan;
+            if (months)
+                plan = batch ? QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_sp))")
+                             : QStringLiteral(" plan (shdtjspst t index (ix_shdtjsp_ny))");
+            return QStringLiteral("select spmc, xhgg, ") + lineCount
+                + QStringLiteral(" hs, sum(sl) zsl, sum(je) zje from ") + source + w + range
+                + QStringLiteral(" group by spmc, xhgg") + plan;
+        });
     return QStringLiteral("select ") + QString::fromUtf8(row.rq)
         + QStringLiteral(" rq, sum(zsl) zsl, sum(zje) / nullif(sum(zsl), 0) pjj, sum(zje) zje from (") + parts
         + QStringLiteral(") t group by spmc, xhgg having sum(hs) > 0 order by spmc asc, xhgg asc");
+}
+
+// A view by day, month or year.
+bool isDateView(const TXiaoSouPeiZhi &row)
+{
+    return row.riQi != TonJi::RiQiLei::Ri || QByteArray(row.rq) == "ywrq";
+}
+
+// A view's grouping text split before its order, for a "having" between them.
+struct GroupAndOrder {
+    QString group;
+    QString order;
+};
+GroupAndOrder splitGroupOrder(const TXiaoSouPeiZhi &row)
+{
+    const QString own = QLatin1String(row.groupOrder);
+    const qsizetype at = own.indexOf(QLatin1String(" order by "));
+    return {own.left(at), own.mid(at)};
+}
+
+// A view by day, month or year from the day totals: a day, month or year without a
+// note (the overall family) or without a line (the detail family) is no group, nor
+// one whose change rows sum to nothing until the next fold.
+QString fromDays(const TXiaoSouPeiZhi &row, const QString &where)
+{
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const GroupAndOrder g = splitGroupOrder(row);
+    return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ")
+        + QLatin1String(JiaZuPeiZhi(row.family).measures) + QStringLiteral(" from shdtjrqst") + where + g.group
+        + QStringLiteral(" having sum(") + (detail ? "hs" : "ds") + QStringLiteral(") > 0") + g.order;
 }
 
 // The column a view's rows are grouped by in the customer and handler month totals
@@ -535,36 +638,42 @@ const char *monthKeyOf(const TXiaoSouPeiZhi &row)
     return row.riQi == TonJi::RiQiLei::Ri ? nullptr : "ywrq";
 }
 
-// A view's groups from the customer and handler month totals of the whole months and
+// A view's groups from the customer (or handler) month totals of the whole months and
 // the notes (overall) or the notes' line totals (detail) of the days before and after
 // them. A group whose notes or lines are all gone may keep total or change rows that
 // sum to nothing until the next fold: it is left out by its count.
-QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+QString fromCustomerMonths(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after = {},
+                           const TPiCiJian &upTo = {})
 {
+    // a batch of customers (XiaoSouPiCiSql)
+    const QString range = after.valid() || upTo.valid() ? customerRange(after, upTo) : QString();
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     const TXiaoSouJiaZu &f = JiaZuPeiZhi(row.family);
     const QString key = QLatin1String(monthKeyOf(row));
-    const MonthsAndDays from = detail ? kCustomerMonthLines : kCustomerMonthNotes;
+    const MonthsAndDays from = monthTotalsFor(c, detail, key == QLatin1String("wldw"));
     const QString parts = monthsAndDays(c, from, [&](const QString &source, const QString &count, const QString &w) {
         // a note without lines has no line to count (as XiaoSouSql's note totals)
         const QString lines = source == QLatin1String("shdmxhz") ? QStringLiteral(" and hs > 0") : QString();
         // the notes of a few days by customer or handler: left to itself the engine walks
         // every note in name order through the foreign key's index
-        const QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq")
-            ? QStringLiteral(" " ZT_SORT)
-            : QString();
+        QString plan = source == QLatin1String("shdzbst") && key != QLatin1String("ywrq") ? QStringLiteral(" " ZT_SORT)
+                                                                                          : QString();
+        // the month totals by customer: a batch's customers by their index, the whole
+        // range's by the date index and a sort (as the products)
+        if (source == QLatin1String("shdtjkhst") && key == QLatin1String("wldw"))
+            plan = range.isEmpty() ? QStringLiteral(" plan (shdtjkhst t index (ix_shdtjkh_ny))")
+                                   : QStringLiteral(" plan (shdtjkhst t index (ix_shdtjkh_wldw))");
         return QStringLiteral("select ") + key + QStringLiteral(", ") + count + QStringLiteral(" n, ")
-            + QLatin1String(f.dayMeasures) + QStringLiteral(" from ") + source + w + lines
+            + QLatin1String(f.dayMeasures) + QStringLiteral(" from ") + source + w + lines + range
             + QStringLiteral(" group by ") + key + plan;
     });
     // the view's grouping with the count's condition before its order
     QString group = QStringLiteral(" group by ") + key;
     QString order = QStringLiteral(" order by ") + key + QStringLiteral(" asc");
     if (key == QLatin1String("ywrq")) {
-        const QString own = QLatin1String(row.groupOrder);
-        const qsizetype at = own.indexOf(QLatin1String(" order by "));
-        group = own.left(at);
-        order = own.mid(at);
+        const GroupAndOrder g = splitGroupOrder(row);
+        group = g.group;
+        order = g.order;
     }
     return QStringLiteral("select ") + QString::fromUtf8(row.rq) + QStringLiteral(" rq, ") + QLatin1String(f.sumOfDays)
         + QStringLiteral(" from (") + parts + QStringLiteral(") t") + group + QStringLiteral(" having sum(n) > 0")
@@ -580,6 +689,8 @@ XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
     if (detail && productCondition(c))
         return XiaoSouLaiYuan::MinXiHang;
+    if (isDateView(row) && !byWho(c))
+        return XiaoSouLaiYuan::RiHeJi;
     if (monthKeyOf(row) && holdsWholeMonth(c))
         return XiaoSouLaiYuan::KeHuYue;
     return detail ? XiaoSouLaiYuan::DanJuHeJi : XiaoSouLaiYuan::DanJu;
@@ -601,6 +712,8 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
         return productFromMonths(row, c);
     case XiaoSouLaiYuan::KeHuYue:
         return fromCustomerMonths(row, c);
+    case XiaoSouLaiYuan::RiHeJi:
+        return fromDays(row, where);
     }
     return QString();
 }
@@ -608,6 +721,64 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
 bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
 {
     return LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue;
+}
+
+bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    const XiaoSouLaiYuan from = LaiYuanOf(row, c);
+    if (isProductView(row))
+        return from == XiaoSouLaiYuan::SangPinYue;
+    // by customer: the totals row from the day totals, which know no handler
+    return QByteArray(row.rq) == "wldw" && from == XiaoSouLaiYuan::KeHuYue && !byWho(c);
+}
+
+QString XiaoSouHeJiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c)
+{
+    // the family's measures over the day totals, named as the view's summed columns
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const QString sums = detail ? QStringLiteral("coalesce(sum(sl), 0) zsl, coalesce(sum(je), 0) zje")
+                                : QStringLiteral("coalesce(sum(djje), 0) djze, coalesce(sum(yhje), 0) yhze, "
+                                                 "coalesce(sum(bdys), 0) yinsze, coalesce(sum(yjje), 0) yisze, "
+                                                 "coalesce(sum(yjye), 0) yszye, coalesce(sum(yf), 0) yfze");
+    return QStringLiteral("select ") + sums + QStringLiteral(" from shdtjrqst")
+        + TonJi::SqlTiaoJian(c, TonJi::WhereKaiTou::RiQiXian);
+}
+
+TPiCiJian PiCiJianOf(const MemTable &end)
+{
+    if (end.rowCount() == 0)
+        return {};
+    const QVariant zhu = end.value(0, 0);
+    return {zhu.toString(), end.columnCount() > 1 ? end.value(0, 1).toString() : QString(), true, zhu.isNull()};
+}
+
+// The groups are walked in their order through an index on them (IX_SHDTJSP_SP,
+// IX_SHDTJKH_WLDW), the records of the range's months picked from the date index's
+// bitmap: the walk stops at the n-th group instead of grouping every group of the
+// range.
+QString XiaoSouPiCiJieSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after, int n)
+{
+    const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
+    TTonJiTiaoJian months = c;
+    months.qiRi = m.first;
+    months.zhiRi = QDate(m.last.year(), m.last.month(), 1);
+    const QString where = TonJi::SqlTiaoJian(months, TonJi::WhereKaiTou::RiQiXian);
+    if (isProductView(row))
+        return QStringLiteral("select spmc, xhgg from shdtjspst") + where
+            + productRange(after, {}, QStringLiteral("xhgg"))
+            + QStringLiteral(" group by spmc, xhgg plan (shdtjspst t order ix_shdtjsp_sp index (ix_shdtjsp_ny)) "
+                             "order by spmc, xhgg rows %1 to %1")
+                  .arg(n);
+    return QStringLiteral("select wldw from shdtjkhst") + where + customerRange(after, {})
+        + QStringLiteral(" group by wldw plan (shdtjkhst t order ix_shdtjkh_wldw index (ix_shdtjkh_ny)) "
+                         "order by wldw rows %1 to %1")
+              .arg(n);
+}
+
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after,
+                       const TPiCiJian &upTo)
+{
+    return isProductView(row) ? productFromMonths(row, c, after, upTo) : fromCustomerMonths(row, c, after, upTo);
 }
 
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels)

@@ -103,9 +103,12 @@ enum class XiaoSouLaiYuan {
     MinXiHang,    // every line (shdmxtj)
     DanJuHeJi,    // each note's line totals (shdmxhz)
     SangPinYue,   // product totals per month (shdtjsp), lines for the months cut by the range
-    KeHuYue       // totals per month, customer, handler and state (shdtjkh) for the views by
-                  // customer, handler, month and year; notes (or their line totals) for the
+    KeHuYue,      // totals per month, customer, handler and state (shdtjkh) for the views by
+                  // customer, handler, month and year, or without a customer condition per
+                  // month, handler and state (shdtjjs); notes (or their line totals) for the
                   // days of the months cut by the range
+    RiHeJi        // totals per day and state (shdtjrq, 0021_day_and_handler_totals.sql) for the views by
+                  // day, month and year without a customer or handler condition, any range
 };
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
 // The view's statement for the conditions (hidden panels already marked), empty with
@@ -117,5 +120,34 @@ QString XiaoSouSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, QString *
 // Whether the statement reads the product month totals: shdtjsp_hb folds their
 // change rows first so the read finds one row per product and month.
 bool XuYaoHeBing(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// The views by product and by customer over a large catalogue or many customers
+// are read in batches of groups in their order: the totals row and the first batch
+// at once, the rest as the grid is scrolled (printing and export read the whole
+// statement). Batches while the kept month totals answer without a customer or
+// handler condition (LaiYuanOf SangPinYue or KeHuYue); otherwise the view is read
+// whole.
+bool XiaoSouFenPi(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// The view's totals row (its family's summed columns) for the conditions, from the
+// day totals.
+QString XiaoSouHeJiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
+// A group of the view's order: the product's name and model, or the customer (null:
+// the notes without a customer, first in the order). Not on: before the first, or
+// none.
+struct TPiCiJian {
+    QString zhu;   // spmc, wldw
+    QString ci;    // xhgg
+    bool on = false;
+    bool null = false;
+    bool valid() const { return on; }
+};
+// The group of the first row of a PiCiJieSql result (not on when it has none).
+TPiCiJian PiCiJianOf(const MemTable &end);
+// The n-th group after `after` in the month totals of the range: where the next
+// batch ends (no row: the batch takes every group left).
+QString XiaoSouPiCiJieSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after, int n);
+// The view's rows of the groups after `after` up to and including `upTo` (not valid:
+// to the end), from the month totals and the notes or lines of the days around them.
+QString XiaoSouPiCiSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const TPiCiJian &after,
+                       const TPiCiJian &upTo);
 // Marks the hidden panels of a view or statement in a condition set.
 void SheZhiYinCang(TTonJiTiaoJian &c, unsigned hiddenPanels);

@@ -197,7 +197,10 @@ private slots:
         bool more = true;
         while (more)
             QVERIFY2(TonJiHeBing::YiPian(db, 0, 0, &error, &more) >= 0, qPrintable(error));
-        QCOMPARE(KeptTotals::rowsOf(db, QStringLiteral("select count(*) from shdtjkh where hb = 0")), QStringList{"0"});
+        for (const char *kept : {"shdtjkh", "shdtjrq", "shdtjjs"})
+            QCOMPARE(
+                KeptTotals::rowsOf(db, QStringLiteral("select count(*) from %1 where hb = 0").arg(QLatin1String(kept))),
+                QStringList{"0"});
         differ = KeptTotals::mismatches(db);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
     }

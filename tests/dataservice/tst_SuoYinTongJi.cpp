@@ -212,7 +212,6 @@ private slots:
         // the detail statistics from each note's totals, and the product view over whole
         // months and the days around them
         const QMap<QByteArray, QString> detail{
-            {"TFrmXiaoSouMinXiTonJiAnRi", QStringLiteral("PLAN (SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ)")},
             {"TFrmXiaoSouMinXiTonJiAnYue", QStringLiteral("PLAN SORT (SORT (D SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ))")},
             {"TFrmXiaoSouMinXiTonJiAnNian", QStringLiteral("PLAN SORT (SORT (D SHDMXHZ T ORDER IX_SHDTJDJ_YWRQ))")},
             {"TFrmXiaoSouMinxiTonJiAnKeHu", QStringLiteral("PLAN SORT (SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ))")},
@@ -232,26 +231,70 @@ private slots:
                             "SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)), SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)))")},
             {"TFrmXiaoSouZenTiTonJiAnKeHu",
              QStringLiteral("PLAN SORT (SORT (T SHDTJKHST T INDEX (IX_SHDTJKH_NY)), "
+                            "SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)), SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)))")},
+            // by handler from the totals per month and handler
+            {"TFrmXiaoSouMinxiTonJiAnJinSouRen",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJJSST T INDEX (IX_SHDTJJS_NY)), "
+                            "SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)), SORT (T SHDMXHZ T INDEX (IX_SHDTJDJ_YWRQ)))")},
+            {"TFrmXiaoSouZenTiTonJiAnJinSouRen",
+             QStringLiteral("PLAN SORT (SORT (T SHDTJJSST T INDEX (IX_SHDTJJS_NY)), "
                             "SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)), SORT (T SHDZBST Z INDEX (IX_SHDZB_YWRQ)))")}};
+        // by day, month and year from the day totals, walked in date order
+        const QMap<QByteArray, QString> days{
+            {"TFrmXiaoSouMinXiTonJiAnRi", QStringLiteral("PLAN (SHDTJRQST T ORDER IX_SHDTJRQ_RQ)")},
+            {"TFrmXiaoSouMinXiTonJiAnYue", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")},
+            {"TFrmXiaoSouMinXiTonJiAnNian", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")},
+            {"TFrmXiaoSouZenTiTonJiAnRi", QStringLiteral("PLAN (SHDTJRQST T ORDER IX_SHDTJRQ_RQ)")},
+            {"TFrmXiaoSouZenTiTonJiAnYue", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")},
+            {"TFrmXiaoSouZenTiTonJiAnNian", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")}};
         for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
             TTonJiTiaoJian c;
             c.qiRi = QDate(2023, 2, 10);
             c.zhiRi = QDate(2024, 6, 20);
             SheZhiYinCang(c, YinCangMianBan(row));
+            if (LaiYuanOf(row, c) == XiaoSouLaiYuan::RiHeJi)
+                QTest::addRow("day totals %s", row.className)
+                    << XiaoSouSql(row, c) << days.value(row.className, QStringLiteral("(no plan named)"));
             TTonJiTiaoJian noMonth = c;
             noMonth.zhiRi = QDate(2023, 3, 20);
             if (LaiYuanOf(row, noMonth) == XiaoSouLaiYuan::DanJuHeJi)
                 QTest::addRow("detail view %s", row.className)
                     << XiaoSouSql(row, noMonth) << detail.value(row.className, QStringLiteral("(no plan named)"));
             if (LaiYuanOf(row, c) == XiaoSouLaiYuan::KeHuYue) {
-                // the same plan by month and by year, by customer and by handler
+                // the same plan by month and by year
                 const bool byDate = row.riQi != TonJi::RiQiLei::Ri;
                 const bool detail = row.family == XiaoSouJiaZu::MinXi;
-                const char *like = byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
-                                          : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
+                const char *like = monthsAndDays.contains(row.className) ? row.className
+                    : byDate ? (detail ? "TFrmXiaoSouMinXiTonJiAnYue" : "TFrmXiaoSouZenTiTonJiAnYue")
+                             : (detail ? "TFrmXiaoSouMinxiTonJiAnKeHu" : "TFrmXiaoSouZenTiTonJiAnKeHu");
                 QTest::addRow("month totals %s", row.className) << XiaoSouSql(row, c) << monthsAndDays.value(like);
+                if (XiaoSouFenPi(row, c)) {
+                    QTest::addRow("customer batch's end %s", row.className)
+                        << XiaoSouPiCiJieSql(row, c, {QStringLiteral("C05"), QString(), true}, 300)
+                        << QStringLiteral("PLAN (SHDTJKHST T ORDER IX_SHDTJKH_WLDW INDEX (IX_SHDTJKH_NY))");
+                    QTest::addRow("customer batch %s", row.className)
+                        << XiaoSouPiCiSql(row, c, {QStringLiteral("C05"), QString(), true},
+                                          {QStringLiteral("C09"), QString(), true})
+                        << QStringLiteral("PLAN SORT (T SHDTJKHST T ORDER IX_SHDTJKH_WLDW INDEX (IX_SHDTJKH_WLDW), "
+                                          "SORT (T %1 INDEX (%2)), SORT (T %1 INDEX (%2)))")
+                               .arg(detail ? QStringLiteral("SHDMXHZ T") : QStringLiteral("SHDZBST Z"),
+                                    detail ? QStringLiteral("IX_SHDTJDJ_YWRQ") : QStringLiteral("IX_SHDZB_YWRQ"));
+                }
             }
-            if (LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue)
+            if (LaiYuanOf(row, c) == XiaoSouLaiYuan::SangPinYue) {
+                // in batches: where a batch ends by the name index, stopping there, and
+                // a batch's products by the same index
+                QTest::addRow("product batch's end")
+                    << XiaoSouPiCiJieSql(row, c, {QStringLiteral("P0100"), QStringLiteral("M"), true}, 300)
+                    << QStringLiteral("PLAN (SHDTJSPST T ORDER IX_SHDTJSP_SP INDEX (IX_SHDTJSP_NY))");
+                QTest::addRow("product batch")
+                    << XiaoSouPiCiSql(row, c, {QStringLiteral("P0100"), QStringLiteral("M"), true},
+                                      {QStringLiteral("P0400"), QStringLiteral("M"), true})
+                    << QStringLiteral("PLAN SORT (T SHDTJSPST T ORDER IX_SHDTJSP_SP INDEX (IX_SHDTJSP_SP), "
+                                      "SORT (JOIN (T SHDMXTJ Z INDEX (IX_SHDZB_YWRQ), "
+                                      "T SHDMXTJ C INDEX (FK_SHDCB_SHDZB))), "
+                                      "SORT (JOIN (T SHDMXTJ Z INDEX (IX_SHDZB_YWRQ), "
+                                      "T SHDMXTJ C INDEX (FK_SHDCB_SHDZB))))");
                 QTest::addRow("product view %s", row.className)
                     << XiaoSouSql(row, c)
                     << QStringLiteral("PLAN SORT (SORT (T SHDTJSPST T INDEX (IX_SHDTJSP_NY)), "
@@ -259,6 +302,7 @@ private slots:
                                       "T SHDMXTJ C INDEX (FK_SHDCB_SHDZB))), "
                                       "SORT (JOIN (T SHDMXTJ Z INDEX (IX_SHDZB_YWRQ), "
                                       "T SHDMXTJ C INDEX (FK_SHDCB_SHDZB))))");
+            }
         }
     }
     void plans()

@@ -10,6 +10,7 @@
 #include "IniCaoZuo.h"
 #include "JiBenZiLiaoGuanLiBase.h"
 #include "KvDbGrid.h"
+#include "LibreOfficeConvert.h"
 #include "PdfText.h"
 #include "ScriptedDialogs.h"
 #include "TonJiChuangKou.h"
@@ -76,6 +77,7 @@ private slots:
     void pickersFillTheConditions();
     void statementsReadInBatches_data();
     void statementsReadInBatches();
+    void productViewReadInBatches();
 
 private:
     void login();
@@ -640,6 +642,76 @@ void tst_TonJiChuangKou::statementsReadInBatches()
         return std::pair{notes, keys};
     };
     QCOMPARE(rowsOf(got), rowsOf(whole));
+    w->close();
+}
+
+// The product view comes in batches of products: the footer holds the totals of the
+// whole view from the start, the grid and the chart read on as the last row comes into
+// view, and export writes every product, read back by LibreOffice.
+void tst_TonJiChuangKou::productViewReadInBatches()
+{
+    TFrmZuCuangKou frame;
+    frame.autoStart = false;
+    login();
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    auto *w = qobject_cast<TFrmXiaoSouTonJiBase *>(openFromMenu(frame, "明细统计", "商品报表"));
+    QVERIFY(w);
+    w->PiCiHangShu = 2;
+    TFraTonJiTiaoJian *p = w->Panel;
+    p->dtpQ->setDate(QDate(2010, 1, 1));
+    p->dtpZ->setDate(QDate(2013, 12, 31));
+    QTest::mouseClick(p->BtnShenCheng, Qt::LeftButton);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+
+    TTonJiTiaoJian c = p->DuQu();
+    SheZhiYinCang(c, YinCangMianBan(w->Pz));
+    const MemTable whole = m_zt.read(XiaoSouSql(w->Pz, c));
+    QVERIFY(whole.rowCount() > 3);
+    QCOMPARE(w->DbGrd1->rowCount(), 2);
+    QVERIFY(w->HaiYouPiCi());
+    QVERIFY(w->LblPiCi->isVisible());
+    for (const char *f : {"zsl", "zje"}) {
+        Currency sum;
+        for (int r = 0; r < whole.rowCount(); ++r)
+            QVERIFY(sum.add(curOf(whole.value(r, QString::fromLatin1(f)))));
+        QCOMPARE(w->DbGrd1->footerText(fieldPos(w->DbGrd1, QString::fromLatin1(f))), sum.toString(2));
+    }
+
+    // the last row coming into view reads the next batch into the grid and the chart
+    w->PgcJieGuo->setCurrentIndex(1);
+    w->DbGrd1->setCurrentRow(1);
+    QVERIFY(w->DbGrd1->rowCount() > 2);
+    QCOMPARE(w->TuBiao->labels().size(), w->DbGrd1->rowCount());
+
+    const QString xlsx = m_out->filePath(QStringLiteral("商品.xlsx"));
+    m_dialogs->fileNames.enqueue(xlsx);
+    const int shown = w->DbGrd1->rowCount();
+    byText(w->Tb->actions(), QStringLiteral("保存Excel"))->trigger();
+    QVERIFY2(QFileInfo::exists(xlsx), qPrintable(m_dialogs->texts().join(u'|')));
+    QCOMPARE(w->DbGrd1->rowCount(), shown);
+    while (w->HaiYouPiCi())
+        QVERIFY(w->DuQuXiaYiPi());
+    QVERIFY(!w->LblPiCi->isVisible());
+    const MemTable &got = w->DbGrd1->data();
+    QCOMPARE(got.rowCount(), whole.rowCount());
+    for (int r = 0; r < whole.rowCount(); ++r) {
+        QCOMPARE(got.value(r, QStringLiteral("rq")).toString(), whole.value(r, QStringLiteral("rq")).toString());
+        QCOMPARE(curOf(got.value(r, QStringLiteral("zje"))), curOf(whole.value(r, QStringLiteral("zje"))));
+    }
+
+    QString why;
+    const QString csvPath = convertWithLibreOffice(
+        xlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,false"), m_out->path(), &why);
+    if (csvPath.isEmpty())
+        QSKIP(qPrintable(why));
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), whole.rowCount() + 1);
+    for (int r = 0; r < whole.rowCount(); ++r)
+        QVERIFY2(lines[r + 1].startsWith(whole.value(r, QStringLiteral("rq")).toString() + u';'),
+                 qPrintable(lines[r + 1]));
     w->close();
 }
 

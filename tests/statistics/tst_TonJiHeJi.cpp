@@ -205,6 +205,8 @@ private slots:
     void views_data();
     void views();
     void zeroQuantityGroup();
+    void viewsInBatches_data();
+    void viewsInBatches();
     void lineStatement_data();
     void lineStatement();
     void noteStatement_data();
@@ -455,6 +457,90 @@ void tst_TonJiHeJi::zeroQuantityGroup()
     // the product without a model keeps its name in the label
     const MemTable t = m_zt.read(XiaoSouSql(XiaoSouPeiZhi("TFrmXiaoSouMinxiTonJiAnSangPin"), c));
     QCOMPARE(t.value(0, QStringLiteral("rq")).toString(), QStringLiteral("样品 "));
+}
+
+// The views by product and by customer read in batches of n groups, as their window
+// reads them, give the rows of the view read whole in the same order, and the totals
+// row the sums of the lines or notes; a product sold only on the days around the
+// whole months (the leap day's) falls into the batch whose range holds it, and the
+// notes without a customer come in the first batch.
+void tst_TonJiHeJi::viewsInBatches_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("n");
+    for (const char *view :
+         {"TFrmXiaoSouMinxiTonJiAnSangPin", "TFrmXiaoSouMinxiTonJiAnKeHu", "TFrmXiaoSouZenTiTonJiAnKeHu"}) {
+        const QString v = QString::fromLatin1(view);
+        QTest::addRow("%s: whole range, one a batch", view) << v << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 1;
+        QTest::addRow("%s: whole range, three a batch", view) << v << QDate(2010, 1, 1) << QDate(2013, 12, 31) << 3;
+        QTest::addRow("%s: months cut at both ends", view) << v << QDate(2010, 3, 10) << QDate(2013, 2, 27) << 2;
+        QTest::addRow("%s: the leap day and a month", view) << v << QDate(2012, 2, 29) << QDate(2012, 3, 31) << 1;
+    }
+}
+
+void tst_TonJiHeJi::viewsInBatches()
+{
+    QFETCH(QString, className);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, n);
+    QString why;
+    // a note without a customer, on a day of a cut month and in a whole month
+    QVERIFY2(
+        m_zt.write({"insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                    "('NK1', 'No-NK1', null, '王五', '2010-3-12', 30, 0, 0, 0, 1, 0)",
+                    "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK1', 1, '螺丝', 'M3', 2, 15, 30)",
+                    "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                    "('NK2', 'No-NK2', null, '王五', '2012-3-12', 8, 8, 0, 1, 1, 1)",
+                    "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('NK2', 1, '螺母', '', 2, 4, 8)"},
+                   &why),
+        qPrintable(why));
+    const TXiaoSouPeiZhi &row = XiaoSouPeiZhi(className.toLatin1().constData());
+    TTonJiTiaoJian c;
+    c.qiRi = from;
+    c.zhiRi = to;
+    SheZhiYinCang(c, YinCangMianBan(row));
+    QVERIFY(XiaoSouFenPi(row, c));
+    const std::span<const char *const> sums = JiaZuPeiZhi(row.family).sumFields;
+    auto rowsOf = [&](const MemTable &t) {
+        QStringList rows;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            QString text = t.value(r, QStringLiteral("rq")).toString();
+            for (const char *f : sums)
+                text += u'|' + curOf(t.value(r, QString::fromLatin1(f))).toString();
+            rows << text;
+        }
+        return rows;
+    };
+    const QStringList whole = rowsOf(m_zt.read(XiaoSouSql(row, c)));
+    QVERIFY(whole.size() > n);
+    QStringList got;
+    TPiCiJian after;
+    int batches = 0;
+    do {
+        const MemTable end = m_zt.read(XiaoSouPiCiJieSql(row, c, after, n));
+        QVERIFY(end.columnCount() > 0);
+        const TPiCiJian upTo = PiCiJianOf(end);
+        const MemTable batch = m_zt.read(XiaoSouPiCiSql(row, c, after, upTo));
+        QVERIFY(batch.columnCount() > 0);
+        got << rowsOf(batch);
+        after = upTo;
+        QVERIFY(++batches <= whole.size() + 1);
+    } while (after.valid());
+    QCOMPARE(got, whole);
+    QVERIFY(batches > 1);
+
+    // the totals row: of the lines (count, sl, je) or the notes (count, djje, yhje,
+    // bdys, yjje, yf, yjye), in the order of the family's summed columns
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    const MemTable base = m_zt.read(statementBaseSql(detail, rangeOf(c)));
+    const MemTable totals = m_zt.read(XiaoSouHeJiSql(row, c));
+    const QList<int> column = detail ? QList<int>{1, 2} : QList<int>{1, 2, 3, 4, 6, 5};
+    for (int f = 0; f < int(sums.size()); ++f)
+        QCOMPARE(curOf(totals.value(0, QString::fromLatin1(sums[f]))), curOf(base.value(0, column[f])));
+    QVERIFY2(m_zt.write({"delete from shdzb where lsh in ('NK1', 'NK2')"}, &why), qPrintable(why));
 }
 
 void tst_TonJiHeJi::lineStatement_data()

@@ -489,8 +489,9 @@ void tst_TonJiTiaoJian::viewStatements_data()
                               "where ywrq >= '%1' and ywrq <='%2' and yx = 1 group by spmc, xhgg")
             .arg(QLatin1String(from), QLatin1String(to));
     };
-    // the month totals of September, the days of a cut month from the notes or their
-    // line totals (kept(view's select, key, family's part measures and count, days))
+    // the month totals of September (per customer by customer, else per handler), the
+    // days of a cut month from the notes or their line totals (kept(view's select, key,
+    // family's part measures and count, days))
     const QString mxPart = QStringLiteral("sum(hs) n, sum(sl) zsl, sum(je) zje from ");
     const QString ztPart = QStringLiteral("sum(ds) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
                                           "yisze, sum(yjye) YSZYE, sum(yf) yfze from ");
@@ -500,19 +501,33 @@ void tst_TonJiTiaoJian::viewStatements_data()
     auto kept = [&](const QString &select, const char *key, bool detail, const QString &group, const QString &days) {
         const QString k = QLatin1String(key);
         return select + (detail ? mxOuter : ztOuter) + " from (select " + k + ", " + (detail ? mxPart : ztPart)
-            + "shdtjkhst where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k + days + ") t"
-            + group;
+            + (k == QLatin1String("wldw") ? "shdtjkhst" : "shdtjjsst")
+            + " where ywrq >= '2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by " + k
+            + (k == QLatin1String("wldw") ? " plan (shdtjkhst t index (ix_shdtjkh_ny))" : "") + days + ") t" + group;
     };
-    auto having = [](const QString &groupOrder) {
+    auto having = [](const QString &groupOrder, const char *count = "n") {
         return QString(groupOrder)
-            .replace(QStringLiteral(" order by "), QStringLiteral(" having sum(n) > 0 order by "));
+            .replace(QStringLiteral(" order by "),
+                     QStringLiteral(" having sum(%1) > 0 order by ").arg(QLatin1String(count)));
+    };
+    // by day, month and year without a customer or handler: the day totals, any range
+    const QString mxOwn = mxMeasures + QStringLiteral("shdtjrqst") + kRange;
+    const QString ztOwn = QStringLiteral(" rq, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) yisze, "
+                                         "sum(yjye) YSZYE, sum(yf) yfze from shdtjrqst")
+        + kRange;
+    // a handler condition: the month totals (or the notes) as before
+    TTonJiTiaoJian byHandler = c;
+    byHandler.jinSouRen.on = true;
+    byHandler.jinSouRen.name = QStringLiteral("张三");
+    auto withHandler = [](QString sql) {
+        return sql.replace(QStringLiteral("yx = 1"), QStringLiteral("yx = 1 and jsr ='张三'"));
     };
     QTest::newRow("detail by day") << "TFrmXiaoSouMinXiTonJiAnRi" << c
-                                   << "select ywrq" + mx + " group by ywrq order by ywrq asc";
-    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c
-                                     << kept(yue, "ywrq", true, having(yueGo), QString());
-    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c
-                                    << kept(nian, "ywrq", true, having(nianGo), QString());
+                                   << "select ywrq" + mxOwn + having(" group by ywrq order by ywrq asc", "hs");
+    QTest::newRow("detail by month") << "TFrmXiaoSouMinXiTonJiAnYue" << c << yue + mxOwn + having(yueGo, "hs");
+    QTest::newRow("detail by month for a handler")
+        << "TFrmXiaoSouMinXiTonJiAnYue" << byHandler << withHandler(kept(yue, "ywrq", true, having(yueGo), QString()));
+    QTest::newRow("detail by year") << "TFrmXiaoSouMinXiTonJiAnNian" << c << nian + mxOwn + having(nianGo, "hs");
     QTest::newRow("detail by customer") << "TFrmXiaoSouMinxiTonJiAnKeHu" << c
                                         << kept("select wldw", "wldw", true,
                                                 " group by wldw having sum(n) > 0 order by wldw asc", QString());
@@ -526,23 +541,31 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << kept("select wldw", "wldw", true, " group by wldw having sum(n) > 0 order by wldw asc",
                 " union all select wldw, sum(hs) n, sum(sl) zsl, sum(je) zje from shdmxhz where ywrq >= '2012-10-1' "
                 "and ywrq <='2012-10-1' and yx = 1 and hs > 0 group by wldw");
-    QTest::newRow("overall by year, a day and a month")
+    QTest::newRow("overall by year for a handler, a day and a month")
         << "TFrmXiaoSouZenTiTonJiAnNian" <<
         [&] {
-            TTonJiTiaoJian d = c;
+            TTonJiTiaoJian d = byHandler;
             d.qiRi = QDate(2012, 8, 31);
             return d;
         }()
-        << kept(nian, "ywrq", false, having(nianGo),
-                " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, sum(yjje) "
-                "yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' and ywrq <='2012-8-31' "
-                "and yx = 1 group by ywrq");
+        << withHandler(kept(nian, "ywrq", false, having(nianGo),
+                            " union all select ywrq, count(*) n, sum(djje) djze, sum(yhje) yhze, sum(bdys) yinsze, "
+                            "sum(yjje) yisze, sum(yjye) YSZYE, sum(yf) yfze from shdzbst where ywrq >= '2012-8-31' "
+                            "and ywrq <='2012-8-31' and yx = 1 group by ywrq"));
+    QTest::newRow("overall by year, a day and a month") << "TFrmXiaoSouZenTiTonJiAnNian" << [&] {
+        TTonJiTiaoJian d = c;
+        d.qiRi = QDate(2012, 8, 31);
+        return d;
+    }() << QString(nian + ztOwn + having(nianGo, "ds")).replace("'2012-9-1'", "'2012-8-31'");
     TTonJiTiaoJian noWholeMonth = c;
     noWholeMonth.qiRi = QDate(2012, 9, 2);
     const QString from2 = QStringLiteral("'2012-9-1' and ywrq <='2012-9-30'");
     const QString to2 = QStringLiteral("'2012-9-2' and ywrq <='2012-9-30'");
-    QTest::newRow("detail by month, no whole month: the note totals")
-        << "TFrmXiaoSouMinXiTonJiAnYue" << noWholeMonth << QString(yue + mxDays + yueGo).replace(from2, to2);
+    TTonJiTiaoJian noWholeMonthByHandler = byHandler;
+    noWholeMonthByHandler.qiRi = noWholeMonth.qiRi;
+    QTest::newRow("detail by month for a handler, no whole month: the note totals")
+        << "TFrmXiaoSouMinXiTonJiAnYue" << noWholeMonthByHandler
+        << withHandler(QString(yue + mxDays + yueGo).replace(from2, to2));
     QTest::newRow("detail by customer, no whole month: the note totals")
         << "TFrmXiaoSouMinxiTonJiAnKeHu" << noWholeMonth
         << QString("select wldw" + mx + " group by wldw order by wldw asc").replace(from2, to2);
@@ -553,16 +576,18 @@ void tst_TonJiTiaoJian::viewStatements_data()
         m.sangPin.xinHao = QStringLiteral("M3");
         return m;
     }() << "select jsr" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by jsr order by jsr asc";
-    QTest::newRow("detail by product, a whole month")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
-        << spHead + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg" + spTail;
+    QTest::newRow("detail by product, a whole month") << "TFrmXiaoSouMinxiTonJiAnSangPin" << c
+                                                      << spHead
+            + "'2012-9-1' and ywrq <='2012-9-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index (ix_shdtjsp_ny))"
+            + spTail;
     TTonJiTiaoJian cut = c;
     cut.qiRi = QDate(2012, 2, 29);
     cut.zhiRi = QDate(2012, 12, 30);
-    QTest::newRow("detail by product, months cut at both ends")
-        << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
-        << spHead + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg" + lines("2012-2-29", "2012-2-29")
-            + lines("2012-12-1", "2012-12-30") + spTail;
+    QTest::newRow("detail by product, months cut at both ends") << "TFrmXiaoSouMinxiTonJiAnSangPin" << cut
+                                                                << spHead
+            + "'2012-3-1' and ywrq <='2012-11-1' and yx = 1 group by spmc, xhgg plan (shdtjspst t index "
+              "(ix_shdtjsp_ny))"
+            + lines("2012-2-29", "2012-2-29") + lines("2012-12-1", "2012-12-30") + spTail;
     TTonJiTiaoJian noMonth = c;
     noMonth.qiRi = QDate(2012, 9, 2);
     QTest::newRow("detail by product, no whole month: the lines")
@@ -582,19 +607,23 @@ void tst_TonJiTiaoJian::viewStatements_data()
         << "TFrmXiaoSouMinXiTonJiAnRi" << byModel
         << "select ywrq" + mxMeasures + "shdmxtj " + kRange + " and xhgg ='M3' group by ywrq order by ywrq asc";
     QTest::newRow("overall by day") << "TFrmXiaoSouZenTiTonJiAnRi" << c
-                                    << "select ywrq" + zt + " group by ywrq order by ywrq asc";
-    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c
-                                      << kept(yue, "ywrq", false, having(yueGo), QString());
-    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c
-                                     << kept(nian, "ywrq", false, having(nianGo), QString());
+                                    << "select ywrq" + ztOwn + having(" group by ywrq order by ywrq asc", "ds");
+    QTest::newRow("overall by day for a handler: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnRi" << byHandler
+        << withHandler("select ywrq" + zt + " group by ywrq order by ywrq asc");
+    QTest::newRow("overall by month") << "TFrmXiaoSouZenTiTonJiAnYue" << c << yue + ztOwn + having(yueGo, "ds");
+    QTest::newRow("overall by month for a handler")
+        << "TFrmXiaoSouZenTiTonJiAnYue" << byHandler << withHandler(kept(yue, "ywrq", false, having(yueGo), QString()));
+    QTest::newRow("overall by year") << "TFrmXiaoSouZenTiTonJiAnNian" << c << nian + ztOwn + having(nianGo, "ds");
     QTest::newRow("overall by customer") << "TFrmXiaoSouZenTiTonJiAnKeHu" << c
                                          << kept("select wldw", "wldw", false,
                                                  " group by wldw having sum(n) > 0 order by wldw asc", QString());
     QTest::newRow("overall by handler") << "TFrmXiaoSouZenTiTonJiAnJinSouRen" << c
                                         << kept("select jsr", "jsr", false,
                                                 " group by jsr having sum(n) > 0 order by jsr asc", QString());
-    QTest::newRow("overall by year, no whole month: the notes")
-        << "TFrmXiaoSouZenTiTonJiAnNian" << noWholeMonth << QString(nian + ztDays + nianGo).replace(from2, to2);
+    QTest::newRow("overall by year for a handler, no whole month: the notes")
+        << "TFrmXiaoSouZenTiTonJiAnNian" << noWholeMonthByHandler
+        << withHandler(QString(nian + ztDays + nianGo).replace(from2, to2));
     QTest::newRow("overall by customer, no whole month: the notes")
         << "TFrmXiaoSouZenTiTonJiAnKeHu" << noWholeMonth
         << QString("select wldw" + zt + " group by wldw plan sort (shdzbst z index (ix_shdzb_ywrq)) order by wldw asc")

@@ -1,6 +1,6 @@
 #pragma once
 // Every count and total the triggers keep beside the notes (shdzbjs, shdzbje, shdtjdj,
-// shdtjsp, shdtjkh, shdjg), read as the windows read them (change and total rows
+// shdtjsp, shdtjkh, shdtjrq, shdtjjs, shdjg), read as the windows read them (change and total rows
 // summed per key), against plain aggregates over shdzb and shdcb. For tests that
 // change notes in every way, one writer or several at once.
 #include "FbConnection.h"
@@ -67,6 +67,22 @@ inline constexpr Pair kPairs[] = {
      "sum(coalesce(z.yhje, 0)), sum(coalesce(z.yjje, 0)), sum(coalesce(z.yf, 0)) from shdzb z "
      "left join (select lsh, count(*) hs, sum(sl) sl, sum(je) je from shdcb group by lsh) c on c.lsh = z.lsh "
      "where z.yx = 1 and z.ywrq is not null group by 1, 2, 3, 4, 5 order by 1, 2, 3, 4, 5"},
+    {"totals per month, handler and state",
+     "select ny, jsr, ysh, yjq, sum(ds), sum(hs), sum(sl), sum(je), sum(djje), sum(yhje), sum(yjje), sum(yf) "
+     "from shdtjjs group by 1, 2, 3, 4 having sum(ds) <> 0 order by 1, 2, 3, 4",
+     "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), z.jsr, z.ysh, " KEPT_TOTALS_YJQ ", "
+     "count(*), sum(coalesce(c.hs, 0)), sum(coalesce(c.sl, 0)), sum(coalesce(c.je, 0)), sum(coalesce(z.djje, 0)), "
+     "sum(coalesce(z.yhje, 0)), sum(coalesce(z.yjje, 0)), sum(coalesce(z.yf, 0)) from shdzb z "
+     "left join (select lsh, count(*) hs, sum(sl) sl, sum(je) je from shdcb group by lsh) c on c.lsh = z.lsh "
+     "where z.yx = 1 and z.ywrq is not null group by 1, 2, 3, 4 order by 1, 2, 3, 4"},
+    {"totals per day and state",
+     "select rq, ysh, yjq, sum(ds), sum(hs), sum(sl), sum(je), sum(djje), sum(yhje), sum(yjje), sum(yf) "
+     "from shdtjrq group by 1, 2, 3 having sum(ds) <> 0 order by 1, 2, 3",
+     "select z.ywrq, z.ysh, " KEPT_TOTALS_YJQ ", count(*), sum(coalesce(c.hs, 0)), sum(coalesce(c.sl, 0)), "
+     "sum(coalesce(c.je, 0)), sum(coalesce(z.djje, 0)), sum(coalesce(z.yhje, 0)), sum(coalesce(z.yjje, 0)), "
+     "sum(coalesce(z.yf, 0)) from shdzb z "
+     "left join (select lsh, count(*) hs, sum(sl) sl, sum(je) je from shdcb group by lsh) c on c.lsh = z.lsh "
+     "where z.yx = 1 and z.ywrq is not null group by 1, 2, 3 order by 1, 2, 3"},
     {"the lines' prices", "select lsh, xh, spmc, xhgg, wldw, ywrq, dj from shdjg order by lsh, xh",
      "select c.lsh, c.xh, c.spmc, c.xhgg, z.wldw, z.ywrq, c.dj from shdcb c join shdzb z on z.lsh = c.lsh "
      "order by 1, 2"},
