@@ -76,9 +76,10 @@ BEGIN
     EXECUTE STATEMENT 'grant all on "' || obj || '" to role shdgl_operator';
   EXECUTE STATEMENT 'grant select on shd_journal to role shdgl_operator';
   EXECUTE STATEMENT 'grant select on shd_journal_cut to role shdgl_operator';
+  -- every fold of kept totals (..._HB_PIAN), whichever later steps add, is the upkeep's
   FOR SELECT trim(rdb$procedure_name) FROM rdb$procedures WHERE rdb$procedure_name IN
-        ('FUN_WLDWXQ', 'FUN_YGXXXQ', 'FUN_SPXQ', 'SHDTJSP_HB', 'SHDTJSP_HB_PIAN', 'SHDTJKH_HB_PIAN',
-         'SHDZBJS_HB_PIAN', 'SHDZBJE_HB_PIAN', 'SHD_JOURNAL_TRIM')
+        ('FUN_WLDWXQ', 'FUN_YGXXXQ', 'FUN_SPXQ', 'SHDTJSP_HB', 'SHD_JOURNAL_TRIM')
+        OR rdb$procedure_name LIKE '%\_HB\_PIAN' ESCAPE '\'
       INTO :obj DO
     EXECUTE STATEMENT 'grant execute on procedure "' || obj || '" to role shdgl_operator';
   EXECUTE STATEMENT 'grant execute on function shd_qx to role shdgl_operator';

@@ -337,7 +337,7 @@ constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count
 // with each note's line totals for the days, of notes with the notes
 constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
 constexpr MonthsAndDays kCustomerMonthNotes{"shdtjkhst", "sum(ds)", "shdzbst", "count(*)"};
-// without a customer condition the handler month totals (0021_day_and_handler_totals.sql):
+// without a customer condition the handler month totals (0022_day_and_handler_totals.sql):
 // a row per month, handler and state, however many customers
 constexpr MonthsAndDays kHandlerMonthLines{"shdtjjsst", "sum(hs)", "shdmxhz", "sum(hs)"};
 constexpr MonthsAndDays kHandlerMonthNotes{"shdtjjsst", "sum(ds)", "shdzbst", "count(*)"};

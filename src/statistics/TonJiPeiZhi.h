@@ -107,7 +107,7 @@ enum class XiaoSouLaiYuan {
                   // customer, handler, month and year, or without a customer condition per
                   // month, handler and state (shdtjjs); notes (or their line totals) for the
                   // days of the months cut by the range
-    RiHeJi        // totals per day and state (shdtjrq, 0021_day_and_handler_totals.sql) for the views by
+    RiHeJi        // totals per day and state (shdtjrq, 0022_day_and_handler_totals.sql) for the views by
                   // day, month and year without a customer or handler condition, any range
 };
 XiaoSouLaiYuan LaiYuanOf(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c);
