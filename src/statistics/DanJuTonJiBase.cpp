@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "ColInfoSet.h"
+#include "DuiZangFenDuan.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "PaiXuSeZhi.h"
@@ -156,8 +157,8 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<boo
 {
     if (!Dm1)
         return false;
-    // One statement, not the window's batches of notes: on five years of books (a
-    // million lines) it takes half the time of batches of 1 000 notes.
+    // In parts of a few thousand notes, each sorted by the engine in memory
+    // (DuiZangFenDuan.h), not the window's batches of a few hundred.
     // Modal for the whole program: the rows are read here while the window keeps
     // repainting, and nothing else may start a read or close the window meanwhile.
     QProgressDialog jinDu(this);
@@ -177,17 +178,24 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<boo
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
-    const TDm1::BatchRead end = Dm1->dmGetBatches(
-        DuiZangSql(Pz, Lbzd(), fSqlTiaoJian), TonJiQx, DaoChuPiHangShu, [&](const MemTable &batch) {
-            if (jinDu.wasCanceled() || !take(batch))
+    const auto read = [this](const QString &sql, MemTable &result) {
+        QList<MemTable> tables;
+        if (!Dm1->dmGetTables({sql}, tables, TonJiQx) || tables.isEmpty())
+            return false;
+        result = tables.first();
+        return true;
+    };
+    const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(
+        Pz, Lbzd(), m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, [&](const MemTable &part) {
+            if (jinDu.wasCanceled() || !take(part))
                 return false;
-            done += batch.rowCount();
+            done += part.rowCount();
             jinDu.setValue(m_zongHangShu > 0 ? int(qMin<qint64>(1000, done * 1000 / m_zongHangShu)) : 0);
             jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, m_zongHangShu), clock.elapsed() / 1000));
             QCoreApplication::processEvents();
             return !jinDu.wasCanceled();
         });
-    return end == TDm1::BatchRead::Done;
+    return end == TonJi::FenDuanJieGuo::Done;
 }
 
 bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)

@@ -39,10 +39,10 @@ public:
     bool HaiYouPiCi() const { return m_haiYou; }
     qlonglong ZongHangShu() const { return m_zongHangShu; }   // the statement's rows, from its totals
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
-    // Printing and export of a statement not yet read to its end read it whole in one
-    // statement, this many rows at a time, behind a progress window with "取消"; the
-    // spreadsheet is written batch by batch as they come, the grid keeps what it shows.
-    int DaoChuPiHangShu = 5000;
+    // Printing and export of a statement not yet read to its end read it whole in
+    // parts of about this many notes, behind a progress window with "取消"; the
+    // spreadsheet is written part by part as they come, the grid keeps what it shows.
+    int DaoChuPiDanJuShu = 2000;
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
