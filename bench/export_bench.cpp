@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         return true;
     };
     const double read = timed([&] {
-        TonJi::DuiZangQuanBu(w.Pz, w.Lbzd(), DuiZangPiCiOf(w.Lbzd()), c, w.DaoChuPiDanJuShu, readPart,
+        TonJi::DuiZangQuanBu(w.Pz, w.DaoChuLie(), DuiZangPiCiOf(w.Lbzd()), c, w.DaoChuPiDanJuShu, readPart,
                              [&](const MemTable &part) {
                                  rows += part.rowCount();
                                  return true;

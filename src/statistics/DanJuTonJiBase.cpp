@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <algorithm>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -153,7 +154,8 @@ bool TFrmDanJuTonJiBase::DuQuXiaYiPi()
     return true;
 }
 
-bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take)
+bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
+                                    const std::function<bool(const MemTable &)> &take)
 {
     if (!Dm1)
         return false;
@@ -186,7 +188,7 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<boo
         return true;
     };
     const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(
-        Pz, Lbzd(), m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, [&](const MemTable &part) {
+        Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, [&](const MemTable &part) {
             if (jinDu.wasCanceled() || !take(part))
                 return false;
             done += part.rowCount();
@@ -203,7 +205,7 @@ bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)
     if (!HaiYouPiCi())
         return TFrmTonJiBase::QuanBuJieGuo(all);
     all = MemTable();
-    return duQuQuanBu(QStringLiteral("读取"), [&all](const MemTable &batch) {
+    return duQuQuanBu(QStringLiteral("读取"), Lbzd(), [&all](const MemTable &batch) {
         if (all.columnCount() == 0)
             all = batch;
         else
@@ -225,7 +227,7 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
     report::XlsxStream sheet;
     QString error;
     if (sheet.open(file, plan.sheet, &error)
-        && duQuQuanBu(QStringLiteral("导出"),
+        && duQuQuanBu(QStringLiteral("导出"), DaoChuLie(),
                       [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
         && sheet.finish(&error))
         return true;
@@ -233,6 +235,20 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
     if (!error.isEmpty())
         ShowPrompt(error);
     return false;
+}
+
+TCols_kv TFrmDanJuTonJiBase::DaoChuLie() const
+{
+    // the hidden category codes are a lookup each per row: half the engine's work on
+    // a million lines
+    const KvXlsxPlan plan = DbGrd1->xlsxPlan();
+    TCols_kv shown = Lbzd();
+    shown.ColInfos.removeIf([&plan](const TColInfo_kv &col) {
+        return std::none_of(plan.columns.begin(), plan.columns.end(), [&col](const KvXlsxPlan::Column &c) {
+            return c.field.compare(col.DbZdm, Qt::CaseInsensitive) == 0;
+        });
+    });
+    return shown.ColInfos.isEmpty() ? Lbzd() : shown;
 }
 
 void TFrmDanJuTonJiBase::showBatchState()

@@ -43,6 +43,8 @@ public:
     // parts of about this many notes, behind a progress window with "取消"; the
     // spreadsheet is written part by part as they come, the grid keeps what it shows.
     int DaoChuPiDanJuShu = 2000;
+    // The columns an export reads: those the sheet shows.
+    TCols_kv DaoChuLie() const;
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
@@ -54,9 +56,10 @@ protected:
     bool XieExcel(const QString &file) override;
 
 private:
-    // The whole statement, batch by batch, to take (false stops the read); verb names
-    // the work in the progress window. Done when every row was taken.
-    bool duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take);
+    // The whole statement with the columns of cols, part by part, to take (false
+    // stops the read); verb names the work in the progress window. Done when every
+    // row was taken.
+    bool duQuQuanBu(const QString &verb, const TCols_kv &cols, const std::function<bool(const MemTable &)> &take);
     void onTitleClicked(const QString &field);
     void showSortMode();
     bool openInBatches();
