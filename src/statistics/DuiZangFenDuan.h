@@ -2,9 +2,11 @@
 // A whole statement for printing and export, read in parts of about n notes each in
 // the statement's order. One statement over years of lines has the engine sort every
 // row at its full width before the first (a million lines: a gigabyte spilled to
-// disk); a part is sorted in memory. In date order a part is a run of whole days: the
-// walk of the date index finds the day of its n-th note, and the part is the
-// statement over those days. By serial key a part runs to its n-th note's key.
+// disk); a part is sorted in memory, or not at all: the lines in date order come with
+// their notes walked through the (date, key) index, and each note's lines are put in
+// their numbers' order here. In date order a part is a run of whole days: the walk of
+// the date index finds the day of its n-th note, and the part is the statement over
+// those days. By serial key a part runs to its n-th note's key.
 #include "MemTable.h"
 #include "TonJiPeiZhi.h"
 
