@@ -1,7 +1,7 @@
 // Export of a whole five-year line statement (1 000 000 lines of the books of
 // statistics_bench, BenchBooks.h) to .xlsx as a user does it: the statement window
 // over the whole range shows its totals and first batch, "保存Excel" asks for the
-// file (answered here), and the statement is read in one statement batch by batch
+// file (answered here), and the statement is read in parts of notes (DuiZangFenDuan.h)
 // behind the progress window and streamed into the file. Three runs: the median and
 // the spread of the export, the rows and size of the file, the progress window's
 // updates, and how far the process's peak memory grew over the export (the rows
@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "DanJuTonJiBase.h"
 #include "DialogSeam.h"
+#include "DuiZangFenDuan.h"
 #include "Md5Routines.h"
 #include "SuJuMuKuai.h"
 #include "TonJiPeiZhi.h"
@@ -116,16 +117,26 @@ int main(int argc, char **argv)
         return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
 
-    // the read alone, first: the same statement batch by batch, the rows thrown away
-    // (the engine sorts the statement in its own memory before the first row)
+    // the read alone, first: the same parts of the statement, the rows thrown away
     qint64 rows = 0;
     double before = peakMb(), cpu = cpuMs();
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2019, 1, 1);
+    c.zhiRi = QDate(2023, 12, 31);
+    SheZhiYinCang(c, unsigned(w.Pz.hiddenPanel));
+    const auto readPart = [&](const QString &sql, MemTable &part) {
+        QList<MemTable> t;
+        if (!dm.dmGetTables({sql}, t, Qx::WuXu) || t.isEmpty())
+            return false;
+        part = t.first();
+        return true;
+    };
     const double read = timed([&] {
-        dm.dmGetBatches(DuiZangSql(w.Pz, w.Lbzd(), w.fSqlTiaoJian), Qx::WuXu, w.DaoChuPiHangShu,
-                        [&](const MemTable &batch) {
-                            rows += batch.rowCount();
-                            return true;
-                        });
+        TonJi::DuiZangQuanBu(w.Pz, w.DaoChuLie(), DuiZangPiCiOf(w.Lbzd()), c, w.DaoChuPiDanJuShu, readPart,
+                             [&](const MemTable &part) {
+                                 rows += part.rowCount();
+                                 return true;
+                             });
     });
     if (rows < Lines * 9 / 10 || rows != w.ZongHangShu())
         die(QStringLiteral("the statement holds %1 rows").arg(rows));

@@ -9,7 +9,7 @@
 // largest result is bound and drawn offscreen; then 100 000 new lines arrive: the
 // product view and the views by customer read at once, and the fold's slices are
 // timed, by the session's upkeep thread and one by one here. Run with
-// QT_QPA_PLATFORM=offscreen. Prints "name = value unit" lines.
+// QT_QPA_PLATFORM=offscreen (--fold: the fold alone). Prints "name = value unit" lines.
 //
 // Where the time went, and the plans (schema/data/0006_statistics_views.sql and
 // docs/statistics-plans.md): the views joined the customer, the employee and the
@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -181,16 +182,22 @@ void measureFold(TDm1 &dm)
 
     std::unique_lock own(dm.weiHu()->sliceLock());
     addLines(dm, 20000);
-    std::vector<double> fold, whole, sweep, cpu;
+    std::vector<double> fold, whole, sweep, cpu, rowsOfSlice;
     for (bool more = true; more;) {
         QString error;
         qint64 foldMs = 0;
         const double cpu0 = threadCpuMs();
         whole.push_back(timed([&] {
-            if (TonJiHeBing::YiPian(dm.SqlCon1(), TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
-                                    &dm.weiHu()->foldLock())
-                < 0)
+            // sized as the upkeep thread sizes its slices
+            TonJiHeBing::PianChiCun &size = dm.weiHu()->chiCun();
+            QElapsedTimer clock;
+            clock.start();
+            const int folded = TonJiHeBing::YiPian(dm.SqlCon1(), size.rows(), size.foldMs(), &error, &more, &foldMs,
+                                                   &dm.weiHu()->foldLock());
+            if (folded < 0)
                 die(error);
+            size.record(folded, clock.elapsed(), more);
+            rowsOfSlice.push_back(folded);
         }));
         fold.push_back(double(foldMs));
         cpu.push_back(threadCpuMs() - cpu0);
@@ -201,6 +208,16 @@ void measureFold(TDm1 &dm)
         }));
     }
     print("fold_100000_lines_slices", double(fold.size()), "slices");
+    print("fold_slice_rows_median", median(rowsOfSlice), "rows");
+    const auto longest = std::max_element(whole.begin(), whole.end()) - whole.begin();
+    print("fold_longest_slice_rows", rowsOfSlice[size_t(longest)], "rows");
+    print("fold_longest_slice_fold_ms", fold[size_t(longest)], "ms");
+    std::vector<double> sorted = whole;
+    std::sort(sorted.begin(), sorted.end());
+    print("fold_slice_with_commit_p99_ms", sorted[sorted.size() * 99 / 100], "ms");
+    print("fold_slices_with_commit_over_50_ms",
+          double(std::count_if(whole.begin(), whole.end(), [](double ms) { return ms > 50; })), "slices");
+    print("fold_100000_lines_fold_and_commit_ms", std::accumulate(whole.begin(), whole.end(), 0.0), "ms");
     print("fold_slice_median_ms", median(fold), "ms");
     print("fold_slice_spread_ms", spread(fold), "ms");
     print("fold_slice_longest_ms", *std::max_element(fold.begin(), fold.end()), "ms");
@@ -256,6 +273,13 @@ int main(int argc, char **argv)
     TTonJiTiaoJian c;
     c.qiRi = QDate(2019, 1, 1);
     c.zhiRi = QDate(2023, 12, 31);
+    // --fold: the fold's slices alone (the views and statements take most of the run)
+    if (app.arguments().contains(QStringLiteral("--fold"))) {
+        addLines(dm, 0);
+        measureFold(dm);
+        Dm1 = nullptr;
+        return 0;
+    }
     MemTable byDay;
     for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
         TTonJiTiaoJian v = c;

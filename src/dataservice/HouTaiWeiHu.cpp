@@ -145,13 +145,14 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
     bool more = false;
     QElapsedTimer clock;
     int folded;
+    qint64 totalMs;
     {
         std::lock_guard slice(m_sliceLock);
         clock.start();
-        folded = TonJiHeBing::YiPian(db, TonJiHeBing::SliceRows, TonJiHeBing::SliceMs, &error, &more, &foldMs,
-                                     &m_foldLock);
+        folded = TonJiHeBing::YiPian(db, m_chiCun.rows(), m_chiCun.foldMs(), &error, &more, &foldMs, &m_foldLock);
+        totalMs = clock.elapsed();
+        m_chiCun.record(folded, totalMs, more);
     }
-    const qint64 totalMs = clock.elapsed();
     QString sweepError;
     if (folded > 0)
         TonJiHeBing::SaoChu(db, &sweepError);

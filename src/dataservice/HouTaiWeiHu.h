@@ -6,6 +6,7 @@
 // and imports, and now and then while the program is idle); a request only wakes the
 // thread. Nothing here touches a window.
 #include "SuoYinTongJi.h"
+#include "TonJiHeBing.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -56,6 +57,8 @@ public:
     // Held for a whole slice: a fold on another connection of the session tries it
     // first and gives way instead of waiting for the slice's rows.
     std::mutex &sliceLock() { return m_sliceLock; }
+    // The size of the next slice, learnt from the slices before; used under sliceLock.
+    TonJiHeBing::PianChiCun &chiCun() { return m_chiCun; }
 
     // What the thread did so far, for tests and benchmarks.
     struct Stand {
@@ -95,5 +98,6 @@ private:
     Stand m_stand;
     std::mutex m_foldLock;
     std::mutex m_sliceLock;
+    TonJiHeBing::PianChiCun m_chiCun;
     std::thread m_thread;
 };

@@ -20,6 +20,7 @@
 #include "WriteTransaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -750,8 +751,14 @@ bool TDm1::dmHeBingTonJi()
     }
     QString error;
     bool more = false;
-    const int folded =
-        TonJiHeBing::YiPian(fSqlCon1.database(), ReadFoldRows, ReadFoldMs, &error, &more, nullptr, &fWeiHu->foldLock());
+    // a slice of the upkeep's size: its commit is a read's wait too
+    TonJiHeBing::PianChiCun &size = fWeiHu->chiCun();
+    QElapsedTimer clock;
+    clock.start();
+    const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), qMin(ReadFoldRows, size.rows()),
+                                           qMin(ReadFoldMs, size.foldMs()), &error, &more, nullptr,
+                                           &fWeiHu->foldLock());
+    size.record(folded, clock.elapsed(), more);
     if (folded < 0)
         LogError(error, AppInfo.LogFile, kErrRead);
     else if (more)

@@ -106,6 +106,14 @@ bool SaoChu(QSqlDatabase db, QString *error)
     return true;
 }
 
+void PianChiCun::record(int folded, qint64 wallMs, bool more)
+{
+    if (folded <= 0 || (!more && wallMs <= TargetMs))
+        return;
+    const qint64 pace = qint64(folded) * TargetMs / qMax<qint64>(1, wallMs);
+    m_rows = int(qBound(qint64(qMax(1, m_rows / 4)), pace, qint64(qMin(SliceRows, m_rows * 2))));
+}
+
 bool DuHeBingBiao(const QString &sql)
 {
     for (const Fold &f : kFolds)

@@ -41,4 +41,28 @@ bool DuHeBingBiao(const QString &sql);
 constexpr int SliceMs = 20;
 constexpr int SliceRows = 5000;
 
+// How many rows the next slice folds. A slice's time is its fold and its commit, and
+// the commit writes every page the slice changed, each with the disk's flush (a few
+// milliseconds apiece on a busy disk): the total rows a slice updates lie on pages of
+// their own, so the commit grows with the rows, not with the fold's clock. The size
+// follows what the last slice took: as many rows as fill TargetMs at its pace, at most
+// twice the last size and at least a quarter of it (a slow disk shrinks the slices
+// quickly, one fast slice does not grow them at once). The fold itself gets half the
+// target, the commit the other half.
+class PianChiCun {
+public:
+    static constexpr int TargetMs = 25;
+    static constexpr int FirstRows = 16;
+
+    int rows() const { return m_rows; }
+    int foldMs() const { return TargetMs / 2; }
+    // A slice folded `folded` rows in wallMs with its commit; more: it stopped at a
+    // bound with rows left (a slice that ran out of rows says little of the pace,
+    // unless it was too slow even so).
+    void record(int folded, qint64 wallMs, bool more);
+
+private:
+    int m_rows = FirstRows;
+};
+
 }   // namespace TonJiHeBing

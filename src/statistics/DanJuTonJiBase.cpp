@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "ColInfoSet.h"
+#include "DuiZangFenDuan.h"
 #include "KvDbGrid.h"
 #include "My_DlgBox.h"
 #include "PaiXuSeZhi.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <algorithm>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -152,12 +154,13 @@ bool TFrmDanJuTonJiBase::DuQuXiaYiPi()
     return true;
 }
 
-bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take)
+bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
+                                    const std::function<bool(const MemTable &)> &take)
 {
     if (!Dm1)
         return false;
-    // One statement, not the window's batches of notes: on five years of books (a
-    // million lines) it takes half the time of batches of 1 000 notes.
+    // In parts of a few thousand notes, each sorted by the engine in memory
+    // (DuiZangFenDuan.h), not the window's batches of a few hundred.
     // Modal for the whole program: the rows are read here while the window keeps
     // repainting, and nothing else may start a read or close the window meanwhile.
     QProgressDialog jinDu(this);
@@ -177,17 +180,24 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const std::function<boo
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
-    const TDm1::BatchRead end = Dm1->dmGetBatches(
-        DuiZangSql(Pz, Lbzd(), fSqlTiaoJian), TonJiQx, DaoChuPiHangShu, [&](const MemTable &batch) {
-            if (jinDu.wasCanceled() || !take(batch))
+    const auto read = [this](const QString &sql, MemTable &result) {
+        QList<MemTable> tables;
+        if (!Dm1->dmGetTables({sql}, tables, TonJiQx) || tables.isEmpty())
+            return false;
+        result = tables.first();
+        return true;
+    };
+    const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(
+        Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, [&](const MemTable &part) {
+            if (jinDu.wasCanceled() || !take(part))
                 return false;
-            done += batch.rowCount();
+            done += part.rowCount();
             jinDu.setValue(m_zongHangShu > 0 ? int(qMin<qint64>(1000, done * 1000 / m_zongHangShu)) : 0);
             jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, m_zongHangShu), clock.elapsed() / 1000));
             QCoreApplication::processEvents();
             return !jinDu.wasCanceled();
         });
-    return end == TDm1::BatchRead::Done;
+    return end == TonJi::FenDuanJieGuo::Done;
 }
 
 bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)
@@ -195,7 +205,7 @@ bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)
     if (!HaiYouPiCi())
         return TFrmTonJiBase::QuanBuJieGuo(all);
     all = MemTable();
-    return duQuQuanBu(QStringLiteral("读取"), [&all](const MemTable &batch) {
+    return duQuQuanBu(QStringLiteral("读取"), Lbzd(), [&all](const MemTable &batch) {
         if (all.columnCount() == 0)
             all = batch;
         else
@@ -217,7 +227,7 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
     report::XlsxStream sheet;
     QString error;
     if (sheet.open(file, plan.sheet, &error)
-        && duQuQuanBu(QStringLiteral("导出"),
+        && duQuQuanBu(QStringLiteral("导出"), DaoChuLie(),
                       [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
         && sheet.finish(&error))
         return true;
@@ -225,6 +235,20 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
     if (!error.isEmpty())
         ShowPrompt(error);
     return false;
+}
+
+TCols_kv TFrmDanJuTonJiBase::DaoChuLie() const
+{
+    // the hidden category codes are a lookup each per row: half the engine's work on
+    // a million lines
+    const KvXlsxPlan plan = DbGrd1->xlsxPlan();
+    TCols_kv shown = Lbzd();
+    shown.ColInfos.removeIf([&plan](const TColInfo_kv &col) {
+        return std::none_of(plan.columns.begin(), plan.columns.end(), [&col](const KvXlsxPlan::Column &c) {
+            return c.field.compare(col.DbZdm, Qt::CaseInsensitive) == 0;
+        });
+    });
+    return shown.ColInfos.isEmpty() ? Lbzd() : shown;
 }
 
 void TFrmDanJuTonJiBase::showBatchState()

@@ -39,10 +39,12 @@ public:
     bool HaiYouPiCi() const { return m_haiYou; }
     qlonglong ZongHangShu() const { return m_zongHangShu; }   // the statement's rows, from its totals
     bool DuQuXiaYiPi();          // the next batch; false when a read failed
-    // Printing and export of a statement not yet read to its end read it whole in one
-    // statement, this many rows at a time, behind a progress window with "取消"; the
-    // spreadsheet is written batch by batch as they come, the grid keeps what it shows.
-    int DaoChuPiHangShu = 5000;
+    // Printing and export of a statement not yet read to its end read it whole in
+    // parts of about this many notes, behind a progress window with "取消"; the
+    // spreadsheet is written part by part as they come, the grid keeps what it shows.
+    int DaoChuPiDanJuShu = 2000;
+    // The columns an export reads: those the sheet shows.
+    TCols_kv DaoChuLie() const;
 
 protected:
     bool SetSqlTiaoJian(const TTonJiTiaoJian &c) override;
@@ -54,9 +56,10 @@ protected:
     bool XieExcel(const QString &file) override;
 
 private:
-    // The whole statement, batch by batch, to take (false stops the read); verb names
-    // the work in the progress window. Done when every row was taken.
-    bool duQuQuanBu(const QString &verb, const std::function<bool(const MemTable &)> &take);
+    // The whole statement with the columns of cols, part by part, to take (false
+    // stops the read); verb names the work in the progress window. Done when every
+    // row was taken.
+    bool duQuQuanBu(const QString &verb, const TCols_kv &cols, const std::function<bool(const MemTable &)> &take);
     void onTitleClicked(const QString &field);
     void showSortMode();
     bool openInBatches();

@@ -430,8 +430,8 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
 // In date order the notes walk IX_SHDZB_YWRQ_LSH: a batch after the first starts at
 // the last note's day, then past its key. By serial key they walk the key's index
 // from the last key on.
-QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c,
-                       const QDate &afterDay, const QString &afterLsh, int n)
+QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c, const QDate &afterDay,
+                       const QString &afterLsh, int n, bool nthOnly)
 {
     TTonJiTiaoJian notes = c;
     notes.sangPinShown = false;
@@ -465,7 +465,7 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
             sql += QStringLiteral(" and (k.ywrq > %1 or k.lsh > %2)").arg(TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
         sql += QStringLiteral(" order by k.ywrq asc, k.lsh asc");
     }
-    return sql + QStringLiteral(" rows 1 to ") + QString::number(n);
+    return sql + QStringLiteral(" rows %1 to %2").arg(nthOnly ? n : 1).arg(n);
 }
 
 // A statement sorted by serial key alone leaves the lines of a note in no order;

@@ -42,9 +42,10 @@ DuiZangPiCi DuiZangPiCiOf(const TCols_kv &cols);
 // "select <n> n, sum(<f>) <f> …": the row count and the totals of the sum fields,
 // from the kept note totals when no product condition is set.
 QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c);
-// The serial keys and dates of the next n notes of the statement, in its order.
-QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c,
-                       const QDate &afterDay, const QString &afterLsh, int n);
+// The serial keys and dates of the next n notes of the statement, in its order
+// (nthOnly: the n-th of them alone).
+QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c, const QDate &afterDay,
+                       const QString &afterLsh, int n, bool nthOnly = false);
 // The statement's rows of those notes, in its order.
 QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
                        const QStringList &keys);

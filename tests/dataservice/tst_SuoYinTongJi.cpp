@@ -357,6 +357,49 @@ private slots:
         checkTotals();
     }
 
+    // The slices' size follows their pace: on a disk whose commit costs perRowMs for
+    // each folded row (the pages it writes) besides fixedMs, slices settle where they
+    // fill the target without passing it, within one row and the largest slice.
+    void sliceSize_data()
+    {
+        QTest::addColumn<double>("perRowMs");
+        QTest::addColumn<double>("fixedMs");
+        QTest::newRow("a quick disk: the largest slices") << 0.001 << 2.0;
+        QTest::newRow("a few milliseconds a page") << 3.0 << 4.0;
+        QTest::newRow("slower than the target a row") << 40.0 << 5.0;
+    }
+    void sliceSize()
+    {
+        QFETCH(double, perRowMs);
+        QFETCH(double, fixedMs);
+        using TonJiHeBing::PianChiCun;
+        PianChiCun size;
+        const auto wallOf = [&](int rows) { return qint64(fixedMs + perRowMs * rows); };
+        for (int i = 0; i < 40; ++i) {
+            const int rows = size.rows();
+            QVERIFY(rows >= 1 && rows <= TonJiHeBing::SliceRows);
+            size.record(rows, wallOf(rows), true);
+        }
+        const int settled = size.rows();
+        if (wallOf(1) > PianChiCun::TargetMs) {
+            QCOMPARE(settled, 1);
+        } else if (wallOf(TonJiHeBing::SliceRows) <= PianChiCun::TargetMs) {
+            QCOMPARE(settled, TonJiHeBing::SliceRows);
+        } else {
+            QVERIFY2(wallOf(settled) <= PianChiCun::TargetMs + perRowMs, qPrintable(QString::number(settled)));
+            QVERIFY2(wallOf(settled * 2) > PianChiCun::TargetMs, qPrintable(QString::number(settled)));
+        }
+        // a slice that ran out of rows early says nothing of the pace; a failed one neither
+        size.record(1, wallOf(1), false);
+        size.record(-1, 10000, true);
+        QCOMPARE(size.rows(), settled);
+        // one slow slice (a flush behind another program's writes) cuts the next to a quarter
+        if (settled >= 4) {
+            size.record(settled, 100000, true);
+            QCOMPARE(size.rows(), settled / 4);
+        }
+    }
+
     // After saves the session's upkeep thread folds every change row in slices while
     // this thread goes on, and looks at the index statistics when asked.
     void upkeepFoldsAfterSaves()

@@ -1,5 +1,5 @@
 // A statement read in batches, exported and printed whole: on an account set grown
-// by ten thousand lines, "保存Excel" reads the statement in one statement behind a
+// by ten thousand lines, "保存Excel" reads the statement in parts of notes behind a
 // progress window and streams it into the file; "取消" part way leaves the old file
 // as it was and nothing beside it; the finished file, read back by LibreOffice, holds
 // every row with the figures of the database; printing reads the rest with progress
@@ -87,7 +87,7 @@ std::unique_ptr<TFrmDanJuTonJiBase> tst_DuiZangDaoChu::openStatement(const QDate
     auto w = std::make_unique<TFrmDanJuTonJiBase>(DuiZangPeiZhi("TFrmSonHuoMinXiTonJi"));
     w->ChuShiZhi();
     w->PiCiDanJuShu = 40;
-    w->DaoChuPiHangShu = 700;
+    w->DaoChuPiDanJuShu = 170;
     w->show();
     w->Panel->dtpQ->setDate(QDate(2010, 1, 1));
     w->Panel->dtpZ->setDate(to);
@@ -185,7 +185,7 @@ void tst_DuiZangDaoChu::printReadsTheRest()
     // the sample's years only: pages enough to read back, batches enough to read on
     const std::unique_ptr<TFrmDanJuTonJiBase> w = openStatement(QDate(2013, 12, 31));
     w->PiCiDanJuShu = 4;
-    w->DaoChuPiHangShu = 7;
+    w->DaoChuPiDanJuShu = 3;
     QTest::mouseClick(w->Panel->BtnShenCheng, Qt::LeftButton);
     QVERIFY(w->HaiYouPiCi());
     const int shown = w->DbGrd1->rowCount();
