@@ -79,7 +79,7 @@ BEGIN
   -- every fold of kept totals (..._HB_PIAN), whichever later steps add, is the upkeep's
   FOR SELECT trim(rdb$procedure_name) FROM rdb$procedures WHERE rdb$procedure_name IN
         ('FUN_WLDWXQ', 'FUN_YGXXXQ', 'FUN_SPXQ', 'SHDTJSP_HB', 'SHD_JOURNAL_TRIM')
-        OR rdb$procedure_name LIKE '%\_HB\_PIAN' ESCAPE '\'
+        OR trim(rdb$procedure_name) LIKE '%\_HB\_PIAN' ESCAPE '\'
       INTO :obj DO
     EXECUTE STATEMENT 'grant execute on procedure "' || obj || '" to role shdgl_operator';
   EXECUTE STATEMENT 'grant execute on function shd_qx to role shdgl_operator';

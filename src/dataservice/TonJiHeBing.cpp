@@ -26,7 +26,12 @@ constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
 int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more, QString *error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("execute procedure %1(?, ?)").arg(QLatin1String(procedure)));
+    // a refused prepare (no right to run the fold) must say so, not fail later as a
+    // parameter mismatch with no text
+    if (!q.prepare(QStringLiteral("execute procedure %1(?, ?)").arg(QLatin1String(procedure)))) {
+        *error = sqlErrorText(q.lastError());
+        return -1;
+    }
     q.addBindValue(rows > 0 ? QVariant(rows) : QVariant(QMetaType::fromType<int>()));
     q.addBindValue(ms > 0 ? QVariant(ms) : QVariant(QMetaType::fromType<int>()));
     if (!q.exec() || !q.next()) {
