@@ -161,22 +161,8 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
         return false;
     // In parts of a few thousand notes, each sorted by the engine in memory
     // (DuiZangFenDuan.h), not the window's batches of a few hundred.
-    // Modal for the whole program: the rows are read here while the window keeps
-    // repainting, and nothing else may start a read or close the window meanwhile.
     QProgressDialog jinDu(this);
-    jinDu.setWindowTitle(windowTitle());
-    jinDu.setWindowModality(Qt::ApplicationModal);
-    auto *bar = new QProgressBar(&jinDu);
-    bar->setAccessibleName(verb + QStringLiteral("进度"));
-    jinDu.setBar(bar);
-    jinDu.setCancelButtonText(QStringLiteral("取消"));
-    jinDu.setAutoClose(false);
-    jinDu.setAutoReset(false);
-    jinDu.setMinimumDuration(0);
-    jinDu.setRange(0, 1000);
-    jinDu.setLabelText(TonJi::JinDuWenBen(verb, 0, m_zongHangShu, 0));
-    jinDu.show();
-    QCoreApplication::processEvents();
+    KaiShiJinDu(jinDu, verb, m_zongHangShu);
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;

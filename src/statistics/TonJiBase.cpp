@@ -236,12 +236,8 @@ bool TFrmTonJiBase::XieExcel(const QString &file)
     return false;
 }
 
-bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
-                               const std::function<bool(const MemTable &)> &take)
+void TFrmTonJiBase::KaiShiJinDu(QProgressDialog &jinDu, const QString &verb, qint64 total)
 {
-    if (!Dm1)
-        return false;
-    QProgressDialog jinDu(this);
     jinDu.setWindowTitle(windowTitle());
     jinDu.setWindowModality(Qt::ApplicationModal);
     auto *bar = new QProgressBar(&jinDu);
@@ -255,6 +251,15 @@ bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 t
     jinDu.setLabelText(TonJi::JinDuWenBen(verb, 0, total, 0));
     jinDu.show();
     QCoreApplication::processEvents();
+}
+
+bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
+                               const std::function<bool(const MemTable &)> &take)
+{
+    if (!Dm1)
+        return false;
+    QProgressDialog jinDu(this);
+    KaiShiJinDu(jinDu, verb, total);
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
