@@ -10,7 +10,6 @@
 #include "TonJiDaoChu.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <algorithm>
@@ -162,10 +161,7 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
     // In parts of a few thousand notes, each sorted by the engine in memory
     // (DuiZangFenDuan.h), not the window's batches of a few hundred.
     QProgressDialog jinDu(this);
-    KaiShiJinDu(jinDu, verb, m_zongHangShu);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 done = 0;
+    const auto onPart = MeiBuFenJinDu(jinDu, verb, m_zongHangShu, take);
     const auto read = [this](const QString &sql, MemTable &result) {
         QList<MemTable> tables;
         if (!Dm1->dmGetTables({sql}, tables, TonJiQx) || tables.isEmpty())
@@ -173,16 +169,8 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
         result = tables.first();
         return true;
     };
-    const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(
-        Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, [&](const MemTable &part) {
-            if (jinDu.wasCanceled() || !take(part))
-                return false;
-            done += part.rowCount();
-            jinDu.setValue(m_zongHangShu > 0 ? int(qMin<qint64>(1000, done * 1000 / m_zongHangShu)) : 0);
-            jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, m_zongHangShu), clock.elapsed() / 1000));
-            QCoreApplication::processEvents();
-            return !jinDu.wasCanceled();
-        });
+    const TonJi::FenDuanJieGuo end =
+        TonJi::DuiZangQuanBu(Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, onPart);
     return end == TonJi::FenDuanJieGuo::Done;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -236,7 +237,9 @@ bool TFrmTonJiBase::XieExcel(const QString &file)
     return false;
 }
 
-void TFrmTonJiBase::KaiShiJinDu(QProgressDialog &jinDu, const QString &verb, qint64 total)
+std::function<bool(const MemTable &)> TFrmTonJiBase::MeiBuFenJinDu(QProgressDialog &jinDu, const QString &verb,
+                                                                   qint64 total,
+                                                                   const std::function<bool(const MemTable &)> &take)
 {
     jinDu.setWindowTitle(windowTitle());
     jinDu.setWindowModality(Qt::ApplicationModal);
@@ -251,6 +254,18 @@ void TFrmTonJiBase::KaiShiJinDu(QProgressDialog &jinDu, const QString &verb, qin
     jinDu.setLabelText(TonJi::JinDuWenBen(verb, 0, total, 0));
     jinDu.show();
     QCoreApplication::processEvents();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [&jinDu, verb, total, take, clock, done = qint64(0)](const MemTable &part) mutable {
+        if (jinDu.wasCanceled() || !take(part))
+            return false;
+        done += part.rowCount();
+        if (total > 0)
+            jinDu.setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+        jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, total), clock->elapsed() / 1000));
+        QCoreApplication::processEvents();
+        return !jinDu.wasCanceled();
+    };
 }
 
 bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
@@ -259,20 +274,8 @@ bool TFrmTonJiBase::DuQuQuanBu(const QString &sql, const QString &verb, qint64 t
     if (!Dm1)
         return false;
     QProgressDialog jinDu(this);
-    KaiShiJinDu(jinDu, verb, total);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 done = 0;
-    const TDm1::BatchRead end = Dm1->dmGetBatches(sql, TonJiQx, QuanBuPiHangShu, [&](const MemTable &batch) {
-        if (jinDu.wasCanceled() || !take(batch))
-            return false;
-        done += batch.rowCount();
-        if (total > 0)
-            jinDu.setValue(int(qMin<qint64>(1000, done * 1000 / total)));
-        jinDu.setLabelText(TonJi::JinDuWenBen(verb, done, qMax(done, total), clock.elapsed() / 1000));
-        QCoreApplication::processEvents();
-        return !jinDu.wasCanceled();
-    });
+    const TDm1::BatchRead end =
+        Dm1->dmGetBatches(sql, TonJiQx, QuanBuPiHangShu, MeiBuFenJinDu(jinDu, verb, total, take));
     return end == TDm1::BatchRead::Done;
 }
 

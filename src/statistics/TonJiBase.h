@@ -75,11 +75,12 @@ protected:
     // window keeps repainting, nothing else may read or close it meanwhile); verb
     // names the work, total is the rows expected (0: not known). True when every row
     // was taken.
-    // Sets up the progress window of a whole read: modal for the whole program (rows
-    // are read while the window keeps repainting, and nothing else may start a read or
-    // close the window meanwhile), a bar named after the verb, "取消", shown at once;
-    // total 0: not known, a busy bar.
-    void KaiShiJinDu(QProgressDialog &jinDu, const QString &verb, qint64 total);
+    // Feeds the parts of a whole read to `take` behind a progress window: modal for the
+    // whole program (rows are read while the window keeps repainting, and nothing else
+    // may start a read or close the window meanwhile), a bar named after the verb,
+    // "取消"; total 0: not known, a busy bar. False from `take` or a cancel stops.
+    std::function<bool(const MemTable &)> MeiBuFenJinDu(QProgressDialog &jinDu, const QString &verb, qint64 total,
+                                                        const std::function<bool(const MemTable &)> &take);
     bool DuQuQuanBu(const QString &sql, const QString &verb, qint64 total,
                     const std::function<bool(const MemTable &)> &take);
     // The whole statement into `all` through DuQuQuanBu.
