@@ -4,6 +4,7 @@
 // statement that must not fail, and a
 // throw-away installation folder with its own Firebird lock folder.
 #include "AppInfo.h"
+#include "AppState.h"
 #include "FbConnection.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,19 @@ inline void useInstallationIn(const QTemporaryDir &work)
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
     QDir().mkpath(AppInfo.DataPath);
+}
+
+// Makes the bench's account set "bench" the current one, its data.mdb a copy of
+// source readable by the owner only; returns the copy's path.
+inline QString benchAccountSet(const QString &source)
+{
+    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
+    QDir().mkpath(ZtInfo.Path);
+    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
+    if (!QFile::copy(source, dbPath))
+        die(QStringLiteral("cannot copy ") + source);
+    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    return dbPath;
 }
 
 // Runs an isql script with the given isql-fb program and Firebird lock folder (books

@@ -357,12 +357,7 @@ int main(int argc, char **argv)
     FillAppInfo(AppInfo, work.path() + u'/');
     QDir().mkpath(AppInfo.SetPath);
     QDir().mkpath(AppInfo.DataPath);
-    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
-    QDir().mkpath(ZtInfo.Path);
-    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
-    if (!QFile::copy(cached, dbPath))
-        die(QStringLiteral("cannot copy the cached account set"));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbPath = benchAccountSet(cached);
 
     // The last generated day, late evening: numbering looks at a month that already
     // holds its share of the notes, and new keys come after every generated one.

@@ -293,12 +293,7 @@ int main(int argc, char **argv)
     setDialogSeam(&quiet);
     QTemporaryDir work;
     useInstallationIn(work);
-    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
-    QDir().mkpath(ZtInfo.Path);
-    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
-    if (!QFile::copy(QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb"), dbPath))
-        die(QStringLiteral("cannot copy the template account set"));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbPath = benchAccountSet(QStringLiteral(SHDGL_STAGE_DIR "/defzt/data.mdb"));
     fill(dbPath);
     XtszInfo = DefaultXtszInfo();
     XtszInfo.QiYonShiShiTiShi = true;

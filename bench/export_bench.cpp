@@ -82,12 +82,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     useInstallationIn(work);
     const QString books = cachedBooks(work.path() + QStringLiteral("/fblock"));
-    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
-    QDir().mkpath(ZtInfo.Path);
-    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
-    if (!QFile::copy(books, dbPath))
-        die(QStringLiteral("cannot copy the generated books"));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    benchAccountSet(books);
     XtszInfo = DefaultXtszInfo();
 
     TDm1 dm;

@@ -156,12 +156,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir work;
     useInstallationIn(work);
-    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
-    QDir().mkpath(ZtInfo.Path);
-    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
-    if (!QFile::copy(cachedDatabase(), dbPath))
-        die(QStringLiteral("cannot copy the generated account set"));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    const QString dbPath = benchAccountSet(cachedDatabase());
     XtszInfo = DefaultXtszInfo();
 
     TDm1 dm;

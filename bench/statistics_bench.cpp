@@ -235,24 +235,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir work;
-    if (!work.isValid())
-        die(QStringLiteral("cannot make a temporary folder"));
-    const QString lockDir = work.path() + QStringLiteral("/fblock");
-    QDir().mkpath(lockDir);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-
+    useInstallationIn(work);
     const bool large = app.arguments().contains(QStringLiteral("--large"));
     const int notes = large ? LargeBooksNotes : BooksNotes;
-    const QString books = cachedBooks(lockDir, notes);
-    FillAppInfo(AppInfo, work.path() + u'/');
-    QDir().mkpath(AppInfo.SetPath);
-    QDir().mkpath(AppInfo.DataPath);
-    ZtInfo = ZtInfoOf(QStringLiteral("bench"), QStringLiteral("bench"));
-    QDir().mkpath(ZtInfo.Path);
-    const QString dbPath = ZtInfo.Path + QStringLiteral("data.mdb");
-    if (!QFile::copy(books, dbPath))
-        die(QStringLiteral("cannot copy the generated books"));
-    QFile::setPermissions(dbPath, QFile::ReadOwner | QFile::WriteOwner);
+    const QString books = cachedBooks(work.path() + QStringLiteral("/fblock"), notes);
+    benchAccountSet(books);
     XtszInfo = DefaultXtszInfo();
 
     TDm1 dm;
