@@ -10,7 +10,6 @@
 #include "TonJiDaoChu.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <algorithm>
 
@@ -197,18 +196,9 @@ bool TFrmDanJuTonJiBase::XieExcel(const QString &file)
 {
     if (!HaiYouPiCi())
         return TFrmTonJiBase::XieExcel(file);
-    const KvXlsxPlan plan = DbGrd1->xlsxPlan();
-    report::XlsxStream sheet;
-    QString error;
-    if (sheet.open(file, plan.sheet, &error)
-        && duQuQuanBu(QStringLiteral("导出"), DaoChuLie(),
-                      [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
-        && sheet.finish(&error))
-        return true;
-    sheet.discard();   // cancelled or failed: the old file stays as it was
-    if (!error.isEmpty())
-        ShowPrompt(error);
-    return false;
+    return XieExcelLiuShi(file, [this](const std::function<bool(const MemTable &)> &take) {
+        return duQuQuanBu(QStringLiteral("导出"), DaoChuLie(), take);
+    });
 }
 
 TCols_kv TFrmDanJuTonJiBase::DaoChuLie() const

@@ -293,12 +293,18 @@ bool TFrmTonJiBase::DuQuQuanBuDao(const QString &sql, qint64 total, MemTable &al
 
 bool TFrmTonJiBase::XieExcelQuanBu(const QString &file, const QString &sql, qint64 total)
 {
+    return XieExcelLiuShi(file, [&](const std::function<bool(const MemTable &)> &take) {
+        return DuQuQuanBu(sql, QStringLiteral("导出"), total, take);
+    });
+}
+
+bool TFrmTonJiBase::XieExcelLiuShi(const QString &file, const QuanBuDu &read)
+{
     const KvXlsxPlan plan = DbGrd1->xlsxPlan();
     report::XlsxStream sheet;
     QString error;
     if (sheet.open(file, plan.sheet, &error)
-        && DuQuQuanBu(sql, QStringLiteral("导出"), total,
-                      [&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
+        && read([&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
         && sheet.finish(&error))
         return true;
     sheet.discard();   // cancelled or failed: the old file stays as it was

@@ -85,6 +85,10 @@ protected:
                     const std::function<bool(const MemTable &)> &take);
     // The whole statement into `all` through DuQuQuanBu.
     bool DuQuQuanBuDao(const QString &sql, qint64 total, MemTable &all);
+    // A whole read (`read` feeds its parts to the function it is given) streamed into
+    // the spreadsheet file; a cancel or failure leaves the old file as it was.
+    using QuanBuDu = std::function<bool(const std::function<bool(const MemTable &)> &take)>;
+    bool XieExcelLiuShi(const QString &file, const QuanBuDu &read);
     // The whole statement into the spreadsheet file, batch by batch as DuQuQuanBu
     // reads them; cancelled or failed, the old file stays as it was (a failure is shown).
     bool XieExcelQuanBu(const QString &file, const QString &sql, qint64 total);
