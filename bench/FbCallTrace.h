@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -195,6 +196,17 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS *st, isc_tr_handle *tr, isc_s
 {
     FB_TRACE_NEXT(isc_dsql_execute2);
     return FbCallTrace::traced("execute2", quintptr(*stmt), [&] { return real(st, tr, stmt, v, in, out); });
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS *st, isc_db_handle *db, isc_tr_handle *tr,
+                                                 unsigned short len, const ISC_SCHAR *sql, unsigned short dialect,
+                                                 const XSQLDA *in)
+{
+    FB_TRACE_NEXT(isc_dsql_execute_immediate);
+    // the text names the call: it has no statement handle
+    const auto key = quintptr(-1) - quintptr(std::hash<std::string_view>{}(sql));
+    FbCallTrace::name(key, sql);
+    return FbCallTrace::traced("execute_immediate", key, [&] { return real(st, db, tr, len, sql, dialect, in); });
 }
 
 ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS *st, isc_stmt_handle *stmt, unsigned short v, const XSQLDA *out)

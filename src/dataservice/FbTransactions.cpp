@@ -19,6 +19,7 @@ const char kReadCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_com
 const char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
 
 thread_local bool readOnlyStart = false;
+thread_local isc_tr_handle lastStarted = 0;
 
 } // namespace
 
@@ -61,7 +62,15 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
         }
     }
     va_end(args);
-    return isc_start_multiple(status, transaction, count, elements.data());
+    const ISC_STATUS failed = isc_start_multiple(status, transaction, count, elements.data());
+    lastStarted = failed ? 0 : *transaction;
+    return failed;
+}
+
+unsigned FbLastStartedTransaction()
+{
+    static_assert(sizeof(isc_tr_handle) == sizeof(unsigned));
+    return lastStarted;
 }
 
 bool FbReadCommittedInForce()

@@ -28,6 +28,12 @@ private:
     bool m_previous;
 };
 
+// The transaction this thread started last through the program's routine, 0 when
+// that start failed or none went through it. Right after QSqlDatabase::transaction()
+// it is the driver's transaction on that connection, for the client library's calls
+// the driver does not offer (WriteTransaction::execDirect).
+unsigned FbLastStartedTransaction();
+
 // True when the driver's transactions go through the program's routine (the
 // executable exports it; see the dynamic list beside this file). Checked when a
 // connection opens, so a program linked without it says so instead of silently

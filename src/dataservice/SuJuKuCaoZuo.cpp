@@ -87,6 +87,35 @@ void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QStri
     GetNewBianHao(PrepareOn(q), rule, viewName, number);
 }
 
+namespace {
+// The next number after latest (the latest number of the head's length, empty if
+// none); the longer numbers are read only where the serial has outgrown its digits.
+void nextAfter(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, const QString &head,
+               const QString &latest, QString &number)
+{
+    QStringList longer;
+    const qint64 serial = latest.isEmpty() ? 1 : BianHaoSerial(latest, head) + 1;
+    if (QString::number(serial).size() > rule.Sun) {
+        QSqlQuery *q = executed(prepare, LongerBianHaoSql(viewName, head, rule.Sun), kErrNumber);
+        if (!q)
+            return;
+        while (q->next())
+            longer << q->value(0).toString();
+    }
+    number = NextBianHao(head, rule.Sun, latest, longer);
+}
+
+// The latest number of the head's length, read with the statement q (executed).
+QString latestOf(QSqlQuery *q, int column)
+{
+    QString latest;
+    if (q->next())
+        latest = q->value(column).toString();
+    q->finish();
+    return latest;
+}
+}   // namespace
+
 void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number)
 {
     number.clear();
@@ -94,21 +123,47 @@ void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, con
     QSqlQuery *q = executed(prepare, LatestBianHaoSql(viewName, head, rule.Sun), kErrNumber);
     if (!q)
         return;
-    QString latest;
-    if (q->next())
-        latest = q->value(0).toString();
-    q->finish();
+    nextAfter(prepare, rule, viewName, head, latestOf(q, 0), number);
+}
 
-    QStringList longer;
-    const qint64 serial = latest.isEmpty() ? 1 : BianHaoSerial(latest, head) + 1;
-    if (QString::number(serial).size() > rule.Sun) {
-        q = executed(prepare, LongerBianHaoSql(viewName, head, rule.Sun), kErrNumber);
-        if (!q)
-            return;
-        while (q->next())
-            longer << q->value(0).toString();
+bool GetBianHaoGuiZeAndNumber(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &guess,
+                              QString &number)
+{
+    number.clear();
+    const QDate today = Now().date();
+    const QString head = BianHaoHead(guess, today);
+    // no rule row gives one row of nulls, several rows the default rule, as GetBianHaoGuiZe
+    QSqlQuery *q = executed(prepare,
+                            QStringLiteral("select b.stm, b.qz, b.bhw, (") + LatestBianHaoSql(viewName, head, guess.Sun)
+                                + QStringLiteral(") from rdb$database left join bhgz b on b.stm = ")
+                                + QuotedStr(viewName),
+                            kErrRule);
+    if (!q)
+        return false;
+    int rows = 0;
+    bool ruleRow = false;
+    QString stm, qz, bhw, latest;
+    while (q->next()) {
+        if (++rows == 1) {
+            ruleRow = !q->value(0).isNull();
+            stm = q->value(0).toString();
+            qz = q->value(1).toString();
+            bhw = q->value(2).toString();
+            latest = q->value(3).toString();
+        }
     }
-    number = NextBianHao(head, rule.Sun, latest, longer);
+    q->finish();
+    const TBianHaoGuiZeInfo rule = rows == 1 && ruleRow ? DecodeBianHaoGuiZe(stm, qz, bhw)
+                                                        : DefaultBianHaoGuiZe(viewName);
+    // the latest number read belongs to the guessed head: good for the rule read only
+    // when that makes the same head and length
+    const bool guessed = BianHaoHead(rule, today) == head && rule.Sun == guess.Sun;
+    guess = rule;
+    if (guessed)
+        nextAfter(prepare, rule, viewName, head, latest, number);
+    else
+        GetNewBianHao(prepare, rule, viewName, number);
+    return true;
 }
 
 namespace {

@@ -24,6 +24,13 @@ bool GetBianHaoGuiZe(const SqlPrepare &prepare, const QString &viewName, TBianHa
 // The next number for today (by the clock seam); empty when a lookup failed (logged, 20100316).
 void GetNewBianHao(QSqlDatabase &con, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
 void GetNewBianHao(const SqlPrepare &prepare, const TBianHaoGuiZeInfo &rule, const QString &viewName, QString &number);
+// The rule of viewName and the next number by it with one statement where the rule is
+// as guessed (the one read last time): the rule's row comes with the latest number of
+// the guessed rule's head, and only a rule that makes another head or length is looked
+// up again. guess receives the rule read. False when the rule could not be read; an
+// empty number when a lookup failed (both logged).
+bool GetBianHaoGuiZeAndNumber(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &guess,
+                              QString &number);
 
 // Login check: the operator (variant form of TUser; name and digest used) must exist
 // exactly once with kdl = 1 and its stored digest (empty or null = empty password)

@@ -845,10 +845,16 @@ bool TDm1::takeNumber(const QString &viewName, QString &number, QSqlDatabase *in
     // Over the network on a read connection's kept statements: the rule and the last
     // number are read as the save's own read-committed transaction would read them,
     // and a number taken meanwhile is met by the save's retry.
+    // The rule is guessed as the one read last time, so that rule and number come in
+    // one statement (GetBianHaoGuiZeAndNumber).
     bool read = false;
     if (FuWuQi.WangLuoBan() && onPooled([&](TNetCon *con) {
             QSqlQuery holder(con->SqlCon.database());
-            read = readNumber(con->Prepare(holder), viewName, number);
+            QMutexLocker lock(&fRuleLock);
+            auto guess = fRuleGuess.find(viewName);
+            if (guess == fRuleGuess.end())
+                guess = fRuleGuess.insert(viewName, DefaultBianHaoGuiZe(viewName));
+            read = GetBianHaoGuiZeAndNumber(con->Prepare(holder), viewName, *guess, number);
             return true;
         }))
         return read;
@@ -913,12 +919,13 @@ bool TDm1::runDocumentStatements(WriteTransaction &transaction, const QStringLis
     QStringList prepared;
     for (const QString &raw : sqls)
         prepared << prepare(raw.trimmed());
-    // over the network a note's statements go as few blocks: a round trip or two each
-    // instead of three per statement
-    if (FuWuQi.WangLuoBan())
+    // over the network a note's statements go as few blocks, each sent as one request:
+    // a round trip each instead of two or three per statement
+    const bool network = FuWuQi.WangLuoBan();
+    if (network)
         prepared = JoinedStatements(prepared);
     for (const QString &sql : std::as_const(prepared)) {
-        if (!transaction.exec(sql)) {
+        if (!(network && ReturnsNoRows(sql) ? transaction.execDirect(sql) : transaction.exec(sql))) {
             reStr = transaction.errorText();
             checkLost(reStr);
             if (failedSql)

@@ -12,6 +12,7 @@
 #include "ZtLbJianTing.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
@@ -316,6 +317,8 @@ private:
     QString fGateAsked;
     QVariant fGateRow;
     QElapsedTimer fGateRead;
+    QMutex fRuleLock;   // the numbering rule of each view as last read (takeNumber)
+    QHash<QString, TBianHaoGuiZeInfo> fRuleGuess;
     bool fDuanKai = false;   // 1129 told; until the next connection
     TCommandList fCmdList;
     // The session on the account set's data.mdb: begun (checked, repaired after an

@@ -24,6 +24,11 @@ public:
     // failed statement leaves the transaction open: the engine has undone that
     // statement alone, and the caller decides whether the rest goes on.
     bool exec(const QString &sql);
+    // The same for a statement that returns nothing (a change, an execute block), sent
+    // as one request that the server prepares and runs: one exchange with a server
+    // instead of the driver's two (prepare, then execute). Where the driver's handles
+    // are not at hand it runs as exec().
+    bool execDirect(const QString &sql);
     // False when the commit failed; the transaction is rolled back then.
     bool commit();
     void rollback();
@@ -32,6 +37,7 @@ private:
     QSqlDatabase m_db;
     QString m_error;
     bool m_active = false;
+    unsigned m_handle = 0;   // the driver's transaction (FbLastStartedTransaction), 0 unknown
 };
 
 // Statements that change rows (insert, update, delete, update or insert, merge) joined
@@ -40,3 +46,6 @@ private:
 // (prepare, execute), a block of them the same as one. The engine undoes a block as it
 // undoes a statement, and its error names the constraint and value as the statement's.
 QStringList JoinedStatements(const QStringList &sqls, int maxBytes = 48 * 1024);
+// Whether sql surely returns no rows: a block JoinedStatements made, or a change
+// without RETURNING. Such a statement may go by WriteTransaction::execDirect.
+bool ReturnsNoRows(const QString &sql);

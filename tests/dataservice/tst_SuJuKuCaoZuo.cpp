@@ -31,6 +31,7 @@ private slots:
 
 private:
     void exec(const QString &sql);
+    void checkGuesses(const TBianHaoGuiZeInfo &rule, const QDate &today, const QString &expected);
     void setToday(const QDate &d) { setClock([d] { return QDateTime(d, QTime(10, 0)); }); }
 
     std::unique_ptr<TestInstall> m_install;
@@ -90,6 +91,26 @@ void tst_SuJuKuCaoZuo::ruleDefaultsWithoutRow()
     QString number;
     GetNewBianHao(db, rule, QStringLiteral("Shdzbst"), number);
     QCOMPARE(number, QStringLiteral("No.20121008001"));
+    checkGuesses(rule, QDate(2012, 10, 8), number);
+}
+
+// The rule and the number read together come to the same number whatever the guess:
+// the rule itself, one of another head, one of another length; the guess becomes the
+// rule read.
+void tst_SuJuKuCaoZuo::checkGuesses(const TBianHaoGuiZeInfo &rule, const QDate &today, const QString &expected)
+{
+    TBianHaoGuiZeInfo otherHead = rule;
+    otherHead.QianZui += u'X';
+    TBianHaoGuiZeInfo otherLength = rule;
+    otherLength.Sun = rule.Sun == 3 ? 5 : 3;
+    for (TBianHaoGuiZeInfo guess : {rule, otherHead, otherLength}) {
+        QSqlQuery holder(m_con->database());
+        QString number;
+        QVERIFY(GetBianHaoGuiZeAndNumber(PrepareOn(holder), QStringLiteral("Shdzbst"), guess, number));
+        QCOMPARE(number, expected);
+        QCOMPARE(BianHaoHead(guess, today), BianHaoHead(rule, today));
+        QCOMPARE(guess.Sun, rule.Sun);
+    }
 }
 
 void tst_SuJuKuCaoZuo::numbering_data()
@@ -149,6 +170,7 @@ void tst_SuJuKuCaoZuo::numbering()
     QString number;
     GetNewBianHao(db, rule, QStringLiteral("Shdzbst"), number);
     QCOMPARE(number, expected);
+    checkGuesses(rule, today, expected);
     // the number really is new
     exec(QStringLiteral("insert into shdzb (lsh, djbh) values ('new', %1)").arg(QuotedStr(number)));
 }

@@ -24,6 +24,7 @@ private slots:
     void failedStatementLeavesTheOthersToCommit();
     void closedConnectionBeginsNothing();
     void statementsJoinedIntoBlocks();
+    void directStatementsInTheTransaction();
 
 private:
     bool writeAndLeave(Exit exit);
@@ -183,6 +184,42 @@ void tst_WriteTransaction::statementsJoinedIntoBlocks()
     QVERIFY(!t.exec(again.first()));
     QVERIFY2(classifyDbError(t.errorText()) == DbErrorKind::UniqueKey && t.errorText().contains(QStringLiteral("j0")),
              qPrintable(t.errorText()));
+}
+
+// A statement sent directly by the client library runs in the driver's transaction:
+// it sees what exec() wrote before, exec() sees it, a rollback takes it back, and a
+// failure gives the engine's words as exec() does, leaving the transaction open.
+void tst_WriteTransaction::directStatementsInTheTransaction()
+{
+    QSqlDatabase db = m_writer.database();
+    {
+        WriteTransaction t(db);
+        QVERIFY(t.exec(kInsert));
+        QVERIFY2(t.execDirect(QStringLiteral("update wldwfl set lbmc = '改过' where lbbh = 't1'")),
+                 qPrintable(t.errorText()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select lbmc from wldwfl where lbbh = 't1'")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("改过"));
+    }   // rolled back
+    QCOMPARE(categories(m_reader.database()), 0);
+    QVERIFY(transactionEnded());
+
+    const QStringList block = JoinedStatements({kInsert, kInsert});
+    WriteTransaction t(db);
+    QVERIFY(!t.execDirect(block.first()));
+    QVERIFY2(classifyDbError(t.errorText()) == DbErrorKind::UniqueKey && t.errorText().contains(QStringLiteral("t1")),
+             qPrintable(t.errorText()));
+    QVERIFY(!t.execDirect(QStringLiteral("insert into wldwfl (lbbh, lbmc) values ('t2', null)")));
+    QVERIFY2(t.errorText().contains(QStringLiteral("LBMC"), Qt::CaseInsensitive), qPrintable(t.errorText()));
+    QVERIFY(t.isActive());
+    QVERIFY2(
+        t.execDirect(
+            JoinedStatements({kInsert, QStringLiteral("update wldwfl set lbmc = '分类' where lbbh = 't1'")}).first()),
+        qPrintable(t.errorText()));
+    QVERIFY(t.commit());
+    QSqlQuery q(m_reader.database());
+    QVERIFY(q.exec(QStringLiteral("select lbmc from wldwfl where lbbh = 't1'")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("分类"));
 }
 
 QTEST_GUILESS_MAIN(tst_WriteTransaction)
