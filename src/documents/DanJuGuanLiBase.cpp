@@ -139,13 +139,11 @@ void TFrmDanJuGuanLiBase::ListOpened()
 
 void TFrmDanJuGuanLiBase::firstLoad()
 {
-    if (!FillLeft()) {
-        close();
-        return;
-    }
-    MianBan->SelectRoot();
+    // The root stands for every date: its condition needs no years, which come with
+    // the first page's count (one statement less over a slow link).
+    MianBan->FillTree(QDate(), QDate());
     SetSqlTiaoJian();
-    if (!DbGrd1Fill()) {
+    if (!DbGrd1Fill(true)) {
         close();
         return;
     }
@@ -160,11 +158,6 @@ void TFrmDanJuGuanLiBase::SetSqlTiaoJian()
     m_list = DjglSql::PanelLieBiao(Pz, MianBan->Read());
     m_countKnown = false;
     Fy.SetCurrentPage(1);
-}
-
-bool TFrmDanJuGuanLiBase::FillLeft()
-{
-    return MianBan->FillTree();
 }
 
 bool TFrmDanJuGuanLiBase::SearchShown() const
@@ -204,15 +197,18 @@ void TFrmDanJuGuanLiBase::SearchNow()
 
 // --- loading
 
-bool TFrmDanJuGuanLiBase::DbGrd1Fill()
+bool TFrmDanJuGuanLiBase::DbGrd1Fill(bool withTree)
 {
     DjglSql::TYe page;
     const DjglSql::TYeWeiZhi at{.page = Fy.CurrentPage(),
                                 .recordInAPage = Fy.RecordInAPage(),
                                 .known = m_countKnown ? Fy.RecordCount() : -1,
-                                .directSkip = fDirectSkip};
+                                .directSkip = fDirectSkip,
+                                .dateRange = withTree};
     if (!Dm1 || !DjglSql::ReadPage(*Dm1, Pz, Zbzd(), m_list, at, &page))
         return false;
+    if (withTree)
+        MianBan->FillTree(page.newest, page.oldest);
     Fy.SetRecordCount(int(page.records));
     m_countKnown = true;
     showPage(page.rows, currentLsh());

@@ -49,9 +49,8 @@ public:
     void ToggleLines();
 
     // Reloads the current page; false (the previous rows stay) when the read failed.
-    bool DbGrd1Fill();
-    // Rebuilds the date tree; false when its query failed.
-    bool FillLeft();
+    // withTree: the date tree is rebuilt from the notes' dates read with the count.
+    bool DbGrd1Fill(bool withTree = false);
     // Rebuilds the condition from the panel and the date tree, page 1.
     void SetSqlTiaoJian();
     bool SearchShown() const;

@@ -146,17 +146,8 @@ void TFraDanJuMianBan::enableGroups()
     RbWeiJieQing->setEnabled(ChkZhangKuan->isChecked());
 }
 
-bool TFraDanJuMianBan::FillTree()
+void TFraDanJuMianBan::FillTree(const QDate &maxVar, const QDate &minVar)
 {
-    QList<MemTable> tables;
-    if (!Dm1 || !Dm1->dmGetTables({DjglSql::DateRangeSql(Pz)}, tables, Qx::WuXu) || tables.size() != 1)
-        return false;
-    const MemTable &t = tables.first();
-    QDate maxVar, minVar;
-    if (t.rowCount() == 1) {
-        maxVar = t.value(0, 0).toDate();
-        minVar = t.value(0, 1).toDate();
-    }
     m_selecting = true;
     Tv1->clear();
     auto *root = new QTreeWidgetItem(Tv1, {kRootText});
@@ -166,7 +157,6 @@ bool TFraDanJuMianBan::FillTree()
     root->setExpanded(true);
     Tv1->setCurrentItem(root);
     m_selecting = false;
-    return true;
 }
 
 void TFraDanJuMianBan::addYearNode(int year, int at)

@@ -22,9 +22,9 @@ public:
 
     // The panel as the condition reads it (the date node included).
     DjglSql::TMianBan Read() const;
-    // Rebuilds the date tree from the notes' newest and oldest dates, the root
-    // current; false when its query failed.
-    bool FillTree();
+    // Rebuilds the date tree from the notes' newest and oldest dates (invalid: no
+    // notes), the root current.
+    void FillTree(const QDate &maxVar, const QDate &minVar);
     // The root ("(所有日期)") current, without a change.
     void SelectRoot();
     // A year node for a note's date the tree does not reach yet.

@@ -507,15 +507,27 @@ QString LinesSqlBound(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd)
     return cbzd.GetSql() + QStringLiteral(" from ") + pz.cSt() + QStringLiteral(" where lsh = ? order by xh");
 }
 
-QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
+namespace {
+QString dateRangeColumns(const TDanJuGuanLiPeiZhi &pz)
 {
     // Each end read from its end of the date index: max() and min() together would
     // read every note.
     const QString valid = QStringLiteral(" from ") + pz.zTb()
         + QStringLiteral(" where yx = 1 and ywrq is not null order by ywrq");
-    return QStringLiteral("select (select first 1 ywrq") + valid
-        + QStringLiteral(" desc) as maxVar, (select first 1 ywrq") + valid
-        + QStringLiteral(" asc) as MinVar from rdb$database");
+    return QStringLiteral("(select first 1 ywrq") + valid + QStringLiteral(" desc) as maxVar, (select first 1 ywrq")
+        + valid + QStringLiteral(" asc) as MinVar");
+}
+}   // namespace
+
+QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz)
+{
+    return QStringLiteral("select ") + dateRangeColumns(pz) + QStringLiteral(" from rdb$database");
+}
+
+QString CountAndDateRangeSql(const TDanJuGuanLiPeiZhi &pz, const QString &countSql)
+{
+    return QStringLiteral("select (") + countSql + QStringLiteral(") as jls, ") + dateRangeColumns(pz)
+        + QStringLiteral(" from rdb$database");
 }
 
 QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today)

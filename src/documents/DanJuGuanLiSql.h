@@ -147,6 +147,9 @@ QString LinesSql(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd, const QStri
 QString LinesSqlBound(const TDanJuGuanLiPeiZhi &pz, const TCols_kv &cbzd);
 // Newest and oldest business date of the valid notes (maxVar, MinVar).
 QString DateRangeSql(const TDanJuGuanLiPeiZhi &pz);
+// A count statement of one row (jls) with the date range beside it, in one statement:
+// the first load reads them together.
+QString CountAndDateRangeSql(const TDanJuGuanLiPeiZhi &pz, const QString &countSql);
 // Years of the date tree, newest first: from the newest note's year (at least this
 // year) down to the oldest note's; with no notes, or a year before 1900, only the newest.
 QList<int> TreeYears(const QDate &maxVar, const QDate &minVar, const QDate &today);

@@ -51,10 +51,17 @@ bool ReadPage(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, cons
 {
     QString page;
     QList<MemTable> tables;
-    if (!pageSql(dm, pz, zbzd, list, at, at.known, &page)
-        || !dm.dmGetTables({LieBiaoCountSql(pz, list), page}, tables, Qx::WuXu) || tables.size() != 2)
+    const QString count = at.dateRange ? CountAndDateRangeSql(pz, LieBiaoCountSql(pz, list))
+                                       : LieBiaoCountSql(pz, list);
+    if (!pageSql(dm, pz, zbzd, list, at, at.known, &page) || !dm.dmGetTables({count, page}, tables, Qx::WuXu)
+        || tables.size() != 2)
         return false;
-    out->records = tables.at(0).rowCount() ? tables.at(0).value(0, 0).toLongLong() : 0;
+    const MemTable &counted = tables.at(0);
+    out->records = counted.rowCount() ? counted.value(0, 0).toLongLong() : 0;
+    if (at.dateRange && counted.rowCount() == 1) {
+        out->newest = counted.value(0, 1).toDate();
+        out->oldest = counted.value(0, 2).toDate();
+    }
     out->rows = tables.at(1);
     if (!PageNeedsReread(at.page, at.recordInAPage, at.known, out->records))
         return true;

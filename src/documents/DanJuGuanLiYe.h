@@ -27,10 +27,12 @@ struct TYeWeiZhi {
     int recordInAPage = 50;
     qint64 known = -1;          // the count read before; -1: none
     qint64 directSkip = 2000;   // rows all notes may skip before the kept counts place the page
+    bool dateRange = false;     // the notes' newest and oldest date read with the count
 };
 struct TYe {
     qint64 records = 0;   // the list's count
     MemTable rows;
+    QDate newest, oldest;   // with dateRange: of the valid notes, invalid when there are none
 };
 // Reads a page and the count; false when a read failed.
 bool ReadPage(TDm1 &dm, const TDanJuGuanLiPeiZhi &pz, const TCols_kv &zbzd, const TLieBiao &list, const TYeWeiZhi &at,

@@ -814,6 +814,16 @@ void tst_DanJuGuanLiSql::dateRange()
     QCOMPARE(range.value(0, range.indexOf(QStringLiteral("MAXVAR"))).toDate(), plain.value(0, 0).toDate());
     QCOMPARE(range.value(0, range.indexOf(QStringLiteral("MINVAR"))).toDate(), plain.value(0, 1).toDate());
     QVERIFY(plain.value(0, 0).toDate().isValid());
+    // the same beside a count, in one statement: the kept counts' and a search's
+    const QString search = DjglSql::CountSql(pz(), QStringLiteral("yx = 1"));
+    for (const QString &count : {DjglSql::KeptCountSql(pz(), DjglSql::TMianBan()), search}) {
+        const MemTable both = m_zt->read(DjglSql::CountAndDateRangeSql(pz(), count));
+        QCOMPARE(both.rowCount(), 1);
+        QCOMPARE(both.value(0, 0).toLongLong(), m_zt->read(count).value(0, 0).toLongLong());
+        QCOMPARE(both.value(0, 1).toDate(), plain.value(0, 0).toDate());
+        QCOMPARE(both.value(0, 2).toDate(), plain.value(0, 1).toDate());
+    }
+    QVERIFY(m_zt->read(search).value(0, 0).toLongLong() > 0);
 }
 
 void tst_DanJuGuanLiSql::numbersSplitOnRunsOfBlanks()
