@@ -7,8 +7,10 @@
 //   QT_QPA_PLATFORM=offscreen RUNS=5 NOTES=5000 build/bench/network_bench
 //
 // Actions: the note list's first page and the next page, a note saved (number, note,
-// three lines, its list row read back), the product suggestion list loaded, and a
-// sales statistics view generated; and "A to B", a note saved on one workstation until
+// three lines, its list row read back), the save's echo (from the commit until the
+// workstation has read its own journal rows, which the engine's event brings: time
+// nobody waits for, but its round trips are the save's), the product suggestion list
+// loaded, and a sales statistics view generated; and "A to B", a note saved on one workstation until
 // another's open note list shows it (the engine's event reaches B on a connection of
 // its own, beside the relay: only B's reading of the journal and the row is delayed).
 //
@@ -211,7 +213,7 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
     Dm1 = &dm;
     QString reStr;
     logIn(dm);
-    Figures open, next, save, suggest, stats;
+    Figures open, next, save, echo, suggest, stats;
     const bool trace = qEnvironmentVariableIntValue("TRACE") != 0;
     int run = 0;
     const auto step = [&](Figures &f, const char *name, const std::function<void()> &action) {
@@ -241,6 +243,7 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
             if (w.ClientDataSetZb().rowCount() == 0)
                 die(QStringLiteral("the next page is empty"));
         }
+        const qint64 seen = dm.riZhi()->lastSeen();
         step(save, "save", [&] {
             QString lsh;
             TCommandInfo cmd;
@@ -249,6 +252,13 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
             if (!dm.dmDjbcA(noteSql(QStringLiteral("客户7"), 3), sync, Qx::SonHuoDanTianJia, cmd,
                             SonHuoDanGuanLiPeiZhi().zSt(), reStr, lsh))
                 die(QStringLiteral("the save failed: ") + reStr);
+        });
+        // The engine's event brings the save back: the workstation reads its own journal
+        // rows once the event comes, in the background, and hands nothing out. Counted
+        // here, so that it does not land in whichever action runs the event loop next.
+        step(echo, "save_echo", [&] {
+            if (!waitFor([&] { return dm.riZhi()->lastSeen() > seen; }, 5000))
+                die(QStringLiteral("the save's journal rows did not come back"));
         });
         dm.DistributeOneCommand();
         step(suggest, "suggestion_load", [&] {
@@ -273,6 +283,7 @@ void measureOver(DelayRelay &relay, const QString &prefix, int runs)
     report(prefix, "page_first", open);
     report(prefix, "page_next", next);
     report(prefix, "save", save);
+    report(prefix, "save_echo", echo);
     report(prefix, "suggestion_load", suggest);
     report(prefix, "statistics", stats);
     Dm1 = nullptr;
