@@ -25,6 +25,8 @@ private slots:
     void closedConnectionBeginsNothing();
     void statementsJoinedIntoBlocks();
     void directStatementsInTheTransaction();
+    void whatMayGoDirect_data();
+    void whatMayGoDirect();
 
 private:
     bool writeAndLeave(Exit exit);
@@ -220,6 +222,29 @@ void tst_WriteTransaction::directStatementsInTheTransaction()
     QSqlQuery q(m_reader.database());
     QVERIFY(q.exec(QStringLiteral("select lbmc from wldwfl where lbbh = 't1'")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("分类"));
+}
+
+// Only what surely returns no rows goes by execDirect, which would lose the rows.
+void tst_WriteTransaction::whatMayGoDirect_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("joined block") << JoinedStatements({kInsert, kInsert}).first() << true;
+    QTest::newRow("insert") << kInsert << true;
+    QTest::newRow("update, any case") << QStringLiteral("UPDATE wldwfl set lbmc = 'x'") << true;
+    QTest::newRow("insert returning") << QStringLiteral(
+        "insert into wldwfl (lbbh, lbmc) values ('t1', 'x') returning lbbh")
+                                      << false;
+    QTest::newRow("select") << QStringLiteral("select count(*) from wldwfl") << false;
+    QTest::newRow("block of its own with rows")
+        << QStringLiteral("execute block returns (n integer) as begin n = 1; suspend; end") << false;
+}
+
+void tst_WriteTransaction::whatMayGoDirect()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, direct);
+    QCOMPARE(ReturnsNoRows(sql), direct);
 }
 
 QTEST_GUILESS_MAIN(tst_WriteTransaction)
