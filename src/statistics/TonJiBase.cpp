@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <future>
 #include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -303,9 +304,32 @@ bool TFrmTonJiBase::XieExcelLiuShi(const QString &file, const QuanBuDu &read)
     const KvXlsxPlan plan = DbGrd1->xlsxPlan();
     report::XlsxStream sheet;
     QString error;
-    if (sheet.open(file, plan.sheet, &error)
-        && read([&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
-        && sheet.finish(&error))
+    if (!sheet.open(file, plan.sheet, &error)) {
+        ShowPrompt(error);
+        return false;
+    }
+    // Each part is made into cells and deflated on a thread of its own while the next
+    // part is read: the read and the writing take about as long each, and one waits
+    // for the other only when it runs ahead by a part (two parts in memory at most).
+    std::future<bool> writing;
+    QString writeError;
+    bool ok = true;
+    const auto waitForWrite = [&] {
+        if (writing.valid() && !writing.get())
+            ok = false;
+        return ok;
+    };
+    const bool allRead = read([&](const MemTable &part) {
+        if (!waitForWrite())
+            return false;
+        writing = std::async(std::launch::async, [&sheet, &plan, &writeError, part] {
+            return TKvDbGrid::writeXlsxRows(sheet, plan, part, &writeError);
+        });
+        return true;
+    });
+    if (!waitForWrite())
+        error = writeError;
+    else if (allRead && sheet.finish(&error))
         return true;
     sheet.discard();   // cancelled or failed: the old file stays as it was
     if (!error.isEmpty())
