@@ -159,8 +159,9 @@ void tst_DuiZangDaoChu::exportCancelledThenWhole()
     const QStringList titles = lines.first().split(u';');
     const int lsh = int(titles.indexOf(QStringLiteral("流水号"))), xh = int(titles.indexOf(QStringLiteral("序号")));
     const int kh = int(titles.indexOf(QStringLiteral("客户名称")));
+    const int rq = int(titles.indexOf(QStringLiteral("业务日期")));
     const int sl = int(titles.indexOf(QStringLiteral("数量"))), je = int(titles.indexOf(QStringLiteral("金额")));
-    QVERIFY(lsh >= 0 && xh >= 0 && kh >= 0 && sl >= 0 && je >= 0);
+    QVERIFY(lsh >= 0 && xh >= 0 && kh >= 0 && rq >= 0 && sl >= 0 && je >= 0);
     Currency sum;
     for (int r = 0; r < whole.rowCount(); ++r) {
         const QStringList f = lines[r + 1].split(u';');
@@ -168,6 +169,7 @@ void tst_DuiZangDaoChu::exportCancelledThenWhole()
         QVERIFY2(f.size() == titles.size(), qPrintable(where));
         QVERIFY2(f[lsh] == whole.value(r, QStringLiteral("lsh")).toString(), qPrintable(where));
         QVERIFY2(f[xh] == whole.value(r, QStringLiteral("xh")).toString(), qPrintable(where));
+        QVERIFY2(f[rq] == whole.value(r, QStringLiteral("ywrq")).toDate().toString(u"yyyy-MM-dd"), qPrintable(where));
         QVERIFY2(QString(f[kh]).remove(u'"') == whole.value(r, QStringLiteral("wldw")).toString(), qPrintable(where));
         QVERIFY2(Currency::parse(f[sl]) == curOf(whole.value(r, QStringLiteral("sl"))), qPrintable(where));
         const std::optional<Currency> amount = Currency::parse(f[je]);
