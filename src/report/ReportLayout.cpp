@@ -8,6 +8,7 @@
 #include "TemplateXml.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QSet>
@@ -104,9 +105,33 @@ public:
         result = PreparedReport();
         pageNo = 0;
         for (const ReportPage &p : engine.m_template.pages)
-            if (!engine.m_template.isSubreportPage(p.name))
+            if (!engine.m_template.isSubreportPage(p.name) && !stopped)
                 runPage(p);
+        handOver();
         return result;
+    }
+
+    // Pages go to the sink, when there is one, as soon as they are finished.
+    std::function<bool(PreparedPage &&)> sink;
+    int handed = 0;
+    bool stopped = false;
+
+    // Whether any memo sums or counts: grand totals are then known from a first pass.
+    bool hasAggregates()
+    {
+        for (const ReportPage &p : engine.m_template.pages)
+            for (const ReportBand &b : p.bands)
+                for (const ReportObject &o : b.objects) {
+                    if (o.kind != ObjectKind::Memo)
+                        continue;
+                    for (const MemoPart &part : memoParts(o)) {
+                        QList<const ExprNode *> found;
+                        collectAggregates(part.expr, found);
+                        if (!found.isEmpty())
+                            return true;
+                    }
+                }
+        return false;
     }
 
     QHash<const ExprNode *, AggValues> totals() const
@@ -400,6 +425,21 @@ private:
 
     // ---- pages ---------------------------------------------------------------
     double px(double mm) const { return mm * PixelsPerMm; }
+
+    // The finished pages to the sink. Not while a band kept together is placed: it may
+    // still take its rows back from the pages it ran onto.
+    int keepDepth = 0;
+    void handOver()
+    {
+        if (!sink || keepDepth > 0)
+            return;
+        for (PreparedPage &p : result.pages) {
+            if (!stopped && !sink(std::move(p)))
+                stopped = true;
+            ++handed;
+        }
+        result.pages.clear();
+    }
     // Where bands start across: the page's left margin, or the subreport's left edge.
     double leftEdge() const { return inSubreport ? 0 : px(page->leftMargin); }
 
@@ -484,6 +524,7 @@ private:
 
     void startPage(bool firstOfTemplate)
     {
+        handOver();   // the pages before this one are finished
         PreparedPage pp;
         pp.sizeMm = QSizeF(page->paperWidth, page->paperHeight);
         pp.size = QSizeF(px(page->paperWidth), px(page->paperHeight));
@@ -583,7 +624,7 @@ private:
     void printRows(DataNode *node, const QList<ParsedExpression> &conditions, int level, int from, int to)
     {
         if (level == conditions.size()) {
-            for (int r = from; r < to; ++r) {
+            for (int r = from; r < to && !stopped; ++r) {
                 if (node->band->keepTogether)
                     keptTogether([&] { printRow(node, r); });
                 else
@@ -591,7 +632,7 @@ private:
             }
             return;
         }
-        for (int r = from; r < to;) {
+        for (int r = from; r < to && !stopped;) {
             const QString key = groupKey(node, conditions[level], r);
             int end = r + 1;
             while (end < to && groupKey(node, conditions[level], end) == key)
@@ -682,6 +723,8 @@ private:
     template<typename Print>
     void keptTogether(Print print)
     {
+        ++keepDepth;
+        const auto done = qScopeGuard([this] { --keepDepth; });
         const Snapshot before = snapshot();
         print();
         if (result.pages.size() > before.pages && before.curY > before.contentTop + 0.01) {
@@ -1055,6 +1098,28 @@ PreparedReport ReportEngine::prepare() const
     // Second pass: the page total and the grand totals are known now.
     LayoutRun second(*this, cache);
     return second.run(int(r.pages.size()), &totals);
+}
+
+ReportEngine::Handed ReportEngine::prepare(const PageSink &sink) const
+{
+    if (!m_loaded)
+        return {};
+    LayoutRun::MemoCache cache;
+    LayoutRun first(*this, cache);
+    if (!first.usesPageTotal() && !first.hasAggregates()) {
+        first.sink = sink.page;
+        const QStringList errors = first.run(0, nullptr).errors;
+        return {first.handed, first.stopped, errors};
+    }
+    first.sink = [&sink](PreparedPage &&) { return !sink.counted || sink.counted(); };
+    first.run(0, nullptr);
+    if (first.stopped)
+        return {0, true, {}};
+    const auto totals = first.totals();
+    LayoutRun second(*this, cache);
+    second.sink = sink.page;
+    const QStringList errors = second.run(first.handed, &totals).errors;
+    return {second.handed, second.stopped, errors};
 }
 
 }  // namespace report
