@@ -66,6 +66,9 @@ public:
     // the layout holds one page (and what a band kept together spans) whatever the
     // length of the data. The data is walked once per pass.
     Handed prepare(const PageSink &sink) const;
+    // How often prepare walks the data: 2 when the template needs the page total or
+    // grand totals from a counting pass, otherwise 1.
+    int passes() const;
 
 private:
     ReportTemplate m_template;

@@ -1100,13 +1100,20 @@ PreparedReport ReportEngine::prepare() const
     return second.run(int(r.pages.size()), &totals);
 }
 
+int ReportEngine::passes() const
+{
+    LayoutRun::MemoCache cache;
+    LayoutRun probe(*this, cache);
+    return probe.usesPageTotal() || probe.hasAggregates() ? 2 : 1;
+}
+
 ReportEngine::Handed ReportEngine::prepare(const PageSink &sink) const
 {
     if (!m_loaded)
         return {};
     LayoutRun::MemoCache cache;
     LayoutRun first(*this, cache);
-    if (!first.usesPageTotal() && !first.hasAggregates()) {
+    if (passes() == 1) {
         first.sink = sink.page;
         const QStringList errors = first.run(0, nullptr).errors;
         return {first.handed, first.stopped, errors};

@@ -186,19 +186,46 @@ void TFrmTonJiBase::DaYinBaoBiao()
         ShowPrompt(QStringLiteral("没有打印此报表的窗口：") + DanJuMuBanName);
         return;
     }
-    MemTable all;
-    if (!QuanBuJieGuo(all))
-        return;
     report->MuBanLeiXin = DanJuMuBanName;
     report->MuBanMin = choice.name;
     report->MuBanFile = choice.file;
-    report->SetZhuBiao(all);
     report->SetTiaoJian(CdsTonJiTiaoJian);
+    if (const FenDuanDataSet::DuQu parts = QuanBuFenDuan(); parts && choice.result != MbXzYl) {
+        daYinFenDuan(*report, parts);
+        return;
+    }
+    MemTable all;
+    if (!QuanBuJieGuo(all))
+        return;
+    report->SetZhuBiao(all);
     report->SetOtherCds();
     if (choice.result == MbXzYl)
         report->YuLan();
     else
         report->ZhiJieDaYin();
+}
+
+void TFrmTonJiBase::daYinFenDuan(TFrmBaoBiaoDaYinBase &report, const FenDuanDataSet::DuQu &parts)
+{
+    // the rows are read once per pass of the layout: the bar runs over both
+    report::ReportEngine probe;
+    const int passes = probe.loadFromFile(report.MuBanFile) ? probe.passes() : 1;
+    QProgressDialog jinDu(this);
+    const auto onPart =
+        MeiBuFenJinDu(jinDu, QStringLiteral("打印"), JieGuoHangShu() * passes, [](const MemTable &) { return true; });
+    bool going = true;
+    FenDuanDataSet rows(report.zbDataSet().userName(), JieGuoHangShu(), [&](bool fromStart, MemTable &part) {
+        going = going && parts(fromStart, part) && onPart(part);
+        return going;
+    });
+    rows.setAliases(report.zbDataSet().aliases());
+    report.engine().addDataSet(&rows);   // in the place of the result's data set, by its name
+    report.SetOtherCds();
+    report.ZhiJieDaYinLiuShi([&] {
+        QCoreApplication::processEvents();
+        return going && !jinDu.wasCanceled();
+    });
+    report.engine().addDataSet(&report.zbDataSet());
 }
 
 bool TFrmTonJiBase::QuanBuJieGuo(MemTable &all)
