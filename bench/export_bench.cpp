@@ -14,9 +14,9 @@
 // Prints "name = value unit" lines.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "BaoBiaoDaYinBase.h"
 #include "BenchBooks.h"
 #include "BenchSupport.h"
-#include "BaoBiaoDaYinBase.h"
 #include "DanJuMuBanXuanZe.h"
 #include "DanJuTonJiBase.h"
 #include "DialogSeam.h"

@@ -202,14 +202,13 @@ bool TFrmDaYinBase::ZhiJieDaYinLiuShi(const std::function<bool()> &goOn)
     const auto write = [&](const QString &path, QSizeF *pageMm, QString *error) {
         report::PdfStream pdf(path, job.title);
         bool failed = false;
-        const report::ReportEngine::Handed handed = m_engine.prepare(
-            {[&](report::PreparedPage &&page) {
-                 if (pdf.pages() == 0)
-                     *pageMm = page.sizeMm;
-                 failed = !pdf.add(page, error);
-                 return !failed && goOn();
-             },
-             goOn});
+        const auto toPdf = [&](report::PreparedPage &&page) {
+            if (pdf.pages() == 0)
+                *pageMm = page.sizeMm;
+            failed = !pdf.add(page, error);
+            return !failed && goOn();
+        };
+        const report::ReportEngine::Handed handed = m_engine.prepare({toPdf, goOn});
         if (handed.stopped) {
             if (!failed)
                 error->clear();   // the user's stop: nothing written, nothing to say

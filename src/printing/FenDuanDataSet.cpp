@@ -5,8 +5,7 @@
 FenDuanDataSet::FenDuanDataSet(const QString &userName, qint64 rows, DuQu read)
     : MemTableDataSet(userName), m_rows(int(qBound(qint64(0), rows, qint64(std::numeric_limits<int>::max())))),
       m_read(std::move(read))
-{
-}
+{}
 
 int FenDuanDataSet::fieldCount() const
 {

@@ -58,7 +58,7 @@ public:
         std::function<bool()> counted;
     };
     struct Handed {
-        int pages = 0;       // pages given to the sink
+        int pages = 0;          // pages given to the sink
         bool stopped = false;   // the sink stopped it
         QStringList errors;
     };

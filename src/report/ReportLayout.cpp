@@ -8,9 +8,9 @@
 #include "TemplateXml.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextLayout>
 #include <algorithm>

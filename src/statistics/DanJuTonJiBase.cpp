@@ -161,8 +161,8 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
     // (DuiZangFenDuan.h), not the window's batches of a few hundred.
     QProgressDialog jinDu(this);
     const auto onPart = MeiBuFenJinDu(jinDu, verb, m_zongHangShu, take);
-    const TonJi::FenDuanJieGuo end =
-        TonJi::DuiZangQuanBu(Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, duQuDuan(), onPart);
+    const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, duQuDuan(),
+                                                          onPart);
     return end == TonJi::FenDuanJieGuo::Done;
 }
 

@@ -88,8 +88,7 @@ QString DuiZangDuanSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangP
 DuiZangFenDuanDu::DuiZangFenDuanDu(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangPiCi order,
                                    const TTonJiTiaoJian &c, int notes, DuQuFn read)
     : m_row(row), m_cols(cols), m_order(order), m_c(c), m_notes(qMax(1, notes)), m_read(std::move(read)), m_part(c)
-{
-}
+{}
 
 void DuiZangFenDuanDu::restart()
 {

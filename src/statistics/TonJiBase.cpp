@@ -10,8 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <future>
-#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <future>
+#include <memory>
 
 namespace {
 const QString kNoRecords = QStringLiteral("当前没有可供操作的记录！");
@@ -211,8 +211,8 @@ void TFrmTonJiBase::daYinFenDuan(TFrmBaoBiaoDaYinBase &report, const FenDuanData
     report::ReportEngine probe;
     const int passes = probe.loadFromFile(report.MuBanFile) ? probe.passes() : 1;
     QProgressDialog jinDu(this);
-    const auto onPart =
-        MeiBuFenJinDu(jinDu, QStringLiteral("打印"), JieGuoHangShu() * passes, [](const MemTable &) { return true; });
+    const auto onPart = MeiBuFenJinDu(jinDu, QStringLiteral("打印"), JieGuoHangShu() * passes,
+                                      [](const MemTable &) { return true; });
     bool going = true;
     FenDuanDataSet rows(report.zbDataSet().userName(), JieGuoHangShu(), [&](bool fromStart, MemTable &part) {
         going = going && parts(fromStart, part) && onPart(part);

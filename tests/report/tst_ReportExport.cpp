@@ -189,7 +189,8 @@ private slots:
         QVERIFY2(pdf.finish(&error), qPrintable(error));
         if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
             QSKIP("pdfinfo (poppler-utils) is not installed");
-        QVERIFY(run("pdfinfo", {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(r.pages.size()))));
+        QVERIFY(
+            run("pdfinfo", {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(r.pages.size()))));
     }
 
     void pngPageIsDrawn()

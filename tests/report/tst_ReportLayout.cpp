@@ -115,7 +115,8 @@ private slots:
         compareHandedWithKept(e);
 
         int counted = 0, handed = 0;
-        ReportEngine::Handed h = e.prepare({[&](PreparedPage &&) { return ++handed < 3; }, [&] { return ++counted > 0; }});
+        ReportEngine::Handed h = e.prepare(
+            {[&](PreparedPage &&) { return ++handed < 3; }, [&] { return ++counted > 0; }});
         QVERIFY(h.stopped);
         QCOMPARE(counted, 10);
         QCOMPARE(handed, 3);
