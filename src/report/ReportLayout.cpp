@@ -121,17 +121,20 @@ public:
     {
         for (const ReportPage &p : engine.m_template.pages)
             for (const ReportBand &b : p.bands)
-                for (const ReportObject &o : b.objects) {
-                    if (o.kind != ObjectKind::Memo)
-                        continue;
-                    for (const MemoPart &part : memoParts(o)) {
-                        QList<const ExprNode *> found;
-                        collectAggregates(part.expr, found);
-                        if (!found.isEmpty())
-                            return true;
-                    }
-                }
+                for (const ReportObject &o : b.objects)
+                    if (!aggregatesOf(o).isEmpty())
+                        return true;
         return false;
+    }
+
+    // The sums, counts, … a memo's expressions hold (none for other objects).
+    QList<const ExprNode *> aggregatesOf(const ReportObject &o)
+    {
+        QList<const ExprNode *> found;
+        if (o.kind == ObjectKind::Memo)
+            for (const MemoPart &part : memoParts(o))
+                collectAggregates(part.expr, found);
+        return found;
     }
 
     QHash<const ExprNode *, AggValues> totals() const
@@ -382,42 +385,36 @@ private:
         const ReportBand *firstData = topNodes.isEmpty() ? nullptr : topNodes.first()->band;
         for (const ReportBand &b : page->bands) {
             for (const ReportObject &o : b.objects) {
-                if (o.kind != ObjectKind::Memo)
-                    continue;
-                for (const MemoPart &part : memoParts(o)) {
-                    QList<const ExprNode *> found;
-                    collectAggregates(part.expr, found);
-                    for (const ExprNode *n : found) {
-                        auto a = std::make_shared<Aggregate>();
-                        a->node = n;
-                        a->container = &b;
-                        if (!n->band.isEmpty()) {
-                            const ReportBand *t = bandNamed(n->band);
-                            if (t && isDataBand(t->kind))
-                                a->target = t;
-                            else
-                                a->error = QStringLiteral("未知的数据带“%1”").arg(n->band);
-                        } else {
-                            QStringList sets;
-                            if (!n->args.isEmpty())
-                                collectDataSets(n->args.first(), sets);
-                            const DataNode *owner = nodeOfFooter(&b);
-                            if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
-                                a->target = owner->band;
-                            if (!a->target && isDataBand(b.kind) && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
-                                a->target = &b;
-                            for (const auto &dn : nodes)
-                                if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
-                                    a->target = dn->band;
-                            if (!a->target)
-                                a->target = firstData;
-                            if (!a->target)
-                                a->error = QStringLiteral("模板中没有数据带");
-                        }
-                        if (a->target)
-                            aggregatesByBand[a->target] << a.get();
-                        aggregates.insert(n, a);
+                for (const ExprNode *n : aggregatesOf(o)) {
+                    auto a = std::make_shared<Aggregate>();
+                    a->node = n;
+                    a->container = &b;
+                    if (!n->band.isEmpty()) {
+                        const ReportBand *t = bandNamed(n->band);
+                        if (t && isDataBand(t->kind))
+                            a->target = t;
+                        else
+                            a->error = QStringLiteral("未知的数据带“%1”").arg(n->band);
+                    } else {
+                        QStringList sets;
+                        if (!n->args.isEmpty())
+                            collectDataSets(n->args.first(), sets);
+                        const DataNode *owner = nodeOfFooter(&b);
+                        if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
+                            a->target = owner->band;
+                        if (!a->target && isDataBand(b.kind) && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
+                            a->target = &b;
+                        for (const auto &dn : nodes)
+                            if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
+                                a->target = dn->band;
+                        if (!a->target)
+                            a->target = firstData;
+                        if (!a->target)
+                            a->error = QStringLiteral("模板中没有数据带");
                     }
+                    if (a->target)
+                        aggregatesByBand[a->target] << a.get();
+                    aggregates.insert(n, a);
                 }
             }
         }
