@@ -402,7 +402,8 @@ private:
                         const DataNode *owner = nodeOfFooter(&b);
                         if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
                             a->target = owner->band;
-                        if (!a->target && isDataBand(b.kind) && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
+                        if (!a->target && isDataBand(b.kind)
+                            && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
                             a->target = &b;
                         for (const auto &dn : nodes)
                             if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
