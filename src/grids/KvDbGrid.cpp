@@ -905,6 +905,21 @@ KvXlsxPlan TKvDbGrid::xlsxPlan() const
     return plan;
 }
 
+namespace {
+
+// A date the sheet shows as "yyyy-MM-dd" (the grid's text), in the years whose ISO
+// text is that; invalid otherwise.
+QDate plainDate(const QVariant &v, FieldType type, const KvXlsxPlan::Column &c)
+{
+    if (type != FieldType::Date || c.checkBox
+        || (c.format.kind != KvDisplayFormat::None && c.format.kind != KvDisplayFormat::Date))
+        return QDate();
+    const QDate day = v.toDate();
+    return day.year() >= 1 && day.year() <= 9999 ? day : QDate();
+}
+
+}   // namespace
+
 bool TKvDbGrid::writeXlsxRows(report::XlsxStream &x, const KvXlsxPlan &plan, const MemTable &rows, QString *error)
 {
     struct Source {
@@ -928,6 +943,8 @@ bool TKvDbGrid::writeXlsxRows(report::XlsxStream &x, const KvXlsxPlan &plan, con
             else if (!c.checkBox && (plan.sheet[i].decimals >= 0 || c.format.kind == KvDisplayFormat::None)
                      && isNumericType(src.type) && numericValue(v, src.type, &num))
                 x.addNumber(src.type == FieldType::Double ? v.toDouble() : num.toDouble());
+            else if (const QDate day = plainDate(v, src.type, c); day.isValid())
+                x.addText(day.toString(Qt::ISODate));   // as the grid shows it, without a pattern to read per cell
             else
                 x.addText(c.checkBox ? v.toString() : FormatDisplayValue(v, src.type, c.format));
         }

@@ -189,6 +189,37 @@ bool TFrmDaYinBase::ZhiJieDaYin()
     return daYin(job);
 }
 
+bool TFrmDaYinBase::ZhiJieDaYinLiuShi(const std::function<bool()> &goOn)
+{
+    if (!SetZhi() || !loadTemplate())
+        return false;
+    const DaYinRenWu job = renWu();
+    if (job.settings.printerName.isEmpty()) {
+        ShowPrompt(kNoPrinter);
+        return false;
+    }
+    m_prepared = {};
+    const auto write = [&](const QString &path, QSizeF *pageMm, QString *error) {
+        report::PdfStream pdf(path, job.title);
+        bool failed = false;
+        const auto toPdf = [&](report::PreparedPage &&page) {
+            if (pdf.pages() == 0)
+                *pageMm = page.sizeMm;
+            failed = !pdf.add(page, error);
+            return !failed && goOn();
+        };
+        const report::ReportEngine::Handed handed = m_engine.prepare({toPdf, goOn});
+        if (handed.stopped) {
+            if (!failed)
+                error->clear();   // the user's stop: nothing written, nothing to say
+            return false;
+        }
+        return pdf.finish(error);
+    };
+    QString error;
+    return daYinJieGuo(DaYinPdf(write, job, this, &error), error);
+}
+
 DaYinRenWu TFrmDaYinBase::renWu() const
 {
     DaYinRenWu job;
@@ -201,7 +232,12 @@ DaYinRenWu TFrmDaYinBase::renWu() const
 bool TFrmDaYinBase::daYin(const DaYinRenWu &job)
 {
     QString error;
-    switch (DaYinBaoBiao(m_prepared, job, this, &error)) {
+    return daYinJieGuo(DaYinBaoBiao(m_prepared, job, this, &error), error);
+}
+
+bool TFrmDaYinBase::daYinJieGuo(DaYinJieGuo end, const QString &error)
+{
+    switch (end) {
     case DaYinJieGuo::YiDaYin:
         return true;
     case DaYinJieGuo::ShiBai:

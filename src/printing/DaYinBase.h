@@ -12,6 +12,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class QComboBox;
 class QMenu;
 class QToolBar;
@@ -36,6 +38,11 @@ public:
     // Prints on the current printer without a dialog. False, with the reason shown,
     // when the template does not load or nothing could be printed.
     bool ZhiJieDaYin();
+    // The same print with the pages handed from the engine to the printer's PDF one by
+    // one (ReportEngine::prepare with a sink): a page in memory, whatever the data's
+    // length. goOn is asked after every page of either pass: false stops, and nothing is
+    // printed or written. False also when stopped.
+    bool ZhiJieDaYinLiuShi(const std::function<bool()> &goOn);
     // Shows the window modally (the preview).
     int YuLan();
 
@@ -72,6 +79,8 @@ private:
     // A print on the current printer, and printing the prepared pages as it says.
     DaYinRenWu renWu() const;
     bool daYin(const DaYinRenWu &job);
+    // A print's end as the user sees it: true when printed, a failure shown.
+    bool daYinJieGuo(DaYinJieGuo end, const QString &error);
     void fillXtsz();
     void onPrint();
     void onZoom();

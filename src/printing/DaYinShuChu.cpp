@@ -29,7 +29,12 @@ QString offeredPdfFile(const DaYinRenWu &job)
     return QDir(dir).filePath((job.title.isEmpty() ? QStringLiteral("打印") : job.title) + QStringLiteral(".pdf"));
 }
 
-DaYinJieGuo toPdfPrinter(const report::PreparedReport &pages, const DaYinRenWu &job, QWidget *parent, QString *error)
+DaYinJieGuo written(bool ok, const QString &error)
+{
+    return ok ? DaYinJieGuo::YiDaYin : error.isEmpty() ? DaYinJieGuo::QuXiao : DaYinJieGuo::ShiBai;
+}
+
+DaYinJieGuo toPdfPrinter(const XieDaYinPdf &write, const DaYinRenWu &job, QWidget *parent, QString *error)
 {
     QString path = dialogs().saveFileName(parent, QStringLiteral("打印到PDF文件"), offeredPdfFile(job),
                                           QStringLiteral("PDF 文件 (*.pdf)"));
@@ -37,13 +42,17 @@ DaYinJieGuo toPdfPrinter(const report::PreparedReport &pages, const DaYinRenWu &
         return DaYinJieGuo::QuXiao;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    if (!report::exportPdf(pages, path, error, job.title))
-        return DaYinJieGuo::ShiBai;
-    IniWriteStr(PdfFileKey(job.muBanLeiXin), kSection, path, ZtInfo.IniFile);
-    return DaYinJieGuo::YiDaYin;
+    QSizeF pageMm;
+    QString why;
+    const DaYinJieGuo end = written(write(path, &pageMm, &why), why);
+    if (error)
+        *error = why;
+    if (end == DaYinJieGuo::YiDaYin)
+        IniWriteStr(PdfFileKey(job.muBanLeiXin), kSection, path, ZtInfo.IniFile);
+    return end;
 }
 
-DaYinJieGuo toQueue(const report::PreparedReport &pages, const DaYinRenWu &job, QString *error)
+DaYinJieGuo toQueue(const XieDaYinPdf &write, const DaYinRenWu &job, QString *error)
 {
     const QString &queue = job.settings.printerName;
     const auto fail = [&](const QString &why) {
@@ -63,8 +72,9 @@ DaYinJieGuo toQueue(const report::PreparedReport &pages, const DaYinRenWu &job, 
         return fail(QStringLiteral("无法写入临时文件：") + pdf.errorString());
     pdf.close();
     QString why;
-    if (!report::exportPdf(pages, pdf.fileName(), &why, job.title))
-        return fail(why);
+    QSizeF pageMm;
+    if (!write(pdf.fileName(), &pageMm, &why))
+        return why.isEmpty() ? DaYinJieGuo::QuXiao : fail(why);
     // A cups-pdf queue: the text of the PDF it writes survives only through
     // cairo, with fonts cairo can tell apart (report/PdfFontFiles.h).
     if (state.pdfWriter && !report::fontsWithoutPostScriptNames(pdf.fileName(), &why))
@@ -73,7 +83,7 @@ DaYinJieGuo toQueue(const report::PreparedReport &pages, const DaYinRenWu &job, 
     o.title = job.title;
     o.copies = job.settings.copies;
     o.collate = job.settings.collate;
-    o.pageMm = pages.pages.first().sizeMm;
+    o.pageMm = pageMm;
     o.sides = cups::JobOptions::Sides(job.settings.sides);
     o.grayscale = job.settings.grayscale;
     o.cairoPostScript = state.pdfWriter;
@@ -89,6 +99,21 @@ QString PdfFileKey(const QString &muBanLeiXin)
     return muBanLeiXin + QStringLiteral("PdfFile");
 }
 
+DaYinJieGuo DaYinPdf(const XieDaYinPdf &write, const DaYinRenWu &job, QWidget *parent, QString *error)
+{
+    if (!job.settings.outputFile.isEmpty()) {
+        QSizeF pageMm;
+        QString why;
+        const DaYinJieGuo end = written(write(job.settings.outputFile, &pageMm, &why), why);
+        if (error)
+            *error = why;
+        return end;
+    }
+    if (ShiPdfDaYinJi(job.settings.printerName))
+        return toPdfPrinter(write, job, parent, error);
+    return toQueue(write, job, error);
+}
+
 DaYinJieGuo DaYinBaoBiao(const report::PreparedReport &report, const DaYinRenWu &job, QWidget *parent, QString *error)
 {
     const report::PreparedReport pages = report::pagesToPrint(report, job.settings.fromPage, job.settings.toPage);
@@ -97,10 +122,10 @@ DaYinJieGuo DaYinBaoBiao(const report::PreparedReport &report, const DaYinRenWu 
             *error = QStringLiteral("报表没有页面");
         return DaYinJieGuo::ShiBai;
     }
-    if (!job.settings.outputFile.isEmpty())
-        return report::exportPdf(pages, job.settings.outputFile, error, job.title) ? DaYinJieGuo::YiDaYin
-                                                                                   : DaYinJieGuo::ShiBai;
-    if (ShiPdfDaYinJi(job.settings.printerName))
-        return toPdfPrinter(pages, job, parent, error);
-    return toQueue(pages, job, error);
+    return DaYinPdf(
+        [&](const QString &path, QSizeF *pageMm, QString *why) {
+            *pageMm = pages.pages.first().sizeMm;
+            return report::exportPdf(pages, path, why, job.title);
+        },
+        job, parent, error);
 }

@@ -6,7 +6,10 @@
 #include "PreparedReport.h"
 #include "ReportPrint.h"
 
+#include <QSizeF>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -22,6 +25,13 @@ struct DaYinRenWu {
 // is gone, stopped or refuses the job; a file that cannot be written); QuXiao when
 // the user cancelled the file question.
 DaYinJieGuo DaYinBaoBiao(const report::PreparedReport &report, const DaYinRenWu &job, QWidget *parent, QString *error);
+
+// Writes the print's PDF to path, *pageMm the size of its first page; false with
+// *error empty when the user stopped it (nothing is then written).
+using XieDaYinPdf = std::function<bool(const QString &path, QSizeF *pageMm, QString *error)>;
+// Prints the PDF `write` makes, wherever the job goes (a file, our PDF printer, a
+// queue): the pages need not exist before; a page range of the job is not applied.
+DaYinJieGuo DaYinPdf(const XieDaYinPdf &write, const DaYinRenWu &job, QWidget *parent, QString *error);
 
 // The settings key of the PDF file last written for a template type.
 QString PdfFileKey(const QString &muBanLeiXin);

@@ -17,7 +17,11 @@ QVariant MemTableDataSet::value(int row, int field) const
 {
     if (row < 0 || row >= m_table.rowCount() || field < 0 || field >= m_table.columnCount())
         return {};
-    const QVariant &v = m_table.value(row, field);
+    return engineValue(m_table.value(row, field));
+}
+
+QVariant MemTableDataSet::engineValue(const QVariant &v)
+{
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>().toDouble();
     return v;

@@ -26,6 +26,8 @@ public:
     // Replaces the aliases; fields without a line keep their name.
     void setAliases(const QStringList &lines);
     QStringList aliases() const { return m_aliasLines; }
+    // A cell as the engine takes it: exact amounts as numbers.
+    static QVariant engineValue(const QVariant &cell);
 
 private:
     QString m_userName;

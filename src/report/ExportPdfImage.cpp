@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace report {
 
@@ -23,6 +24,84 @@ QPageLayout layoutOf(const PreparedPage &page)
 
 }  // namespace
 
+struct PdfStream::Impl {
+    QString path, title;
+    QSaveFile file;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    int pages = 0;
+    bool failed = false;
+
+    Impl(const QString &p, const QString &t) : path(p), title(t), file(p) {}
+
+    bool fail(QString *error)
+    {
+        failed = true;
+        if (painter.isActive())
+            painter.end();
+        file.cancelWriting();
+        if (error)
+            *error = QStringLiteral("无法写入 %1").arg(path);
+        return false;
+    }
+};
+
+PdfStream::PdfStream(const QString &path, const QString &title) : d(std::make_unique<Impl>(path, title)) {}
+
+PdfStream::~PdfStream()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+    d->file.cancelWriting();
+}
+
+bool PdfStream::add(const PreparedPage &page, QString *error)
+{
+    if (d->failed)
+        return d->fail(error);
+    if (d->pages == 0) {
+        if (!d->file.open(QIODevice::WriteOnly))
+            return d->fail(error);
+        d->writer = std::make_unique<QPdfWriter>(&d->file);
+        d->writer->setResolution(600);
+        d->writer->setCreator(QStringLiteral("shdgl"));
+        d->writer->setTitle(d->title);
+        d->writer->setPageLayout(layoutOf(page));
+        if (!d->painter.begin(d->writer.get()))
+            return d->fail(error);
+    } else {
+        d->writer->setPageLayout(layoutOf(page));
+        if (!d->writer->newPage())
+            return d->fail(error);
+    }
+    // Texts go through fonts that keep the drawn code points in the PDF text layer
+    // (see PdfFonts.h); the glyphs are the same.
+    const double scale = 600.0 / 96.0;
+    d->painter.save();
+    d->painter.scale(scale, scale);
+    paintPage(d->painter, withPdfTextFonts(page));
+    d->painter.restore();
+    ++d->pages;
+    return true;
+}
+
+bool PdfStream::finish(QString *error)
+{
+    if (d->pages == 0) {
+        if (error)
+            *error = QStringLiteral("报表没有页面");
+        return false;
+    }
+    if (d->failed || !d->painter.end() || !d->file.commit())
+        return d->fail(error);
+    return true;
+}
+
+int PdfStream::pages() const
+{
+    return d->pages;
+}
+
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error, const QString &title)
 {
     if (report.pages.isEmpty()) {
@@ -30,36 +109,11 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
             *error = QStringLiteral("报表没有页面");
         return false;
     }
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("shdgl"));
-    writer.setTitle(title);
-    writer.setPageLayout(layoutOf(report.pages.first()));
-    QPainter p;
-    if (!p.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("无法写入 %1").arg(path);
-        return false;
-    }
-    const double scale = 600.0 / 96.0;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutOf(report.pages[i]));
-            writer.newPage();
-        }
-        // Texts go through fonts that keep the drawn code points in the PDF
-        // text layer (see PdfFonts.h); the glyphs are the same.
-        p.save();
-        p.scale(scale, scale);
-        paintPage(p, withPdfTextFonts(report.pages[i]));
-        p.restore();
-    }
-    if (!p.end()) {
-        if (error)
-            *error = QStringLiteral("无法写入 %1").arg(path);
-        return false;
-    }
-    return true;
+    PdfStream pdf(path, title);
+    for (const PreparedPage &page : report.pages)
+        if (!pdf.add(page, error))
+            return false;
+    return pdf.finish(error);
 }
 
 bool exportImages(const PreparedReport &report, const QString &dir, const QString &baseName,

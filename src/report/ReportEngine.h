@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace report {
 
 // The drawing item a template shape becomes, on the page and in the designer.
@@ -46,6 +48,27 @@ public:
     const ReportFunctions &functions() const { return m_functions; }
 
     PreparedReport prepare() const;
+
+    // Where prepare() hands its pages when they are not to be kept: `page` gets each
+    // finished page in order; `counted` is told of each page of the counting pass
+    // (a template with the page total or grand totals in its title is laid out twice,
+    // the first time to count and sum, its pages thrown away). False from either stops.
+    struct PageSink {
+        std::function<bool(PreparedPage &&page)> page;
+        std::function<bool()> counted;
+    };
+    struct Handed {
+        int pages = 0;          // pages given to the sink
+        bool stopped = false;   // the sink stopped it
+        QStringList errors;
+    };
+    // The pages one by one, each given away as soon as nothing can change it any more:
+    // the layout holds one page (and what a band kept together spans) whatever the
+    // length of the data. The data is walked once per pass.
+    Handed prepare(const PageSink &sink) const;
+    // How often prepare walks the data: 2 when the template needs the page total or
+    // grand totals from a counting pass, otherwise 1.
+    int passes() const;
 
 private:
     ReportTemplate m_template;

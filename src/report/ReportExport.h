@@ -6,7 +6,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace report {
+
+// A PDF written page by page as pages come (ReportEngine::prepare with a sink): one
+// page in memory at a time. The file appears at finish(); a stream given up (an
+// error, destruction before finish()) leaves an existing file as it was.
+class PdfStream {
+public:
+    explicit PdfStream(const QString &path, const QString &title = {});
+    ~PdfStream();
+    PdfStream(const PdfStream &) = delete;
+    PdfStream &operator=(const PdfStream &) = delete;
+    bool add(const PreparedPage &page, QString *error = nullptr);
+    // False, with nothing written, when no page came or the file cannot be written.
+    bool finish(QString *error = nullptr);
+    int pages() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // PDF with the fonts embedded and the text selectable.
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error = nullptr,

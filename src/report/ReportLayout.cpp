@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextLayout>
 #include <algorithm>
@@ -104,9 +105,36 @@ public:
         result = PreparedReport();
         pageNo = 0;
         for (const ReportPage &p : engine.m_template.pages)
-            if (!engine.m_template.isSubreportPage(p.name))
+            if (!engine.m_template.isSubreportPage(p.name) && !stopped)
                 runPage(p);
+        handOver();
         return result;
+    }
+
+    // Pages go to the sink, when there is one, as soon as they are finished.
+    std::function<bool(PreparedPage &&)> sink;
+    int handed = 0;
+    bool stopped = false;
+
+    // Whether any memo sums or counts: grand totals are then known from a first pass.
+    bool hasAggregates()
+    {
+        for (const ReportPage &p : engine.m_template.pages)
+            for (const ReportBand &b : p.bands)
+                for (const ReportObject &o : b.objects)
+                    if (!aggregatesOf(o).isEmpty())
+                        return true;
+        return false;
+    }
+
+    // The sums, counts, … a memo's expressions hold (none for other objects).
+    QList<const ExprNode *> aggregatesOf(const ReportObject &o)
+    {
+        QList<const ExprNode *> found;
+        if (o.kind == ObjectKind::Memo)
+            for (const MemoPart &part : memoParts(o))
+                collectAggregates(part.expr, found);
+        return found;
     }
 
     QHash<const ExprNode *, AggValues> totals() const
@@ -357,42 +385,37 @@ private:
         const ReportBand *firstData = topNodes.isEmpty() ? nullptr : topNodes.first()->band;
         for (const ReportBand &b : page->bands) {
             for (const ReportObject &o : b.objects) {
-                if (o.kind != ObjectKind::Memo)
-                    continue;
-                for (const MemoPart &part : memoParts(o)) {
-                    QList<const ExprNode *> found;
-                    collectAggregates(part.expr, found);
-                    for (const ExprNode *n : found) {
-                        auto a = std::make_shared<Aggregate>();
-                        a->node = n;
-                        a->container = &b;
-                        if (!n->band.isEmpty()) {
-                            const ReportBand *t = bandNamed(n->band);
-                            if (t && isDataBand(t->kind))
-                                a->target = t;
-                            else
-                                a->error = QStringLiteral("未知的数据带“%1”").arg(n->band);
-                        } else {
-                            QStringList sets;
-                            if (!n->args.isEmpty())
-                                collectDataSets(n->args.first(), sets);
-                            const DataNode *owner = nodeOfFooter(&b);
-                            if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
-                                a->target = owner->band;
-                            if (!a->target && isDataBand(b.kind) && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
-                                a->target = &b;
-                            for (const auto &dn : nodes)
-                                if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
-                                    a->target = dn->band;
-                            if (!a->target)
-                                a->target = firstData;
-                            if (!a->target)
-                                a->error = QStringLiteral("模板中没有数据带");
-                        }
-                        if (a->target)
-                            aggregatesByBand[a->target] << a.get();
-                        aggregates.insert(n, a);
+                for (const ExprNode *n : aggregatesOf(o)) {
+                    auto a = std::make_shared<Aggregate>();
+                    a->node = n;
+                    a->container = &b;
+                    if (!n->band.isEmpty()) {
+                        const ReportBand *t = bandNamed(n->band);
+                        if (t && isDataBand(t->kind))
+                            a->target = t;
+                        else
+                            a->error = QStringLiteral("未知的数据带“%1”").arg(n->band);
+                    } else {
+                        QStringList sets;
+                        if (!n->args.isEmpty())
+                            collectDataSets(n->args.first(), sets);
+                        const DataNode *owner = nodeOfFooter(&b);
+                        if (owner && (sets.isEmpty() || sets.contains(owner->band->dataSet, Qt::CaseInsensitive)))
+                            a->target = owner->band;
+                        if (!a->target && isDataBand(b.kind)
+                            && (sets.isEmpty() || sets.contains(b.dataSet, Qt::CaseInsensitive)))
+                            a->target = &b;
+                        for (const auto &dn : nodes)
+                            if (!a->target && sets.contains(dn->band->dataSet, Qt::CaseInsensitive))
+                                a->target = dn->band;
+                        if (!a->target)
+                            a->target = firstData;
+                        if (!a->target)
+                            a->error = QStringLiteral("模板中没有数据带");
                     }
+                    if (a->target)
+                        aggregatesByBand[a->target] << a.get();
+                    aggregates.insert(n, a);
                 }
             }
         }
@@ -400,6 +423,21 @@ private:
 
     // ---- pages ---------------------------------------------------------------
     double px(double mm) const { return mm * PixelsPerMm; }
+
+    // The finished pages to the sink. Not while a band kept together is placed: it may
+    // still take its rows back from the pages it ran onto.
+    int keepDepth = 0;
+    void handOver()
+    {
+        if (!sink || keepDepth > 0)
+            return;
+        for (PreparedPage &p : result.pages) {
+            if (!stopped && !sink(std::move(p)))
+                stopped = true;
+            ++handed;
+        }
+        result.pages.clear();
+    }
     // Where bands start across: the page's left margin, or the subreport's left edge.
     double leftEdge() const { return inSubreport ? 0 : px(page->leftMargin); }
 
@@ -484,6 +522,7 @@ private:
 
     void startPage(bool firstOfTemplate)
     {
+        handOver();   // the pages before this one are finished
         PreparedPage pp;
         pp.sizeMm = QSizeF(page->paperWidth, page->paperHeight);
         pp.size = QSizeF(px(page->paperWidth), px(page->paperHeight));
@@ -583,7 +622,7 @@ private:
     void printRows(DataNode *node, const QList<ParsedExpression> &conditions, int level, int from, int to)
     {
         if (level == conditions.size()) {
-            for (int r = from; r < to; ++r) {
+            for (int r = from; r < to && !stopped; ++r) {
                 if (node->band->keepTogether)
                     keptTogether([&] { printRow(node, r); });
                 else
@@ -591,7 +630,7 @@ private:
             }
             return;
         }
-        for (int r = from; r < to;) {
+        for (int r = from; r < to && !stopped;) {
             const QString key = groupKey(node, conditions[level], r);
             int end = r + 1;
             while (end < to && groupKey(node, conditions[level], end) == key)
@@ -682,6 +721,8 @@ private:
     template<typename Print>
     void keptTogether(Print print)
     {
+        ++keepDepth;
+        const auto done = qScopeGuard([this] { --keepDepth; });
         const Snapshot before = snapshot();
         print();
         if (result.pages.size() > before.pages && before.curY > before.contentTop + 0.01) {
@@ -1055,6 +1096,35 @@ PreparedReport ReportEngine::prepare() const
     // Second pass: the page total and the grand totals are known now.
     LayoutRun second(*this, cache);
     return second.run(int(r.pages.size()), &totals);
+}
+
+int ReportEngine::passes() const
+{
+    LayoutRun::MemoCache cache;
+    LayoutRun probe(*this, cache);
+    return probe.usesPageTotal() || probe.hasAggregates() ? 2 : 1;
+}
+
+ReportEngine::Handed ReportEngine::prepare(const PageSink &sink) const
+{
+    if (!m_loaded)
+        return {};
+    LayoutRun::MemoCache cache;
+    LayoutRun first(*this, cache);
+    if (passes() == 1) {
+        first.sink = sink.page;
+        const QStringList errors = first.run(0, nullptr).errors;
+        return {first.handed, first.stopped, errors};
+    }
+    first.sink = [&sink](PreparedPage &&) { return !sink.counted || sink.counted(); };
+    first.run(0, nullptr);
+    if (first.stopped)
+        return {0, true, {}};
+    const auto totals = first.totals();
+    LayoutRun second(*this, cache);
+    second.sink = sink.page;
+    const QStringList errors = second.run(first.handed, &totals).errors;
+    return {second.handed, second.stopped, errors};
 }
 
 }  // namespace report

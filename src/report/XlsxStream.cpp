@@ -130,8 +130,9 @@ struct XlsxStream::Impl {
     QByteArray xml;           // sheet XML not yet deflated
     QByteArray out;           // deflate output buffer
     QList<QByteArray> refs;   // column names
-    QList<int> styleOf;       // per column: the style of its numbers
+    QList<QByteArray> numberStyle;   // per column: the style attribute of its numbers
     int column = 0;
+    bool gap = false;   // an empty place before the current cell in this row
     qint64 rows = 0;
     QByteArray rowText;   // the current row's number
 
@@ -214,19 +215,23 @@ struct XlsxStream::Impl {
         return true;
     }
 
-    void cell(char type)   // opens <c r="B7" …
+    // Opens <c …>. A cell says where it stands (r="B7") only after an empty place:
+    // otherwise it is the next column, which every reader takes from the order, and
+    // the sheet's XML, to deflate and check, is a third shorter.
+    void cell(char type)
     {
-        xml += "<c r=\"";
-        xml += refs.value(column);
-        xml += rowText;
-        xml += '"';
-        if (type == 'n' && styleOf.value(column) > 0) {
-            xml += " s=\"";
-            xml += QByteArray::number(styleOf.value(column));
+        xml += "<c";
+        if (gap) {
+            xml += " r=\"";
+            xml += refs.value(column);
+            xml += rowText;
             xml += '"';
-        } else if (type == 't') {
-            xml += " t=\"inlineStr\"";
+            gap = false;
         }
+        if (type == 'n')
+            xml += numberStyle.value(column);
+        else if (type == 't')
+            xml += " t=\"inlineStr\"";
         xml += '>';
     }
 
@@ -316,7 +321,8 @@ bool XlsxStream::open(const QString &path, const QList<XlsxColumn> &columns, QSt
     for (int i = 0; i < columns.size(); ++i) {
         d->refs << columnName(i);
         const int dec = columns[i].decimals;
-        d->styleOf << (dec >= 0 ? FirstDecimalStyle + qMin(dec, MaxDecimals) : 0);
+        d->numberStyle << (dec >= 0 ? " s=\"" + QByteArray::number(FirstDecimalStyle + qMin(dec, MaxDecimals)) + '"'
+                                    : QByteArray());
     }
     beginRow();
     for (int i = 0; i < columns.size(); ++i) {
@@ -338,12 +344,16 @@ void XlsxStream::beginRow()
 {
     d->rowText = QByteArray::number(d->rows + 1);
     d->column = 0;
-    d->xml += "<row r=\"" + d->rowText + "\">";
+    d->gap = false;
+    d->xml += "<row r=\"";
+    d->xml += d->rowText;
+    d->xml += "\">";
 }
 
 void XlsxStream::addEmpty()
 {
     ++d->column;
+    d->gap = true;
 }
 
 void XlsxStream::addNumber(double value)

@@ -161,16 +161,33 @@ bool TFrmDanJuTonJiBase::duQuQuanBu(const QString &verb, const TCols_kv &cols,
     // (DuiZangFenDuan.h), not the window's batches of a few hundred.
     QProgressDialog jinDu(this);
     const auto onPart = MeiBuFenJinDu(jinDu, verb, m_zongHangShu, take);
-    const auto read = [this](const QString &sql, MemTable &result) {
+    const TonJi::FenDuanJieGuo end = TonJi::DuiZangQuanBu(Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, duQuDuan(),
+                                                          onPart);
+    return end == TonJi::FenDuanJieGuo::Done;
+}
+
+TonJi::DuQuFn TFrmDanJuTonJiBase::duQuDuan() const
+{
+    return [qx = TonJiQx](const QString &sql, MemTable &result) {
         QList<MemTable> tables;
-        if (!Dm1->dmGetTables({sql}, tables, TonJiQx) || tables.isEmpty())
+        if (!Dm1 || !Dm1->dmGetTables({sql}, tables, qx) || tables.isEmpty())
             return false;
         result = tables.first();
         return true;
     };
-    const TonJi::FenDuanJieGuo end =
-        TonJi::DuiZangQuanBu(Pz, cols, m_piCi, m_tiaoJian, DaoChuPiDanJuShu, read, onPart);
-    return end == TonJi::FenDuanJieGuo::Done;
+}
+
+FenDuanDataSet::DuQu TFrmDanJuTonJiBase::QuanBuFenDuan()
+{
+    if (!HaiYouPiCi())
+        return {};
+    auto parts = std::make_shared<TonJi::DuiZangFenDuanDu>(Pz, Lbzd(), m_piCi, m_tiaoJian, DaoChuPiDanJuShu,
+                                                           duQuDuan());
+    return [parts](bool fromStart, MemTable &part) {
+        if (fromStart)
+            parts->restart();
+        return parts->next(part) == TonJi::DuiZangFenDuanDu::Step::Part;
+    };
 }
 
 bool TFrmDanJuTonJiBase::QuanBuJieGuo(MemTable &all)

@@ -2,6 +2,7 @@
 // The reconciliation base: the statement of a view over the condition panel, the
 // grid sorted by title clicks or by the sort dialog, the column settings, the totals
 // row, "查看单据", print and Excel. A statement is this base with its row.
+#include "DuiZangFenDuan.h"
 #include "TonJiBase.h"
 #include "TonJiPeiZhi.h"
 
@@ -54,8 +55,11 @@ protected:
     bool QuanBuJieGuo(MemTable &all) override;
     qint64 JieGuoHangShu() const override;
     bool XieExcel(const QString &file) override;
+    FenDuanDataSet::DuQu QuanBuFenDuan() override;
 
 private:
+    // Reads one statement of a whole read under the statement's permission.
+    TonJi::DuQuFn duQuDuan() const;
     // The whole statement with the columns of cols, part by part, to take (false
     // stops the read); verb names the work in the progress window. Done when every
     // row was taken.

@@ -85,38 +85,64 @@ QString DuiZangDuanSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangP
     return cols.GetSql() + QStringLiteral(" from ") + view + u' ' + sql + orderBy;
 }
 
+DuiZangFenDuanDu::DuiZangFenDuanDu(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangPiCi order,
+                                   const TTonJiTiaoJian &c, int notes, DuQuFn read)
+    : m_row(row), m_cols(cols), m_order(order), m_c(c), m_notes(qMax(1, notes)), m_read(std::move(read)), m_part(c)
+{}
+
+void DuiZangFenDuanDu::restart()
+{
+    m_part = m_c;
+    m_lastLsh.clear();
+    m_end = false;
+}
+
+DuiZangFenDuanDu::Step DuiZangFenDuanDu::next(MemTable &part)
+{
+    for (;;) {
+        if (m_end || (m_order == DuiZangPiCi::RiQi && m_part.qiRi > m_c.zhiRi))
+            return Step::End;
+        MemTable end;
+        if (!m_read(DuiZangJianSql(m_row, m_order, m_part, QDate(), m_lastLsh, m_notes, true), end))
+            return Step::Failed;
+        m_end = end.rowCount() == 0;
+        QString sql;
+        if (m_order == DuiZangPiCi::RiQi) {
+            TTonJiTiaoJian days = m_part;
+            if (!m_end)
+                days.zhiRi = end.value(0, 1).toDate();
+            sql = DuiZangDuanSql(m_row, m_cols, m_order, days, QString(), QString());
+            m_part.qiRi = days.zhiRi.addDays(1);
+        } else {
+            const QString to = m_end ? QString() : end.value(0, 0).toString();
+            sql = DuiZangDuanSql(m_row, m_cols, m_order, m_c, m_lastLsh, to);
+            m_lastLsh = to;
+        }
+        MemTable rows;
+        if (!m_read(sql, rows))
+            return Step::Failed;
+        if (rows.rowCount() > 0) {
+            part = notesWalked(m_row, m_cols, m_order) ? linesByNumber(rows) : rows;
+            return Step::Part;
+        }
+    }
+}
+
 FenDuanJieGuo DuiZangQuanBu(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangPiCi order, const TTonJiTiaoJian &c,
                             int notes, const DuQuFn &read, const NaQuFn &take)
 {
-    const int n = qMax(1, notes);
-    TTonJiTiaoJian part = c;   // in date order: the days not read yet
-    QString lastLsh;           // by serial key: the last note read
+    DuiZangFenDuanDu parts(row, cols, order, c, notes, read);
+    MemTable part;
     for (;;) {
-        if (order == DuiZangPiCi::RiQi && part.qiRi > c.zhiRi)
+        switch (parts.next(part)) {
+        case DuiZangFenDuanDu::Step::End:
             return FenDuanJieGuo::Done;
-        MemTable end;
-        if (!read(DuiZangJianSql(row, order, part, QDate(), lastLsh, n, true), end))
+        case DuiZangFenDuanDu::Step::Failed:
             return FenDuanJieGuo::Failed;
-        const bool last = end.rowCount() == 0;
-        QString sql;
-        if (order == DuiZangPiCi::RiQi) {
-            TTonJiTiaoJian days = part;
-            if (!last)
-                days.zhiRi = end.value(0, 1).toDate();
-            sql = DuiZangDuanSql(row, cols, order, days, QString(), QString());
-            part.qiRi = days.zhiRi.addDays(1);
-        } else {
-            const QString to = last ? QString() : end.value(0, 0).toString();
-            sql = DuiZangDuanSql(row, cols, order, c, lastLsh, to);
-            lastLsh = to;
+        case DuiZangFenDuanDu::Step::Part:
+            if (!take(part))
+                return FenDuanJieGuo::Stopped;
         }
-        MemTable rows;
-        if (!read(sql, rows))
-            return FenDuanJieGuo::Failed;
-        if (rows.rowCount() > 0 && !take(notesWalked(row, cols, order) ? linesByNumber(rows) : rows))
-            return FenDuanJieGuo::Stopped;
-        if (last)
-            return FenDuanJieGuo::Done;
     }
 }
 

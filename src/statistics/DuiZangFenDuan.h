@@ -19,6 +19,29 @@ using NaQuFn = std::function<bool(const MemTable &part)>;                   // f
 
 enum class FenDuanJieGuo { Done, Stopped, Failed };
 
+// The same parts one at a time, as a reader asks for them (the report engine walking
+// the rows): next() reads the following part, restart() goes back to the first.
+class DuiZangFenDuanDu {
+public:
+    DuiZangFenDuanDu(const TDuiZangPeiZhi &row, const TCols_kv &cols, DuiZangPiCi order, const TTonJiTiaoJian &c,
+                     int notes, DuQuFn read);
+    enum class Step { Part, End, Failed };
+    // The next part's rows (never empty) into part; End when none are left.
+    Step next(MemTable &part);
+    void restart();
+
+private:
+    const TDuiZangPeiZhi &m_row;
+    TCols_kv m_cols;
+    DuiZangPiCi m_order;
+    TTonJiTiaoJian m_c;
+    int m_notes;
+    DuQuFn m_read;
+    TTonJiTiaoJian m_part;   // in date order: the days not read yet
+    QString m_lastLsh;       // by serial key: the last note read
+    bool m_end = false;
+};
+
 // Reads the statement of row with columns cols under the conditions c part by part
 // through read (each statement one result) and hands each part's rows to take in the
 // statement's order. order is the statement's (DuiZangPiCiOf(cols), not Wu).

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +20,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <future>
+#include <memory>
 
 namespace {
 const QString kNoRecords = QStringLiteral("当前没有可供操作的记录！");
@@ -185,19 +186,46 @@ void TFrmTonJiBase::DaYinBaoBiao()
         ShowPrompt(QStringLiteral("没有打印此报表的窗口：") + DanJuMuBanName);
         return;
     }
-    MemTable all;
-    if (!QuanBuJieGuo(all))
-        return;
     report->MuBanLeiXin = DanJuMuBanName;
     report->MuBanMin = choice.name;
     report->MuBanFile = choice.file;
-    report->SetZhuBiao(all);
     report->SetTiaoJian(CdsTonJiTiaoJian);
+    if (const FenDuanDataSet::DuQu parts = QuanBuFenDuan(); parts && choice.result != MbXzYl) {
+        daYinFenDuan(*report, parts);
+        return;
+    }
+    MemTable all;
+    if (!QuanBuJieGuo(all))
+        return;
+    report->SetZhuBiao(all);
     report->SetOtherCds();
     if (choice.result == MbXzYl)
         report->YuLan();
     else
         report->ZhiJieDaYin();
+}
+
+void TFrmTonJiBase::daYinFenDuan(TFrmBaoBiaoDaYinBase &report, const FenDuanDataSet::DuQu &parts)
+{
+    // the rows are read once per pass of the layout: the bar runs over both
+    report::ReportEngine probe;
+    const int passes = probe.loadFromFile(report.MuBanFile) ? probe.passes() : 1;
+    QProgressDialog jinDu(this);
+    const auto onPart = MeiBuFenJinDu(jinDu, QStringLiteral("打印"), JieGuoHangShu() * passes,
+                                      [](const MemTable &) { return true; });
+    bool going = true;
+    FenDuanDataSet rows(report.zbDataSet().userName(), JieGuoHangShu(), [&](bool fromStart, MemTable &part) {
+        going = going && parts(fromStart, part) && onPart(part);
+        return going;
+    });
+    rows.setAliases(report.zbDataSet().aliases());
+    report.engine().addDataSet(&rows);   // in the place of the result's data set, by its name
+    report.SetOtherCds();
+    report.ZhiJieDaYinLiuShi([&] {
+        QCoreApplication::processEvents();
+        return going && !jinDu.wasCanceled();
+    });
+    report.engine().addDataSet(&report.zbDataSet());
 }
 
 bool TFrmTonJiBase::QuanBuJieGuo(MemTable &all)
@@ -303,9 +331,32 @@ bool TFrmTonJiBase::XieExcelLiuShi(const QString &file, const QuanBuDu &read)
     const KvXlsxPlan plan = DbGrd1->xlsxPlan();
     report::XlsxStream sheet;
     QString error;
-    if (sheet.open(file, plan.sheet, &error)
-        && read([&](const MemTable &batch) { return TKvDbGrid::writeXlsxRows(sheet, plan, batch, &error); })
-        && sheet.finish(&error))
+    if (!sheet.open(file, plan.sheet, &error)) {
+        ShowPrompt(error);
+        return false;
+    }
+    // Each part is made into cells and deflated on a thread of its own while the next
+    // part is read: the read and the writing take about as long each, and one waits
+    // for the other only when it runs ahead by a part (two parts in memory at most).
+    std::future<bool> writing;
+    QString writeError;
+    bool ok = true;
+    const auto waitForWrite = [&] {
+        if (writing.valid() && !writing.get())
+            ok = false;
+        return ok;
+    };
+    const bool allRead = read([&](const MemTable &part) {
+        if (!waitForWrite())
+            return false;
+        writing = std::async(std::launch::async, [&sheet, &plan, &writeError, part] {
+            return TKvDbGrid::writeXlsxRows(sheet, plan, part, &writeError);
+        });
+        return true;
+    });
+    if (!waitForWrite())
+        error = writeError;
+    else if (allRead && sheet.finish(&error))
         return true;
     sheet.discard();   // cancelled or failed: the old file stays as it was
     if (!error.isEmpty())

@@ -5,6 +5,7 @@
 // a generation, the condition record, printing through the template chooser and
 // the spreadsheet export. The two family bases add their result area and query.
 #include "DaYinPeiZhi.h"
+#include "FenDuanDataSet.h"
 #include "LieBiaoBase.h"
 #include "QuanXian.h"
 #include "TonJiTiaoJianMianBan.h"
@@ -19,6 +20,7 @@ class QToolButton;
 class TKvDbGrid;
 
 class QProgressDialog;
+class TFrmBaoBiaoDaYinBase;
 
 class TFrmTonJiBase : public TFrmLieBiaoBase {
     Q_OBJECT
@@ -61,6 +63,10 @@ protected:
     // reads it; false when the read failed (the data service has said why) or the
     // user cancelled it.
     virtual bool QuanBuJieGuo(MemTable &all);
+    // A result read in parts, printed straight to the printer from its parts (never
+    // whole in memory): the reader of its parts (FenDuanDataSet); none (the default)
+    // prints what QuanBuJieGuo gives.
+    virtual FenDuanDataSet::DuQu QuanBuFenDuan() { return {}; }
     // Rows of the whole result, for the spreadsheet's row limit.
     virtual qint64 JieGuoHangShu() const;
     // Writes the whole result to the spreadsheet file (asked and confirmed already);
@@ -101,6 +107,8 @@ protected:
     void FormShow() override;
 
 private:
+    // Prints straight to the printer from the parts, behind a progress window with "取消".
+    void daYinFenDuan(TFrmBaoBiaoDaYinBase &report, const FenDuanDataSet::DuQu &parts);
     bool m_jieGuo = false;   // a result was generated
     QSplitter *m_split = nullptr;
     QWidget *m_right = nullptr;

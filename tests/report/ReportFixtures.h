@@ -72,3 +72,37 @@ inline QList<const report::PreparedItem *> itemsOf(const report::PreparedPage &p
             out << &it;
     return out;
 }
+
+// Every item of a page where it stands and what it says: pages compared whole.
+inline QStringList pageItems(const report::PreparedPage &page)
+{
+    QStringList out;
+    for (const auto &it : page.items)
+        out << QStringLiteral("%1@%2,%3,%4,%5:%6")
+                   .arg(it.name)
+                   .arg(it.rect.x())
+                   .arg(it.rect.y())
+                   .arg(it.rect.width())
+                   .arg(it.rect.height())
+                   .arg(it.text);
+    return out;
+}
+
+// The pages as the engine hands them over one by one (prepare with a sink), each
+// compared with the pages it keeps when asked for all at once.
+inline void compareHandedWithKept(const report::ReportEngine &e)
+{
+    const report::PreparedReport kept = e.prepare();
+    QList<QStringList> handed;
+    const auto h = e.prepare({[&](report::PreparedPage &&p) {
+                                  handed << pageItems(p);
+                                  return true;
+                              },
+                              {}});
+    QVERIFY(!h.stopped);
+    QCOMPARE(h.pages, kept.pages.size());
+    QCOMPARE(h.errors, kept.errors);
+    QCOMPARE(handed.size(), kept.pages.size());
+    for (int i = 0; i < handed.size(); ++i)
+        QCOMPARE(handed[i], pageItems(kept.pages[i]));
+}

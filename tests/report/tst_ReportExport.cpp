@@ -162,6 +162,37 @@ private slots:
         QVERIFY(last.contains(QStringLiteral("第%1").arg(r.pages.size())));
     }
 
+    // A PDF written page by page and given up part way (a cancelled print) leaves the
+    // old file as it was and nothing beside it; finished, it holds every page.
+    void pdfStreamGivenUpLeavesTheOldFile()
+    {
+        const PreparedReport r = deliveryNote(40);
+        QVERIFY(r.pages.size() > 1);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("statement.pdf");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+        old.close();
+        {
+            PdfStream pdf(path);
+            QVERIFY(pdf.add(r.pages[0]));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"statement.pdf"});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old file"));
+        old.close();
+        PdfStream pdf(path);
+        for (const PreparedPage &page : r.pages)
+            QVERIFY(pdf.add(page));
+        QString error;
+        QVERIFY2(pdf.finish(&error), qPrintable(error));
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        QVERIFY(
+            run("pdfinfo", {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(r.pages.size()))));
+    }
+
     void pngPageIsDrawn()
     {
         QTemporaryDir dir;

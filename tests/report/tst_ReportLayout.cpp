@@ -102,6 +102,31 @@ private slots:
         }
     }
 
+    // Pages handed over as they are finished equal those kept (page sums, page total);
+    // the counting pass reports each page; a stop in either pass stops the layout.
+    void pagesHandedOverOneByOne()
+    {
+        ReportEngine e;
+        QVERIFY(e.loadFromFile(fixture(QStringLiteral("sixty_lines.fr3"))));
+        MemoryDataSet ds(QStringLiteral("明细表"), {QStringLiteral("pm"), QStringLiteral("je")});
+        for (int i = 1; i <= 200; ++i)
+            ds.appendRow({QStringLiteral("品%1").arg(i), i});
+        e.addDataSet(&ds);
+        compareHandedWithKept(e);
+
+        int counted = 0, handed = 0;
+        ReportEngine::Handed h = e.prepare(
+            {[&](PreparedPage &&) { return ++handed < 3; }, [&] { return ++counted > 0; }});
+        QVERIFY(h.stopped);
+        QCOMPARE(counted, 10);
+        QCOMPARE(handed, 3);
+        counted = handed = 0;
+        h = e.prepare({[&](PreparedPage &&) { return ++handed > 0; }, [&] { return ++counted < 2; }});
+        QVERIFY(h.stopped);
+        QCOMPARE(counted, 2);
+        QCOMPARE(handed, 0);
+    }
+
     void wrappedTextStretchesItsBand()
     {
         const QString longText = QStringLiteral("这是一段很长的备注文字，需要在窄的格子里折成好几行才能放下。") .repeated(3);

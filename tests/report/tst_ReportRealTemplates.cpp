@@ -205,6 +205,8 @@ private slots:
         QCOMPARE(textsOf(r.pages[0], "DDate").first(), QStringLiteral("03/01/2024"));
         QCOMPARE(itemsOf(r.pages[0], "GSeparator").size() + itemsOf(r.pages[1], "GSeparator").size(), 3);
         QCOMPARE(textsOf(r.pages[1], "PageNo"), QStringList{"2/2"});
+        // handed over page by page, the group kept together moves as it does here
+        compareHandedWithKept(e);
 
         if (havePoppler()) {
             Exported out(r);

@@ -69,7 +69,12 @@ void tst_XlsxStream::readBackByLibreOffice()
     x.addText(QStringLiteral("控制\x01字符"));
     x.addNumber(9007199254.7401);
     QVERIFY(x.endRow(&error));
-    QCOMPARE(x.rows(), 4);
+    x.beginRow();   // empty places first: the first cell is not in the first column
+    x.addEmpty();
+    x.addEmpty();
+    x.addNumber(7);
+    QVERIFY(x.endRow(&error));
+    QCOMPARE(x.rows(), 5);
     QVERIFY2(x.finish(&error), qPrintable(error));
     QCOMPARE(files(dir.path()), QStringList{QStringLiteral("表.xlsx")});
     QCOMPARE(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -78,7 +83,7 @@ void tst_XlsxStream::readBackByLibreOffice()
     const QList<QStringList> rows = readBack(dir, path, &why);
     if (rows.isEmpty())
         QSKIP(qPrintable(why));
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[0], (QStringList{QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("数量")}));
     // the amount column shows two decimals, the others as they are
     QCOMPARE(
@@ -86,6 +91,7 @@ void tst_XlsxStream::readBackByLibreOffice()
         (QStringList{QStringLiteral("\"A&B <c> \"\"d\"\"\""), QStringLiteral("1234.50"), QStringLiteral("-0.25")}));
     QCOMPARE(rows[2], (QStringList{QStringLiteral(" 前后空格 "), QString(), QStringLiteral("3")}));
     QCOMPARE(rows[3], (QStringList{QStringLiteral("控制字符"), QStringLiteral("9007199254.74"), QString()}));
+    QCOMPARE(rows[4], (QStringList{QString(), QString(), QStringLiteral("7")}));
 }
 
 void tst_XlsxStream::givenUpLeavesTheOldFile()

@@ -18,9 +18,10 @@ inline QAction *byText(const QList<QAction *> &actions, const QString &text)
     return nullptr;
 }
 
-inline std::function<int(QDialog *)> previewDefaultTemplate()
+// The template chooser: the default template, then its preview or (print) the print.
+inline std::function<int(QDialog *)> previewDefaultTemplate(bool print = false)
 {
-    return [](QDialog *dlg) {
+    return [print](QDialog *dlg) {
         dlg->show();
         auto *c = static_cast<TfrmDanJuMuBanXuanZe *>(dlg);
         if (!QTest::qWaitFor([&] { return c->listLoaded(); }, 5000))
@@ -28,7 +29,10 @@ inline std::function<int(QDialog *)> previewDefaultTemplate()
         const QList<QListWidgetItem *> hit = c->templateList()->findItems(QStringLiteral("默认模板"), Qt::MatchExactly);
         if (!hit.isEmpty())
             c->templateList()->setCurrentItem(hit.first());
-        c->onPreview();
+        if (print)
+            c->onPrint();
+        else
+            c->onPreview();
         return dlg->result();
     };
 }

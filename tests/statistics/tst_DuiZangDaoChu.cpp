@@ -3,11 +3,14 @@
 // progress window and streams it into the file; "取消" part way leaves the old file
 // as it was and nothing beside it; the finished file, read back by LibreOffice, holds
 // every row with the figures of the database; printing reads the rest with progress
-// and leaves the grid as it was. The refusal of a result the sheet cannot hold.
+// and leaves the grid as it was; printed straight to the printer, the statement goes
+// from its parts to the pages (a cancel leaves no file), every line once with the
+// statement's totals. The refusal of a result the sheet cannot hold.
 #include "DanJuTonJiBase.h"
 #include "KvDbGrid.h"
 #include "LibreOfficeConvert.h"
 #include "PdfText.h"
+#include "PrinterChoice.h"
 #include "TonJiDaoChu.h"
 #include "TonJiFixtures.h"
 #include "TonJiWindowSteps.h"
@@ -36,6 +39,7 @@ private slots:
     void cleanup();
     void exportCancelledThenWhole();
     void printReadsTheRest();
+    void printedStraightFromItsParts();
     void rowLimit_data();
     void rowLimit();
 
@@ -159,8 +163,9 @@ void tst_DuiZangDaoChu::exportCancelledThenWhole()
     const QStringList titles = lines.first().split(u';');
     const int lsh = int(titles.indexOf(QStringLiteral("流水号"))), xh = int(titles.indexOf(QStringLiteral("序号")));
     const int kh = int(titles.indexOf(QStringLiteral("客户名称")));
+    const int rq = int(titles.indexOf(QStringLiteral("业务日期")));
     const int sl = int(titles.indexOf(QStringLiteral("数量"))), je = int(titles.indexOf(QStringLiteral("金额")));
-    QVERIFY(lsh >= 0 && xh >= 0 && kh >= 0 && sl >= 0 && je >= 0);
+    QVERIFY(lsh >= 0 && xh >= 0 && kh >= 0 && rq >= 0 && sl >= 0 && je >= 0);
     Currency sum;
     for (int r = 0; r < whole.rowCount(); ++r) {
         const QStringList f = lines[r + 1].split(u';');
@@ -168,6 +173,7 @@ void tst_DuiZangDaoChu::exportCancelledThenWhole()
         QVERIFY2(f.size() == titles.size(), qPrintable(where));
         QVERIFY2(f[lsh] == whole.value(r, QStringLiteral("lsh")).toString(), qPrintable(where));
         QVERIFY2(f[xh] == whole.value(r, QStringLiteral("xh")).toString(), qPrintable(where));
+        QVERIFY2(f[rq] == whole.value(r, QStringLiteral("ywrq")).toDate().toString(u"yyyy-MM-dd"), qPrintable(where));
         QVERIFY2(QString(f[kh]).remove(u'"') == whole.value(r, QStringLiteral("wldw")).toString(), qPrintable(where));
         QVERIFY2(Currency::parse(f[sl]) == curOf(whole.value(r, QStringLiteral("sl"))), qPrintable(where));
         const std::optional<Currency> amount = Currency::parse(f[je]);
@@ -216,6 +222,68 @@ void tst_DuiZangDaoChu::printReadsTheRest()
         QSKIP("pdftotext is not installed: the PDF was written but not read back");
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(thousands(sum)), qPrintable(thousands(sum)));
+}
+
+void tst_DuiZangDaoChu::printedStraightFromItsParts()
+{
+    const std::unique_ptr<TFrmDanJuTonJiBase> w = openStatement(QDate(2014, 12, 31));
+    QVERIFY(w->HaiYouPiCi());
+    const int shown = w->DbGrd1->rowCount();
+    const MemTable whole = m_zt.read(DuiZangSql(w->Pz, w->Lbzd(), w->fSqlTiaoJian));
+    SheZhiDangQianDaYinJi(PdfDaYinJiMin());
+    const QString pdf = m_out->filePath(QStringLiteral("对账.pdf"));
+
+    // "取消" once the bar moved: no file, nothing said
+    QTimer canceller;
+    canceller.setInterval(0);
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        auto *progress = w->findChild<QProgressDialog *>();
+        if (progress && progress->value() >= 100 && !progress->wasCanceled())
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    canceller.start();
+    m_dialogs->modalHandlers.enqueue(previewDefaultTemplate(true));
+    m_dialogs->fileNames.enqueue(pdf);
+    byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
+    canceller.stop();
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY(m_dialogs->fileNames.isEmpty());
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!w->findChild<QProgressDialog *>());
+
+    QString label;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (auto *p = w->findChild<QProgressDialog *>())
+            label = p->labelText();
+    });
+    watch.start();
+    m_dialogs->modalHandlers.enqueue(previewDefaultTemplate(true));
+    m_dialogs->fileNames.enqueue(pdf);
+    byText(w->Tb->actions(), QStringLiteral("打印报表"))->trigger();
+    watch.stop();
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QVERIFY2(label.startsWith(QStringLiteral("已打印 ")), qPrintable(label));
+    QVERIFY(QFileInfo::exists(pdf));
+    QCOMPARE(w->DbGrd1->rowCount(), shown);
+    if (!havePdfToText())
+        QSKIP("pdftotext is not installed: the PDF was written but not read back");
+    // every line once: the note numbers printed, counted, are those of the statement's lines
+    const QString text = pdfText(pdf);
+    QMap<QString, int> printed, expected;
+    static const QRegularExpression number(QStringLiteral("(?:^|\\s)((?:G|No)-[0-9Z]+)(?=\\s)"));
+    for (auto m = number.globalMatch(text); m.hasNext();)
+        ++printed[m.next().captured(1)];
+    Currency sum;
+    for (int r = 0; r < whole.rowCount(); ++r) {
+        ++expected[whole.value(r, QStringLiteral("djbh")).toString()];
+        QVERIFY(sum.add(curOf(whole.value(r, QStringLiteral("je")))));
+    }
+    QCOMPARE(printed, expected);
+    QVERIFY2(text.contains(thousands(sum)), qPrintable(thousands(sum)));
+    const int pages = int(text.count(u'\f'));
+    QVERIFY2(text.contains(QStringLiteral("第%1页/共%1页").arg(pages)), qPrintable(QString::number(pages)));
 }
 
 void tst_DuiZangDaoChu::rowLimit_data()
