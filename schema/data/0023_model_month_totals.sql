@@ -33,9 +33,11 @@ FROM shdtjxh t;
 -- one's months found through IX_SHDTJSP_SP, instead of every product month looking
 -- up its product's category. The outer join keeps the catalogue first whatever the
 -- engine guesses; a product never sold gives a row without a month, which no date
--- range takes.
+-- range takes. The month is an expression so that no range of months is looked up in
+-- IX_SHDTJSP_NY for each product (a bitmap of every month row of the range, product
+-- after product: minutes instead of a fraction of a second).
 CREATE VIEW shdtjsplbst (ywrq, yx, spmc, xhgg, hs, sl, je, SPLBBH) AS
-SELECT t.ny, CAST(1 AS SMALLINT), t.spmc, t.xhgg, t.hs, t.sl, t.je, p.lbbh
+SELECT t.ny + 0, CAST(1 AS SMALLINT), t.spmc, t.xhgg, t.hs, t.sl, t.je, p.lbbh
 FROM spzl p
 LEFT JOIN shdtjsp t ON t.spmc = p.spmc AND t.xhgg = p.xhgg;
 
