@@ -513,7 +513,10 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
 QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
                        const QStringList &keys)
 {
-    const QString in = keys.isEmpty() ? QStringLiteral(" and 1 = 0")
+    // no notes: the grid still wants the columns. "1 = 0" would not stop the engine
+    // walking the conditions' indexes (a customer's notes: most of a second); no key is
+    // null, and the key's index says so at once.
+    const QString in = keys.isEmpty() ? QStringLiteral(" and lsh is null")
                                       : QStringLiteral(" and lsh in (") + QuotedList(keys) + u')';
     QString order = QString::fromLatin1(row.moRenPaiXu);
     if (DuiZangPiCiOf(cols) != DuiZangPiCi::RiQi)

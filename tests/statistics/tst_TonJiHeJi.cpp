@@ -473,6 +473,10 @@ void tst_TonJiHeJi::statementBatches()
     for (int r = 0; r < whole.rowCount(); ++r)
         for (int f = 0; f < whole.columnCount(); ++f)
             QVERIFY2(got.value(r, f) == whole.value(r, f), qPrintable(QStringLiteral("row %1 field %2").arg(r).arg(f)));
+    // no notes: the columns alone, for the grid
+    const MemTable none = m_zt.read(DuiZangPiCiSql(row, cols, c, {}));
+    QCOMPARE(none.columnCount(), whole.columnCount());
+    QCOMPARE(none.rowCount(), 0);
 }
 
 // The kept totals follow every kind of change the program or a user's tools make
