@@ -163,6 +163,10 @@ COMMIT;
 INSERT INTO shdtjxh (ny, xhgg, hs, sl, je, hb)
 SELECT ny, xhgg, SUM(hs), SUM(sl), SUM(je), 1 FROM shdtjsp GROUP BY ny, xhgg;
 COMMIT;
+INSERT INTO shdtjlb (ny, lbbh, hs, sl, je, hb)
+SELECT t.ny, p.lbbh, SUM(t.hs), SUM(t.sl), SUM(t.je), 1
+FROM spzl p JOIN shdtjsp t ON t.spmc = p.spmc AND t.xhgg = p.xhgg WHERE p.lbbh IS NOT NULL GROUP BY t.ny, p.lbbh;
+COMMIT;
 ALTER TRIGGER TR_SHDZB_JS_AI ACTIVE;
 ALTER TRIGGER TR_SHDZB_TJ_AI ACTIVE;
 ALTER TRIGGER TR_SHDCB_TJ_AI ACTIVE;

@@ -28,19 +28,6 @@ CREATE VIEW shdtjxhst (ywrq, yx, xhgg, hs, sl, je) AS
 SELECT t.ny, CAST(1 AS SMALLINT), t.xhgg, t.hs, t.sl, t.je
 FROM shdtjxh t;
 
--- The product month totals of a product category, for the same totals row under a
--- category condition: the category's products lead (spzl's category index), each
--- one's months found through IX_SHDTJSP_SP, instead of every product month looking
--- up its product's category. The outer join keeps the catalogue first whatever the
--- engine guesses; a product never sold gives a row without a month, which no date
--- range takes. The month is an expression so that no range of months is looked up in
--- IX_SHDTJSP_NY for each product (a bitmap of every month row of the range, product
--- after product: minutes instead of a fraction of a second).
-CREATE VIEW shdtjsplbst (ywrq, yx, spmc, xhgg, hs, sl, je, SPLBBH) AS
-SELECT t.ny + 0, CAST(1 AS SMALLINT), t.spmc, t.xhgg, t.hs, t.sl, t.je, p.lbbh
-FROM spzl p
-LEFT JOIN shdtjsp t ON t.spmc = p.spmc AND t.xhgg = p.xhgg;
-
 -- The lines already there, from the product month totals (folded or not), folded.
 INSERT INTO shdtjxh (ny, xhgg, hs, sl, je, hb)
 SELECT ny, xhgg, SUM(hs), SUM(sl), SUM(je), 1
@@ -49,7 +36,6 @@ HAVING SUM(hs) <> 0 OR SUM(sl) <> 0 OR SUM(je) <> 0;
 
 INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJXH');
 INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJXHST');
-INSERT INTO shd_tongji_dx (mc) VALUES ('SHDTJSPLBST');
 
 SET TERM ^ ;
 

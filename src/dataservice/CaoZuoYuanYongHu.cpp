@@ -56,7 +56,8 @@ const QStringList &TongJiDuiXiang()
         QStringLiteral("SHDTJDJ"),   QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),   QStringLiteral("SHDMXHZ"),
         QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"), QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"),
         QStringLiteral("SHDTJRQST"), QStringLiteral("SHDTJJS"), QStringLiteral("SHDTJJSST"),
-        QStringLiteral("SHDTJXH"),   QStringLiteral("SHDTJXHST"), QStringLiteral("SHDTJSPLBST")};
+        QStringLiteral("SHDTJXH"),   QStringLiteral("SHDTJXHST"), QStringLiteral("SHDTJLB"),
+        QStringLiteral("SHDTJLBST")};
     return objects;
 }
 

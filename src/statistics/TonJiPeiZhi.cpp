@@ -354,9 +354,9 @@ struct MonthsAndDays {
 };
 constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count(*)"};
 // a model alone: the model month totals (0023_model_month_totals.sql); a product
-// category: the month totals of the category's products, the catalogue leading
+// category: the category month totals (0024_category_month_totals.sql)
 constexpr MonthsAndDays kModelMonths{"shdtjxhst", "sum(hs)", "shdmxtj", "count(*)"};
-constexpr MonthsAndDays kCategoryMonths{"shdtjsplbst", "sum(hs)", "shdmxtj", "count(*)"};
+constexpr MonthsAndDays kCategoryMonths{"shdtjlbst", "sum(hs)", "shdmxtj", "count(*)"};
 // the customer and handler month totals (0017_customer_month_totals.sql): of lines
 // with each note's line totals for the days, of notes with the notes
 constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};

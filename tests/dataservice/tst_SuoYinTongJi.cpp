@@ -69,8 +69,7 @@ void statementPlans()
     category.sangPin.byProduct = false;
     category.sangPin.categoryCode = QStringLiteral("S1");
     QTest::newRow("statement totals: a product category")
-        << DuiZangHeJiSql(row, category)
-        << QStringLiteral("PLAN JOIN (T SHDTJSPLBST P INDEX (FK_SPZL_SPFL), T SHDTJSPLBST T INDEX (IX_SHDTJSP_SP))");
+        << DuiZangHeJiSql(row, category) << QStringLiteral("PLAN (T SHDTJLBST T INDEX (IX_SHDTJLB_LB))");
     TTonJiTiaoJian name = c;
     name.sangPin.pinMinOn = true;
     name.sangPin.pinMin = QStringLiteral("P0001");

@@ -507,6 +507,14 @@ void tst_TonJiHeJi::keptTotalsFollowChanges_data()
         << QStringList{"delete from shdzb where lsh = 'L0011'", "update shdzb set lsh = 'LX12' where lsh = 'L0012'"};
     QTest::newRow("a product renamed carries into the lines")
         << QStringList{"update spzl set spmc = '螺栓' where spmc = '螺丝' and xhgg = 'M4'"};
+    QTest::newRow("products given other categories, one recorded after its sales, a category's code changed")
+        << QStringList{"update spzl set lbbh = 'S2' where spmc = '螺丝' and xhgg = 'M3'",
+                       "update spzl set lbbh = null where spmc = '螺母'",
+                       "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                       "('N3', 'No-N3', '散客', '王五', '2011-7-10', 8, 0, 0, 0, 1, 0)",
+                       "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('N3', 1, '新货', '', 2, 4, 8)",
+                       "insert into spzl (id, spmc, xhgg, lbbh) values ('P9', '新货', '', 'S1')",
+                       "update spfl set lbbh = 'S22' where lbbh = 'S2'"};
     QTest::newRow("settled and audited")
         << QStringList{"update shdzb set yjje = djje - yhje, ysh = 1 where lsh = 'L0013'"};
     QTest::newRow("a part payment, freight and a discount; an audit taken back")
