@@ -9,7 +9,8 @@
 // largest result is bound and drawn offscreen; then 100 000 new lines arrive: the
 // product view and the views by customer read at once, and the fold's slices are
 // timed, by the session's upkeep thread and one by one here. Run with
-// QT_QPA_PLATFORM=offscreen (--fold: the fold alone). Prints "name = value unit" lines.
+// QT_QPA_PLATFORM=offscreen (--fold: the fold alone; --statements: the statements alone).
+// Prints "name = value unit" lines.
 //
 // Where the time went, and the plans (schema/data/0006_statistics_views.sql and
 // docs/statistics-plans.md): the views joined the customer, the employee and the
@@ -229,6 +230,24 @@ void measureFold(TDm1 &dm)
     print("fold_sweep_longest_ms", *std::max_element(sweep.begin(), sweep.end()), "ms");
 }
 
+// The chart of the overall view by day: six series over five years of days.
+void measureChart(const MemTable &byDay)
+{
+    TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);
+    chart.resize(1000, 600);
+    chart.show();
+    std::vector<double> draws;
+    for (int i = 0; i < 5; ++i) {
+        chart.Chk3D->setChecked(i % 2 == 1);
+        draws.push_back(timed([&] {
+            chart.BangDing(byDay);
+            chart.view()->grab();
+        }));
+    }
+    print(QStringLiteral("chart_points"), double(byDay.rowCount()) * chart.xiLieCount(), "points");
+    print(QStringLiteral("chart_draw_ms"), median(draws), "ms");
+}
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -267,8 +286,10 @@ int main(int argc, char **argv)
         Dm1 = nullptr;
         return 0;
     }
+    // --statements: the statements alone
+    const bool statementsOnly = app.arguments().contains(QStringLiteral("--statements"));
     MemTable byDay;
-    for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
+    for (const TXiaoSouPeiZhi &row : statementsOnly ? std::span<const TXiaoSouPeiZhi>() : XiaoSouBiao()) {
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, YinCangMianBan(row));
         const bool keep = qstrcmp(row.className, "TFrmXiaoSouZenTiTonJiAnRi") == 0;
@@ -278,20 +299,8 @@ int main(int argc, char **argv)
         }
         measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3, XuYaoHeBing(row, v));
     }
-    // the chart of the overall view by day: six series over five years of days
-    TFraTonJiTuBiao chart(JiaZuPeiZhi(XiaoSouJiaZu::ZenTi).series);
-    chart.resize(1000, 600);
-    chart.show();
-    std::vector<double> draws;
-    for (int i = 0; i < 5; ++i) {
-        chart.Chk3D->setChecked(i % 2 == 1);
-        draws.push_back(timed([&] {
-            chart.BangDing(byDay);
-            chart.view()->grab();
-        }));
-    }
-    print(QStringLiteral("chart_points"), double(byDay.rowCount()) * chart.xiLieCount(), "points");
-    print(QStringLiteral("chart_draw_ms"), median(draws), "ms");
+    if (!statementsOnly)
+        measureChart(byDay);
     // The statements as the window shows them, read in batches of 300 notes in their
     // own order and by serial key newest first: the totals with the first batch, then
     // a batch from the middle of five years. Then each loaded whole, as printing and
@@ -301,23 +310,70 @@ int main(int argc, char **argv)
                    middle, Qx::WuXu);
     const QString midLsh = middle.first().value(0, 0).toString();
     const QDate midDay = middle.first().value(0, 1).toDate();
+    // The statements unfiltered, then under the conditions a user sets most: a model
+    // (M1, a tenth of the lines), one product name (ten lines a year), a name and
+    // model, a category alone (a twentieth of the products) and with its
+    // subcategories (a fifth), a large customer (a tenth of the notes), a small one
+    // (five notes), a handler (a twentieth).
     struct Measured {
         const TDuiZangPeiZhi &row;
         const char *suffix;
-        bool byModel;   // a product condition: model "M1", half the products
+        std::function<void(TTonJiTiaoJian &)> set;   // none: no condition
     };
-    const QList<Measured> statements{{DuiZangBiao()[0], "", false},
-                                     {DuiZangBiao()[0], "_model", true},
-                                     {DuiZangBiao()[1], "", false}};
+    auto product = [](const char *name, const char *model) {
+        return [=](TTonJiTiaoJian &v) {
+            v.sangPin.on = true;
+            v.sangPin.pinMin = QString::fromUtf8(name ? name : "商品");   // filled in, ticked or not
+            v.sangPin.pinMinOn = name != nullptr;
+            v.sangPin.xinHaoOn = model != nullptr;
+            v.sangPin.xinHao = QString::fromLatin1(model ? model : "");
+        };
+    };
+    auto category = [](const char *code, const char *list) {
+        return [=](TTonJiTiaoJian &v) {
+            v.sangPin.on = true;
+            v.sangPin.byProduct = false;
+            v.sangPin.categoryCode = QString::fromLatin1(code);
+            v.sangPin.categoryList = QString::fromLatin1(list);
+            v.sangPin.withSub = qstrcmp(list, "") != 0;
+        };
+    };
+    auto customer = [](const char *name) {
+        return [=](TTonJiTiaoJian &v) {
+            v.wangLai.on = true;
+            v.wangLai.name = QString::fromUtf8(name);
+        };
+    };
+    auto handler = [](TTonJiTiaoJian &v) {
+        v.jinSouRen.on = true;
+        v.jinSouRen.name = QStringLiteral("员工03");
+    };
+    const TDuiZangPeiZhi &lines = DuiZangBiao()[0], &notesRow = DuiZangBiao()[1];
+    const QList<Measured> statements{{lines, "", {}},
+                                     {lines, "_model", product(nullptr, "M1")},
+                                     {lines, "_product", product("商品00001", nullptr)},
+                                     {lines, "_product_model", product("商品00001", "M3")},
+                                     {lines, "_category", category("S7", "")},
+                                     {lines, "_category_with_sub", category("S2", "'S2','S7','S12','S17'")},
+                                     {lines, "_large_customer", customer("客户000001")},
+                                     {lines, "_small_customer", customer("客户005000")},
+                                     {lines, "_handler", handler},
+                                     {lines, "_product_of_customer", [&](TTonJiTiaoJian &v) {
+                                          product("商品00001", nullptr)(v);
+                                          customer("客户000001")(v);
+                                      }},
+                                     {notesRow, "", {}},
+                                     {notesRow, "_large_customer", customer("客户000001")},
+                                     {notesRow, "_small_customer", customer("客户005000")},
+                                     {notesRow, "_handler", handler}};
     for (const Measured &m : statements) {
         const TDuiZangPeiZhi &row = m.row;
         TTonJiTiaoJian v = c;
         SheZhiYinCang(v, unsigned(row.hiddenPanel));
-        if (m.byModel) {
-            v.sangPin.on = true;
-            v.sangPin.xinHaoOn = true;
-            v.sangPin.xinHao = QStringLiteral("M1");
-        }
+        if (m.set)
+            m.set(v);
+        if (const QString refused = TonJi::BeforeTonJiCheck(v); !refused.isEmpty())
+            die(QStringLiteral("the window would refuse the conditions: ") + refused);
         TCols_kv cols;
         row.zbzdSet(cols);
         for (const DuiZangPiCi order : {DuiZangPiCi::RiQi, DuiZangPiCi::LshJiang}) {
@@ -356,7 +412,7 @@ int main(int argc, char **argv)
         }
         // loaded whole (printing, export) at the first size only: five million lines
         // would not fit the grid's table
-        if (m.byModel || large)
+        if (m.set || large)
             continue;
         row.zbzdSet(cols);
         // every note or every line of five years, loaded whole: one run is enough
@@ -364,9 +420,11 @@ int main(int argc, char **argv)
                 DuiZangSql(row, cols, TonJi::SqlTiaoJian(v, row.whereStart)), nullptr, 0);
     }
 
-    addLines(dm, 0);
-    readAfterNewLines(c);
-    measureFold(dm);
+    if (!statementsOnly) {
+        addLines(dm, 0);
+        readAfterNewLines(c);
+        measureFold(dm);
+    }
 
     Dm1 = nullptr;
     return 0;

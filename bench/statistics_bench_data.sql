@@ -160,6 +160,13 @@ INSERT INTO shdtjjs (ny, jsr, ysh, yjq, ds, hs, sl, je, djje, yhje, yjje, yf, hb
 SELECT ny, jsr, ysh, yjq, SUM(ds), SUM(hs), SUM(sl), SUM(je), SUM(djje), SUM(yhje), SUM(yjje), SUM(yf), 1
 FROM shdtjkh GROUP BY ny, jsr, ysh, yjq;
 COMMIT;
+INSERT INTO shdtjxh (ny, xhgg, hs, sl, je, hb)
+SELECT ny, xhgg, SUM(hs), SUM(sl), SUM(je), 1 FROM shdtjsp GROUP BY ny, xhgg;
+COMMIT;
+INSERT INTO shdtjlb (ny, lbbh, hs, sl, je, hb)
+SELECT t.ny, p.lbbh, SUM(t.hs), SUM(t.sl), SUM(t.je), 1
+FROM spzl p JOIN shdtjsp t ON t.spmc = p.spmc AND t.xhgg = p.xhgg WHERE p.lbbh IS NOT NULL GROUP BY t.ny, p.lbbh;
+COMMIT;
 ALTER TRIGGER TR_SHDZB_JS_AI ACTIVE;
 ALTER TRIGGER TR_SHDZB_TJ_AI ACTIVE;
 ALTER TRIGGER TR_SHDCB_TJ_AI ACTIVE;

@@ -55,7 +55,9 @@ const QStringList &TongJiDuiXiang()
     static const QStringList objects{
         QStringLiteral("SHDTJDJ"),   QStringLiteral("SHDTJSP"), QStringLiteral("SHDMXTJ"),   QStringLiteral("SHDMXHZ"),
         QStringLiteral("SHDTJSPST"), QStringLiteral("SHDTJKH"), QStringLiteral("SHDTJKHST"), QStringLiteral("SHDTJRQ"),
-        QStringLiteral("SHDTJRQST"), QStringLiteral("SHDTJJS"), QStringLiteral("SHDTJJSST")};
+        QStringLiteral("SHDTJRQST"), QStringLiteral("SHDTJJS"), QStringLiteral("SHDTJJSST"),
+        QStringLiteral("SHDTJXH"),   QStringLiteral("SHDTJXHST"), QStringLiteral("SHDTJLB"),
+        QStringLiteral("SHDTJLBST")};
     return objects;
 }
 

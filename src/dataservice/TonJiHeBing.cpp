@@ -16,6 +16,8 @@ struct Fold {
 };
 // The product totals first: the product view's reads fold a slice themselves.
 constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
+                           {"shdtjxh", "shdtjxh_hb_pian", "ix_shdtjxh_hb"},
+                           {"shdtjlb", "shdtjlb_hb_pian", "ix_shdtjlb_hb"},
                            {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
                            {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb"},
                            {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb"},

@@ -304,6 +304,26 @@ bool productCondition(const TTonJiTiaoJian &c)
     return c.sangPinShown && c.sangPin.on;
 }
 
+// A product condition naming one product name: its lines are found through the lines'
+// (spmc, xhgg) index, however few of the range's notes hold one.
+bool oneProductName(const TTonJiTiaoJian &c)
+{
+    const TSangPinTiaoJian &s = c.sangPin;
+    return productCondition(c) && s.byProduct && s.pinMinOn && s.pinMinRelation == QStringLiteral("等于");
+}
+
+// A model condition without a name: the model month totals answer it.
+bool modelAlone(const TTonJiTiaoJian &c)
+{
+    const TSangPinTiaoJian &s = c.sangPin;
+    return productCondition(c) && s.byProduct && s.xinHaoOn && !s.pinMinOn;
+}
+
+// The lines of one product name lead, each note found by its key: left to itself the
+// engine may walk the notes of a customer or of the range and look into each one's
+// lines.
+constexpr const char *kLinesOfName = "join (shdmxst c index (ix_shdcb_spmc_xhgg), shdmxst z index (pk_shdzb))";
+
 bool holdsWholeMonth(const TTonJiTiaoJian &c)
 {
     const WholeMonths m = wholeMonthsOf(c.qiRi, c.zhiRi);
@@ -333,6 +353,10 @@ struct MonthsAndDays {
     const char *dayCount;
 };
 constexpr MonthsAndDays kProductMonths{"shdtjspst", "sum(hs)", "shdmxtj", "count(*)"};
+// a model alone: the model month totals (0023_model_month_totals.sql); a product
+// category: the category month totals (0024_category_month_totals.sql)
+constexpr MonthsAndDays kModelMonths{"shdtjxhst", "sum(hs)", "shdmxtj", "count(*)"};
+constexpr MonthsAndDays kCategoryMonths{"shdtjlbst", "sum(hs)", "shdmxtj", "count(*)"};
 // the customer and handler month totals (0017_customer_month_totals.sql): of lines
 // with each note's line totals for the days, of notes with the notes
 constexpr MonthsAndDays kCustomerMonthLines{"shdtjkhst", "sum(hs)", "shdmxhz", "sum(hs)"};
@@ -415,11 +439,16 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
     if (!productCondition(c))
         return QStringLiteral("select sum(hs) n") + sums + QStringLiteral(" from shdmxhz") + where
             + QStringLiteral(" and hs > 0");
-    // a product condition alone: the product month totals of the whole months and the
-    // lines of the days around them
-    if (!monthTotalsServe(c))
+    // a product condition alone: the month totals of the products, the model or the
+    // category for the whole months and the lines of the days around them
+    if (!monthTotalsServe(c)) {
+        if (oneProductName(c))
+            return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxst") + where
+                + QStringLiteral(" plan ") + QLatin1String(kLinesOfName);
         return QStringLiteral("select count(*) n") + sums + QStringLiteral(" from shdmxtj") + where;
-    const QString parts = monthsAndDays(c, kProductMonths,
+    }
+    const MonthsAndDays &months = modelAlone(c) ? kModelMonths : c.sangPin.byProduct ? kProductMonths : kCategoryMonths;
+    const QString parts = monthsAndDays(c, months,
                                         [](const QString &source, const QString &lineCount, const QString &w) {
                                             return QStringLiteral("select ") + lineCount
                                                 + QStringLiteral(" n, sum(sl) sl, sum(je) je from ") + source + w;
@@ -429,19 +458,26 @@ QString DuiZangHeJiSql(const TDuiZangPeiZhi &row, const TTonJiTiaoJian &c)
 
 // In date order the notes walk IX_SHDZB_YWRQ_LSH: a batch after the first starts at
 // the last note's day, then past its key. By serial key they walk the key's index
-// from the last key on.
+// from the last key on. Under one product name the notes of its lines come instead,
+// sorted: walking the notes would look into the lines of every note of the range to
+// find a product sold a few times a year.
 QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJiTiaoJian &c, const QDate &afterDay,
                        const QString &afterLsh, int n, bool nthOnly)
 {
+    const bool linesLead = isLineStatement(row) && oneProductName(c);
     TTonJiTiaoJian notes = c;
-    notes.sangPinShown = false;
+    if (!linesLead)
+        notes.sangPinShown = false;
     // the last note's day as the range's first: the engine starts the index walk at
     // one lower bound only, and this one is the closer
     const bool more = !afterLsh.isEmpty();
     if (more && order == DuiZangPiCi::RiQi && afterDay.isValid() && afterDay > notes.qiRi)
         notes.qiRi = afterDay;
-    QString sql = QStringLiteral("select k.lsh, k.ywrq from shdzbst k") + TonJi::SqlTiaoJian(notes, row.whereStart);
-    if (isLineStatement(row) && productCondition(c)) {
+    const QString k = linesLead ? QString() : QStringLiteral("k.");
+    QString sql = linesLead ? QStringLiteral("select distinct lsh, ywrq from shdmxst")
+                            : QStringLiteral("select k.lsh, k.ywrq from shdzbst k");
+    sql += TonJi::SqlTiaoJian(notes, row.whereStart);
+    if (isLineStatement(row) && productCondition(c) && !linesLead) {
         // a note comes when one of its lines meets the product condition
         TTonJiTiaoJian lines = c;
         lines.wangLaiShown = false;
@@ -449,23 +485,27 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
         sql += QStringLiteral(" and exists (select 1 from shdmxst m")
             + TonJi::SqlTiaoJian(lines, TonJi::WhereKaiTou::RiQiXian) + QStringLiteral(" and m.lsh = k.lsh)");
     }
+    QString orderBy;
     switch (order) {
     case DuiZangPiCi::LshJiang:
         if (more)
-            sql += QStringLiteral(" and k.lsh < ") + QuotedStr(afterLsh);
-        sql += QStringLiteral(" order by k.lsh desc");
+            sql += QStringLiteral(" and %1lsh < ").arg(k) + QuotedStr(afterLsh);
+        orderBy = QStringLiteral(" order by %1lsh desc").arg(k);
         break;
     case DuiZangPiCi::LshSheng:
         if (more)
-            sql += QStringLiteral(" and k.lsh > ") + QuotedStr(afterLsh);
-        sql += QStringLiteral(" order by k.lsh asc");
+            sql += QStringLiteral(" and %1lsh > ").arg(k) + QuotedStr(afterLsh);
+        orderBy = QStringLiteral(" order by %1lsh asc").arg(k);
         break;
     default:
         if (more)
-            sql += QStringLiteral(" and (k.ywrq > %1 or k.lsh > %2)").arg(TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
-        sql += QStringLiteral(" order by k.ywrq asc, k.lsh asc");
+            sql += QStringLiteral(" and (%1ywrq > %2 or %1lsh > %3)")
+                       .arg(k, TonJi::SqlRiQi(afterDay), QuotedStr(afterLsh));
+        orderBy = QStringLiteral(" order by %1ywrq asc, %1lsh asc").arg(k);
     }
-    return sql + QStringLiteral(" rows %1 to %2").arg(nthOnly ? n : 1).arg(n);
+    if (linesLead)
+        sql += QStringLiteral(" plan sort (") + QLatin1String(kLinesOfName) + u')';
+    return sql + orderBy + QStringLiteral(" rows %1 to %2").arg(nthOnly ? n : 1).arg(n);
 }
 
 // A statement sorted by serial key alone leaves the lines of a note in no order;
@@ -473,7 +513,10 @@ QString DuiZangJianSql(const TDuiZangPeiZhi &row, DuiZangPiCi order, const TTonJ
 QString DuiZangPiCiSql(const TDuiZangPeiZhi &row, const TCols_kv &cols, const TTonJiTiaoJian &c,
                        const QStringList &keys)
 {
-    const QString in = keys.isEmpty() ? QStringLiteral(" and 1 = 0")
+    // no notes: the grid still wants the columns. "1 = 0" would not stop the engine
+    // walking the conditions' indexes (a customer's notes: most of a second); no key is
+    // null, and the key's index says so at once.
+    const QString in = keys.isEmpty() ? QStringLiteral(" and lsh is null")
                                       : QStringLiteral(" and lsh in (") + QuotedList(keys) + u')';
     QString order = QString::fromLatin1(row.moRenPaiXu);
     if (DuiZangPiCiOf(cols) != DuiZangPiCi::RiQi)

@@ -49,6 +49,39 @@ QString productsBlock(int from, int count)
         .arg(from + count);
 }
 
+// The line statement under the product conditions a user sets most: the totals row
+// from the model's or the category's month totals, or from the lines of one product
+// name; the notes of one product name found through its lines.
+void statementPlans()
+{
+    const TDuiZangPeiZhi &row = DuiZangPeiZhi("TFrmSonHuoMinXiTonJi");
+    TTonJiTiaoJian c;
+    c.qiRi = QDate(2023, 1, 1);
+    c.zhiRi = QDate(2024, 6, 30);
+    SheZhiYinCang(c, unsigned(row.hiddenPanel));
+    c.sangPin.on = true;
+    TTonJiTiaoJian model = c;
+    model.sangPin.xinHaoOn = true;
+    model.sangPin.xinHao = QStringLiteral("M");
+    QTest::newRow("statement totals: a model")
+        << DuiZangHeJiSql(row, model) << QStringLiteral("PLAN (T SHDTJXHST T INDEX (IX_SHDTJXH_XH))");
+    TTonJiTiaoJian category = c;
+    category.sangPin.byProduct = false;
+    category.sangPin.categoryCode = QStringLiteral("S1");
+    QTest::newRow("statement totals: a product category")
+        << DuiZangHeJiSql(row, category) << QStringLiteral("PLAN (T SHDTJLBST T INDEX (IX_SHDTJLB_LB))");
+    TTonJiTiaoJian name = c;
+    name.sangPin.pinMinOn = true;
+    name.sangPin.pinMin = QStringLiteral("P0001");
+    name.wangLai.on = true;
+    name.wangLai.name = QStringLiteral("C03");
+    QTest::newRow("statement totals: a product name of a customer")
+        << DuiZangHeJiSql(row, name)
+        << QStringLiteral("PLAN JOIN (SHDMXST C INDEX (IX_SHDCB_SPMC_XHGG), SHDMXST Z INDEX (PK_SHDZB))");
+    QTest::newRow("statement batch: the notes of a product name")
+        << DuiZangJianSql(row, DuiZangPiCi::RiQi, name, QDate(2023, 3, 1), QStringLiteral("L00000100"), 300)
+        << QStringLiteral("PLAN SORT (JOIN (SHDMXST C INDEX (IX_SHDCB_SPMC_XHGG), SHDMXST Z INDEX (PK_SHDZB)))");
+}
 }   // namespace
 
 class tst_SuoYinTongJi : public QObject {
@@ -175,6 +208,9 @@ private slots:
                               "and xhgg = 'M' and hb = 1")
             << QStringLiteral("PLAN (SHDTJSP INDEX (IX_SHDTJSP_NY))");
         // the other folds' lookups, as their procedures make them
+        QTest::newRow("fold: the total row of a model's month")
+            << QStringLiteral("update shdtjxh set hs = hs + 1 where xhgg = 'M' and ny = date '2023-03-01' and hb = 1")
+            << QStringLiteral("PLAN (SHDTJXH INDEX (IX_SHDTJXH_XH))");
         QTest::newRow("fold: the total row of a customer's month")
             << QStringLiteral("update shdtjkh set ds = ds + 1 where ny = date '2023-03-01' and wldw is not distinct "
                               "from 'C03' and jsr is not distinct from 'H1' and ysh is not distinct from 1 "
@@ -247,6 +283,7 @@ private slots:
             {"TFrmXiaoSouZenTiTonJiAnRi", QStringLiteral("PLAN (SHDTJRQST T ORDER IX_SHDTJRQ_RQ)")},
             {"TFrmXiaoSouZenTiTonJiAnYue", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")},
             {"TFrmXiaoSouZenTiTonJiAnNian", QStringLiteral("PLAN SORT (SORT (SHDTJRQST T INDEX (IX_SHDTJRQ_RQ)))")}};
+        statementPlans();
         for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
             TTonJiTiaoJian c;
             c.qiRi = QDate(2023, 2, 10);

@@ -104,6 +104,12 @@ QList<Case> cases()
              c.sangPin.xinHaoOn = true;
              c.sangPin.xinHao = QStringLiteral("M3");
          }},
+        {"product name", tjSangPin, QStringLiteral("c.spmc = '螺丝'"),
+         [](TTonJiTiaoJian &c) {
+             c.sangPin.on = true;
+             c.sangPin.pinMinOn = true;
+             c.sangPin.pinMin = QStringLiteral("螺丝");
+         }},
         {"name and model not equal", tjSangPin, QStringLiteral("c.spmc = '螺丝' and c.xhgg <> 'M3'"),
          [](TTonJiTiaoJian &c) {
              c.sangPin.on = true;
@@ -127,6 +133,48 @@ QList<Case> cases()
          }},
     };
 }
+
+// Product conditions of the line statement beside the panel's own cases: over a range
+// that cuts months, and with a customer (which no month totals of products know).
+const Case kLineCases[] = {
+    {"a model, months cut", tjSangPin, QStringLiteral("c.xhgg = 'M3'"),
+     [](TTonJiTiaoJian &c) {
+         c.qiRi = QDate(2010, 3, 10);
+         c.zhiRi = QDate(2013, 2, 27);
+         c.sangPin.on = true;
+         c.sangPin.pinMin = QStringLiteral("螺丝");
+         c.sangPin.xinHaoOn = true;
+         c.sangPin.xinHao = QStringLiteral("M3");
+     }},
+    {"a product category, months cut", tjSangPin, QStringLiteral("p.lbbh in ('S1', 'S11')"),
+     [](TTonJiTiaoJian &c) {
+         c.qiRi = QDate(2010, 3, 10);
+         c.zhiRi = QDate(2013, 2, 27);
+         c.sangPin.on = true;
+         c.sangPin.byProduct = false;
+         c.sangPin.categoryCode = QStringLiteral("S1");
+         c.sangPin.categoryList = QStringLiteral("'S11','S1'");
+         c.sangPin.withSub = true;
+     }},
+    {"a product name of a customer", tjSangPin, QStringLiteral("c.spmc = '螺丝' and z.wldw = '华东五金'"),
+     [](TTonJiTiaoJian &c) {
+         c.wangLai.on = true;
+         c.wangLai.name = QStringLiteral("华东五金");
+         c.sangPin.on = true;
+         c.sangPin.pinMinOn = true;
+         c.sangPin.pinMin = QStringLiteral("螺丝");
+     }},
+    {"a product name and model, months cut", tjSangPin, QStringLiteral("c.spmc = '螺丝' and c.xhgg = 'M4'"),
+     [](TTonJiTiaoJian &c) {
+         c.qiRi = QDate(2010, 3, 10);
+         c.zhiRi = QDate(2013, 2, 27);
+         c.sangPin.on = true;
+         c.sangPin.pinMinOn = true;
+         c.sangPin.pinMin = QStringLiteral("螺丝");
+         c.sangPin.xinHaoOn = true;
+         c.sangPin.xinHao = QStringLiteral("M4");
+     }},
+};
 
 // The grouping of a view over the base tables: the key columns and the label
 // and order made of them here.
@@ -213,6 +261,8 @@ private slots:
     void noteStatement();
     void statementTotals_data();
     void statementTotals();
+    void statementBatches_data();
+    void statementBatches();
     void keptTotalsFollowChanges_data();
     void keptTotalsFollowChanges();
 
@@ -338,8 +388,10 @@ void tst_TonJiHeJi::statementTotals_data()
         for (int i = 0; i < all.size(); ++i)
             if (all[i].panel != row.hiddenPanel)
                 QTest::addRow("%s: %s", row.className, all[i].name) << QString::fromLatin1(row.className) << i;
-    // a product condition over a range that cuts months: month totals and lines
-    QTest::addRow("lines of a model, months cut") << QStringLiteral("TFrmSonHuoMinXiTonJi") << -1;
+    // product conditions with a range that cuts months (month totals and lines) or a
+    // customer (lines alone)
+    for (int i = 0; i < int(std::size(kLineCases)); ++i)
+        QTest::addRow("lines: %s", kLineCases[i].name) << QStringLiteral("TFrmSonHuoMinXiTonJi") << -1 - i;
 }
 
 void tst_TonJiHeJi::statementTotals()
@@ -347,15 +399,7 @@ void tst_TonJiHeJi::statementTotals()
     QFETCH(QString, className);
     QFETCH(int, caseIndex);
     const TDuiZangPeiZhi &row = DuiZangPeiZhi(className.toLatin1().constData());
-    Case k = caseIndex >= 0 ? cases().at(caseIndex)
-                            : Case{"", tjSangPin, QStringLiteral("c.xhgg = 'M3'"), [](TTonJiTiaoJian &c) {
-                                       c.qiRi = QDate(2010, 3, 10);
-                                       c.zhiRi = QDate(2013, 2, 27);
-                                       c.sangPin.on = true;
-                                       c.sangPin.pinMin = QStringLiteral("螺丝");
-                                       c.sangPin.xinHaoOn = true;
-                                       c.sangPin.xinHao = QStringLiteral("M3");
-                                   }};
+    const Case k = caseIndex >= 0 ? cases().at(caseIndex) : kLineCases[-1 - caseIndex];
     TTonJiTiaoJian c = conditionOf(k);
     SheZhiYinCang(c, row.hiddenPanel);
     const bool lines = row.whereStart == TonJi::WhereKaiTou::RiQiXian;
@@ -370,6 +414,69 @@ void tst_TonJiHeJi::statementTotals()
         for (int f = 0; f < int(row.sumFields.size()); ++f)
             QCOMPARE(curOf(got.value(0, QString::fromLatin1(row.sumFields[f]))), curOf(base.value(0, f + 1)));
     }
+}
+
+// The line statement under product conditions read in batches of two notes as the
+// window reads it, in its own order and by serial key newest first: the batches
+// together are the one statement, row by row.
+void tst_TonJiHeJi::statementBatches_data()
+{
+    QTest::addColumn<int>("caseIndex");
+    QTest::addColumn<bool>("byKey");
+    const QList<Case> all = cases();
+    for (const bool byKey : {false, true}) {
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].panel == tjSangPin)
+                QTest::addRow("%s%s", all[i].name, byKey ? ", by key" : "") << i << byKey;
+        for (int i = 0; i < int(std::size(kLineCases)); ++i)
+            QTest::addRow("%s%s", kLineCases[i].name, byKey ? ", by key" : "") << -1 - i << byKey;
+    }
+}
+
+void tst_TonJiHeJi::statementBatches()
+{
+    QFETCH(int, caseIndex);
+    QFETCH(bool, byKey);
+    const Case k = caseIndex >= 0 ? cases().at(caseIndex) : kLineCases[-1 - caseIndex];
+    const TDuiZangPeiZhi &row = DuiZangPeiZhi("TFrmSonHuoMinXiTonJi");
+    TTonJiTiaoJian c = conditionOf(k);
+    SheZhiYinCang(c, row.hiddenPanel);
+    TCols_kv cols;
+    row.zbzdSet(cols);
+    if (byKey)
+        cols.SetSingleSort(QStringLiteral("LSH"), QStringLiteral("desc"));
+    const DuiZangPiCi order = DuiZangPiCiOf(cols);
+    const MemTable whole = m_zt.read(DuiZangSql(row, cols, TonJi::SqlTiaoJian(c, row.whereStart))
+                                     + (byKey ? QStringLiteral(", xh asc") : QString()));
+    QVERIFY(whole.rowCount() > 2);
+    MemTable got;
+    QDate day;
+    QString lsh;
+    for (int batch = 0; batch < 100; ++batch) {
+        const MemTable keys = m_zt.read(DuiZangJianSql(row, order, c, day, lsh, 2));
+        QVERIFY(keys.columnCount() == 2);
+        if (keys.rowCount() == 0)
+            break;
+        QStringList lshs;
+        for (int r = 0; r < keys.rowCount(); ++r)
+            lshs << keys.value(r, 0).toString();
+        lsh = lshs.last();
+        day = keys.value(keys.rowCount() - 1, 1).toDate();
+        const MemTable part = m_zt.read(DuiZangPiCiSql(row, cols, c, lshs));
+        QVERIFY(part.rowCount() > 0);
+        if (got.columnCount() == 0)
+            got = part;
+        else
+            got.appendTable(part);
+    }
+    QCOMPARE(got.rowCount(), whole.rowCount());
+    for (int r = 0; r < whole.rowCount(); ++r)
+        for (int f = 0; f < whole.columnCount(); ++f)
+            QVERIFY2(got.value(r, f) == whole.value(r, f), qPrintable(QStringLiteral("row %1 field %2").arg(r).arg(f)));
+    // no notes: the columns alone, for the grid
+    const MemTable none = m_zt.read(DuiZangPiCiSql(row, cols, c, {}));
+    QCOMPARE(none.columnCount(), whole.columnCount());
+    QCOMPARE(none.rowCount(), 0);
 }
 
 // The kept totals follow every kind of change the program or a user's tools make
@@ -400,6 +507,14 @@ void tst_TonJiHeJi::keptTotalsFollowChanges_data()
         << QStringList{"delete from shdzb where lsh = 'L0011'", "update shdzb set lsh = 'LX12' where lsh = 'L0012'"};
     QTest::newRow("a product renamed carries into the lines")
         << QStringList{"update spzl set spmc = '螺栓' where spmc = '螺丝' and xhgg = 'M4'"};
+    QTest::newRow("products given other categories, one recorded after its sales, a category's code changed")
+        << QStringList{"update spzl set lbbh = 'S2' where spmc = '螺丝' and xhgg = 'M3'",
+                       "update spzl set lbbh = null where spmc = '螺母'",
+                       "insert into shdzb (lsh, djbh, wldw, jsr, ywrq, djje, yjje, yhje, yf, yx, ysh) values "
+                       "('N3', 'No-N3', '散客', '王五', '2011-7-10', 8, 0, 0, 0, 1, 0)",
+                       "insert into shdcb (lsh, xh, spmc, xhgg, dj, sl, je) values ('N3', 1, '新货', '', 2, 4, 8)",
+                       "insert into spzl (id, spmc, xhgg, lbbh) values ('P9', '新货', '', 'S1')",
+                       "update spfl set lbbh = 'S22' where lbbh = 'S2'"};
     QTest::newRow("settled and audited")
         << QStringList{"update shdzb set yjje = djje - yhje, ysh = 1 where lsh = 'L0013'"};
     QTest::newRow("a part payment, freight and a discount; an audit taken back")

@@ -1,6 +1,6 @@
 #pragma once
 // Every count and total the triggers keep beside the notes (shdzbjs, shdzbje, shdtjdj,
-// shdtjsp, shdtjkh, shdtjrq, shdtjjs, shdjg), read as the windows read them (change and total rows
+// shdtjsp, shdtjxh, shdtjlb, shdtjkh, shdtjrq, shdtjjs, shdjg), read as the windows read them (change and total rows
 // summed per key), against plain aggregates over shdzb and shdcb. For tests that
 // change notes in every way, one writer or several at once.
 #include "FbConnection.h"
@@ -59,6 +59,16 @@ inline constexpr Pair kPairs[] = {
      "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), c.spmc, c.xhgg, count(*), sum(c.sl), sum(c.je) "
      "from shdzb z join shdcb c on c.lsh = z.lsh where z.yx = 1 and z.ywrq is not null "
      "group by 1, 2, 3 order by 1, 2, 3"},
+    {"model totals per month",
+     "select ny, xhgg, sum(hs), sum(sl), sum(je) from shdtjxh group by 1, 2 having sum(hs) <> 0 order by 1, 2",
+     "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), c.xhgg, count(*), sum(c.sl), sum(c.je) "
+     "from shdzb z join shdcb c on c.lsh = z.lsh where z.yx = 1 and z.ywrq is not null "
+     "group by 1, 2 order by 1, 2"},
+    {"category totals per month",
+     "select ny, lbbh, sum(hs), sum(sl), sum(je) from shdtjlb group by 1, 2 having sum(hs) <> 0 order by 1, 2",
+     "select dateadd(1 - extract(day from z.ywrq) day to z.ywrq), p.lbbh, count(*), sum(c.sl), sum(c.je) "
+     "from shdzb z join shdcb c on c.lsh = z.lsh join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg "
+     "where z.yx = 1 and z.ywrq is not null and p.lbbh is not null group by 1, 2 order by 1, 2"},
     {"totals per month, customer, handler and state",
      "select ny, wldw, jsr, ysh, yjq, sum(ds), sum(hs), sum(sl), sum(je), sum(djje), sum(yhje), sum(yjje), sum(yf) "
      "from shdtjkh group by 1, 2, 3, 4, 5 having sum(ds) <> 0 order by 1, 2, 3, 4, 5",
