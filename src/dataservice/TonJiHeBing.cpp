@@ -14,7 +14,7 @@ struct Fold {
     const char *procedure;
     const char *changeIndex;   // the index on hb the procedure walks
 };
-// The product totals first: the product view's reads fold a slice themselves.
+// The product totals first: the product view sums their change rows.
 constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
                            {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
                            {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb"},
@@ -45,7 +45,7 @@ int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more
 
 }   // namespace
 
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs, std::mutex *commitLock)
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs)
 {
     if (!db.transaction()) {
         *error = sqlErrorText(db.lastError());
@@ -81,11 +81,8 @@ int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64
         *foldMs = clock.elapsed();
     if (more)
         *more = left;
-    if (folded >= 0) {
-        std::unique_lock visible = commitLock ? std::unique_lock(*commitLock) : std::unique_lock<std::mutex>();
-        if (db.commit())
-            return folded;
-    }
+    if (folded >= 0 && db.commit())
+        return folded;
     if (folded >= 0)
         *error = sqlErrorText(db.lastError());
     db.rollback();
