@@ -113,7 +113,7 @@ void PianChiCun::record(int folded, qint64 wallMs, bool more)
     if (folded <= 0 || (!more && wallMs <= TargetMs))
         return;
     const qint64 pace = qint64(folded) * TargetMs / qMax<qint64>(1, wallMs);
-    m_rows = int(qBound(qint64(qMax(1, m_rows / 4)), pace, qint64(qMin(SliceRows, m_rows * 2))));
+    m_rows = int(qBound(qint64(qMax(1, m_rows / 4)), pace, qint64(qMin(SliceRows, m_rows + m_rows / 2 + 1))));
 }
 
 bool DuHeBingBiao(const QString &sql)

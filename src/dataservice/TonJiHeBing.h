@@ -42,12 +42,14 @@ constexpr int SliceRows = 5000;
 // milliseconds apiece on a busy disk): the total rows a slice updates lie on pages of
 // their own, so the commit grows with the rows, not with the fold's clock. The size
 // follows what the last slice took: as many rows as fill TargetMs at its pace, at most
-// twice the last size and at least a quarter of it (a slow disk shrinks the slices
-// quickly, one fast slice does not grow them at once). The fold itself gets half the
-// target, the commit the other half.
+// half as many again as the last size and at least a quarter of it (a slow disk
+// shrinks the slices quickly, one fast slice does not grow them much). The target is
+// a third of the longest slice allowed: a commit's writes wait on a shared disk, and
+// the same rows took up to three times the median under load. The fold itself gets
+// half the target, the commit the other half.
 class PianChiCun {
 public:
-    static constexpr int TargetMs = 25;
+    static constexpr int TargetMs = 16;
     static constexpr int FirstRows = 16;
 
     int rows() const { return m_rows; }

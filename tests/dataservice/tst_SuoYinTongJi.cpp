@@ -453,6 +453,10 @@ private slots:
         if (settled >= 4) {
             size.record(settled, 100000, true);
             QCOMPARE(size.rows(), settled / 4);
+            // and one quick slice after it grows the next by half at most
+            const int cut = size.rows();
+            size.record(cut, 0, true);
+            QCOMPARE(size.rows(), qMin(TonJiHeBing::SliceRows, cut + cut / 2 + 1));
         }
     }
 
