@@ -495,8 +495,10 @@ bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(TN
     NetConLease lease(netCon);
     // A read of the kept totals or counts runs in a snapshot (TonJiHeBing::DuHeBingBiao):
     // a fold slice that commits while it runs, this session's or another workstation's,
-    // stays out of what it sees, and the read never waits for one.
-    const bool snapshot = std::any_of(sqls.cbegin(), sqls.cend(), TonJiHeBing::DuHeBingBiao);
+    // stays out of what it sees, and the read never waits for one. Over the network
+    // only the statistics views' reads take one (TonJiHeBing::DuTonJiBiao).
+    const auto reads = [&sqls](bool (*of)(const QString &)) { return std::any_of(sqls.cbegin(), sqls.cend(), of); };
+    const bool snapshot = reads(netCon->Kept ? TonJiHeBing::DuTonJiBiao : TonJiHeBing::DuHeBingBiao);
     // The gate and the statements share one transaction: outside a transaction every
     // query starts and commits its own. A connection that keeps its transaction has one.
     std::optional<ReadTransaction> transaction;

@@ -30,6 +30,12 @@ bool SaoChu(QSqlDatabase db, QString *error);
 // change rows it walks would be missed or counted twice, so such a read runs in a
 // snapshot of its own (TDm1's reads) and waits for no slice.
 bool DuHeBingBiao(const QString &sql);
+// The same for the statistics views' totals alone (not the note list's counts): over
+// the network a read's snapshot costs round trips and the kept statements
+// (TChiJiuDu::ToSnapshot), which the figures a user prints and exports are worth and
+// the note list's page counts, read with every page and read again after every
+// change, are not.
+bool DuTonJiBiao(const QString &sql);
 
 // The upkeep thread's slices: short enough that a fold on another connection, which
 // gives way to it, never waits long, and that the engine and the disk are shared with

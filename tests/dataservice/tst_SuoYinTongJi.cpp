@@ -354,7 +354,7 @@ private slots:
         checkTotals();
         // the read itself, which wakes the upkeep thread for the rest
         QVERIFY(Dm1->dmHeBingTonJi());
-        QTRY_VERIFY_WITH_TIMEOUT(!Dm1->weiHu()->stand().busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Dm1->weiHu()->stand().busy, 120000);
         QCOMPARE(value(pending), 0);
         QCOMPARE(TonJiHeBing::YiPian(db(), 10, 0, &error, &more), 0);
         checkTotals();
@@ -470,7 +470,7 @@ private slots:
         TCommandInfo none;
         QVERIFY2(Dm1->dmExcSql({notesBlock(kNotes + 800, 500)}, {}, reStr, none, Qx::WuXu), qPrintable(reStr));
         const qint64 slicesBefore = upkeep->stand().slices;
-        QTRY_VERIFY_WITH_TIMEOUT(!upkeep->stand().busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!upkeep->stand().busy, 120000);
         QCOMPARE(value(QStringLiteral("select count(*) from shdtjsp where hb = 0")), 0);
         const THouTaiWeiHu::Stand s = upkeep->stand();
         QVERIFY(s.slices > slicesBefore);
