@@ -16,12 +16,10 @@ struct Fold {
     bool statistics;           // totals of the statistics views (not the note list's counts)
 };
 // The product totals first: the product view sums their change rows.
-constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb", true},
-                           {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb", true},
-                           {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb", true},
-                           {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb", true},
-                           {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb", false},
-                           {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb", false}};
+constexpr Fold kFolds[] = {
+    {"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb", true},  {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb", true},
+    {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb", true},  {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb", true},
+    {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb", false}, {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb", false}};
 
 // One table's part of the slice: folded rows, or -1 with *error set.
 int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more, QString *error)
