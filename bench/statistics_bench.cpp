@@ -50,14 +50,11 @@ void print(const QString &name, double value, const char *unit)
     std::fflush(stdout);
 }
 
-// fold: the statement reads the product month totals, whose change rows are folded
-// first, as the window does (timed with the read).
-int rowsOf(const QString &sql, double *ms, bool fold = false)
+// As the window reads: the kept totals' change rows are summed, not folded first.
+int rowsOf(const QString &sql, double *ms)
 {
     QList<MemTable> tables;
     *ms = timed([&] {
-        if (fold)
-            Dm1->dmHeBingTonJi();
         if (!Dm1->dmGetTables({sql}, tables, Qx::WuXu) || tables.isEmpty())
             die(QStringLiteral("query failed: ") + sql);
     });
@@ -87,10 +84,10 @@ int measureRuns(const QString &name, const std::function<int(double *)> &run, in
     return rows;
 }
 
-int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3, bool fold = false)
+int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, int repeats = 3)
 {
     const int rows = measureRuns(
-        name, [&](double *ms) { return rowsOf(sql, ms, fold); }, repeats, "_rows");
+        name, [&](double *ms) { return rowsOf(sql, ms); }, repeats, "_rows");
     if (keep) {
         QList<MemTable> t;
         Dm1->dmGetTables({sql}, t, Qx::WuXu);
@@ -99,14 +96,12 @@ int measure(const QString &name, const QString &sql, MemTable *keep = nullptr, i
     return rows;
 }
 
-// A view read in batches (by product, by customer) as its window reads it: the fold's slice,
-// the totals row, where the first batch ends, the batch. Returns the batch's rows.
+// A view read in batches (by product, by customer) as its window reads it: the totals
+// row, where the first batch ends, the batch. Returns the batch's rows.
 int firstBatch(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &v, double *ms)
 {
     QList<MemTable> end, rows;
     *ms = timed([&] {
-        if (XuYaoHeBing(row, v))
-            Dm1->dmHeBingTonJi();
         if (!Dm1->dmGetTables({XiaoSouHeJiSql(row, v), XiaoSouPiCiJieSql(row, v, {}, 300)}, end, Qx::WuXu)
             || end.size() != 2)
             die(QStringLiteral("the view's totals or first batch failed"));
@@ -123,7 +118,7 @@ void measureBatches(const QString &name, const TXiaoSouPeiZhi &row, const TTonJi
     measureRuns(
         name, [&](double *ms) { return firstBatch(row, v, ms); }, repeats, "_first_batch_rows");
     if (whole)
-        measure(name + QStringLiteral("_whole"), XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
+        measure(name + QStringLiteral("_whole"), XiaoSouSql(row, v), nullptr, 0);
 }
 
 // 100 000 new lines (20 000 notes of five lines, the last days of the books, products
@@ -146,9 +141,9 @@ void addLines(TDm1 &dm, int from)
     dm.commands().DelFirstCommand();
 }
 
-// The views a user opens after a busy day, right after the save: the product view
-// folds one slice first and sums the rest, the views by customer sum the change rows
-// of the month totals. One run each (a second would find them folded).
+// The views a user opens after a busy day, right after the save, while the upkeep
+// thread folds: each sums the change rows of its month totals in a snapshot of its
+// own. One run each (a second would find more of them folded).
 void readAfterNewLines(const TTonJiTiaoJian &c)
 {
     for (const char *view : {"TFrmXiaoSouMinxiTonJiAnSangPin", "TFrmXiaoSouMinxiTonJiAnKeHu",
@@ -160,7 +155,7 @@ void readAfterNewLines(const TTonJiTiaoJian &c)
         if (XiaoSouFenPi(row, v))
             measureBatches(name, row, v, 0, false);
         else
-            measure(name, XiaoSouSql(row, v), nullptr, 0, XuYaoHeBing(row, v));
+            measure(name, XiaoSouSql(row, v), nullptr, 0);
     }
 }
 
@@ -193,8 +188,7 @@ void measureFold(TDm1 &dm)
             TonJiHeBing::PianChiCun &size = dm.weiHu()->chiCun();
             QElapsedTimer clock;
             clock.start();
-            const int folded = TonJiHeBing::YiPian(dm.SqlCon1(), size.rows(), size.foldMs(), &error, &more, &foldMs,
-                                                   &dm.weiHu()->foldLock());
+            const int folded = TonJiHeBing::YiPian(dm.SqlCon1(), size.rows(), size.foldMs(), &error, &more, &foldMs);
             if (folded < 0)
                 die(error);
             size.record(folded, clock.elapsed(), more);
@@ -202,7 +196,7 @@ void measureFold(TDm1 &dm)
         }));
         fold.push_back(double(foldMs));
         cpu.push_back(threadCpuMs() - cpu0);
-        // as the upkeep thread does after each slice, outside the fold lock
+        // as the upkeep thread does after each slice
         sweep.push_back(timed([&] {
             if (!TonJiHeBing::SaoChu(dm.SqlCon1(), &error))
                 die(error);
@@ -297,7 +291,7 @@ int main(int argc, char **argv)
             measureBatches(QString::fromLatin1(row.sName), row, v, 3, true);
             continue;
         }
-        measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3, XuYaoHeBing(row, v));
+        measure(QString::fromLatin1(row.sName), XiaoSouSql(row, v), keep ? &byDay : nullptr, 3);
     }
     if (!statementsOnly)
         measureChart(byDay);

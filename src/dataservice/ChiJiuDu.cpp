@@ -11,6 +11,27 @@ TChiJiuDu::TChiJiuDu(QSqlDatabase db) : m_db(db)
     m_active = m_db.isOpen() && m_db.transaction();
 }
 
+template <class Start>
+bool TChiJiuDu::restart()
+{
+    m_kept.clear();
+    if (m_active)
+        m_db.rollback();   // read only: nothing to keep
+    Start start;
+    m_active = m_db.isOpen() && m_db.transaction();
+    return m_active;
+}
+
+bool TChiJiuDu::ToSnapshot()
+{
+    return restart<FbSnapshotReadStart>();
+}
+
+bool TChiJiuDu::FromSnapshot()
+{
+    return restart<FbReadOnlyStart>();
+}
+
 TChiJiuDu::~TChiJiuDu()
 {
     m_kept.clear();   // every statement goes before its transaction

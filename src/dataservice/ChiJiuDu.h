@@ -29,10 +29,20 @@ public:
     // caller executes it; it stays valid until the next call.
     QSqlQuery *statement(const QString &sql, QString *error);
     int keptCount() const { return int(m_kept.size()); }
+    // From ToSnapshot until FromSnapshot the statements run in a read-only snapshot
+    // instead of the kept transaction, for a read whose statements must all see one
+    // state. The kept statements belong to their transaction and go with it. false:
+    // no transaction could be started (active() says so too).
+    bool ToSnapshot();
+    bool FromSnapshot();
 
     static constexpr int MaxKept = 48;
 
 private:
+    // Ends the running transaction and its statements, starts one as the guard says.
+    template <class Start>
+    bool restart();
+
     QSqlDatabase m_db;
     bool m_active = false;
     std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_kept;   // most recent first

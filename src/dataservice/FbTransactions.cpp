@@ -17,8 +17,9 @@ struct TransactionElement {
 const char kReadCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_wait};
 const char kReadOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+const char kSnapshotRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
 
-thread_local bool readOnlyStart = false;
+thread_local FbStart startAs = FbStart::ReadCommitted;
 thread_local isc_tr_handle lastStarted = 0;
 
 } // namespace
@@ -33,14 +34,14 @@ QByteArray ReadOnlyReadCommittedTpb()
     return QByteArray(kReadOnly, sizeof kReadOnly);
 }
 
-FbReadOnlyStart::FbReadOnlyStart() : m_previous(readOnlyStart)
+FbStartAs::FbStartAs(FbStart start) : m_previous(startAs)
 {
-    readOnlyStart = true;
+    startAs = start;
 }
 
-FbReadOnlyStart::~FbReadOnlyStart()
+FbStartAs::~FbStartAs()
 {
-    readOnlyStart = m_previous;
+    startAs = m_previous;
 }
 
 // The driver (a plugin that binds to the first isc_start_transaction the process
@@ -57,8 +58,20 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status
         e.tpbLength = va_arg(args, int);
         e.tpb = va_arg(args, const char *);
         if (e.tpbLength == 0 || !e.tpb) {
-            e.tpbLength = readOnlyStart ? int(sizeof kReadOnly) : int(sizeof kReadCommitted);
-            e.tpb = readOnlyStart ? kReadOnly : kReadCommitted;
+            switch (startAs) {
+            case FbStart::ReadCommitted:
+                e.tpbLength = int(sizeof kReadCommitted);
+                e.tpb = kReadCommitted;
+                break;
+            case FbStart::ReadOnly:
+                e.tpbLength = int(sizeof kReadOnly);
+                e.tpb = kReadOnly;
+                break;
+            case FbStart::SnapshotRead:
+                e.tpbLength = int(sizeof kSnapshotRead);
+                e.tpb = kSnapshotRead;
+                break;
+            }
         }
     }
     va_end(args);

@@ -16,16 +16,28 @@ QByteArray ReadCommittedTpb();
 // back garbage collection (a write one would).
 QByteArray ReadOnlyReadCommittedTpb();
 
-// While one lives, the transactions this thread starts are read only (ReadOnlyReadCommittedTpb).
-class FbReadOnlyStart {
+// How the transactions this thread starts with the driver's empty block begin.
+enum class FbStart { ReadCommitted, ReadOnly, SnapshotRead };
+
+// While one lives, the transactions this thread starts begin as asked: FbReadOnlyStart
+// as ReadOnlyReadCommittedTpb; FbSnapshotReadStart as a read-only snapshot (isc_tpb_read,
+// isc_tpb_concurrency), whose statements all see the database as it was when the
+// transaction started, whatever commits meanwhile.
+class FbStartAs {
 public:
-    FbReadOnlyStart();
-    ~FbReadOnlyStart();
-    FbReadOnlyStart(const FbReadOnlyStart &) = delete;
-    FbReadOnlyStart &operator=(const FbReadOnlyStart &) = delete;
+    explicit FbStartAs(FbStart start);
+    ~FbStartAs();
+    FbStartAs(const FbStartAs &) = delete;
+    FbStartAs &operator=(const FbStartAs &) = delete;
 
 private:
-    bool m_previous;
+    FbStart m_previous;
+};
+struct FbReadOnlyStart : FbStartAs {
+    FbReadOnlyStart() : FbStartAs(FbStart::ReadOnly) {}
+};
+struct FbSnapshotReadStart : FbStartAs {
+    FbSnapshotReadStart() : FbStartAs(FbStart::SnapshotRead) {}
 };
 
 // The transaction this thread started last through the program's routine, 0 when

@@ -149,7 +149,7 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
     {
         std::lock_guard slice(m_sliceLock);
         clock.start();
-        folded = TonJiHeBing::YiPian(db, m_chiCun.rows(), m_chiCun.foldMs(), &error, &more, &foldMs, &m_foldLock);
+        folded = TonJiHeBing::YiPian(db, m_chiCun.rows(), m_chiCun.foldMs(), &error, &more, &foldMs);
         totalMs = clock.elapsed();
         m_chiCun.record(folded, totalMs, more);
     }

@@ -50,10 +50,6 @@ public:
     // Rows of the journal one trim slice removes at most.
     static constexpr int TrimSliceRows = 500;
 
-    // Held by a read of the kept tables while it runs and by a slice for its commit
-    // (the moment its work becomes visible): no slice commits while such a read runs,
-    // and a read waits for a commit, not for a slice's work.
-    std::mutex &foldLock() { return m_foldLock; }
     // Held for a whole slice: a fold on another connection of the session tries it
     // first and gives way instead of waiting for the slice's rows.
     std::mutex &sliceLock() { return m_sliceLock; }
@@ -96,7 +92,6 @@ private:
     bool m_running = false;
     std::atomic<bool> m_stop{false};
     Stand m_stand;
-    std::mutex m_foldLock;
     std::mutex m_sliceLock;
     TonJiHeBing::PianChiCun m_chiCun;
     std::thread m_thread;

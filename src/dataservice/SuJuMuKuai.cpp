@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "CmdReceiver.h"
 #include "DataPacket.h"
+#include "FbTransactions.h"
 #include "MuBanHuanCun.h"
 #include "MuBanTongBu.h"
 #include "My_DlgBox.h"
@@ -492,21 +493,31 @@ bool TDm1::readOn(const QStringList &sqls, Qx index, const std::function<bool(TN
         return false;
     }
     NetConLease lease(netCon);
-    // A read of the kept totals or counts waits for a slice's commit and keeps the next
-    // one out until it is done (TonJiHeBing.h).
-    std::unique_lock<std::mutex> noFold;
-    if (fWeiHu && std::any_of(sqls.cbegin(), sqls.cend(), TonJiHeBing::DuHeBingBiao))
-        noFold = std::unique_lock(fWeiHu->foldLock());
+    // A read of the kept totals or counts runs in a snapshot (TonJiHeBing::DuHeBingBiao):
+    // a fold slice that commits while it runs, this session's or another workstation's,
+    // stays out of what it sees, and the read never waits for one. Over the network
+    // only the statistics views' reads take one (TonJiHeBing::DuTonJiBiao).
+    const auto reads = [&sqls](bool (*of)(const QString &)) { return std::any_of(sqls.cbegin(), sqls.cend(), of); };
+    const bool snapshot = reads(netCon->Kept ? TonJiHeBing::DuTonJiBiao : TonJiHeBing::DuHeBingBiao);
     // The gate and the statements share one transaction: outside a transaction every
     // query starts and commits its own. A connection that keeps its transaction has one.
     std::optional<ReadTransaction> transaction;
-    if (!netCon->Kept)
+    if (!netCon->Kept) {
+        std::optional<FbSnapshotReadStart> startAs;
+        if (snapshot)
+            startAs.emplace();
         transaction.emplace(netCon->SqlCon.database());
-    if (!gateOn(netCon, message, CurrentUser.ToOle(), index) || !read(netCon))
+    } else if (snapshot && !netCon->Kept->ToSnapshot()) {
+        netCon->Kept->FromSnapshot();
+        ShowPrompt(QStringLiteral("取得数据库连接时失败！"));
         return false;
-    if (transaction)
+    }
+    const bool done = gateOn(netCon, message, CurrentUser.ToOle(), index) && read(netCon);
+    if (transaction && done)
         transaction->finish();
-    return true;
+    if (netCon->Kept && snapshot)
+        netCon->Kept->FromSnapshot();
+    return done;
 }
 
 namespace {
@@ -751,13 +762,12 @@ bool TDm1::dmHeBingTonJi()
     }
     QString error;
     bool more = false;
-    // a slice of the upkeep's size: its commit is a read's wait too
+    // a slice of the upkeep's size
     TonJiHeBing::PianChiCun &size = fWeiHu->chiCun();
     QElapsedTimer clock;
     clock.start();
     const int folded = TonJiHeBing::YiPian(fSqlCon1.database(), qMin(ReadFoldRows, size.rows()),
-                                           qMin(ReadFoldMs, size.foldMs()), &error, &more, nullptr,
-                                           &fWeiHu->foldLock());
+                                           qMin(ReadFoldMs, size.foldMs()), &error, &more);
     size.record(folded, clock.elapsed(), more);
     if (folded < 0)
         LogError(error, AppInfo.LogFile, kErrRead);

@@ -141,13 +141,13 @@ public:
     bool dmExcSqlEach(const QStringList &sqls, QString &reStr, const TCommandInfo &cmd, Qx index, bool allOrNothing,
                       QList<SqlFailure> &failures, const std::function<void(int)> &progress = {});
 
-    // Folds change rows of the product totals the statistics keep in a transaction of
-    // its own: at most one slice of the upkeep's size (TonJiHeBing::PianChiCun), and
-    // never more than ReadFoldRows rows and ReadFoldMs milliseconds, so a statistics
-    // read never waits for a long fold; the session's upkeep thread folds the rest (HouTaiWeiHu.h). Quiet:
-    // while the upkeep folds it gives way (true), and when the fold meets another
-    // user's fold it gives way too (false, logged); the totals read afterwards are exact either
-    // way, as the reads sum folded and unfolded rows alike.
+    // Folds change rows of the kept totals now, in a transaction of its own: at most
+    // one slice of the upkeep's size (TonJiHeBing::PianChiCun), and never more than
+    // ReadFoldRows rows and ReadFoldMs milliseconds; the session's upkeep thread folds
+    // the rest (HouTaiWeiHu.h). The statistics windows do not call it: their reads sum
+    // folded and unfolded rows alike in a snapshot and wait for no fold. Quiet: while
+    // the upkeep folds it gives way (true), and when the fold meets another user's fold
+    // it gives way too (false, logged).
     static constexpr int ReadFoldRows = 2000;
     static constexpr int ReadFoldMs = 50;
     bool dmHeBingTonJi();

@@ -13,16 +13,14 @@ struct Fold {
     const char *table;
     const char *procedure;
     const char *changeIndex;   // the index on hb the procedure walks
+    bool statistics;           // totals of the statistics views (not the note list's counts)
 };
-// The product totals first: the product view's reads fold a slice themselves.
-constexpr Fold kFolds[] = {{"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb"},
-                           {"shdtjxh", "shdtjxh_hb_pian", "ix_shdtjxh_hb"},
-                           {"shdtjlb", "shdtjlb_hb_pian", "ix_shdtjlb_hb"},
-                           {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb"},
-                           {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb"},
-                           {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb"},
-                           {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb"},
-                           {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb"}};
+// The product totals first: the product view sums their change rows.
+constexpr Fold kFolds[] = {
+    {"shdtjsp", "shdtjsp_hb_pian", "ix_shdtjsp_hb", true},  {"shdtjxh", "shdtjxh_hb_pian", "ix_shdtjxh_hb", true},
+    {"shdtjlb", "shdtjlb_hb_pian", "ix_shdtjlb_hb", true},  {"shdtjkh", "shdtjkh_hb_pian", "ix_shdtjkh_hb", true},
+    {"shdtjrq", "shdtjrq_hb_pian", "ix_shdtjrq_hb", true},  {"shdtjjs", "shdtjjs_hb_pian", "ix_shdtjjs_hb", true},
+    {"shdzbjs", "shdzbjs_hb_pian", "ix_shdzbjs_hb", false}, {"shdzbje", "shdzbje_hb_pian", "ix_shdzbje_hb", false}};
 
 // One table's part of the slice: folded rows, or -1 with *error set.
 int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more, QString *error)
@@ -47,7 +45,7 @@ int foldOne(QSqlDatabase db, const char *procedure, int rows, int ms, bool *more
 
 }   // namespace
 
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs, std::mutex *commitLock)
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64 *foldMs)
 {
     if (!db.transaction()) {
         *error = sqlErrorText(db.lastError());
@@ -83,11 +81,8 @@ int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more, qint64
         *foldMs = clock.elapsed();
     if (more)
         *more = left;
-    if (folded >= 0) {
-        std::unique_lock visible = commitLock ? std::unique_lock(*commitLock) : std::unique_lock<std::mutex>();
-        if (db.commit())
-            return folded;
-    }
+    if (folded >= 0 && db.commit())
+        return folded;
     if (folded >= 0)
         *error = sqlErrorText(db.lastError());
     db.rollback();
@@ -118,13 +113,21 @@ void PianChiCun::record(int folded, qint64 wallMs, bool more)
     if (folded <= 0 || (!more && wallMs <= TargetMs))
         return;
     const qint64 pace = qint64(folded) * TargetMs / qMax<qint64>(1, wallMs);
-    m_rows = int(qBound(qint64(qMax(1, m_rows / 4)), pace, qint64(qMin(SliceRows, m_rows * 2))));
+    m_rows = int(qBound(qint64(qMax(1, m_rows / 4)), pace, qint64(qMin(SliceRows, m_rows + m_rows / 2 + 1))));
 }
 
 bool DuHeBingBiao(const QString &sql)
 {
     for (const Fold &f : kFolds)
         if (sql.contains(QLatin1String(f.table), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool DuTonJiBiao(const QString &sql)
+{
+    for (const Fold &f : kFolds)
+        if (f.statistics && sql.contains(QLatin1String(f.table), Qt::CaseInsensitive))
             return true;
     return false;
 }

@@ -6,7 +6,6 @@
 // alike, so what the windows show never depends on how far the fold has come.
 #include <QSqlDatabase>
 #include <QString>
-#include <mutex>
 
 namespace TonJiHeBing {
 
@@ -17,10 +16,7 @@ namespace TonJiHeBing {
 // set (nothing of the slice stays; another fold working at the same rows gives that).
 // *more tells whether it stopped at a bound with change rows left; *foldMs gets the
 // time the fold itself took, without the commit's wait for the disk.
-// commitLock, when given, is held for the commit alone: readers that must not see a
-// slice commit while their statement runs hold it (THouTaiWeiHu::foldLock).
-int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr,
-           std::mutex *commitLock = nullptr);
+int YiPian(QSqlDatabase db, int rows, int ms, QString *error, bool *more = nullptr, qint64 *foldMs = nullptr);
 
 // The change rows a slice deletes stay in the hb index until the engine collects
 // them, and the next slice's walk would pay for that before it folds a row (1.3 s for
@@ -31,13 +27,19 @@ bool SaoChu(QSqlDatabase db, QString *error);
 
 // Whether a statement reads a table the fold writes. A read committed statement sees
 // what commits while it runs: a slice that commits between the total rows and the
-// change rows it walks would be missed or counted twice, so such a read keeps the
-// fold out while it runs.
+// change rows it walks would be missed or counted twice, so such a read runs in a
+// snapshot of its own (TDm1's reads) and waits for no slice.
 bool DuHeBingBiao(const QString &sql);
+// The same for the statistics views' totals alone (not the note list's counts): over
+// the network a read's snapshot costs round trips and the kept statements
+// (TChiJiuDu::ToSnapshot), which the figures a user prints and exports are worth and
+// the note list's page counts, read with every page and read again after every
+// change, are not.
+bool DuTonJiBiao(const QString &sql);
 
-// The upkeep thread's slices: short enough that a read of the kept tables, which
-// waits for a running slice, and a fold on another connection, which gives way to
-// it, never wait long, and that the engine is shared with the windows between them.
+// The upkeep thread's slices: short enough that a fold on another connection, which
+// gives way to it, never waits long, and that the engine and the disk are shared with
+// the windows between them.
 constexpr int SliceMs = 20;
 constexpr int SliceRows = 5000;
 
@@ -46,12 +48,14 @@ constexpr int SliceRows = 5000;
 // milliseconds apiece on a busy disk): the total rows a slice updates lie on pages of
 // their own, so the commit grows with the rows, not with the fold's clock. The size
 // follows what the last slice took: as many rows as fill TargetMs at its pace, at most
-// twice the last size and at least a quarter of it (a slow disk shrinks the slices
-// quickly, one fast slice does not grow them at once). The fold itself gets half the
-// target, the commit the other half.
+// half as many again as the last size and at least a quarter of it (a slow disk
+// shrinks the slices quickly, one fast slice does not grow them much). The target is
+// a third of the longest slice allowed: a commit's writes wait on a shared disk, and
+// the same rows took up to three times the median under load. The fold itself gets
+// half the target, the commit the other half.
 class PianChiCun {
 public:
-    static constexpr int TargetMs = 25;
+    static constexpr int TargetMs = 16;
     static constexpr int FirstRows = 16;
 
     int rows() const { return m_rows; }

@@ -91,8 +91,7 @@ bool TFrmXiaoSouTonJiBase::SetSqlTiaoJian(const TTonJiTiaoJian &c)
 
 bool TFrmXiaoSouTonJiBase::OpenDb()
 {
-    if (XuYaoHeBing(Pz, m_tiaoJian) && Dm1)
-        Dm1->dmHeBingTonJi();
+    // no fold first: the read sums the change rows the upkeep has not folded yet
     m_haiYou = false;
     m_fenPi = XiaoSouFenPi(Pz, m_tiaoJian);
     const bool ok = m_fenPi ? openInBatches() : RunQuery(XiaoSouSql(Pz, m_tiaoJian));

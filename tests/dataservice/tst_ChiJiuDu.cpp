@@ -22,6 +22,7 @@ private slots:
     void holdsBackNoGarbageCollection();
     void writesNothing();
     void keepsItsStatements();
+    void snapshotSeesOneState();
 
 private:
     // One value read through a statement of the kept transaction.
@@ -118,6 +119,23 @@ void tst_ChiJiuDu::keepsItsStatements()
     for (int i = 0; i < TChiJiuDu::MaxKept + 5; ++i)
         QVERIFY(kept.statement(QStringLiteral("select %1 from rdb$database").arg(i), &error));
     QCOMPARE(kept.keptCount(), TChiJiuDu::MaxKept);
+}
+
+// A read whose statements must agree (the kept totals while a fold commits) runs in a
+// snapshot: what commits meanwhile stays out until the kept transaction is back.
+void tst_ChiJiuDu::snapshotSeesOneState()
+{
+    TChiJiuDu kept(m_reader.database());
+    const QString count = QStringLiteral("select count(*) from wldwzl");
+    QCOMPARE(readOne(kept, count).toInt(), 0);
+    QVERIFY(kept.ToSnapshot());
+    QCOMPARE(readOne(kept, count).toInt(), 0);
+    QVERIFY(write(QStringLiteral("insert into wldwzl (id, dwmc) values ('s1', '甲')")));
+    QCOMPARE(readOne(kept, count).toInt(), 0);
+    QVERIFY(kept.FromSnapshot());
+    QCOMPARE(readOne(kept, count).toInt(), 1);
+    QVERIFY(write(QStringLiteral("insert into wldwzl (id, dwmc) values ('s2', '乙')")));
+    QCOMPARE(readOne(kept, count).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_ChiJiuDu)

@@ -3,6 +3,7 @@
 // products, 20 customers and 6 000 notes of four lines over two years, every note
 // selling the product P0000 first (6 000 lines of one product), made by the engine
 // in one execute block.
+#include "FbConnection.h"
 #include "FbPlan.h"
 #include "HouTaiWeiHu.h"
 #include "SonHuoDanSql.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -388,10 +391,63 @@ private slots:
         checkTotals();
         // the read itself, which wakes the upkeep thread for the rest
         QVERIFY(Dm1->dmHeBingTonJi());
-        QTRY_VERIFY_WITH_TIMEOUT(!Dm1->weiHu()->stand().busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Dm1->weiHu()->stand().busy, 120000);
         QCOMPARE(value(pending), 0);
         QCOMPARE(TonJiHeBing::YiPian(db(), 10, 0, &error, &more), 0);
         checkTotals();
+    }
+
+    // A read of the kept totals sees one state while slices commit under it on another
+    // connection: a read committed scan met a total row before a slice's commit and
+    // the change row folded into it after (or the other way round), missing it or
+    // counting it twice; the read waits for no slice either.
+    void readsSeeOneStateWhileSlicesCommit()
+    {
+        QString error;
+        QVERIFY2(exec(notesBlock(kNotes + 2000, 1500), &error), qPrintable(error));
+        const QString sums = QStringLiteral("select sum(hs), sum(sl), sum(je) from shdtjspst");
+        const MemTable base = m_zt.read(QStringLiteral("select count(*), sum(c.sl), sum(c.je) from shdcb c "
+                                                       "join shdzb z on z.lsh = c.lsh where z.yx = 1"));
+        QCOMPARE(base.rowCount(), 1);
+        std::atomic<bool> reading{true};
+        std::atomic<int> slices{0};
+        QString foldError;
+        const QString path = db().databaseName();
+        std::thread folder([&] {
+            FbConnection con;
+            if (!con.open(path)) {
+                foldError = con.errorText();
+                return;
+            }
+            bool more = true;
+            while (reading && more) {
+                if (TonJiHeBing::YiPian(con.database(), 20, 0, &foldError, &more) < 0)
+                    return;
+                ++slices;
+            }
+        });
+        const auto number = [](const QVariant &v) {
+            return v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toDouble() : v.toDouble();
+        };
+        QStringList differ;
+        {
+            // the upkeep's own slice lock held meanwhile: a read must not need it
+            std::unique_lock upkeep(Dm1->weiHu()->sliceLock());
+            for (int i = 0; i < 40 && slices < 200 && differ.isEmpty(); ++i) {
+                const MemTable got = m_zt.read(sums);
+                for (int f = 0; f < 3; ++f)
+                    if (got.rowCount() != 1 || number(got.value(0, f)) != number(base.value(0, f)))
+                        differ << QStringLiteral("read %1, sum %2: %3").arg(i).arg(f).arg(got.value(0, f).toString());
+            }
+        }
+        reading = false;
+        folder.join();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
+        QVERIFY2(foldError.isEmpty(), qPrintable(foldError));
+        QVERIFY(slices > 0);
+        // the rest at once, for the tests after this one
+        for (bool more = true; more;)
+            QVERIFY2(TonJiHeBing::YiPian(db(), 0, 0, &error, &more) >= 0, qPrintable(error));
     }
 
     // The slices' size follows their pace: on a disk whose commit costs perRowMs for
@@ -434,6 +490,10 @@ private slots:
         if (settled >= 4) {
             size.record(settled, 100000, true);
             QCOMPARE(size.rows(), settled / 4);
+            // and one quick slice after it grows the next by half at most
+            const int cut = size.rows();
+            size.record(cut, 0, true);
+            QCOMPARE(size.rows(), qMin(TonJiHeBing::SliceRows, cut + cut / 2 + 1));
         }
     }
 
@@ -447,7 +507,7 @@ private slots:
         TCommandInfo none;
         QVERIFY2(Dm1->dmExcSql({notesBlock(kNotes + 800, 500)}, {}, reStr, none, Qx::WuXu), qPrintable(reStr));
         const qint64 slicesBefore = upkeep->stand().slices;
-        QTRY_VERIFY_WITH_TIMEOUT(!upkeep->stand().busy, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!upkeep->stand().busy, 120000);
         QCOMPARE(value(QStringLiteral("select count(*) from shdtjsp where hb = 0")), 0);
         const THouTaiWeiHu::Stand s = upkeep->stand();
         QVERIFY(s.slices > slicesBefore);

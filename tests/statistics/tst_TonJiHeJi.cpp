@@ -536,8 +536,12 @@ void tst_TonJiHeJi::keptTotalsFollowChanges()
     for (const bool fold : {false, true}) {
         if (fold)
             QVERIFY(Dm1->dmHeBingTonJi());
-        // the kept rows themselves, then every view under conditions of each kind they keep
+        // the kept rows themselves, then every view under conditions of each kind they keep;
+        // the plain statements of the check see what a slice of the upkeep thread (asked
+        // by the write) commits under them, so none runs meanwhile
+        std::unique_lock noSlice(Dm1->weiHu()->sliceLock());
         const QStringList differ = KeptTotals::mismatches(Dm1->SqlCon1());
+        noSlice.unlock();
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
         for (const TXiaoSouPeiZhi &row : XiaoSouBiao())
             for (const char *name : {"whole range", "mid-month to mid-month", "unsettled and audited",
