@@ -31,7 +31,7 @@
 
 namespace {
 const QString kZt = QStringLiteral("网络账套");
-const QString kDir = QStringLiteral("net");
+QString kDir;                                      // "net" and the run's tag (initTestCase): users of this run alone
 const QString kAdmin = QStringLiteral("管理员");   // every permission
 const QString kClerk = QStringLiteral("张三");     // notes only
 const QString kNew = QStringLiteral("李四");       // an employee, made an operator by the test
@@ -86,6 +86,7 @@ void tst_WangLuoCaoZuoYuan::initTestCase()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
+    kDir = QStringLiteral("net") + m_fb.runTag();
     QVERIFY(QDir().mkpath(m_fb.onServer(kDir)));
     m_fb.loginAsAdmin();
     QString why;
@@ -197,7 +198,7 @@ void tst_WangLuoCaoZuoYuan::operatorsLogInAsTheirOwnUsers()
     // the chooser's and the login window's lists, read as the guest
     QString xml;
     QVERIFY(m_dm->dmGetZtList(xml));
-    QVERIFY2(xml.contains(kZt) && xml.contains(QStringLiteral("\"net\"")), qPrintable(xml));
+    QVERIFY2(xml.contains(kZt) && xml.contains(u'"' + kDir + u'"'), qPrintable(xml));
     ZtInfo = ZtInfoOf(kZt, kDir);
     QVERIFY(m_dm->dmGetUserNameList(xml));
     QVERIFY(xml.contains(kAdmin) && xml.contains(kClerk));
