@@ -119,4 +119,24 @@ QStringList ZiJiMiMa(const QString &ygxm, const QString &password)
     return {MiMa(ygxm, password), CaoZuoYuanYongHu::XiuGaiZiJiMiMa(password)};
 }
 
+TRiZhiDuFa RiZhiDuFa()
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [](const TRiZhiHang &row) -> std::optional<TRiZhiMingLing> {
+        // removed and made again within one reading (folded to 'U'): the list holds it already
+        if (row.op == u'U')
+            return std::nullopt;
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = row.key;
+        if (row.op == u'D') {
+            ml.cmd.MessageID = Cmd::CaoZuoYuanSanCu;
+            return ml;
+        }
+        ml.cmd.MessageID = Cmd::CaoZuoYuanTianJia;
+        ml.syncSqls << TianJiaTonBu(row.key);
+        return ml;
+    };
+    return duFa;
+}
+
 }   // namespace CaoZuoYuanSql

@@ -1,6 +1,8 @@
 #pragma once
 // The statements of the operator dialogs. Names go in quoted; the digest of a
 // password is made here so no window forgets to hash.
+#include "RiZhiMingLing.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +32,11 @@ YongHuBuZhou MiMaYongHu(const QString &ygxm, const QString &user, const QString 
 YongHuBuZhou QuanXianYongHu(const QString &ygxm, const QString &user, const QString &qx);
 // One's own password: the row and the server's, on the operator's own attachment.
 QStringList ZiJiMiMa(const QString &ygxm, const QString &password);
+
+// The journal's operator rows (table RiZhiBiao, keyed by the name): a name that became
+// an operator's is 1139 with the row 1139 carries here, one that stopped being one 1141.
+inline const QString RiZhiBiao = QStringLiteral("czy");
+TRiZhiDuFa RiZhiDuFa();
 }
 
 // Error numbers the operator dialogs log under.

@@ -57,6 +57,7 @@ private slots:
     void ownPasswordChangesTheServerLogin();
     void operatorManagementKeepsUserAndRow();
     void aFailedStepLeavesNoUser();
+    void operatorsChangedElsewhereReachTheOpenWindow();
 
 private:
     bool login(const QString &name, const QString &password, QString *reStr);
@@ -367,6 +368,46 @@ void tst_WangLuoCaoZuoYuan::aFailedStepLeavesNoUser()
     QVERIFY2(m_dm->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi), qPrintable(reStr));
     const QString in = asOperator(e4, QString(), QStringLiteral("select 1 from rdb$database"));
     QVERIFY2(in.isEmpty(), qPrintable(in));
+}
+
+// Operator management on another workstation (a process of its own, as the managing
+// operator's user with the role it runs under) reaches the operator window open here
+// without any action here: a new operator joins its list (1139), a renamed one changes
+// name there, a removed one leaves it (1141), the row chosen stays chosen. An employee
+// who is no operator never shows.
+void tst_WangLuoCaoZuoYuan::operatorsChangedElsewhereReachTheOpenWindow()
+{
+    QString reStr;
+    QVERIFY2(login(kAdmin, QString(), &reStr), qPrintable(reStr));
+    QVERIFY(m_dm->riZhi() && m_dm->riZhi()->listening());
+    const auto elsewhere = [this](const QStringList &sqls) {
+        return m_fb.isql(userOf(QStringLiteral("M1")), CaoZuoYuanYongHu::FuWuQiMiMa(QString()),
+                         kDir + QStringLiteral("/data.mdb"), sqls.join(QStringLiteral(";\n")), FbConnection::AdminRole);
+    };
+    const QString e3 = QStringLiteral("E3");
+    const QString renamed = QStringLiteral("李四四");
+    runOperatorDialog([&](TFrmCaoZuoYuanGuanLi *w) {
+        const QStringList before = w->Operators();
+        QVERIFY(!before.contains(kNew));
+        w->SelectOperator(kClerk);
+        QString why = elsewhere(CaoZuoYuanSql::TianJiaYongHu(kDir, e3, QString()).data
+                                << QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E5', '赵六', 0)"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Operators().contains(kNew), 2000);
+        QVERIFY(!w->Operators().contains(QStringLiteral("赵六")));
+        QCOMPARE(w->SelectedOperator(), kClerk);
+
+        why = elsewhere({QStringLiteral("update ygzl set ygxm = '%1' where id = 'E3'").arg(renamed)});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Operators().contains(renamed), 2000);
+        QVERIFY(!w->Operators().contains(kNew));
+
+        why = elsewhere(CaoZuoYuanSql::SanCuYongHu(renamed, userOf(e3)).data);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Operators().contains(renamed), 2000);
+        QCOMPARE(w->Operators(), before);
+        QCOMPARE(w->SelectedOperator(), kClerk);
+    });
 }
 
 QTEST_MAIN(tst_WangLuoCaoZuoYuan)
