@@ -114,6 +114,18 @@ YongHuBuZhou QuanXianYongHu(const QString &ygxm, const QString &user, const QStr
     return step;
 }
 
+QStringList ShouCiYongHu(const QString &ztDir, const QString &id, const QString &ygxm, const QString &qx,
+                         const QString &password)
+{
+    const QString user = CaoZuoYuanYongHu::YongHuMin(ztDir, id);
+    return TianJiaYongHu(ztDir, id, qx).data + MiMaYongHu(ygxm, user, password).data;
+}
+
+QString WuZhuYongHu()
+{
+    return QStringLiteral("delete from ygdbyh where id not in (select id from ygzl where kdl = 1)");
+}
+
 QStringList ZiJiMiMa(const QString &ygxm, const QString &password)
 {
     return {MiMa(ygxm, password), CaoZuoYuanYongHu::XiuGaiZiJiMiMa(password)};
