@@ -41,6 +41,16 @@ QString userOf(const QString &id)
 {
     return CaoZuoYuanYongHu::YongHuMin(kDir, id);
 }
+
+// The names the change commands this process hands out add to the operators (1139).
+struct OperatorsHeard : TCmdReceiver {
+    QStringList added;
+    void ExecuteCmd(const TCommandInfo &cmd) override
+    {
+        if (cmd.MessageID == Cmd::CaoZuoYuanTianJia)
+            added << cmd.Par1.toString();
+    }
+};
 }   // namespace
 
 class tst_WangLuoCaoZuoYuan : public QObject {
@@ -407,6 +417,15 @@ void tst_WangLuoCaoZuoYuan::operatorsChangedElsewhereReachTheOpenWindow()
         QTRY_VERIFY_WITH_TIMEOUT(!w->Operators().contains(renamed), 2000);
         QCOMPARE(w->Operators(), before);
         QCOMPARE(w->SelectedOperator(), kClerk);
+
+        // made here: the window hears it once, not again when the journal comes back
+        OperatorsHeard heard;
+        m_dialogs->modalHandlers.enqueue([](QDialog *dlg) { return pickEmployee(dlg, QStringLiteral("赵六"), true); });
+        w->BtnTianJia->click();
+        QCOMPARE(m_dialogs->lastText(), QStringLiteral("添加操作员成功！"));
+        QTRY_COMPARE(heard.added, QStringList{QStringLiteral("赵六")});
+        QTest::qWait(TBianGengRiZhi::SettleMs + 300);
+        QCOMPARE(heard.added, QStringList{QStringLiteral("赵六")});
     });
 }
 
