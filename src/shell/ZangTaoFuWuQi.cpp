@@ -200,6 +200,27 @@ HuiFuCaoZuoYuan restoredOperators(const FbServerLogin &admin, const QString &fol
     return HuiFuCaoZuoYuan::Failed;
 }
 
+// The users of this folder the replaced books' operators log in as and the restored
+// books do not name: they go with the replaced books, as an account set's users go
+// with it. Users of other folders are never among them. Read while both books exist;
+// a failed read leaves the users (logged).
+QStringList replacedUsers(const FbServerLogin &admin, const QString &folder, const QString &oldDb, const QString &newDb)
+{
+    QList<ZtFuWuQi::CaoZuoYuan> before;
+    QStringList kept;
+    QString why;
+    if (!ZtFuWuQi::CaoZuoYuanLieBiao(admin, oldDb, &before, &why)
+        || !ZtFuWuQi::YongHuLieBiao(admin, newDb, &kept, &why)) {
+        LogError(why, AppInfo.LogFile, ZangTaoGuanLi::ErrRestore);
+        return {};
+    }
+    QStringList gone;
+    for (const ZtFuWuQi::CaoZuoYuan &czy : std::as_const(before))
+        if (czy.dbyh == CaoZuoYuanYongHu::YongHuMin(folder, czy.id) && !kept.contains(czy.dbyh))
+            gone << czy.dbyh;
+    return gone;
+}
+
 // A new account set that cannot be finished: its users and its database go.
 void undoNew(const FbServerLogin &admin, const QString &serverDb, const QStringList &users)
 {
@@ -369,6 +390,7 @@ void HuiFu(TDm1 &dm)
         FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, next), &ignored);
         return failure(error);
     }
+    const QStringList replaced = replacedUsers(*admin, ZtInfo.DirName, old, ZtFuWuQi::LuJing(FuWuQi, next));
     // the list names the restored books from here on; the old ones go after it
     if (!list.exec(
             QStringLiteral("update ztlb set sjk = %1 where ztdir = %2").arg(QuotedStr(next), QuotedStr(ZtInfo.DirName)),
@@ -380,6 +402,10 @@ void HuiFu(TDm1 &dm)
     if (!FbServerDrop(*admin, old, &error))
         LogError(QStringLiteral("恢复前的账套数据库未能删除：") + old + u' ' + error, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrRestore);
+    else
+        for (const QString &user : replaced)
+            if (!list.exec(CaoZuoYuanYongHu::ShanChu(user), &error))
+                LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrRestore);
     ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
     CloseConfirm = false;
     emit dm.closeRequested();

@@ -4,9 +4,9 @@
 // against the private server of scripts/fb-server.sh, in a folder of its own.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanSql.h"
 #include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
-#include "TestFbServer.h"
 #include "FuWuQiJieGou.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
@@ -314,7 +314,8 @@ QString tst_ZangTaoFuWuQi::logIn(const QString &ztm, const QString &dir, const Q
 // first one's users. The restored operators get users of the new folder, with
 // passwords typed during the restore, and log in with them; the first account set's
 // users keep their passwords, lose every grant in the restored books, and stay when
-// the second account set is deleted. A cancelled password changes nothing.
+// the second account set is deleted; a user of an operator only the replaced books
+// held goes with them. A cancelled password changes nothing.
 void tst_ZangTaoFuWuQi::aRestoreFromAnotherFolderGivesItsOperatorsUsersHere()
 {
     const QString kCzy = QStringLiteral("默认员工");
@@ -348,6 +349,22 @@ void tst_ZangTaoFuWuQi::aRestoreFromAnotherFolderGivesItsOperatorsUsersHere()
                    QStringLiteral("pw-9")),
              user9);
 
+    // an operator of the replaced books alone: their login goes with those books
+    const QString user9b = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt9"), QStringLiteral("E9"));
+    QString why;
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("zt9.1.mdb"),
+                          (QStringList{QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E9', '仓管', 0)")}
+                           + CaoZuoYuanSql::ShouCiYongHu(QStringLiteral("zt9"), QStringLiteral("E9"),
+                                                         QStringLiteral("仓管"), QString(), QStringLiteral("pw-e9")))
+                              .join(QStringLiteral(";\n")),
+                          &why),
+             qPrintable(why));
+    const auto onServer = [this](const QString &user) {
+        return list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(user))
+            == QStringLiteral("1");
+    };
+    QVERIFY(onServer(user9b));
+
     const QString password = QStringLiteral("恢复-pw");
     QCOMPARE(restoreIntoZt9({typeAndConfirm(password), typeAndConfirm(password)}),
              QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
@@ -369,11 +386,11 @@ void tst_ZangTaoFuWuQi::aRestoreFromAnotherFolderGivesItsOperatorsUsersHere()
     m_dialogs->clear();
     m_dialogs->modalHandlers << typeAndConfirm(m_admin.password);
     m_dialogs->answers << Answer::Yes;
+    QVERIFY(onServer(user8) && onServer(user9));
+    QVERIFY(!onServer(user9b));
     QVERIFY(dmSanCuZangTao(*m_dm, QStringLiteral("辛公司")));
-    const QString users = QStringLiteral("select list(trim(sec$user_name)) from sec$users where sec$user_name in "
-                                         "('%1', '%2')")
-                              .arg(user8, user9);
-    QCOMPARE(list(users), user8);
+    QVERIFY(onServer(user8));
+    QVERIFY(!onServer(user9));
 }
 
 QTEST_MAIN(tst_ZangTaoFuWuQi)
