@@ -114,9 +114,41 @@ YongHuBuZhou QuanXianYongHu(const QString &ygxm, const QString &user, const QStr
     return step;
 }
 
+QStringList ShouCiYongHu(const QString &ztDir, const QString &id, const QString &ygxm, const QString &qx,
+                         const QString &password)
+{
+    const QString user = CaoZuoYuanYongHu::YongHuMin(ztDir, id);
+    return TianJiaYongHu(ztDir, id, qx).data + MiMaYongHu(ygxm, user, password).data;
+}
+
+QString WuZhuYongHu()
+{
+    return QStringLiteral("delete from ygdbyh where id not in (select id from ygzl where kdl = 1)");
+}
+
 QStringList ZiJiMiMa(const QString &ygxm, const QString &password)
 {
     return {MiMa(ygxm, password), CaoZuoYuanYongHu::XiuGaiZiJiMiMa(password)};
+}
+
+TRiZhiDuFa RiZhiDuFa()
+{
+    TRiZhiDuFa duFa;
+    duFa.one = [](const TRiZhiHang &row) -> std::optional<TRiZhiMingLing> {
+        // removed and made again within one reading (folded to 'U'): the list holds it already
+        if (row.op == u'U')
+            return std::nullopt;
+        TRiZhiMingLing ml;
+        ml.cmd.Par1 = row.key;
+        if (row.op == u'D') {
+            ml.cmd.MessageID = Cmd::CaoZuoYuanSanCu;
+            return ml;
+        }
+        ml.cmd.MessageID = Cmd::CaoZuoYuanTianJia;
+        ml.syncSqls << TianJiaTonBu(row.key);
+        return ml;
+    };
+    return duFa;
 }
 
 }   // namespace CaoZuoYuanSql

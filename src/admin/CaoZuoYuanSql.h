@@ -1,6 +1,8 @@
 #pragma once
 // The statements of the operator dialogs. Names go in quoted; the digest of a
 // password is made here so no window forgets to hash.
+#include "RiZhiMingLing.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +30,20 @@ YongHuBuZhou TianJiaYongHu(const QString &ztDir, const QString &id, const QStrin
 YongHuBuZhou SanCuYongHu(const QString &ygxm, const QString &user);
 YongHuBuZhou MiMaYongHu(const QString &ygxm, const QString &user, const QString &password);
 YongHuBuZhou QuanXianYongHu(const QString &ygxm, const QString &user, const QString &qx);
+// An operator's user with a password of its own, made by the administrator: a new
+// account set's operators, and a restored one's that have no user of its folder.
+QStringList ShouCiYongHu(const QString &ztDir, const QString &id, const QString &ygxm, const QString &qx,
+                         const QString &password);
+// The rows of ygdbyh of employees who are no operators (restored books may hold such
+// rows naming another account set's users, which deleting this one would drop).
+QString WuZhuYongHu();
 // One's own password: the row and the server's, on the operator's own attachment.
 QStringList ZiJiMiMa(const QString &ygxm, const QString &password);
+
+// The journal's operator rows (table RiZhiBiao, keyed by the name): a name that became
+// an operator's is 1139 with the row 1139 carries here, one that stopped being one 1141.
+inline const QString RiZhiBiao = QStringLiteral("czy");
+TRiZhiDuFa RiZhiDuFa();
 }
 
 // Error numbers the operator dialogs log under.

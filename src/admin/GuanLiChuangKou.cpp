@@ -2,6 +2,7 @@
 
 #include "BianHaoBuiZe.h"
 #include "CaoZuoYuanGuanLi.h"
+#include "CaoZuoYuanSql.h"
 #include "PuTonSeZhi.h"
 #include "XiTonSeZhi.h"
 #include "ZuCuangKou.h"
@@ -14,4 +15,6 @@ void RegisterGuanLiMenu()
                                      [](QWidget *p) { return new TFrmCaoZuoYuanGuanLi(p); });
     TFrmZuCuangKou::setWindowFactory(CaiDanXiang::BianHaoGuiZeSeZhi,
                                      [](QWidget *p) { return new TFrmBianHaoBuiZe(p); });
+    // operators made or removed on other workstations reach the open operator window
+    SetRiZhiFanYi(CaoZuoYuanSql::RiZhiBiao, CaoZuoYuanSql::RiZhiDuFa());
 }

@@ -126,7 +126,7 @@ bool TBianGengRiZhi::readNew(QString *error)
         TRiZhiHang r{q->value(0).toLongLong(),     q->value(1).toString().trimmed(), q->value(2).toString(),
                      q->value(3).toString().at(0), q->value(4).toString().trimmed(), q->value(5).toLongLong()};
         m_last = r.id;
-        if (m_ownAtt == 0 || r.att != m_ownAtt)
+        if ((m_ownAtt == 0 || r.att != m_ownAtt) && !m_alsoOwn.contains(r.att))
             rows << r;
     }
     q->finish();

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSqlDriver>
 #include <QTimer>
 
@@ -44,6 +45,9 @@ public:
     // Rows written through this attachment (the workstation's writing connection) are
     // its own changes, distributed already when they were made.
     void setOwnAttachment(qint64 att) { m_ownAtt = att; }
+    // Another attachment whose rows are this workstation's own (operator management's,
+    // which distributes its changes as the writing connection's do).
+    void addOwnAttachment(qint64 att) { m_alsoOwn.insert(att); }
     // Reads what came since the last row seen (also called on every event).
     bool readNew(QString *error = nullptr);
 
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<TChiJiuDu> m_kept;   // on m_con
     qint64 m_last = 0;
     qint64 m_ownAtt = 0;
+    QSet<qint64> m_alsoOwn;
     bool m_listening = false;
     QTimer m_alive;
 };

@@ -96,4 +96,10 @@ QStringList ShouQuan(SchemaKind kind, const QString &user, const QString &qx)
     return sqls;
 }
 
+QString CheHuiQuanBu(const QString &user)
+{
+    Q_ASSERT(ShiYongHuMin(user));
+    return QStringLiteral("revoke all on all from user %1").arg(user);
+}
+
 }   // namespace CaoZuoYuanYongHu

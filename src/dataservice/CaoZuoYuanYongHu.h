@@ -38,6 +38,9 @@ QString XiuGaiZiJiMiMa(const QString &password);
 // "操作员管理" is. Granting what is held and revoking what is not, so the same
 // statements bring any earlier state up to the text.
 QStringList ShouQuan(SchemaKind kind, const QString &user, const QString &qx);
+// Every grant of one database to the user taken back, whoever made it (run by the
+// administrator); the user and its place on the server stay as they are.
+QString CheHuiQuanBu(const QString &user);
 
 // The objects only the statistics permissions read (schema/data: shd_tongji_dx).
 const QStringList &TongJiDuiXiang();

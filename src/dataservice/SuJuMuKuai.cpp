@@ -318,6 +318,17 @@ bool TDm1::ownPermissionsChanged(const QList<TRiZhiHang> &rows)
     return true;
 }
 
+// The journal's rows written through con are this workstation's own: the listener
+// leaves them out as it does the writing connection's.
+void TDm1::tellRiZhiOwn(const QSqlDatabase &con)
+{
+    if (!fRiZhi)
+        return;
+    QSqlQuery q(con);
+    if (q.exec(QStringLiteral("select current_connection from rdb$database")) && q.next())
+        fRiZhi->addOwnAttachment(q.value(0).toLongLong());
+}
+
 bool TDm1::ConToZangTaoLieBiao()
 {
     fSqlConZangTaoLieBiao.close();
@@ -1281,6 +1292,7 @@ bool TDm1::dmCaoZuoYuanYongHu(const QStringList &dataSqls, const QStringList &dy
     };
     if (!dataAdmin.open(ZtDataDb(ZtInfo)))
         return fail(dataAdmin.errorText(), QString());
+    tellRiZhiOwn(dataAdmin.database());   // its changes are distributed here as they commit
     // an account set the program made on the server keeps its templates in data.mdb
     // alone (guarded there by the permission trigger): no grants elsewhere to keep
     const QStringList &dymbSqls = ZtDymbOnServer(ZtInfo) ? dymbSqlsGiven : QStringList();

@@ -299,6 +299,8 @@ private:
     // 1140 queued for the logged-in operator when another workstation changed their
     // permission text; true when queued.
     bool ownPermissionsChanged(const QList<TRiZhiHang> &rows);
+    // The journal rows written through con are this workstation's own.
+    void tellRiZhiOwn(const QSqlDatabase &con);
 
     FbConnection fSqlCon1;
     FbConnection fSqlConXiangGuanSeZhi;

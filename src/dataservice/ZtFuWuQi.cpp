@@ -1,10 +1,12 @@
 #include "ZtFuWuQi.h"
 
+#include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
 #include "SchemaUpgrade.h"
+#include "SqlQuote.h"
 #include "SuJuKuCaoZuo.h"
-#include "ZtHuiFuJianCha.h"
 #include "WriteTransaction.h"
+#include "ZtHuiFuJianCha.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -137,9 +139,11 @@ bool eachRow(const FbServerLogin &admin, const QString &serverDb, const QString 
 bool CaoZuoYuanLieBiao(const FbServerLogin &admin, const QString &serverDb, QList<CaoZuoYuan> *out, QString *error)
 {
     return eachRow(
-        admin, serverDb, QStringLiteral("select id, ygxm, qx from ygzl where kdl = 1 order by id"),
+        admin, serverDb,
+        QStringLiteral("select y.id, y.ygxm, y.qx, trim(d.dbyh) from ygzl y left join ygdbyh d on d.id = y.id "
+                       "where y.kdl = 1 order by y.id"),
         [out](const QSqlQuery &q) {
-            out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         },
         error);
 }
@@ -149,6 +153,21 @@ bool YongHuLieBiao(const FbServerLogin &admin, const QString &serverDb, QStringL
     return eachRow(
         admin, serverDb, QStringLiteral("select trim(dbyh) from ygdbyh"),
         [users](const QSqlQuery &q) { users->append(q.value(0).toString()); }, error);
+}
+
+bool YiYouYongHu(const FbServerLogin &admin, const QString &serverDb, const QStringList &users, QStringList *existing,
+                 QString *error)
+{
+    QStringList names;
+    for (const QString &user : users)
+        if (CaoZuoYuanYongHu::ShiYongHuMin(user))
+            names << QuotedStr(user);
+    if (names.isEmpty())
+        return true;
+    return eachRow(
+        admin, serverDb,
+        QStringLiteral("select trim(sec$user_name) from sec$users where sec$user_name in (%1)").arg(names.join(u',')),
+        [existing](const QSqlQuery &q) { existing->append(q.value(0).toString()); }, error);
 }
 
 bool YiShiWu(const FbServerLogin &admin, const QString &serverDb, const QStringList &sqls, QString *error)

@@ -34,15 +34,21 @@ bool XinJian(const FbServerLogin &admin, const QString &templateDb, const QStrin
 bool HuiFu(const FbServerLogin &admin, const QString &backupFile, const QString &serverDb,
            const FbStreamProgress &progress, QString *error);
 
-// The operators a new account set starts with (kdl = 1), read as the administrator.
+// The operators of an account set (kdl = 1), read as the administrator: those a new
+// account set starts with, or those restored books hold.
 struct CaoZuoYuan {
     QString id;
     QString ygxm;
     QString qx;
+    QString dbyh;   // the database user the books name for them (ygdbyh), empty for none
 };
 bool CaoZuoYuanLieBiao(const FbServerLogin &admin, const QString &serverDb, QList<CaoZuoYuan> *out, QString *error);
 // The database users of an account set's operators (ygdbyh).
 bool YongHuLieBiao(const FbServerLogin &admin, const QString &serverDb, QStringList *users, QString *error);
+// Which of the operators' user names (CaoZuoYuanYongHu::ShiYongHuMin; others are
+// left out) the server has, asked on serverDb.
+bool YiYouYongHu(const FbServerLogin &admin, const QString &serverDb, const QStringList &users, QStringList *existing,
+                 QString *error);
 // Statements on serverDb as the administrator in one transaction: all or nothing, the
 // server's users made or dropped there included (the engine administers users inside
 // the transaction).

@@ -146,16 +146,79 @@ bool firstOperators(const FbServerLogin &admin, const QString &folder, const QSt
         QString password;
         if (!askFirstPassword(czy.ygxm, &password))
             return false;
-        const QString user = CaoZuoYuanYongHu::YongHuMin(folder, czy.id);
-        sqls << CaoZuoYuanSql::TianJiaYongHu(folder, czy.id, czy.qx).data
-             << CaoZuoYuanSql::MiMaYongHu(czy.ygxm, user, password).data;
-        users->append(user);
+        sqls << CaoZuoYuanSql::ShouCiYongHu(folder, czy.id, czy.ygxm, czy.qx, password);
+        users->append(CaoZuoYuanYongHu::YongHuMin(folder, czy.id));
     }
     if (ZtFuWuQi::YiShiWu(admin, serverDb, sqls, &error))
         return true;
     LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrZtListCreate);
     ShowPrompt(QStringLiteral("创建账套的操作员失败！") + u'\n' + error);
     return false;
+}
+
+// Restored books name the users of the folder their backup was made in, or none (a
+// backup of the standalone edition). Each operator without a user of this folder gets
+// one, with a password typed now, as a new account set's operators do; the grants the
+// books hold for users of other folders go, and so do rows naming them. Those users
+// belong to their own account sets and stay as they are. One transaction: all or
+// nothing. *made receives the users that did not exist before, for undoing. Nothing
+// is asked or changed for books of this folder whose operators have their users.
+enum class HuiFuCaoZuoYuan { Done, Cancelled, Failed };
+HuiFuCaoZuoYuan restoredOperators(const FbServerLogin &admin, const QString &folder, const QString &serverDb,
+                                  QStringList *made, QString *error)
+{
+    QList<ZtFuWuQi::CaoZuoYuan> operators;
+    QStringList named, ours, existing;
+    if (!ZtFuWuQi::CaoZuoYuanLieBiao(admin, serverDb, &operators, error)
+        || !ZtFuWuQi::YongHuLieBiao(admin, serverDb, &named, error))
+        return HuiFuCaoZuoYuan::Failed;
+    for (const ZtFuWuQi::CaoZuoYuan &czy : std::as_const(operators))
+        ours << CaoZuoYuanYongHu::YongHuMin(folder, czy.id);
+    if (!ZtFuWuQi::YiYouYongHu(admin, serverDb, ours, &existing, error))
+        return HuiFuCaoZuoYuan::Failed;
+    QStringList sqls;
+    for (qsizetype i = 0; i < operators.size(); ++i) {
+        const ZtFuWuQi::CaoZuoYuan &czy = operators.at(i);
+        if (czy.dbyh == ours.at(i) && existing.contains(ours.at(i)))
+            continue;
+        QString password;
+        if (!askFirstPassword(czy.ygxm, &password))
+            return HuiFuCaoZuoYuan::Cancelled;
+        sqls << CaoZuoYuanSql::ShouCiYongHu(folder, czy.id, czy.ygxm, czy.qx, password);
+        if (!existing.contains(ours.at(i)))
+            made->append(ours.at(i));
+    }
+    for (const QString &user : std::as_const(named))
+        if (!ours.contains(user) && CaoZuoYuanYongHu::ShiYongHuMin(user))
+            sqls << CaoZuoYuanYongHu::CheHuiQuanBu(user);
+    if (sqls.isEmpty())
+        return HuiFuCaoZuoYuan::Done;
+    sqls << CaoZuoYuanSql::WuZhuYongHu();
+    if (ZtFuWuQi::YiShiWu(admin, serverDb, sqls, error))
+        return HuiFuCaoZuoYuan::Done;
+    made->clear();   // the transaction took them back
+    return HuiFuCaoZuoYuan::Failed;
+}
+
+// The users of this folder the replaced books' operators log in as and the restored
+// books do not name: they go with the replaced books, as an account set's users go
+// with it. Users of other folders are never among them. Read while both books exist;
+// a failed read leaves the users (logged).
+QStringList replacedUsers(const FbServerLogin &admin, const QString &folder, const QString &oldDb, const QString &newDb)
+{
+    QList<ZtFuWuQi::CaoZuoYuan> before;
+    QStringList kept;
+    QString why;
+    if (!ZtFuWuQi::CaoZuoYuanLieBiao(admin, oldDb, &before, &why)
+        || !ZtFuWuQi::YongHuLieBiao(admin, newDb, &kept, &why)) {
+        LogError(why, AppInfo.LogFile, ZangTaoGuanLi::ErrRestore);
+        return {};
+    }
+    QStringList gone;
+    for (const ZtFuWuQi::CaoZuoYuan &czy : std::as_const(before))
+        if (czy.dbyh == CaoZuoYuanYongHu::YongHuMin(folder, czy.id) && !kept.contains(czy.dbyh))
+            gone << czy.dbyh;
+    return gone;
 }
 
 // A new account set that cannot be finished: its users and its database go.
@@ -313,18 +376,36 @@ void HuiFu(TDm1 &dm)
     };
     if (!ok)
         return failure(error);
+    // nobody could log in to books whose operators have no users of this folder
+    QStringList made;
+    QString ignored;
+    switch (restoredOperators(*admin, ZtInfo.DirName, ZtFuWuQi::LuJing(FuWuQi, next), &made, &error)) {
+    case HuiFuCaoZuoYuan::Done:
+        break;
+    case HuiFuCaoZuoYuan::Cancelled:
+        FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, next), &ignored);
+        ShowPrompt(QStringLiteral("账套数据恢复已取消，原账套数据没有改动。"));
+        return;
+    case HuiFuCaoZuoYuan::Failed:
+        FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, next), &ignored);
+        return failure(error);
+    }
+    const QStringList replaced = replacedUsers(*admin, ZtInfo.DirName, old, ZtFuWuQi::LuJing(FuWuQi, next));
     // the list names the restored books from here on; the old ones go after it
     if (!list.exec(
             QStringLiteral("update ztlb set sjk = %1 where ztdir = %2").arg(QuotedStr(next), QuotedStr(ZtInfo.DirName)),
             &error)) {
-        QString ignored;
-        FbServerDrop(*admin, ZtFuWuQi::LuJing(FuWuQi, next), &ignored);
+        undoNew(*admin, ZtFuWuQi::LuJing(FuWuQi, next), made);
         return failure(error);
     }
     dm.CloseDm();
     if (!FbServerDrop(*admin, old, &error))
         LogError(QStringLiteral("恢复前的账套数据库未能删除：") + old + u' ' + error, AppInfo.LogFile,
                  ZangTaoGuanLi::ErrRestore);
+    else
+        for (const QString &user : replaced)
+            if (!list.exec(CaoZuoYuanYongHu::ShanChu(user), &error))
+                LogError(error, AppInfo.LogFile, ZangTaoGuanLi::ErrRestore);
     ShowPrompt(QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
     CloseConfirm = false;
     emit dm.closeRequested();

@@ -31,7 +31,7 @@
 
 namespace {
 const QString kZt = QStringLiteral("网络账套");
-const QString kDir = QStringLiteral("net");
+QString kDir;                                      // "net" and the run's tag (initTestCase): users of this run alone
 const QString kAdmin = QStringLiteral("管理员");   // every permission
 const QString kClerk = QStringLiteral("张三");     // notes only
 const QString kNew = QStringLiteral("李四");       // an employee, made an operator by the test
@@ -41,6 +41,16 @@ QString userOf(const QString &id)
 {
     return CaoZuoYuanYongHu::YongHuMin(kDir, id);
 }
+
+// The names the change commands this process hands out add to the operators (1139).
+struct OperatorsHeard : TCmdReceiver {
+    QStringList added;
+    void ExecuteCmd(const TCommandInfo &cmd) override
+    {
+        if (cmd.MessageID == Cmd::CaoZuoYuanTianJia)
+            added << cmd.Par1.toString();
+    }
+};
 }   // namespace
 
 class tst_WangLuoCaoZuoYuan : public QObject {
@@ -57,6 +67,7 @@ private slots:
     void ownPasswordChangesTheServerLogin();
     void operatorManagementKeepsUserAndRow();
     void aFailedStepLeavesNoUser();
+    void operatorsChangedElsewhereReachTheOpenWindow();
 
 private:
     bool login(const QString &name, const QString &password, QString *reStr);
@@ -86,6 +97,7 @@ void tst_WangLuoCaoZuoYuan::initTestCase()
     QVERIFY2(m_install->isValid(), qPrintable(m_install->errorText()));
     RegisterJiBenZiLiaoMenu();
     RegisterGuanLiMenu();
+    kDir = QStringLiteral("net") + m_fb.runTag();
     QVERIFY(QDir().mkpath(m_fb.onServer(kDir)));
     m_fb.loginAsAdmin();
     QString why;
@@ -197,7 +209,7 @@ void tst_WangLuoCaoZuoYuan::operatorsLogInAsTheirOwnUsers()
     // the chooser's and the login window's lists, read as the guest
     QString xml;
     QVERIFY(m_dm->dmGetZtList(xml));
-    QVERIFY2(xml.contains(kZt) && xml.contains(QStringLiteral("\"net\"")), qPrintable(xml));
+    QVERIFY2(xml.contains(kZt) && xml.contains(u'"' + kDir + u'"'), qPrintable(xml));
     ZtInfo = ZtInfoOf(kZt, kDir);
     QVERIFY(m_dm->dmGetUserNameList(xml));
     QVERIFY(xml.contains(kAdmin) && xml.contains(kClerk));
@@ -366,6 +378,55 @@ void tst_WangLuoCaoZuoYuan::aFailedStepLeavesNoUser()
     QVERIFY2(m_dm->dmCaoZuoYuanYongHu(step.data, step.dymb, {}, reStr, cmd, Qx::CaoZuoYuanGuanLi), qPrintable(reStr));
     const QString in = asOperator(e4, QString(), QStringLiteral("select 1 from rdb$database"));
     QVERIFY2(in.isEmpty(), qPrintable(in));
+}
+
+// Operator management on another workstation (a process of its own, as the managing
+// operator's user with the role it runs under) reaches the operator window open here
+// without any action here: a new operator joins its list (1139), a renamed one changes
+// name there, a removed one leaves it (1141), the row chosen stays chosen. An employee
+// who is no operator never shows.
+void tst_WangLuoCaoZuoYuan::operatorsChangedElsewhereReachTheOpenWindow()
+{
+    QString reStr;
+    QVERIFY2(login(kAdmin, QString(), &reStr), qPrintable(reStr));
+    QVERIFY(m_dm->riZhi() && m_dm->riZhi()->listening());
+    const auto elsewhere = [this](const QStringList &sqls) {
+        return m_fb.isql(userOf(QStringLiteral("M1")), CaoZuoYuanYongHu::FuWuQiMiMa(QString()),
+                         kDir + QStringLiteral("/data.mdb"), sqls.join(QStringLiteral(";\n")), FbConnection::AdminRole);
+    };
+    const QString e3 = QStringLiteral("E3");
+    const QString renamed = QStringLiteral("李四四");
+    runOperatorDialog([&](TFrmCaoZuoYuanGuanLi *w) {
+        const QStringList before = w->Operators();
+        QVERIFY(!before.contains(kNew));
+        w->SelectOperator(kClerk);
+        QString why = elsewhere(CaoZuoYuanSql::TianJiaYongHu(kDir, e3, QString()).data
+                                << QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E5', '赵六', 0)"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Operators().contains(kNew), 2000);
+        QVERIFY(!w->Operators().contains(QStringLiteral("赵六")));
+        QCOMPARE(w->SelectedOperator(), kClerk);
+
+        why = elsewhere({QStringLiteral("update ygzl set ygxm = '%1' where id = 'E3'").arg(renamed)});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Operators().contains(renamed), 2000);
+        QVERIFY(!w->Operators().contains(kNew));
+
+        why = elsewhere(CaoZuoYuanSql::SanCuYongHu(renamed, userOf(e3)).data);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Operators().contains(renamed), 2000);
+        QCOMPARE(w->Operators(), before);
+        QCOMPARE(w->SelectedOperator(), kClerk);
+
+        // made here: the window hears it once, not again when the journal comes back
+        OperatorsHeard heard;
+        m_dialogs->modalHandlers.enqueue([](QDialog *dlg) { return pickEmployee(dlg, QStringLiteral("赵六"), true); });
+        w->BtnTianJia->click();
+        QCOMPARE(m_dialogs->lastText(), QStringLiteral("添加操作员成功！"));
+        QTRY_COMPARE(heard.added, QStringList{QStringLiteral("赵六")});
+        QTest::qWait(TBianGengRiZhi::SettleMs + 300);
+        QCOMPARE(heard.added, QStringList{QStringLiteral("赵六")});
+    });
 }
 
 QTEST_MAIN(tst_WangLuoCaoZuoYuan)

@@ -4,9 +4,9 @@
 // against the private server of scripts/fb-server.sh, in a folder of its own.
 #include "AppInfo.h"
 #include "AppState.h"
+#include "CaoZuoYuanSql.h"
 #include "CaoZuoYuanYongHu.h"
 #include "FbConnection.h"
-#include "TestFbServer.h"
 #include "FuWuQiJieGou.h"
 #include "KvDbGrid.h"
 #include "Md5Routines.h"
@@ -24,6 +24,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -59,6 +60,7 @@ private slots:
     void cancelledFirstOperatorLeavesNothing();
     void aRowThatCannotBeWrittenTakesTheUsersAlong();
     void anotherWorkstationsAccountSetReachesTheChooser();
+    void aRestoreFromAnotherFolderGivesItsOperatorsUsersHere();
 
 private:
     TestFbServer m_fb;
@@ -69,6 +71,12 @@ private:
     {
         return FbServerDatabaseExists(m_admin, ZtFuWuQi::LuJing(m_admin.server, sjk));
     }
+
+    // An account set made through the program, its first operator's password typed.
+    bool create(const QString &ztm, const QString &dir, const QString &password);
+    // The current database user after logging in to books sjk as an operator, or why not.
+    QString logIn(const QString &ztm, const QString &dir, const QString &sjk, const QString &ygxm,
+                  const QString &password);
 
     std::unique_ptr<TestInstall> m_install;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -275,6 +283,114 @@ void tst_ZangTaoFuWuQi::anotherWorkstationsAccountSetReachesTheChooser()
     Dm1 = nullptr;
     why = m_fb.isql(m_admin.user, m_admin.password, QStringLiteral("main.mdb"), QStringLiteral("delete from ztlb"));
     QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+bool tst_ZangTaoFuWuQi::create(const QString &ztm, const QString &dir, const QString &password)
+{
+    m_dialogs->clear();
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) << newAccountSet(ztm, dir) << typeAndConfirm(password)
+                             << typeAndConfirm(password);
+    return dmXinJianZangTao(*m_dm);
+}
+
+QString tst_ZangTaoFuWuQi::logIn(const QString &ztm, const QString &dir, const QString &sjk, const QString &ygxm,
+                                 const QString &password)
+{
+    const auto guest = qScopeGuard(
+        [] { FbConnection::setServerLogin(FbConnection::GuestName, FbConnection::GuestPassword); });
+    TDm1 workstation;
+    ZtInfo = ZtInfoOf(ztm, dir);
+    ZtInfo.Con = ZtFuWuQi::LuJing(FuWuQi, sjk);
+    QString reStr;
+    if (!workstation.dmDenLuYanZen(ygxm, StrToMd5(password), reStr, password))
+        return QStringLiteral("refused: ") + reStr;
+    QList<MemTable> t;
+    if (!workstation.dmGetTables({QStringLiteral("select trim(current_user) from rdb$database")}, t, Qx::WuXu))
+        return QStringLiteral("no read");
+    return t.first().value(0, 0).toString();
+}
+
+// Books backed up in one account set's folder and restored into another's name the
+// first one's users. The restored operators get users of the new folder, with
+// passwords typed during the restore, and log in with them; the first account set's
+// users keep their passwords, lose every grant in the restored books, and stay when
+// the second account set is deleted; a user of an operator only the replaced books
+// held goes with them. A cancelled password changes nothing.
+void tst_ZangTaoFuWuQi::aRestoreFromAnotherFolderGivesItsOperatorsUsersHere()
+{
+    const QString kCzy = QStringLiteral("默认员工");
+    QVERIFY(create(QStringLiteral("庚公司"), QStringLiteral("zt8"), QStringLiteral("pw-8")));
+    QVERIFY(create(QStringLiteral("辛公司"), QStringLiteral("zt9"), QStringLiteral("pw-9")));
+    const QString user8 = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt8"), QStringLiteral("001"));
+    const QString user9 = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt9"), QStringLiteral("001"));
+    ZtInfo = ZtInfoOf(QStringLiteral("庚公司"), QStringLiteral("zt8"));
+    const QString file = m_local.filePath(QStringLiteral("zt8.KvBak"));
+    m_dialogs->clear();
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password);
+    m_dialogs->fileNames << file;
+    ZangTaoFuWuQi::BeiFen();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("账套数据备份成功！")});
+
+    const auto restoreIntoZt9 = [&](const QList<std::function<int(QDialog *)>> &passwords) {
+        ZtInfo = ZtInfoOf(QStringLiteral("辛公司"), QStringLiteral("zt9"));
+        m_dialogs->clear();
+        m_dialogs->modalHandlers << typeAndConfirm(m_admin.password) << passwords;
+        m_dialogs->answers << Answer::Yes << Answer::Yes;
+        m_dialogs->fileNames << file;
+        ZangTaoFuWuQi::HuiFu(*m_dm);
+        return m_dialogs->texts().value(m_dialogs->texts().size() - 1);
+    };
+    QStringList prompts;
+    QCOMPARE(restoreIntoZt9({cancelPrompt(&prompts)}), QStringLiteral("账套数据恢复已取消，原账套数据没有改动。"));
+    QCOMPARE(prompts, QStringList{QStringLiteral("请为账套的操作员“默认员工”设置登录密码：")});
+    QCOMPARE(list(QStringLiteral("select sjk from ztlb where ztdir = 'zt9'")), QStringLiteral("zt9.1.mdb"));
+    QVERIFY(!exists(QStringLiteral("zt9.2.mdb")));
+    QCOMPARE(logIn(QStringLiteral("辛公司"), QStringLiteral("zt9"), QStringLiteral("zt9.1.mdb"), kCzy,
+                   QStringLiteral("pw-9")),
+             user9);
+
+    // an operator of the replaced books alone: their login goes with those books
+    const QString user9b = CaoZuoYuanYongHu::YongHuMin(QStringLiteral("zt9"), QStringLiteral("E9"));
+    QString why;
+    QVERIFY2(m_fb.asAdmin(QStringLiteral("zt9.1.mdb"),
+                          (QStringList{QStringLiteral("insert into ygzl (id, ygxm, kdl) values ('E9', '仓管', 0)")}
+                           + CaoZuoYuanSql::ShouCiYongHu(QStringLiteral("zt9"), QStringLiteral("E9"),
+                                                         QStringLiteral("仓管"), QString(), QStringLiteral("pw-e9")))
+                              .join(QStringLiteral(";\n")),
+                          &why),
+             qPrintable(why));
+    const auto onServer = [this](const QString &user) {
+        return list(QStringLiteral("select count(*) from sec$users where sec$user_name = '%1'").arg(user))
+            == QStringLiteral("1");
+    };
+    QVERIFY(onServer(user9b));
+
+    const QString password = QStringLiteral("恢复-pw");
+    QCOMPARE(restoreIntoZt9({typeAndConfirm(password), typeAndConfirm(password)}),
+             QStringLiteral("账套数据恢复成功！软件将自动关闭，请重新启动本软件！"));
+    QCOMPARE(list(QStringLiteral("select sjk from ztlb where ztdir = 'zt9'")), QStringLiteral("zt9.2.mdb"));
+    QCOMPARE(onBooks(QStringLiteral("zt9.2.mdb"), QStringLiteral("select list(trim(dbyh)) from ygdbyh")), user9);
+    QCOMPARE(logIn(QStringLiteral("辛公司"), QStringLiteral("zt9"), QStringLiteral("zt9.2.mdb"), kCzy, password),
+             user9);
+    QCOMPARE(logIn(QStringLiteral("辛公司"), QStringLiteral("zt9"), QStringLiteral("zt9.2.mdb"), kCzy,
+                   QStringLiteral("pw-9")),
+             QStringLiteral("refused: 用户密码错误！"));
+    // the first account set's operator: as before at home, nothing in the restored books
+    QCOMPARE(logIn(QStringLiteral("庚公司"), QStringLiteral("zt8"), QStringLiteral("zt8.1.mdb"), kCzy,
+                   QStringLiteral("pw-8")),
+             user8);
+    const QString refused = m_fb.isql(user8, QStringLiteral("pw-8"), QStringLiteral("zt9.2.mdb"),
+                                      QStringLiteral("select count(*) from ygzl"), FbConnection::OperatorRole);
+    QVERIFY2(refused.contains(QStringLiteral("no permission")), qPrintable(refused));
+
+    m_dialogs->clear();
+    m_dialogs->modalHandlers << typeAndConfirm(m_admin.password);
+    m_dialogs->answers << Answer::Yes;
+    QVERIFY(onServer(user8) && onServer(user9));
+    QVERIFY(!onServer(user9b));
+    QVERIFY(dmSanCuZangTao(*m_dm, QStringLiteral("辛公司")));
+    QVERIFY(onServer(user8));
+    QVERIFY(!onServer(user9));
 }
 
 QTEST_MAIN(tst_ZangTaoFuWuQi)

@@ -38,6 +38,11 @@ public:
     QString admin() const { return m_admin; }
     FbServerLogin adminLogin() const { return {server, QStringLiteral("SYSDBA"), m_admin}; }
     QString onServer(const QString &file) const { return server.Folder + u'/' + file; }
+    // What tells this run's folder from every other run's. Operators' database users are
+    // named after the account-set folder and belong to the whole server: an account set
+    // whose folder name carries this tag gives this run users no other run (one beside
+    // it, or one stopped before its cleanup) has. Lower case, as folder names are.
+    QString runTag() const { return server.Folder.right(6).toLower(); }
 
     // This process is a workstation of the server, its attachments logged in as the
     // administrator (until the test logs someone else in).
