@@ -368,7 +368,13 @@ void TFrmLieBiaoBase::RestoreLeftWidth(QSplitter *split, int fallback, int minim
     if (minimum > 0 && (w < minimum || w > width() - 100))
         w = fallback;
     w = qMax(1, w);
-    split->setSizes({w, qMax(1, width() - w)});
+    // Sizes that do not add up to the splitter's own width are scaled to it: on the
+    // first showing its layout may not have run yet, so it is run now and the right
+    // side takes exactly what the splitter has beyond the kept width.
+    if (layout())
+        layout()->activate();
+    const int room = split->width() - split->handleWidth() * (split->count() - 1);
+    split->setSizes({w, qMax(1, room - w)});
 }
 
 bool TFrmLieBiaoBase::SaveListSettings(const QWidget *left)
