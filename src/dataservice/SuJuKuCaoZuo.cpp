@@ -62,22 +62,37 @@ bool GetBianHaoGuiZe(QSqlDatabase &con, const QString &viewName, TBianHaoGuiZeIn
     return GetBianHaoGuiZe(PrepareOn(q), viewName, rule);
 }
 
+namespace {
+// The rule of the executed statement's rows (stm, qz, bhw first): the one rule row
+// decoded; none (or a row of nulls) or several give the default rule. *fourth gets the
+// first row's fourth column.
+TBianHaoGuiZeInfo ruleOfRows(QSqlQuery *q, const QString &viewName, QString *fourth = nullptr)
+{
+    int rows = 0;
+    bool ruleRow = false;
+    QString stm, qz, bhw;
+    while (q->next()) {
+        if (++rows == 1) {
+            ruleRow = !q->value(0).isNull();
+            stm = q->value(0).toString();
+            qz = q->value(1).toString();
+            bhw = q->value(2).toString();
+            if (fourth)
+                *fourth = q->value(3).toString();
+        }
+    }
+    q->finish();
+    return rows == 1 && ruleRow ? DecodeBianHaoGuiZe(stm, qz, bhw) : DefaultBianHaoGuiZe(viewName);
+}
+}   // namespace
+
 bool GetBianHaoGuiZe(const SqlPrepare &prepare, const QString &viewName, TBianHaoGuiZeInfo &rule)
 {
     QSqlQuery *q = executed(prepare, QStringLiteral("select stm, qz, bhw from bhgz where stm = ") + QuotedStr(viewName),
                             kErrRule);
     if (!q)
         return false;
-    int rows = 0;
-    QString stm, qz, bhw;
-    while (q->next()) {
-        if (++rows == 1) {
-            stm = q->value(0).toString();
-            qz = q->value(1).toString();
-            bhw = q->value(2).toString();
-        }
-    }
-    rule = rows == 1 ? DecodeBianHaoGuiZe(stm, qz, bhw) : DefaultBianHaoGuiZe(viewName);
+    rule = ruleOfRows(q, viewName);
     return true;
 }
 
@@ -140,21 +155,8 @@ bool GetBianHaoGuiZeAndNumber(const SqlPrepare &prepare, const QString &viewName
                             kErrRule);
     if (!q)
         return false;
-    int rows = 0;
-    bool ruleRow = false;
-    QString stm, qz, bhw, latest;
-    while (q->next()) {
-        if (++rows == 1) {
-            ruleRow = !q->value(0).isNull();
-            stm = q->value(0).toString();
-            qz = q->value(1).toString();
-            bhw = q->value(2).toString();
-            latest = q->value(3).toString();
-        }
-    }
-    q->finish();
-    const TBianHaoGuiZeInfo rule = rows == 1 && ruleRow ? DecodeBianHaoGuiZe(stm, qz, bhw)
-                                                        : DefaultBianHaoGuiZe(viewName);
+    QString latest;
+    const TBianHaoGuiZeInfo rule = ruleOfRows(q, viewName, &latest);
     // the latest number read belongs to the guessed head: good for the rule read only
     // when that makes the same head and length
     const bool guessed = BianHaoHead(rule, today) == head && rule.Sun == guess.Sun;
