@@ -281,6 +281,7 @@ void measureFold(TDm1 &dm)
     print("upkeep_fold_20000_lines_ms", double(since.elapsed()), "ms");
     print("upkeep_fold_slices", double(after.slices - before.slices), "slices");
     print("upkeep_fold_slice_longest_ms", double(after.longestSliceMs), "ms");
+    print("upkeep_fold_slice_with_commit_longest_ms", double(after.longestWholeMs), "ms");
     print("window_timer_latest_during_fold_ms", latest, "ms");
 }
 

@@ -168,6 +168,7 @@ void THouTaiWeiHu::foldSlice(QSqlDatabase &db)
     m_stand.rowsFolded += folded;
     m_stand.longestSliceMs = std::max(m_stand.longestSliceMs, foldMs);
     m_stand.longestCommitMs = std::max(m_stand.longestCommitMs, totalMs - foldMs);
+    m_stand.longestWholeMs = std::max(m_stand.longestWholeMs, totalMs);
     if (more)
         m_foldWanted = true;
 }

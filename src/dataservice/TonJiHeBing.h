@@ -51,15 +51,18 @@ constexpr int SliceRows = 5000;
 // half as many again as the last size and at least a quarter of it (a slow disk
 // shrinks the slices quickly, one fast slice does not grow them much). The target is
 // a third of the longest slice allowed: a commit's writes wait on a shared disk, and
-// the same rows took up to three times the median under load. The fold itself gets
-// half the target, the commit the other half.
+// the same rows took up to three times the median under load. The fold itself gets a
+// quarter of the target: the pages a commit writes follow the fold's time more than
+// its rows (new total rows and their index entries, the last slice's garbage met on
+// the way), and a slice that spent its whole fold budget wrote up to four times as
+// long as it folded.
 class PianChiCun {
 public:
     static constexpr int TargetMs = 16;
     static constexpr int FirstRows = 16;
 
     int rows() const { return m_rows; }
-    int foldMs() const { return TargetMs / 2; }
+    int foldMs() const { return TargetMs / 4; }
     // A slice folded `folded` rows in wallMs with its commit; more: it stopped at a
     // bound with rows left (a slice that ran out of rows says little of the pace,
     // unless it was too slow even so).
