@@ -9,7 +9,8 @@
 // largest result is bound and drawn offscreen; then 100 000 new lines arrive: the
 // product view and the views by customer read at once, and the fold's slices are
 // timed, by the session's upkeep thread and one by one here. Run with
-// QT_QPA_PLATFORM=offscreen (--fold: the fold alone; --statements: the statements alone).
+// QT_QPA_PLATFORM=offscreen (--fold: the fold alone; --statements: the statements alone;
+// --check: not timed, every figure against the base tables, see checkEveryFigure).
 // Prints "name = value unit" lines.
 //
 // Where the time went, and the plans (schema/data/0006_statistics_views.sql and
@@ -23,12 +24,15 @@
 #include "BenchSupport.h"
 #include "Md5Routines.h"
 #include "HouTaiWeiHu.h"
+#include "KeptTotals.h"
 #include "SuJuMuKuai.h"
 #include "TonJiHeBing.h"
 #include "TonJiPeiZhi.h"
 #include "TonJiTuBiao.h"
+#include "ViewsAgainstBase.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
@@ -159,10 +163,8 @@ void readAfterNewLines(const TTonJiTiaoJian &c)
     }
 }
 
-// The fold of 100 000 new lines' change rows: by the session's upkeep thread as the
-// program runs it, then (with the upkeep held off) slice by slice here, each slice's
-// fold and its commit timed.
-void measureFold(TDm1 &dm)
+// Waits (at most half an hour) for the session's upkeep thread to fold every change row.
+void waitForUpkeep(TDm1 &dm)
 {
     QElapsedTimer since;
     since.start();
@@ -171,10 +173,20 @@ void measureFold(TDm1 &dm)
     const THouTaiWeiHu::Stand upkeep = dm.weiHu()->stand();
     if (upkeep.busy || !upkeep.lastError.isEmpty())
         die(QStringLiteral("the upkeep thread did not fold the change rows: ") + upkeep.lastError);
+}
+
+// The fold of 100 000 new lines' change rows: by the session's upkeep thread as the
+// program runs it, then (with the upkeep held off) slice by slice here, each slice's
+// fold and its commit timed.
+void measureFold(TDm1 &dm)
+{
+    waitForUpkeep(dm);
+    const THouTaiWeiHu::Stand upkeep = dm.weiHu()->stand();
     print("upkeep_fold_slices", double(upkeep.slices), "slices");
     print("upkeep_fold_rows", double(upkeep.rowsFolded), "rows");
     print("upkeep_fold_slice_longest_ms", double(upkeep.longestSliceMs), "ms");
     print("upkeep_fold_slice_commit_longest_ms", double(upkeep.longestCommitMs), "ms");
+    print("upkeep_fold_slice_with_commit_longest_ms", double(upkeep.longestWholeMs), "ms");
 
     std::unique_lock own(dm.weiHu()->sliceLock());
     addLines(dm, 20000);
@@ -195,6 +207,15 @@ void measureFold(TDm1 &dm)
             rowsOfSlice.push_back(folded);
         }));
         fold.push_back(double(foldMs));
+        // FOLD_TRACE=1: each slice and the pages written so far (a commit's time follows
+        // the pages it writes) on standard error
+        if (qEnvironmentVariableIsSet("FOLD_TRACE")) {
+            QSqlQuery io(dm.SqlCon1());
+            io.exec(QStringLiteral("select mon$page_writes, mon$page_reads, mon$page_fetches, mon$page_marks from mon$io_stats where mon$stat_group = 0"));
+            io.next();
+            fprintf(stderr, "slice %zu rows %g fold %lld whole %.1f w %lld r %lld f %lld m %lld\n", whole.size(), rowsOfSlice.back(), foldMs, whole.back(),
+                io.value(0).toLongLong(), io.value(1).toLongLong(), io.value(2).toLongLong(), io.value(3).toLongLong());
+        }
         cpu.push_back(threadCpuMs() - cpu0);
         // as the upkeep thread does after each slice
         sweep.push_back(timed([&] {
@@ -222,6 +243,123 @@ void measureFold(TDm1 &dm)
     print("fold_slice_thread_cpu_longest_ms", *std::max_element(cpu.begin(), cpu.end()), "ms");
     print("fold_sweep_median_ms", median(sweep), "ms");
     print("fold_sweep_longest_ms", *std::max_element(sweep.begin(), sweep.end()), "ms");
+}
+
+// The figures against aggregates over the base tables (not timed): every view over the
+// whole range and over a range that cuts months, both statements' totals (and the
+// line statement's under a model, the note statement's for a large customer), and
+// every kept total. Stops the bench at the first difference.
+void checkFigures(TDm1 &dm, const TTonJiTiaoJian &whole, const QString &stage)
+{
+    using namespace ViewsAgainstBase;
+    QElapsedTimer clock;
+    clock.start();
+    auto read = [&](const QString &sql) {
+        QList<MemTable> t;
+        if (!dm.dmGetTables({sql}, t, Qx::WuXu) || t.size() != 1)
+            die(stage + QStringLiteral(": cannot read ") + sql);
+        return t.first();
+    };
+    auto fail = [&](const QString &what, const QString &differ) {
+        if (!differ.isEmpty())
+            die(QStringLiteral("%1, %2: %3").arg(stage, what, differ));
+    };
+    TTonJiTiaoJian cut = whole;
+    cut.qiRi = QDate(2020, 3, 10);
+    cut.zhiRi = QDate(2022, 2, 27);
+    for (const TTonJiTiaoJian &range : {whole, cut}) {
+        const QString name = range.qiRi == whole.qiRi ? QStringLiteral("whole range") : QStringLiteral("cut months");
+        for (const TXiaoSouPeiZhi &row : XiaoSouBiao()) {
+            TTonJiTiaoJian v = range;
+            SheZhiYinCang(v, YinCangMianBan(row));
+            fail(QLatin1String(row.className) + u' ' + name,
+                 viewMismatch(row, read(XiaoSouSql(row, v)), read(viewBaseSql(row, v, {}))));
+        }
+    }
+    struct Statement {
+        const char *className;
+        const char *what;
+        QString base;
+        std::function<void(TTonJiTiaoJian &)> set;
+    };
+    const Statement statements[] = {
+        {"TFrmSonHuoMinXiTonJi", "lines", {}, {}},
+        {"TFrmSonHuoMinXiTonJi", "lines of model M1", QStringLiteral("c.xhgg = 'M1'"),
+         [](TTonJiTiaoJian &v) {
+             v.sangPin.on = true;
+             v.sangPin.xinHaoOn = true;
+             v.sangPin.xinHao = QStringLiteral("M1");
+         }},
+        {"TFrmSonHuoDanTonJi", "notes", {}, {}},
+        {"TFrmSonHuoDanTonJi", "notes of a large customer", QStringLiteral("z.wldw = '客户000001'"),
+         [](TTonJiTiaoJian &v) {
+             v.wangLai.on = true;
+             v.wangLai.name = QStringLiteral("客户000001");
+         }},
+    };
+    for (const TTonJiTiaoJian &range : {whole, cut})
+        for (const Statement &s : statements) {
+            const TDuiZangPeiZhi &row = DuiZangPeiZhi(s.className);
+            TTonJiTiaoJian v = range;
+            SheZhiYinCang(v, row.hiddenPanel);
+            if (s.set)
+                s.set(v);
+            const bool lines = row.whereStart == TonJi::WhereKaiTou::RiQiXian;
+            fail(QLatin1String(s.what), statementTotalsMismatch(row, read(DuiZangHeJiSql(row, v)),
+                                                                read(statementBaseSql(lines, baseWhere(v, s.base)))));
+        }
+    {
+        // the plain statements see what a slice commits under them: none runs meanwhile
+        std::unique_lock noSlice(dm.weiHu()->sliceLock());
+        const QStringList differ = KeptTotals::mismatches(dm.SqlCon1());
+        fail(QStringLiteral("kept totals"), differ.join(QStringLiteral("; ")));
+    }
+    print(QStringLiteral("check_") + stage + QStringLiteral("_equal_s"), clock.elapsed() / 1000.0, "s");
+}
+
+// Changes of every kind over the books, as saves, audits, settlements and the basic
+// data's windows make them, in one transaction: lines changed, moved to another
+// product and deleted, notes voided and restored, moved to another month, customer and
+// handler, deleted, given another serial key, audited, settled, a product renamed and
+// recategorised, a customer and a handler renamed.
+void changeEveryKind(TDm1 &dm)
+{
+    const QStringList sqls = {
+        "update shdcb set sl = sl + 3, je = je + 7.5 where lsh in (select lsh from shdzb where ywrq = '2021-06-15')",
+        "update shdcb set spmc = '商品00001', xhgg = 'M2' where xh = 1 "
+        "and lsh in (select lsh from shdzb where ywrq = '2021-06-16')",
+        "delete from shdcb where xh = 2 and lsh in (select lsh from shdzb where ywrq = '2020-03-02')",
+        "update shdzb set yx = 0 where ywrq = '2019-09-09'",
+        "update shdzb set yx = 1 where yx = 0 and ywrq between '2019-10-01' and '2019-10-31'",
+        "update shdzb set ywrq = ywrq + 40, wldw = '客户000001', jsr = '员工03' where ywrq = '2022-01-10'",
+        "delete from shdzb where ywrq = '2020-11-11'",
+        "update shdzb set lsh = 'X' || lsh where ywrq = '2023-02-02'",
+        "update shdzb set yjje = djje - yhje, ysh = 1 where ywrq = '2022-05-05'",
+        "update shdzb set ysh = 0 where ysh = 1 and ywrq = '2022-05-06'",
+        "update shdzb set yjje = 1, yf = yf + 4, yhje = yhje + 0.5 where ywrq = '2022-05-07'",
+        "update shdzb set yjje = djje - yhje where ywrq between '2021-01-01' and '2021-01-31' and yjje < djje - yhje",
+        "update spzl set spmc = '商品改名' where spmc = '商品00002' and xhgg = 'M3'",
+        "update spzl set lbbh = 'S7' where spmc = '商品00003'",
+        "update wldwzl set dwmc = '客户000007改' where dwmc = '客户000007'",
+        "update ygzl set ygxm = '员工05改' where ygxm = '员工05'",
+    };
+    QString reStr;
+    if (!dm.dmExcSql(sqls, {}, reStr, TCommandInfo{}, Qx::WuXu))
+        die(QStringLiteral("cannot change the books: ") + reStr);
+    dm.commands().DelFirstCommand();
+}
+
+// --check: the books as made, after 100 000 new lines, after changes of every kind
+// (both with their change rows waiting) and after the upkeep thread folded them.
+void checkEveryFigure(TDm1 &dm, const TTonJiTiaoJian &whole)
+{
+    checkFigures(dm, whole, QStringLiteral("books"));
+    addLines(dm, 0);
+    checkFigures(dm, whole, QStringLiteral("new_lines"));
+    changeEveryKind(dm);
+    checkFigures(dm, whole, QStringLiteral("changed"));
+    waitForUpkeep(dm);
+    checkFigures(dm, whole, QStringLiteral("folded"));
 }
 
 // The chart of the overall view by day: six series over five years of days.
@@ -277,6 +415,11 @@ int main(int argc, char **argv)
     if (app.arguments().contains(QStringLiteral("--fold"))) {
         addLines(dm, 0);
         measureFold(dm);
+        Dm1 = nullptr;
+        return 0;
+    }
+    if (app.arguments().contains(QStringLiteral("--check"))) {
+        checkEveryFigure(dm, c);
         Dm1 = nullptr;
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "SqlQuote.h"
 #include "SuJuMuKuai.h"
 #include "TestZangTao.h"
+#include "ViewsAgainstBase.h"
 
 #include <QDate>
 #include <memory>
@@ -130,9 +131,3 @@ private:
     }
 };
 
-inline Currency curOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>();
-    return Currency::fromDouble(v.toDouble()).value();
-}

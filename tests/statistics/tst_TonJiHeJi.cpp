@@ -176,73 +176,7 @@ const Case kLineCases[] = {
      }},
 };
 
-// The grouping of a view over the base tables: the key columns and the label
-// and order made of them here.
-struct Grouping {
-    QString keys;
-    std::function<QString(const QVariantList &)> label;
-    std::function<QString(const QVariantList &)> order;
-};
-
-Grouping groupingOf(const TXiaoSouPeiZhi &row)
-{
-    const QByteArray rq(row.rq);
-    auto text = [](const QVariantList &k) { return k.value(0).toString(); };
-    if (rq == "ywrq")
-        return {QStringLiteral("z.ywrq"), [](const QVariantList &k) { return k[0].toDate().toString(Qt::ISODate); },
-                [](const QVariantList &k) { return k[0].toDate().toString(Qt::ISODate); }};
-    if (rq == "wldw")
-        return {QStringLiteral("z.wldw"), text, text};
-    if (rq == "jsr")
-        return {QStringLiteral("z.jsr"), text, text};
-    if (rq.startsWith("spmc"))
-        return {QStringLiteral("c.spmc, c.xhgg"),
-                [](const QVariantList &k) { return k[0].toString() + u' ' + k[1].toString(); },
-                [](const QVariantList &k) { return k[0].toString() + QChar(0) + k[1].toString(); }};
-    if (rq.contains("month"))
-        return {QStringLiteral("extract(year from z.ywrq), extract(month from z.ywrq)"),
-                [](const QVariantList &k) { return QStringLiteral("%1年%2月").arg(k[0].toInt()).arg(k[1].toInt()); },
-                [](const QVariantList &k) {
-                    return QStringLiteral("%1-%2").arg(k[0].toInt()).arg(k[1].toInt(), 2, 10, QLatin1Char('0'));
-                }};
-    return {QStringLiteral("extract(year from z.ywrq)"),
-            [](const QVariantList &k) { return QStringLiteral("%1年").arg(k[0].toInt()); },
-            [](const QVariantList &k) { return QString::number(k[0].toInt()); }};
-}
-
-QString rangeOf(const TTonJiTiaoJian &c)
-{
-    return QStringLiteral("z.yx = 1 and z.ywrq between '%1' and '%2'")
-        .arg(c.qiRi.toString(Qt::ISODate), c.zhiRi.toString(Qt::ISODate));
-}
-
-const QString kJoins = QStringLiteral(" left join wldwzl w on w.dwmc = z.wldw left join ygzl y on y.ygxm = z.jsr");
-
-// The conditions over the base tables: the range and the panel's condition (base).
-QString baseWhere(const TTonJiTiaoJian &c, const QString &base)
-{
-    return rangeOf(c) + (base.isEmpty() ? QString() : QStringLiteral(" and ") + base);
-}
-
-// A statement's row count and footer sums over the base tables, then extra columns:
-// the line statement's sl and je, the note statement's djje, yhje, bdys, yjje, yf, yjye.
-QString statementBaseSql(bool lines, const QString &where, const QString &extra = QString())
-{
-    return lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je)%1 from shdcb c join shdzb z on z.lsh = c.lsh%2 "
-                                  "left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3")
-                       .arg(extra, kJoins, where)
-                 : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                                  "sum(z.yf), sum(z.djje - z.yhje - z.yjje)%1 from shdzb z%2 where %3")
-                       .arg(extra, kJoins, where);
-}
-
-struct Row {
-    QString order;
-    QString label;
-    QList<Currency> values;
-    bool hasAverage = true;
-    Currency average;
-};
+using namespace ViewsAgainstBase;
 
 }   // namespace
 
@@ -323,58 +257,8 @@ void tst_TonJiHeJi::views()
 // basic data).
 void tst_TonJiHeJi::checkView(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const QString &baseCondition)
 {
-    const MemTable got = m_zt.read(XiaoSouSql(row, c));
-    QVERIFY(got.columnCount() > 0);
-
-    const bool detail = row.family == XiaoSouJiaZu::MinXi;
-    const Grouping g = groupingOf(row);
-    const int keyCount = int(g.keys.count(u',')) + 1;
-    const QString where = baseWhere(c, baseCondition);
-    const QString sql = detail
-        ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh"
-                         "%2 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3 "
-                         "group by %1")
-              .arg(g.keys, kJoins, where)
-        : QStringLiteral("select %1, sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                         "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 "
-                         "group by %1")
-              .arg(g.keys, kJoins, where);
-    const MemTable base = m_zt.read(sql);
-    QVERIFY2(base.columnCount() > 0, qPrintable(sql));
-    QList<Row> want;
-    for (int r = 0; r < base.rowCount(); ++r) {
-        QVariantList keys;
-        for (int i = 0; i < keyCount; ++i)
-            keys << base.value(r, i);
-        Row w{g.order(keys), g.label(keys), {}, true, Currency()};
-        for (int i = keyCount; i < base.columnCount(); ++i)
-            w.values << curOf(base.value(r, i));
-        if (detail) {
-            w.hasAverage = !w.values[0].isZero();
-            if (w.hasAverage)
-                w.average = Currency::fromDouble(w.values[1].toDouble() / w.values[0].toDouble()).value();
-        }
-        want << w;
-    }
-    std::sort(want.begin(), want.end(), [](const Row &a, const Row &b) { return a.order < b.order; });
-
-    QCOMPARE(got.rowCount(), want.size());
-    const QStringList fields = detail ? QStringList{"zsl", "zje"}
-                                      : QStringList{"djze", "yhze", "yinsze", "yisze", "yszye", "yfze"};
-    for (int r = 0; r < want.size(); ++r) {
-        const QVariant rq = got.value(r, QStringLiteral("rq"));
-        const QString label = rq.metaType().id() == QMetaType::QDate ? rq.toDate().toString(Qt::ISODate)
-                                                                     : rq.toString();
-        QCOMPARE(label, want[r].label);
-        for (int f = 0; f < fields.size(); ++f)
-            QCOMPARE(curOf(got.value(r, fields[f])), want[r].values[f]);
-        if (detail) {
-            const QVariant pjj = got.value(r, QStringLiteral("pjj"));
-            QCOMPARE(!pjj.isNull(), want[r].hasAverage);
-            if (want[r].hasAverage)
-                QVERIFY2(qAbs(curOf(pjj).toDouble() - want[r].average.toDouble()) < 0.0002, qPrintable(label));
-        }
-    }
+    const QString differ = viewMismatch(row, m_zt.read(XiaoSouSql(row, c)), m_zt.read(viewBaseSql(row, c, baseCondition)));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 // The row count and the footer's totals of a statement read in batches, before and
@@ -408,11 +292,8 @@ void tst_TonJiHeJi::statementTotals()
     for (const bool fold : {false, true}) {
         if (fold)
             QVERIFY(Dm1->dmHeBingTonJi());
-        const MemTable got = m_zt.read(DuiZangHeJiSql(row, c));
-        QVERIFY(got.columnCount() > 0);
-        QCOMPARE(got.value(0, QStringLiteral("n")).toInt(), base.value(0, 0).toInt());
-        for (int f = 0; f < int(row.sumFields.size()); ++f)
-            QCOMPARE(curOf(got.value(0, QString::fromLatin1(row.sumFields[f]))), curOf(base.value(0, f + 1)));
+        const QString differ = statementTotalsMismatch(row, m_zt.read(DuiZangHeJiSql(row, c)), base);
+        QVERIFY2(differ.isEmpty(), qPrintable(QStringLiteral("folded: %1; %2").arg(fold).arg(differ)));
     }
 }
 

@@ -123,25 +123,53 @@ inline QString amountBandsMismatch(QSqlDatabase db)
         : QStringLiteral("amount bands: kept %1, counted %2").arg(kept.join(u','), counted.join(u','));
 }
 
+// A row of an open query, its values joined by "|".
+inline QString joinedRow(const QSqlQuery &q, int columns)
+{
+    QStringList values;
+    for (int i = 0; i < columns; ++i)
+        values << q.value(i).toString();
+    return values.join(u'|');
+}
+
+// Where a pair's kept and plain rows first differ; empty when they all equal. Both
+// are walked side by side, so books of millions of lines are compared without
+// holding their rows.
+inline QString firstDifference(QSqlDatabase db, const Pair &p)
+{
+    QSqlQuery kept(db), plain(db);
+    kept.setForwardOnly(true);
+    plain.setForwardOnly(true);
+    for (QSqlQuery *q : {&kept, &plain})
+        if (!q->exec(QString::fromLatin1(q == &kept ? p.kept : p.plain)))
+            return QStringLiteral("%1: <error %2>").arg(QLatin1String(p.name), sqlErrorText(q->lastError()));
+    // the driver reads the columns' descriptions from the catalogue at every record()
+    const int keptColumns = kept.record().count();
+    const int plainColumns = plain.record().count();
+    for (qint64 row = 0;; ++row) {
+        const bool k = kept.next();
+        const bool l = plain.next();
+        if (!k && !l) {
+            // a fetch that failed ends a walk as its last row would
+            for (const QSqlQuery *q : {&kept, &plain})
+                if (q->lastError().isValid())
+                    return QStringLiteral("%1: <error %2>").arg(QLatin1String(p.name), sqlErrorText(q->lastError()));
+            return QString();
+        }
+        const QString a = k ? joinedRow(kept, keptColumns) : QStringLiteral("<no row>");
+        const QString b = l ? joinedRow(plain, plainColumns) : QStringLiteral("<no row>");
+        if (a != b)
+            return QStringLiteral("%1: row %2 kept \"%3\", plain \"%4\"").arg(QLatin1String(p.name)).arg(row).arg(a, b);
+    }
+}
+
 // What differs, one text per kept table; empty when everything equals.
 inline QStringList mismatches(QSqlDatabase db)
 {
     QStringList out;
-    for (const Pair &p : kPairs) {
-        const QStringList kept = rowsOf(db, QString::fromLatin1(p.kept));
-        const QStringList plain = rowsOf(db, QString::fromLatin1(p.plain));
-        if (kept == plain)
-            continue;
-        qsizetype i = 0;
-        while (i < kept.size() && i < plain.size() && kept[i] == plain[i])
-            ++i;
-        out << QStringLiteral("%1: kept %2 rows, plain %3; row %4 kept \"%5\", plain \"%6\"")
-                   .arg(QLatin1String(p.name))
-                   .arg(kept.size())
-                   .arg(plain.size())
-                   .arg(i)
-                   .arg(kept.value(i), plain.value(i));
-    }
+    for (const Pair &p : kPairs)
+        if (const QString differ = firstDifference(db, p); !differ.isEmpty())
+            out << differ;
     if (const QString bands = amountBandsMismatch(db); !bands.isEmpty())
         out << bands;
     return out;
