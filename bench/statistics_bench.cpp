@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +164,19 @@ void readAfterNewLines(const TTonJiTiaoJian &c)
     }
 }
 
+// FOLD_TRACE=1: each slice and sweep with the pages the database has written so far
+// (a commit's time follows the pages it writes), on standard error.
+void traceFold(TDm1 &dm, const char *what, double rows, double foldMs, double wholeMs)
+{
+    if (!qEnvironmentVariableIsSet("FOLD_TRACE"))
+        return;
+    QSqlQuery io(dm.SqlCon1());
+    io.exec(QStringLiteral("select mon$page_writes, mon$page_reads from mon$io_stats where mon$stat_group = 0"));
+    io.next();
+    std::fprintf(stderr, "%s rows %g fold %g whole %.1f writes %lld reads %lld\n", what, rows, foldMs, wholeMs,
+                 io.value(0).toLongLong(), io.value(1).toLongLong());
+}
+
 // Waits (at most half an hour) for the session's upkeep thread to fold every change row.
 void waitForUpkeep(TDm1 &dm)
 {
@@ -207,21 +221,18 @@ void measureFold(TDm1 &dm)
             rowsOfSlice.push_back(folded);
         }));
         fold.push_back(double(foldMs));
-        // FOLD_TRACE=1: each slice and the pages written so far (a commit's time follows
-        // the pages it writes) on standard error
-        if (qEnvironmentVariableIsSet("FOLD_TRACE")) {
-            QSqlQuery io(dm.SqlCon1());
-            io.exec(QStringLiteral("select mon$page_writes, mon$page_reads, mon$page_fetches, mon$page_marks from mon$io_stats where mon$stat_group = 0"));
-            io.next();
-            fprintf(stderr, "slice %zu rows %g fold %lld whole %.1f w %lld r %lld f %lld m %lld\n", whole.size(), rowsOfSlice.back(), foldMs, whole.back(),
-                io.value(0).toLongLong(), io.value(1).toLongLong(), io.value(2).toLongLong(), io.value(3).toLongLong());
-        }
+        traceFold(dm, "slice", rowsOfSlice.back(), double(foldMs), whole.back());
         cpu.push_back(threadCpuMs() - cpu0);
         // as the upkeep thread does after each slice
         sweep.push_back(timed([&] {
             if (!TonJiHeBing::SaoChu(dm.SqlCon1(), &error))
                 die(error);
         }));
+        traceFold(dm, "sweep", 0, 0, sweep.back());
+        // and leaves the engine to others between slices as it does: back to back, a
+        // slice met the engine's own garbage collection of the last one (slices of a
+        // hundred rows whose commits wrote 500 pages at a million notes)
+        QThread::msleep(THouTaiWeiHu::Timing().slicePauseMs);
     }
     print("fold_100000_lines_slices", double(fold.size()), "slices");
     print("fold_slice_rows_median", median(rowsOfSlice), "rows");
@@ -290,8 +301,8 @@ void checkFigures(TDm1 &dm, const TTonJiTiaoJian &whole, const QString &stage)
              v.sangPin.xinHaoOn = true;
              v.sangPin.xinHao = QStringLiteral("M1");
          }},
-        {"TFrmSonHuoDanTonJi", "notes", {}, {}},
-        {"TFrmSonHuoDanTonJi", "notes of a large customer", QStringLiteral("z.wldw = '客户000001'"),
+        {"TFrmSonHuoDanJuTonJi", "notes", {}, {}},
+        {"TFrmSonHuoDanJuTonJi", "notes of a large customer", QStringLiteral("z.wldw = '客户000001'"),
          [](TTonJiTiaoJian &v) {
              v.wangLai.on = true;
              v.wangLai.name = QStringLiteral("客户000001");

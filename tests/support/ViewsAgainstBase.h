@@ -8,6 +8,7 @@
 #include "TonJiPeiZhi.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 
@@ -60,8 +61,22 @@ inline QString rangeOf(const TTonJiTiaoJian &c)
         .arg(c.qiRi.toString(Qt::ISODate), c.zhiRi.toString(Qt::ISODate));
 }
 
-inline const QString kJoins =
-    QStringLiteral(" left join wldwzl w on w.dwmc = z.wldw left join ygzl y on y.ygxm = z.jsr");
+// The basic data a condition reads (w, y, p), joined to the notes and lines: joined
+// always, they cost three lookups a line on books of millions.
+inline QString joinsFor(const QString &where, bool lines)
+{
+    auto reads = [&](const char *alias) {
+        return where.contains(QRegularExpression(QStringLiteral("\\b%1\\.").arg(QLatin1String(alias))));
+    };
+    QString joins;
+    if (reads("w"))
+        joins += QStringLiteral(" left join wldwzl w on w.dwmc = z.wldw");
+    if (reads("y"))
+        joins += QStringLiteral(" left join ygzl y on y.ygxm = z.jsr");
+    if (lines && reads("p"))
+        joins += QStringLiteral(" left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg");
+    return joins;
+}
 
 // The conditions over the base tables: the range and the panel's condition (base).
 inline QString baseWhere(const TTonJiTiaoJian &c, const QString &base)
@@ -74,11 +89,11 @@ inline QString baseWhere(const TTonJiTiaoJian &c, const QString &base)
 inline QString statementBaseSql(bool lines, const QString &where, const QString &extra = QString())
 {
     return lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je)%1 from shdcb c join shdzb z on z.lsh = c.lsh%2 "
-                                  "left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3")
-                       .arg(extra, kJoins, where)
+                                  "where %3")
+                       .arg(extra, joinsFor(where, true), where)
                  : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
                                   "sum(z.yf), sum(z.djje - z.yhje - z.yjje)%1 from shdzb z%2 where %3")
-                       .arg(extra, kJoins, where);
+                       .arg(extra, joinsFor(where, false), where);
 }
 
 // A view's rows over the base tables, grouped by groupingOf's keys.
@@ -86,15 +101,13 @@ inline QString viewBaseSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, c
 {
     const QString keys = groupingOf(row).keys;
     const QString where = baseWhere(c, baseCondition);
-    return row.family == XiaoSouJiaZu::MinXi
-        ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh"
-                         "%2 left join spzl p on p.spmc = c.spmc and p.xhgg = c.xhgg where %3 "
-                         "group by %1")
-              .arg(keys, kJoins, where)
-        : QStringLiteral("select %1, sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                         "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 "
-                         "group by %1")
-              .arg(keys, kJoins, where);
+    const bool detail = row.family == XiaoSouJiaZu::MinXi;
+    return detail ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh%2 "
+                                   "where %3 group by %1")
+                        .arg(keys, joinsFor(where, true), where)
+                  : QStringLiteral("select %1, sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                                   "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 group by %1")
+                        .arg(keys, joinsFor(where, false), where);
 }
 
 // A row the view should show, made from a row of viewBaseSql.
