@@ -361,14 +361,17 @@ void changeEveryKind(TDm1 &dm)
 }
 
 // --check: the books as made, after 100 000 new lines, after changes of every kind
-// (both with their change rows waiting) and after the upkeep thread folded them.
-void checkEveryFigure(TDm1 &dm, const TTonJiTiaoJian &whole)
+// (both with their change rows waiting) and after the upkeep thread folded them. On
+// the large books (a quarter of an hour a check) the books as made and the end alone.
+void checkEveryFigure(TDm1 &dm, const TTonJiTiaoJian &whole, bool large)
 {
     checkFigures(dm, whole, QStringLiteral("books"));
     addLines(dm, 0);
-    checkFigures(dm, whole, QStringLiteral("new_lines"));
+    if (!large)
+        checkFigures(dm, whole, QStringLiteral("new_lines"));
     changeEveryKind(dm);
-    checkFigures(dm, whole, QStringLiteral("changed"));
+    if (!large)
+        checkFigures(dm, whole, QStringLiteral("changed"));
     waitForUpkeep(dm);
     checkFigures(dm, whole, QStringLiteral("folded"));
 }
@@ -430,7 +433,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (app.arguments().contains(QStringLiteral("--check"))) {
-        checkEveryFigure(dm, c);
+        checkEveryFigure(dm, c, large);
         Dm1 = nullptr;
         return 0;
     }
