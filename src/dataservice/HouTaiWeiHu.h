@@ -62,7 +62,7 @@ public:
         qint64 rowsFolded = 0;
         qint64 longestSliceMs = 0;    // the fold itself
         qint64 longestCommitMs = 0;   // the commit's wait for the disk after it
-        qint64 longestWholeMs = 0;    // a slice with its commit, as a reader waits for it
+        qint64 longestWholeMs = 0;    // a slice with its commit, as a fold giving way waits for it
         qint64 statisticsPasses = 0;
         qint64 statisticsSkipped = 0;   // passes left to an operator who may measure
         qint64 journalTrimmed = 0;      // journal rows removed
