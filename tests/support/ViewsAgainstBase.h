@@ -84,30 +84,33 @@ inline QString baseWhere(const TTonJiTiaoJian &c, const QString &base)
     return rangeOf(c) + (base.isEmpty() ? QString() : QStringLiteral(" and ") + base);
 }
 
+// The notes (lines: with their lines) under where, joined to the basic data it reads.
+inline QString baseFrom(bool lines, const QString &where)
+{
+    return (lines ? QStringLiteral(" from shdcb c join shdzb z on z.lsh = c.lsh") : QStringLiteral(" from shdzb z"))
+        + joinsFor(where, lines) + QStringLiteral(" where ") + where;
+}
+
 // A statement's row count and footer sums over the base tables, then extra columns:
 // the line statement's sl and je, the note statement's djje, yhje, bdys, yjje, yf, yjye.
 inline QString statementBaseSql(bool lines, const QString &where, const QString &extra = QString())
 {
-    return lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je)%1 from shdcb c join shdzb z on z.lsh = c.lsh%2 "
-                                  "where %3")
-                       .arg(extra, joinsFor(where, true), where)
-                 : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                                  "sum(z.yf), sum(z.djje - z.yhje - z.yjje)%1 from shdzb z%2 where %3")
-                       .arg(extra, joinsFor(where, false), where);
+    return (lines ? QStringLiteral("select count(*), sum(c.sl), sum(c.je)")
+                  : QStringLiteral("select count(*), sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                                   "sum(z.yf), sum(z.djje - z.yhje - z.yjje)"))
+        + extra + baseFrom(lines, where);
 }
 
 // A view's rows over the base tables, grouped by groupingOf's keys.
 inline QString viewBaseSql(const TXiaoSouPeiZhi &row, const TTonJiTiaoJian &c, const QString &baseCondition)
 {
     const QString keys = groupingOf(row).keys;
-    const QString where = baseWhere(c, baseCondition);
     const bool detail = row.family == XiaoSouJiaZu::MinXi;
-    return detail ? QStringLiteral("select %1, sum(c.sl), sum(c.je) from shdcb c join shdzb z on z.lsh = c.lsh%2 "
-                                   "where %3 group by %1")
-                        .arg(keys, joinsFor(where, true), where)
-                  : QStringLiteral("select %1, sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
-                                   "sum(z.djje - z.yhje - z.yjje), sum(z.yf) from shdzb z%2 where %3 group by %1")
-                        .arg(keys, joinsFor(where, false), where);
+    const QString sums = detail ? QStringLiteral(", sum(c.sl), sum(c.je)")
+                                : QStringLiteral(", sum(z.djje), sum(z.yhje), sum(z.djje - z.yhje), sum(z.yjje), "
+                                                 "sum(z.djje - z.yhje - z.yjje), sum(z.yf)");
+    return QStringLiteral("select ") + keys + sums + baseFrom(detail, baseWhere(c, baseCondition))
+        + QStringLiteral(" group by ") + keys;
 }
 
 // A row the view should show, made from a row of viewBaseSql.
