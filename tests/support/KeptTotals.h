@@ -11,6 +11,15 @@
 
 namespace KeptTotals {
 
+// A row of an open query, its values joined by "|".
+inline QString joinedRow(const QSqlQuery &q, int columns)
+{
+    QStringList values;
+    for (int i = 0; i < columns; ++i)
+        values << q.value(i).toString();
+    return values.join(u'|');
+}
+
 // The rows of a query, each as its values joined by "|"; "<error …>" when it fails.
 inline QStringList rowsOf(QSqlDatabase db, const QString &sql)
 {
@@ -21,12 +30,8 @@ inline QStringList rowsOf(QSqlDatabase db, const QString &sql)
     // the driver reads the columns' descriptions from the catalogue at every record()
     const int columns = q.record().count();
     QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < columns; ++i)
-            values << q.value(i).toString();
-        rows << values.join(u'|');
-    }
+    while (q.next())
+        rows << joinedRow(q, columns);
     return rows;
 }
 
@@ -121,15 +126,6 @@ inline QString amountBandsMismatch(QSqlDatabase db)
     return kept == counted
         ? QString()
         : QStringLiteral("amount bands: kept %1, counted %2").arg(kept.join(u','), counted.join(u','));
-}
-
-// A row of an open query, its values joined by "|".
-inline QString joinedRow(const QSqlQuery &q, int columns)
-{
-    QStringList values;
-    for (int i = 0; i < columns; ++i)
-        values << q.value(i).toString();
-    return values.join(u'|');
 }
 
 // Where a pair's kept and plain rows first differ; empty when they all equal. Both
